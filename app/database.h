@@ -1,0 +1,26 @@
+#pragma once
+// What makes a database this program's: its schema, its seed rows and the
+// administrator's operator code.
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+namespace Database {
+
+// The administrator's operator code: the seed row, the data initialisation
+// and every administrator-only operation use this one value.
+inline const QString AdministratorCode = QStringLiteral("8888");
+
+// The fifteen tables every database of the program holds.
+const QStringList &tableNames();
+
+// Splits an SQL script into statements (semicolons outside quotes and comments).
+QStringList splitScript(const QString &script);
+
+// Runs the schema and the seed rows on an empty, open database. Used by the
+// build to make the delivered database and by tests; the program itself
+// never creates tables. Returns an error text, empty on success.
+QString createSchema(QSqlDatabase db);
+QString insertSeedRows(QSqlDatabase db);
+
+}  // namespace Database

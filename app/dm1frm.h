@@ -1,0 +1,100 @@
+#pragma once
+// The data module: the one database connection, the save pattern and the
+// named queries that windows share.
+#include <QHash>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
+#include <QVariant>
+#include <functional>
+
+// A failed statement; text is the database's own error text.
+struct DbError
+{
+    QString text;
+};
+
+// A named query shared between windows (ADOQuery5 and friends): a model with
+// all rows loaded and a current row.
+class SharedQuery : public QSqlQueryModel
+{
+    Q_OBJECT
+public:
+    SharedQuery(const QString &name, QSqlDatabase db, QObject *parent = nullptr);
+
+    QString name() const { return m_name; }
+    // Runs a SELECT with bound values and loads every row; throws DbError.
+    void open(const QString &sql, const QVariantList &binds = {});
+    // Runs the last statement again, keeping the current row where possible.
+    void reopen();
+    void close();
+    // True when the query returned no rows ("at its end right after opening").
+    bool isEmpty() const { return rowCount() == 0; }
+    QString sql() const { return m_sql; }
+    QVariantList binds() const { return m_binds; }
+
+    int currentRow() const { return m_current; }
+    void setCurrentRow(int row);
+    // A column of a row by name (the current row when row is -1).
+    QVariant field(const QString &column, int row = -1) const;
+    QString text(const QString &column, int row = -1) const;
+
+signals:
+    void reopened();
+    void currentRowChanged(int row);
+
+private:
+    QString m_name;
+    QSqlDatabase m_db;
+    QString m_sql;
+    QVariantList m_binds;
+    int m_current = -1;
+};
+
+class TDM1 : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TDM1(QObject *parent = nullptr);
+    ~TDM1() override;
+
+    // The program's database file: program folder + "database/database.db".
+    static QString databasePath();
+
+    // Opens ADOConnection1 on an existing database of this program. A missing,
+    // empty or foreign file is refused (nothing is ever created).
+    bool open(const QString &file, QString *error = nullptr);
+    void close();
+    bool isOpen() const;
+    QSqlDatabase ADOConnection1() const;
+
+    // Runs one statement with bound values; throws DbError on failure.
+    QSqlQuery exec(const QString &sql, const QVariantList &binds = {}) const;
+    // First column of the first row (null when there is no row).
+    QVariant scalar(const QString &sql, const QVariantList &binds = {}) const;
+    // Every row of a SELECT.
+    QList<QSqlRecord> rows(const QString &sql, const QVariantList &binds = {}) const;
+    // The first row of a SELECT, or an empty record.
+    QSqlRecord firstRow(const QString &sql, const QVariantList &binds = {}) const;
+    bool exists(const QString &sql, const QVariantList &binds = {}) const;
+
+    // The save pattern: one write transaction around body; commit, or roll
+    // back when body throws DbError. Returns false with the error text then.
+    bool transaction(const std::function<void()> &body, QString *error = nullptr);
+    bool inTransaction() const { return m_inTransaction; }
+
+    // Named shared queries, created at first use.
+    SharedQuery *query(const QString &name);
+
+private:
+    QString m_connection;
+    bool m_inTransaction = false;
+    QHash<QString, SharedQuery *> m_queries;
+};
+
+extern TDM1 *DM1;
+
+// Reads a yes/no column: any non-zero value is true, null is false.
+bool isTrue(const QVariant &v);

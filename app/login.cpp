@@ -1,0 +1,258 @@
+#include "app/login.h"
+
+#include "app/database.h"
+#include "app/dm1frm.h"
+#include "app/mainfrm.h"
+#include "app/password.h"
+#include "app/permissions.h"
+#include "platform/inifile.h"
+#include "platform/msgbox.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+Tloginform *loginform = nullptr;
+
+bool isAdministrator()
+{
+    return loginform && loginform->CurrentOperator == Database::AdministratorCode;
+}
+
+QString currentOperator() { return loginform ? loginform->CurrentOperator : QString(); }
+
+Tloginform::Tloginform(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("loginform"));
+    setWindowTitle(QStringLiteral("系统登陆"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+
+    RzGroupBox1 = new QGroupBox(this);
+    RzGroupBox1->setObjectName(QStringLiteral("RzGroupBox1"));
+    auto *grid = new QGridLayout(RzGroupBox1);
+    auto *Label1 = new QLabel(QStringLiteral("操作员编号"), RzGroupBox1);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    auto *Label4 = new QLabel(QStringLiteral("操作员姓名"), RzGroupBox1);
+    Label4->setObjectName(QStringLiteral("Label4"));
+    auto *Label2 = new QLabel(QStringLiteral("操作员密码"), RzGroupBox1);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    cbusername = new QComboBox(RzGroupBox1);
+    cbusername->setObjectName(QStringLiteral("cbusername"));
+    cbusername->setEditable(true);
+    cbusername->setInsertPolicy(QComboBox::NoInsert);
+    cbusername->setCompleter(nullptr);
+    Edit1 = new QLineEdit(RzGroupBox1);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setReadOnly(true);
+    Edit1->setFocusPolicy(Qt::NoFocus);
+    edtpassword = new QLineEdit(RzGroupBox1);
+    edtpassword->setObjectName(QStringLiteral("edtpassword"));
+    edtpassword->setEchoMode(QLineEdit::Password);
+    Label3 = new QLabel(RzGroupBox1);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    Label3->setText(QStringLiteral("      系统管理员没有初始密码！可以直接\n登录。如果要设置密码请登陆软件后点菜单\n"
+                                   "“系统设置”→“修改操作人员登录密码”\n修改登录密码！"));
+    QPalette blue = Label3->palette();
+    blue.setColor(QPalette::WindowText, Qt::blue);
+    Label3->setPalette(blue);
+    Label16 = new QLabel(QStringLiteral("<u>不再提示</u>"), RzGroupBox1);
+    Label16->setObjectName(QStringLiteral("Label16"));
+    Label16->setCursor(Qt::PointingHandCursor);
+    Label16->hide();
+    Label16->installEventFilter(this);
+    grid->addWidget(Label1, 0, 0);
+    grid->addWidget(cbusername, 0, 1);
+    grid->addWidget(Label4, 1, 0);
+    grid->addWidget(Edit1, 1, 1);
+    grid->addWidget(Label2, 2, 0);
+    grid->addWidget(edtpassword, 2, 1);
+    grid->addWidget(Label3, 3, 0, 1, 2);
+    grid->addWidget(Label16, 4, 1, Qt::AlignRight);
+
+    button1 = new QPushButton(QStringLiteral("登陆"), this);
+    button1->setObjectName(QStringLiteral("button1"));
+    button2 = new QPushButton(QStringLiteral("退出"), this);
+    button2->setObjectName(QStringLiteral("button2"));
+    for (QPushButton *b : {button1, button2}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(button1);
+    buttons->addWidget(button2);
+    buttons->addStretch();
+    auto *outer = new QVBoxLayout(this);
+    outer->addWidget(RzGroupBox1);
+    outer->addLayout(buttons);
+    setFixedWidth(340);
+
+    connect(button1, &QPushButton::clicked, this, &Tloginform::Button1Click);
+    connect(button2, &QPushButton::clicked, this, &Tloginform::Button2Click);
+    connect(cbusername, &QComboBox::activated, this, [this](int) { cbusernameChange(); });
+    connect(cbusername->lineEdit(), &QLineEdit::textEdited, this, [this](const QString &) { cbusernameChange(); });
+    connect(cbusername->lineEdit(), &QLineEdit::returnPressed, this, [this] { edtpassword->setFocus(); });
+    connect(edtpassword, &QLineEdit::returnPressed, button1, &QPushButton::click);
+    cbusername->installEventFilter(this);
+    FailedLogins = 0;
+}
+
+void Tloginform::applyLayout(bool withHint)
+{
+    Label3->setVisible(withHint);
+    Label16->setVisible(withHint);
+    setFixedHeight(withHint ? 272 : 225);
+}
+
+void Tloginform::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    FormShow();
+}
+
+void Tloginform::FormShow()
+{
+    applyLayout(Settings::read(QStringLiteral("登陆提示"), QStringLiteral("是")) == QLatin1String("是"));
+    FillOperatorList();
+    cbusername->setFocus();
+    Edit1->clear();
+    showOperatorName();
+}
+
+void Tloginform::FillOperatorList()
+{
+    cbusername->clear();
+    PasswordList.clear();
+    try {
+        for (const QSqlRecord &r : DM1->rows(QStringLiteral("select 操作员, 密码 from 操作员 order by rowid"))) {
+            cbusername->addItem(r.value(0).toString());
+            PasswordList.append(r.value(1).toString());
+        }
+    } catch (const DbError &e) {
+        Msg::box(this, QStringLiteral("错误"), e.text, Msg::Icon::Error);
+    }
+    cbusername->setCurrentIndex(cbusername->count() > 0 ? 0 : -1);
+    edtpassword->clear();
+}
+
+void Tloginform::showOperatorName()
+{
+    try {
+        Edit1->setText(DM1->scalar(QStringLiteral("select 姓名 from 操作员 where 操作员=?"),
+                                   {cbusername->currentText()})
+                           .toString());
+    } catch (const DbError &e) {
+        Edit1->clear();
+        Msg::box(this, QStringLiteral("错误"), e.text, Msg::Icon::Error);
+    }
+}
+
+void Tloginform::cbusernameChange()
+{
+    showOperatorName();
+    edtpassword->setFocus();
+}
+
+int Tloginform::selectedIndex() const
+{
+    const QString t = cbusername->currentText();
+    for (int i = 0; i < cbusername->count(); ++i)
+        if (cbusername->itemText(i).compare(t, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+void Tloginform::cbusernameExit(QWidget *focusGoesTo)
+{
+    const int i = selectedIndex();
+    if (i >= 0) {
+        if (cbusername->currentIndex() != i || cbusername->currentText() != cbusername->itemText(i))
+            cbusername->setCurrentIndex(i);
+        return;
+    }
+    if (focusGoesTo == edtpassword) {
+        Msg::box(this, QStringLiteral("提示"), QStringLiteral("不存在的用户！"), Msg::Icon::Error);
+        cbusername->setFocus();
+        cbusername->lineEdit()->selectAll();
+    }
+}
+
+bool Tloginform::eventFilter(QObject *o, QEvent *e)
+{
+    if (o == cbusername && e->type() == QEvent::FocusOut) {
+        const auto reason = static_cast<QFocusEvent *>(e)->reason();
+        // Focus lost to the drop-down list, a message box or another window
+        // is not leaving the field.
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
+            QWidget *to = QApplication::focusWidget();
+            if (to && to->window() == this)
+                cbusernameExit(to);
+        }
+    }
+    if (o == Label16 && e->type() == QEvent::MouseButtonRelease) {
+        Label16Click();
+        return true;
+    }
+    return QDialog::eventFilter(o, e);
+}
+
+void Tloginform::Label16Click()
+{
+    Settings::write(QStringLiteral("登陆提示"), QStringLiteral("否"));
+    applyLayout(false);
+}
+
+void Tloginform::Button1Click()
+{
+    const int i = selectedIndex();
+    if (i < 0) {
+        Msg::box(this, QStringLiteral("提示"), QStringLiteral("不存在的操作人员！"), Msg::Icon::Error);
+        cbusername->setFocus();
+        cbusername->lineEdit()->selectAll();
+        return;
+    }
+    const QString typed = edtpassword->text();
+    if (!Password::matches(PasswordList.value(i), typed)) {
+        ++FailedLogins;
+        if (FailedLogins > 4) {
+            Msg::box(this, QStringLiteral("提示"),
+                     QStringLiteral("密码错误超过五次，软件将被关闭！请联系系统管理员或软件开发公司帮您找回密码。"),
+                     Msg::Icon::Error);
+            done(QDialog::Rejected);
+            return;
+        }
+        Msg::box(this, QStringLiteral("提示"), QStringLiteral("密码错误，请重新输入！"), Msg::Icon::Error);
+        edtpassword->clear();
+        edtpassword->setFocus();
+        return;
+    }
+    acceptOperator(cbusername->itemText(i), typed);
+    done(QDialog::Accepted);
+}
+
+void Tloginform::acceptOperator(const QString &code, const QString &typedPassword)
+{
+    CurrentOperator = code;
+    CurrentPassword = typedPassword;
+    if (MAIN) {
+        MAIN->RzStatusPane1->setText(QStringLiteral("当前用户为:") + CurrentOperator);
+        QSqlRecord row;
+        try {
+            row = DM1->firstRow(QStringLiteral("select * from 操作员 where 操作员=?"), {CurrentOperator});
+        } catch (const DbError &e) {
+            Msg::box(this, QStringLiteral("错误"), e.text, Msg::Icon::Error);
+        }
+        Permissions::apply(MAIN, row);
+    }
+}
+
+void Tloginform::Button2Click() { done(QDialog::Rejected); }

@@ -1,0 +1,167 @@
+#include "platform/inifile.h"
+
+#include "platform/programfolder.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+IniFile::IniFile(QString path)
+    : m_path(std::move(path))
+{
+    load();
+}
+
+static bool sameName(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+void IniFile::load()
+{
+    m_lines.clear();
+    QFile f(m_path);
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    QByteArray bytes = f.readAll();
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    QString text;
+    {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        text = utf8.decode(bytes);
+        if (utf8.hasError()) {
+            QStringDecoder gbk("GBK");
+            if (gbk.isValid())
+                text = gbk.decode(bytes);
+        }
+    }
+    QString section;
+    const QStringList raw = text.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        QString line = raw.at(i);
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (i == raw.size() - 1 && line.isEmpty())
+            break;
+        Line l;
+        l.text = line;
+        const QString t = line.trimmed();
+        if (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']'))) {
+            section = t.mid(1, t.size() - 2).trimmed();
+        } else if (!t.startsWith(QLatin1Char(';')) && t.contains(QLatin1Char('='))) {
+            l.key = t.left(t.indexOf(QLatin1Char('='))).trimmed();
+        }
+        l.section = section;
+        m_lines.append(l);
+    }
+}
+
+qsizetype IniFile::find(const QString &section, const QString &key) const
+{
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        const Line &l = m_lines.at(i);
+        if (!l.key.isEmpty() && sameName(l.section, section) && sameName(l.key, key))
+            return i;
+    }
+    return -1;
+}
+
+QString IniFile::readString(const QString &section, const QString &key, const QString &def) const
+{
+    const qsizetype i = find(section, key);
+    if (i < 0)
+        return def;
+    const QString &t = m_lines.at(i).text;
+    return t.mid(t.indexOf(QLatin1Char('=')) + 1).trimmed();
+}
+
+int IniFile::readInteger(const QString &section, const QString &key, int def) const
+{
+    bool ok = false;
+    const int v = readString(section, key, QString()).toInt(&ok);
+    return ok ? v : def;
+}
+
+bool IniFile::readBool(const QString &section, const QString &key, bool def) const
+{
+    return readInteger(section, key, def ? 1 : 0) != 0;
+}
+
+bool IniFile::writeString(const QString &section, const QString &key, const QString &value)
+{
+    QString clean = value;
+    clean.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QString text = key + QLatin1Char('=') + clean;
+    const qsizetype i = find(section, key);
+    if (i >= 0) {
+        m_lines[i].text = text;
+    } else {
+        // Append after the last line of the section, or start the section.
+        qsizetype last = -1;
+        bool headerSeen = false;
+        for (qsizetype j = 0; j < m_lines.size(); ++j) {
+            if (sameName(m_lines.at(j).section, section)) {
+                last = j;
+                headerSeen = true;
+            }
+        }
+        Line l{text, section, key};
+        if (!headerSeen) {
+            if (!m_lines.isEmpty() && !m_lines.last().text.trimmed().isEmpty())
+                m_lines.append(Line{QString(), m_lines.last().section, QString()});
+            m_lines.append(Line{QLatin1Char('[') + section + QLatin1Char(']'), section, QString()});
+            m_lines.append(l);
+        } else {
+            // Skip trailing blank lines of the section.
+            while (last > 0 && m_lines.at(last).key.isEmpty() && m_lines.at(last).text.trimmed().isEmpty())
+                --last;
+            m_lines.insert(last + 1, l);
+        }
+    }
+    return save();
+}
+
+bool IniFile::writeBool(const QString &section, const QString &key, bool value)
+{
+    return writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+bool IniFile::save() const
+{
+    QSaveFile f(m_path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray out;
+    for (const Line &l : m_lines) {
+        out += l.text.toUtf8();
+        out += "\n";
+    }
+    f.write(out);
+    return f.commit();
+}
+
+namespace Settings {
+const QString Section = QStringLiteral("程序参数");
+
+QString path() { return ProgramFolder::file(QStringLiteral("myini.ini")); }
+
+QString read(const QString &key, const QString &def)
+{
+    return IniFile(path()).readString(Section, key, def);
+}
+
+bool readBool(const QString &key, bool def) { return IniFile(path()).readBool(Section, key, def); }
+
+bool write(const QString &key, const QString &value)
+{
+    IniFile ini(path());
+    return ini.writeString(Section, key, value);
+}
+
+bool writeBool(const QString &key, bool value)
+{
+    IniFile ini(path());
+    return ini.writeBool(Section, key, value);
+}
+}  // namespace Settings

@@ -1,0 +1,33 @@
+#pragma once
+// Text and number helpers shared by every window.
+#include <QDate>
+#include <QString>
+#include <optional>
+
+namespace Text {
+
+// Removes characters up to U+0020 at both ends (not the full-width blank).
+QString trim(const QString &s);
+
+// A number as users see it: up to 15 significant digits, no trailing zeros,
+// no exponent for ordinary values ("12.5", "3", "0.3").
+QString number(double v);
+
+// Rounds to 15 significant digits, the precision every shown number has.
+double round15(double v);
+
+// Parses a user's number: C locale, "." as decimal mark, blanks trimmed.
+// Empty text, letters, several points, infinities: no value.
+std::optional<double> parseNumber(const QString &s);
+
+// Stored form of a date ("yyyy-MM-dd") and the form most windows show ("yyyy-M-d").
+QString dbDate(const QDate &d);
+QString showDate(const QDate &d);
+// Reads a stored date (also accepts "yyyy-M-d").
+QDate parseDate(const QString &s);
+
+// The SQL LIKE pattern for a search text, with % _ and \ escaped; bind it
+// to  LIKE ? ESCAPE '\'.
+QString likeContains(const QString &s);
+
+}  // namespace Text

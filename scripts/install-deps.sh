@@ -1,0 +1,17 @@
+#!/bin/sh
+# Installs every Debian package the build, the program and the tests need.
+set -e
+PKGS="build-essential cmake pkg-config
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-multimedia-dev qt6-translations-l10n
+  libgl1-mesa-dev libsqlite3-dev libsodium-dev libfreexl-dev
+  fonts-wqy-zenhei xdg-utils
+  poppler-utils xvfb x11-apps imagemagick util-linux"
+if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
+missing=""
+for p in $PKGS; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+if [ -n "$missing" ]; then
+  $SUDO apt-get update
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends $missing
+fi
