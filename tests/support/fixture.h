@@ -1,0 +1,39 @@
+#pragma once
+// A fresh program folder for one test: a temporary folder with a new
+// database made from the schema and seed rows, message boxes in test mode
+// (recorded, answered from a queue) and the clock fixed.
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QTemporaryDir>
+
+class TestProgram
+{
+public:
+    // Clock fixed to 2026-12-12 10:00:00 unless told otherwise.
+    explicit TestProgram(const QDateTime &now = QDateTime(QDate(2026, 12, 12), QTime(10, 0, 0)));
+    ~TestProgram();
+    TestProgram(const TestProgram &) = delete;
+    TestProgram &operator=(const TestProgram &) = delete;
+
+    QString folder() const { return m_dir.path(); }
+    QString path(const QString &relative) const;
+    QString databasePath() const;
+
+    // DM1 on the fresh database.
+    void openDatabase();
+    // DM1, MAIN and the log-in done for this operator (permissions applied),
+    // then the windows that live for the run. The main window is not shown.
+    void startAs(const QString &operatorCode);
+    void startAsAdministrator();
+
+    // Adds an operator with a password (hashed) and the given flag columns set.
+    static void addOperator(const QString &code, const QString &name, const QString &password,
+                            const QList<int> &flags);
+
+    // Writes myini.ini of the program folder as raw bytes.
+    void writeSettingsFile(const QByteArray &bytes) const;
+
+private:
+    QTemporaryDir m_dir;
+};
