@@ -121,7 +121,7 @@ void Tloginform::showEvent(QShowEvent *e)
 
 void Tloginform::FormShow()
 {
-    applyLayout(Settings::read(QStringLiteral("登陆提示"), QStringLiteral("是")) == QLatin1String("是"));
+    applyLayout(Settings::read(QStringLiteral("登陆提示"), QStringLiteral("是")) == QStringLiteral("是"));
     FillOperatorList();
     cbusername->setFocus();
     Edit1->clear();

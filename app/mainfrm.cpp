@@ -201,12 +201,14 @@ void TMAIN::buildMenus()
                 menu->addSeparator();
                 continue;
             }
+            // An invisible item stays out of the menu but can still be clicked
+            // by program code (a hidden QAction would ignore triggers).
             const bool hidden = rawName.startsWith(QLatin1Char('!'));
             const QString name = hidden ? rawName.mid(1) : rawName;
             auto *a = new QAction(caption, this);
             a->setObjectName(name);
-            a->setVisible(!hidden);
-            menu->addAction(a);
+            if (!hidden)
+                menu->addAction(a);
             connect(a, &QAction::triggered, this, [this, name] { onMenu(name); });
             m_actions.insert(name, a);
             m_actionNames.append(name);
@@ -331,7 +333,7 @@ void TMAIN::applySettings()
             l->setPalette(p);
         }
     }
-    const bool hide = c && showCentre == QLatin1String("否");
+    const bool hide = c && showCentre == QStringLiteral("否");
     Label1->setVisible(!hide);
     Label2->setVisible(!hide);
     FormResize();
@@ -400,7 +402,7 @@ void TMAIN::Timer2Timer()
 void TMAIN::Timer3Timer()
 {
     Timer3.stop();
-    if (ResolutionHint != QLatin1String("未"))
+    if (ResolutionHint != QStringLiteral("未"))
         return;
     Msg::box(this, QStringLiteral("温馨提示"),
              QStringLiteral("本软件使用的最佳电脑分辨率为1280*768，建议调整电脑分辨率为1280*768以便达到软件的最佳显示效果！"

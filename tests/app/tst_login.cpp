@@ -1,0 +1,170 @@
+// The log-in dialog: passwords, the five-strikes rule, unknown codes, the hint.
+#include "app/database.h"
+#include "app/dm1frm.h"
+#include "app/login.h"
+#include "app/mainfrm.h"
+#include "platform/inifile.h"
+#include "platform/msgbox.h"
+#include "tests/support/fixture.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+class LoginTest : public QObject
+{
+    Q_OBJECT
+
+    // Opens the dialog (non-modal, so the test can drive it) for this operator.
+    static Tloginform *openFor(const QString &code)
+    {
+        if (!MAIN)
+            MAIN = new TMAIN;
+        loginform = new Tloginform;
+        loginform->show();
+        const int i = loginform->cbusername->findText(code);
+        if (i < 0)
+            qFatal("operator %s not listed", qPrintable(code));
+        loginform->cbusername->setCurrentIndex(i);
+        emit loginform->cbusername->activated(i);  // as if picked from the list
+        return loginform;
+    }
+
+private slots:
+    void passwords_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("same") << "abc123" << "abc123" << true;
+        QTest::newRow("Latin case ignored") << "AbC" << "aBc" << true;
+        QTest::newRow("other letter") << "abc" << "abd" << false;
+        QTest::newRow("Chinese must match") << "密码A" << "密码a" << true;
+        QTest::newRow("Chinese differs") << "密码" << "密吗" << false;
+        QTest::newRow("full-width letters keep their case") << "ＡＢ" << "ａｂ" << false;
+        QTest::newRow("empty against none") << "" << "" << true;
+        QTest::newRow("typed against none") << "" << "x" << false;
+        QTest::newRow("empty against one") << "x" << "" << false;
+    }
+    void passwords()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, typed);
+        QFETCH(bool, accepted);
+        TestProgram program;
+        program.openDatabase();
+        TestProgram::addOperator(QStringLiteral("0001"), QStringLiteral("收银员"), stored, {13});
+        // Never kept as text.
+        const QString kept = DM1->scalar(QStringLiteral("select 密码 from 操作员 where 操作员='0001'")).toString();
+        QVERIFY(stored.isEmpty() ? kept.isEmpty() : kept.startsWith(QStringLiteral("$argon2")));
+        Tloginform *f = openFor(QStringLiteral("0001"));
+        QCOMPARE(f->Edit1->text(), QStringLiteral("收银员"));
+        f->edtpassword->setText(typed);
+        QSignalSpy finished(f, &QDialog::finished);
+        f->button1->click();
+        QCOMPARE(f->result() == QDialog::Accepted && finished.size() == 1, accepted);
+        if (accepted) {
+            QVERIFY(Msg::records().isEmpty());
+            QCOMPARE(f->CurrentOperator, QStringLiteral("0001"));
+            QCOMPARE(f->CurrentPassword, typed);
+            QVERIFY(!isAdministrator());
+        } else {
+            QCOMPARE(Msg::records().size(), 1);
+            QCOMPARE(Msg::records()[0].text, QStringLiteral("密码错误，请重新输入！"));
+            QCOMPARE(Msg::records()[0].caption, QStringLiteral("提示"));
+            QCOMPARE(Msg::records()[0].icon, Msg::Icon::Error);
+            QVERIFY(f->edtpassword->text().isEmpty());
+            QVERIFY(f->CurrentOperator.isEmpty());
+        }
+    }
+
+    void fifthWrongPasswordEndsTheProgram()
+    {
+        TestProgram program;
+        program.openDatabase();
+        TestProgram::addOperator(QStringLiteral("0002"), QStringLiteral("店员"), QStringLiteral("right"), {});
+        Tloginform *f = openFor(QStringLiteral("0002"));
+        QSignalSpy finished(f, &QDialog::finished);
+        for (int i = 0; i < 4; ++i) {
+            f->edtpassword->setText(QStringLiteral("wrong"));
+            f->button1->click();
+        }
+        QCOMPARE(finished.size(), 0);
+        QCOMPARE(Msg::records().size(), 4);
+        f->edtpassword->setText(QStringLiteral("wrong"));
+        f->button1->click();
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(f->result(), int(QDialog::Rejected));
+        QCOMPARE(Msg::records().last().text,
+                 QStringLiteral("密码错误超过五次，软件将被关闭！请联系系统管理员或软件开发公司帮您找回密码。"));
+    }
+
+    void fourWrongThenRight()
+    {
+        TestProgram program;
+        program.openDatabase();
+        TestProgram::addOperator(QStringLiteral("0002"), QStringLiteral("店员"), QStringLiteral("right"), {});
+        Tloginform *f = openFor(QStringLiteral("0002"));
+        for (int i = 0; i < 4; ++i) {
+            f->edtpassword->setText(QStringLiteral("wrong"));
+            f->button1->click();
+        }
+        f->edtpassword->setText(QStringLiteral("RIGHT"));
+        f->button1->click();
+        QCOMPARE(f->result(), int(QDialog::Accepted));
+    }
+
+    void unknownCodes()
+    {
+        TestProgram program;
+        program.openDatabase();
+        TestProgram::addOperator(QStringLiteral("ab"), QStringLiteral("甲"), QString(), {});
+        Tloginform *f = openFor(Database::AdministratorCode);
+        // A quote is looked up literally: no operator, no database error.
+        f->cbusername->setEditText(QStringLiteral("x' or '1'='1"));
+        f->button1->click();
+        QCOMPARE(Msg::records().size(), 1);
+        QCOMPARE(Msg::records()[0].text, QStringLiteral("不存在的操作人员！"));
+        QCOMPARE(f->result(), int(QDialog::Rejected));
+        QVERIFY(f->isVisible());
+        // A code that differs from a listed one only in case takes the listed form.
+        f->cbusername->setEditText(QStringLiteral("AB"));
+        f->button1->click();
+        QCOMPARE(f->result(), int(QDialog::Accepted));
+        QCOMPARE(f->CurrentOperator, QStringLiteral("ab"));
+    }
+
+    void leavingTheCodeBoxForThePassword()
+    {
+        TestProgram program;
+        program.openDatabase();
+        Tloginform *f = openFor(Database::AdministratorCode);
+        f->cbusername->setEditText(QStringLiteral("nobody"));
+        f->cbusernameExit(f->edtpassword);
+        QCOMPARE(Msg::records().size(), 1);
+        QCOMPARE(Msg::records()[0].text, QStringLiteral("不存在的用户！"));
+        // Leaving for anything else says nothing.
+        f->cbusernameExit(f->button2);
+        QCOMPARE(Msg::records().size(), 1);
+    }
+
+    void hintAndNeverAgain()
+    {
+        TestProgram program;
+        program.openDatabase();
+        Tloginform *f = openFor(Database::AdministratorCode);
+        QVERIFY(f->Label3->isVisible() && f->Label16->isVisible());
+        f->Label16Click();
+        QVERIFY(!f->Label3->isVisible() && !f->Label16->isVisible());
+        QCOMPARE(Settings::read(QStringLiteral("登陆提示"), {}), QStringLiteral("否"));
+        delete loginform;
+        f = openFor(Database::AdministratorCode);
+        QVERIFY(!f->Label3->isVisible());
+        QCOMPARE(f->height(), 225);
+    }
+};
+
+QTEST_MAIN(LoginTest)
+#include "tst_login.moc"

@@ -1,0 +1,94 @@
+// The three start-up reminders against the switches that govern them.
+#include "app/database.h"
+#include "app/dm1frm.h"
+#include "app/mainfrm.h"
+#include "platform/inifile.h"
+#include "platform/msgbox.h"
+#include "tests/support/fixture.h"
+
+#include <QtTest>
+
+class TimersTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void switches_data()
+    {
+        QTest::addColumn<bool>("sendOn");        // 短信设置.生日发
+        QTest::addColumn<bool>("loggedToday");   // a 生日短信记录 row dated today
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QString>("operatorCode");
+        QTest::addColumn<bool>("sent");
+        QTest::addColumn<bool>("birthdayWindow");
+        QTest::addColumn<bool>("stockWindow");
+        QTest::addColumn<bool>("hint");
+        const QString admin = Database::AdministratorCode;
+        QTest::newRow("empty settings") << false << false << QByteArray() << admin << false << true << true << true;
+        QTest::newRow("send, nothing logged") << true << false << QByteArray() << admin << true << true << true << true;
+        QTest::newRow("send, already logged") << true << true << QByteArray() << admin << false << true << true << true;
+        QTest::newRow("reminders off")
+            << false << false << QByteArray("[程序参数]\n提醒=0\n提醒1=0\n分辨率提示=已\n") << admin << false << false
+            << false << false;
+        QTest::newRow("reminders on, other hint text")
+            << false << false << QByteArray("[程序参数]\n提醒=1\n提醒1=x\n分辨率提示=yes\n") << admin << false << true
+            << true << false;
+        QTest::newRow("operator without the items") << true << false << QByteArray() << QStringLiteral("k") << true
+                                                    << false << false << true;
+    }
+    void switches()
+    {
+        QFETCH(bool, sendOn);
+        QFETCH(bool, loggedToday);
+        QFETCH(QByteArray, ini);
+        QFETCH(QString, operatorCode);
+        QFETCH(bool, sent);
+        QFETCH(bool, birthdayWindow);
+        QFETCH(bool, stockWindow);
+        QFETCH(bool, hint);
+        TestProgram program;
+        if (!ini.isEmpty())
+            program.writeSettingsFile(ini);
+        program.openDatabase();
+        TestProgram::addOperator(QStringLiteral("k"), QStringLiteral("k"), QString(), {});
+        DM1->exec(QStringLiteral("update 短信设置 set 生日发=?"), {sendOn ? 1 : 0});
+        if (loggedToday)
+            DM1->exec(QStringLiteral("insert into 生日短信记录 (日期) values ('2026-12-12')"));
+        DM1->exec(QStringLiteral("insert into 生日短信记录 (日期) values ('2026-12-11')"));
+        program.startAs(operatorCode);
+
+        int sends = 0;
+        MAIN->sendBirthdayMessages = [&] { ++sends; };
+        QSignalSpy n42(MAIN->action(QStringLiteral("N42")), &QAction::triggered);
+        QSignalSpy n47(MAIN->action(QStringLiteral("N47")), &QAction::triggered);
+        MAIN->show();
+        QTRY_VERIFY(!MAIN->Timer1.isActive() && !MAIN->Timer2.isActive() && !MAIN->Timer3.isActive());
+        QCOMPARE(sends, sent ? 1 : 0);
+        QCOMPARE(n42.size(), birthdayWindow ? 1 : 0);
+        QCOMPARE(n47.size(), stockWindow ? 1 : 0);
+        const bool hintShown = !Msg::records().isEmpty() && Msg::records()[0].caption == QStringLiteral("温馨提示");
+        QCOMPARE(hintShown, hint);
+        if (hint) {
+            QCOMPARE(Msg::records()[0].icon, Msg::Icon::Information);
+            QCOMPARE(Settings::read(QStringLiteral("分辨率提示"), {}), QStringLiteral("已"));
+        }
+        // Each runs once: showing again starts nothing.
+        MAIN->hide();
+        MAIN->show();
+        QVERIFY(!MAIN->Timer1.isActive() && !MAIN->Timer2.isActive() && !MAIN->Timer3.isActive());
+    }
+
+    void failingBirthdaySendIsSwallowed()
+    {
+        TestProgram program;
+        program.openDatabase();
+        DM1->exec(QStringLiteral("update 短信设置 set 生日发=1"));
+        program.startAsAdministrator();
+        MAIN->sendBirthdayMessages = [] { throw std::runtime_error("gateway down"); };
+        QSignalSpy n42(MAIN->action(QStringLiteral("N42")), &QAction::triggered);
+        MAIN->Timer1Timer();
+        QCOMPARE(n42.size(), 1);
+    }
+};
+
+QTEST_MAIN(TimersTest)
+#include "tst_timers.moc"

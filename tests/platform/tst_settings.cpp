@@ -1,0 +1,93 @@
+// The settings file: defaults, Chinese keys, files from the Windows original.
+#include "platform/inifile.h"
+#include "platform/programfolder.h"
+
+#include <QFile>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class SettingsTest : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir dir;
+    QString file(const char *name) const { return dir.filePath(QString::fromLatin1(name)); }
+    void writeBytes(const QString &path, const QByteArray &b)
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(b);
+    }
+
+private slots:
+    void missingFileAndKeysGiveDefaults()
+    {
+        IniFile ini(file("none.ini"));
+        QCOMPARE(ini.readString(Settings::Section, QStringLiteral("店铺名称"), QStringLiteral("默认")), QStringLiteral("默认"));
+        QCOMPARE(ini.readBool(Settings::Section, QStringLiteral("提醒"), true), true);
+        QVERIFY(!QFile::exists(file("none.ini")));
+    }
+
+    void chineseKeysRoundTripAndOtherLinesStay()
+    {
+        const QString path = file("rt.ini");
+        writeBytes(path, "; comment\n[other]\nx=1\n");
+        {
+            IniFile ini(path);
+            QVERIFY(ini.writeString(Settings::Section, QStringLiteral("店铺名称"), QStringLiteral("老王小店 \"=\"")));
+            QVERIFY(ini.writeString(Settings::Section, QStringLiteral("广告语"), QStringLiteral("欢迎光临")));
+            QVERIFY(ini.writeString(Settings::Section, QStringLiteral("店铺名称"), QStringLiteral("新店名")));
+            QVERIFY(ini.writeBool(Settings::Section, QStringLiteral("提醒"), false));
+        }
+        IniFile again(path);
+        QCOMPARE(again.readString(Settings::Section, QStringLiteral("店铺名称"), {}), QStringLiteral("新店名"));
+        QCOMPARE(again.readString(Settings::Section, QStringLiteral("广告语"), {}), QStringLiteral("欢迎光临"));
+        QCOMPARE(again.readBool(Settings::Section, QStringLiteral("提醒"), true), false);
+        QCOMPARE(again.readString(QStringLiteral("other"), QStringLiteral("x"), {}), QStringLiteral("1"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QVERIFY(bytes.startsWith("; comment\n[other]\nx=1\n"));
+        QCOMPARE(bytes.count("[程序参数]"), 1);
+    }
+
+    void gbkFileFromTheOriginalIsRead()
+    {
+        const QString path = file("gbk.ini");
+        QStringEncoder gbk("GBK");
+        QVERIFY(gbk.isValid());
+        const QByteArray bytes = gbk.encode(QStringLiteral("[程序参数]\r\n店铺名称=好又多超市\r\n提醒=0\r\n消费打印=否\r\n"));
+        writeBytes(path, bytes);
+        IniFile ini(path);
+        QCOMPARE(ini.readString(Settings::Section, QStringLiteral("店铺名称"), {}), QStringLiteral("好又多超市"));
+        QCOMPARE(ini.readString(Settings::Section, QStringLiteral("消费打印"), {}), QStringLiteral("否"));
+        QCOMPARE(ini.readBool(Settings::Section, QStringLiteral("提醒"), true), false);
+        // Writing keeps the old keys and turns the file into UTF-8.
+        QVERIFY(ini.writeString(Settings::Section, QStringLiteral("预览"), QStringLiteral("是")));
+        IniFile again(path);
+        QCOMPARE(again.readString(Settings::Section, QStringLiteral("店铺名称"), {}), QStringLiteral("好又多超市"));
+        QCOMPARE(again.readString(Settings::Section, QStringLiteral("预览"), {}), QStringLiteral("是"));
+    }
+
+    void booleans_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("1") << QByteArray("1") << true;
+        QTest::newRow("0") << QByteArray("0") << false;
+        QTest::newRow("other number") << QByteArray("-3") << true;
+        QTest::newRow("not a number gives the default") << QByteArray("abc") << true;
+        QTest::newRow("empty gives the default") << QByteArray("") << true;
+    }
+    void booleans()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(bool, expected);
+        const QString path = file("bool.ini");
+        writeBytes(path, QByteArray("[程序参数]\n提醒1=") + value + "\n");
+        QCOMPARE(IniFile(path).readBool(Settings::Section, QStringLiteral("提醒1"), true), expected);
+    }
+};
+
+QTEST_MAIN(SettingsTest)
+#include "tst_settings.moc"
