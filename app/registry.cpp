@@ -3,20 +3,37 @@
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
-#include <functional>
 
 namespace Registry {
 namespace {
-// Modal windows that live for the run, by the menu item that opens them.
+// Modal windows that live for the run, by the menu item (or key) that opens them.
 QHash<QString, std::function<void()>> g_openers;
+// Work windows that open inside the main window, by their menu item.
+QHash<QString, std::function<QWidget *()>> g_children;
 QList<QPointer<QWidget>> g_runWindows;
 bool g_created = false;
 
+// Keeps a window that lives for the run, to free it at the end.
 template <class W>
 W *keep(W *w)
 {
     g_runWindows.append(w);
     return w;
+}
+
+// A modal window that lives for the run, opened by the given items.
+template <class W>
+W *modal(W *w, std::initializer_list<const char *> items)
+{
+    keep(w);
+    for (const char *item : items)
+        g_openers.insert(QString::fromLatin1(item), [w] { w->exec(); });
+    return w;
+}
+
+void createChildFactories()
+{
+    // g_children.insert("N29", [] { return new Txinhuiyuan; });
 }
 }  // namespace
 
@@ -25,14 +42,15 @@ void createRunWindows()
     if (g_created)
         return;
     g_created = true;
+    createChildFactories();
     // Windows are added here as they are built, e.g.
-    //   auto *w = keep(new Tleibie);
-    //   g_openers.insert("N10", [w] { w->exec(); });
+    //   modal(new Tleibie, {"N10"});
 }
 
 void destroyRunWindows()
 {
     g_openers.clear();
+    g_children.clear();
     for (const QPointer<QWidget> &w : g_runWindows)
         delete w.data();
     g_runWindows.clear();
@@ -48,9 +66,16 @@ bool open(const QString &item)
     return true;
 }
 
+void setOpener(const QString &item, std::function<void()> opener) { g_openers.insert(item, std::move(opener)); }
+
 QWidget *createChild(const QString &item)
 {
-    Q_UNUSED(item);
-    return nullptr;
+    const auto it = g_children.constFind(item);
+    return it == g_children.constEnd() ? nullptr : it.value()();
+}
+
+void setChildFactory(const QString &item, std::function<QWidget *()> factory)
+{
+    g_children.insert(item, std::move(factory));
 }
 }  // namespace Registry

@@ -1,0 +1,219 @@
+// The main menu: child windows, administrator gates, hand-overs, exit, help.
+#include "app/database.h"
+#include "app/dm1frm.h"
+#include "app/login.h"
+#include "app/mainfrm.h"
+#include "app/registry.h"
+#include "platform/msgbox.h"
+#include "platform/shellopen.h"
+#include "tests/support/fixture.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPointer>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+QString g_opened;
+bool recordOpen(const QString &path)
+{
+    g_opened = path;
+    return false;  // a failing shell is not reported
+}
+}  // namespace
+
+class MainMenuTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void childWindowsOpenOnceRestoreAndFree()
+    {
+        TestProgram program;
+        program.startAsAdministrator();
+        int made = 0;
+        Registry::setChildFactory(QStringLiteral("N35"), [&] {
+            ++made;
+            return new QWidget;
+        });
+        MAIN->show();
+        MAIN->click(QStringLiteral("N35"));
+        MAIN->toolButton(QStringLiteral("RzToolButton9"))->click();
+        QCOMPARE(made, 1);
+        QCOMPARE(MAIN->mdiArea()->subWindowList().size(), 1);
+        QMdiSubWindow *sub = MAIN->mdiArea()->subWindowList().first();
+        QCOMPARE(sub->windowTitle(), QStringLiteral("会员消费-增加积分"));
+
+        sub->showMinimized();
+        QVERIFY(sub->isMinimized());
+        MAIN->click(QStringLiteral("N35"));
+        QVERIFY(!sub->isMinimized());
+        QCOMPARE(made, 1);
+
+        QPointer<QMdiSubWindow> guard(sub);
+        sub->close();
+        QTRY_VERIFY(guard.isNull());  // freed when closed
+        MAIN->click(QStringLiteral("N35"));
+        QCOMPARE(made, 2);
+        QCOMPARE(MAIN->mdiArea()->subWindowList().size(), 1);
+        // An item whose window is not built yet opens nothing.
+        MAIN->click(QStringLiteral("N31"));
+        QCOMPARE(MAIN->mdiArea()->subWindowList().size(), 1);
+    }
+
+    void administratorGates_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<bool>("admin");
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<QStringList>("boxes");  // texts of the boxes in order
+        QTest::addColumn<bool>("opens");
+        const QString settings = QStringLiteral("只有系统管理员有设置的权限！请用系统管理员重新登录进行此项设置！");
+        const QString only = QStringLiteral("只有系统管理员有此权限！请用系统管理员身份登陆后进行操作！");
+        const QString one = QStringLiteral("确实对单个会员赠送积分吗？");
+        const QString all = QStringLiteral("确实对全部会员赠送积分吗？该操作不可恢复，所赠送的积分无法删除，请认真核对！");
+        const QList<int> none;
+        QTest::newRow("N15 refused") << "N15" << false << none << QStringList{settings} << false;
+        QTest::newRow("N15 admin") << "N15" << true << none << QStringList{} << true;
+        QTest::newRow("N18 refused") << "N18" << false << none << QStringList{settings} << false;
+        QTest::newRow("N18 admin") << "N18" << true << none << QStringList{} << true;
+        QTest::newRow("N23 refused") << "N23" << false << none << QStringList{only} << false;
+        QTest::newRow("N23 cancel") << "N23" << true << QList<int>{Msg::Cancel} << QStringList{one} << false;
+        QTest::newRow("N23 ok") << "N23" << true << QList<int>{Msg::Ok} << QStringList{one} << true;
+        QTest::newRow("N24 refused") << "N24" << false << none << QStringList{only} << false;
+        QTest::newRow("N24 cancel first") << "N24" << true << QList<int>{Msg::Cancel} << QStringList{all} << false;
+        QTest::newRow("N24 cancel second") << "N24" << true << QList<int>{Msg::Ok, Msg::Cancel}
+                                           << QStringList{all, QStringLiteral("再次询问：") + all} << false;
+        QTest::newRow("N24 cancel third")
+            << "N24" << true << QList<int>{Msg::Ok, Msg::Ok, Msg::Cancel}
+            << QStringList{all, QStringLiteral("再次询问：") + all, QStringLiteral("第三次询问：") + all} << false;
+        QTest::newRow("N24 ok") << "N24" << true << QList<int>{Msg::Ok, Msg::Ok, Msg::Ok}
+                                << QStringList{all, QStringLiteral("再次询问：") + all, QStringLiteral("第三次询问：") + all}
+                                << true;
+    }
+    void administratorGates()
+    {
+        QFETCH(QString, item);
+        QFETCH(bool, admin);
+        QFETCH(QList<int>, answers);
+        QFETCH(QStringList, boxes);
+        QFETCH(bool, opens);
+        TestProgram program;
+        program.openDatabase();
+        // Every permission, but not the administrator.
+        TestProgram::addOperator(QStringLiteral("0001"), QStringLiteral("店长"), QString(),
+                                 {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27});
+        program.startAs(admin ? Database::AdministratorCode : QStringLiteral("0001"));
+        bool opened = false;
+        Registry::setOpener(item, [&] { opened = true; });
+        for (int a : answers)
+            Msg::queueAnswer(a);
+        MAIN->click(item);
+        QCOMPARE(opened, opens);
+        QStringList texts;
+        for (const Msg::Record &r : Msg::records()) {
+            texts << r.text;
+            const bool refusal = r.icon == Msg::Icon::Error;
+            QCOMPARE(r.caption, refusal ? QStringLiteral("提示") : QStringLiteral("询问"));
+            if (!refusal)
+                QCOMPARE(r.buttons, Msg::Ok | Msg::Cancel);
+        }
+        QCOMPARE(texts, boxes);
+    }
+
+    void exitQuestion()
+    {
+        TestProgram program;
+        program.startAsAdministrator();
+        int backups = 0;
+        MAIN->onClose = [&] { ++backups; };
+        MAIN->show();
+        Msg::queueAnswer(Msg::Cancel);
+        MAIN->click(QStringLiteral("N8"));
+        QVERIFY(MAIN->isVisible());
+        QCOMPARE(backups, 0);
+        QCOMPARE(Msg::records().size(), 1);
+        QCOMPARE(Msg::records()[0].caption, QStringLiteral("系统提示"));
+        QCOMPARE(Msg::records()[0].text, QStringLiteral("确实要退出本系统吗？"));
+        QCOMPARE(Msg::records()[0].icon, Msg::Icon::Question);
+
+        Msg::queueAnswer(Msg::Ok);
+        MAIN->toolButton(QStringLiteral("RzToolButton6"))->click();
+        QVERIFY(!MAIN->isVisible());
+        QCOMPARE(backups, 1);
+    }
+
+    void endWithoutQuestionSkipsBackup()
+    {
+        TestProgram program;
+        program.startAsAdministrator();
+        int backups = 0;
+        MAIN->onClose = [&] { ++backups; };
+        MAIN->show();
+        MAIN->endWithoutQuestion();
+        QVERIFY(!MAIN->isVisible());
+        QCOMPARE(backups, 0);
+        QVERIFY(Msg::records().isEmpty());
+    }
+
+    void toolButtonsFollowTheirItems()
+    {
+        TestProgram program;
+        program.startAsAdministrator();
+        const QList<QPair<QString, QString>> pairs = {
+            {"RzToolButton9", "N35"}, {"RzToolButton11", "N36"}, {"RzToolButton10", "N37"},
+            {"RzToolButton4", "N29"}, {"RzToolButton12", "N30"}, {"RzToolButton14", "N27"}};
+        for (const auto &[button, item] : pairs) {
+            MAIN->action(item)->setEnabled(false);
+            QVERIFY2(!MAIN->toolButton(button)->isEnabled(), qPrintable(button));
+            MAIN->action(item)->setEnabled(true);
+            QVERIFY2(MAIN->toolButton(button)->isEnabled(), qPrintable(button));
+        }
+    }
+
+    void handOverThroughTheItem()
+    {
+        TestProgram program;
+        program.startAsAdministrator();
+        bool sawFlag = true;
+        Registry::setOpener(QStringLiteral("N41"), [&] { sawFlag = MAIN->HistoryAutoQuery; });
+        QVERIFY(MAIN->handOverPreFiltered(QStringLiteral("N41")));
+        QVERIFY(!sawFlag);
+        // The invisible stock-in item still takes program clicks.
+        bool stockIn = false;
+        Registry::setOpener(QStringLiteral("N44"), [&] { stockIn = true; });
+        MAIN->click(QStringLiteral("N44"));
+        QVERIFY(stockIn);
+    }
+
+    void menuLayout()
+    {
+        TestProgram program;
+        program.startAsAdministrator();
+        QStringList seen;
+        for (QAction *top : MAIN->menuBar()->actions())
+            for (QAction *a : top->menu()->actions())
+                seen << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
+        QCOMPARE(seen.join(QLatin1Char(' ')),
+                 QStringLiteral("N11 N2 N7 N15 N18 - N3 N12 N6 N4 - N14 N5 - N8 "
+                                "N48 N10 N29 N30 N31 N32 N33 - N23 N24 N35 N36 N37 N17 N45 N13 N46 N47 "
+                                "N39 N43 N40 N41 N42 N27 N28"));
+        QCOMPARE(MAIN->action(QStringLiteral("N43"))->text(), QStringLiteral("会员消费记录"));
+    }
+
+    void helpOpensTheShippedDocument()
+    {
+        TestProgram program;
+        program.startAsAdministrator();
+        Shell::setOpenerForTests(recordOpen);
+        MAIN->toolButton(QStringLiteral("RzToolButton14"))->click();
+        Shell::setOpenerForTests(nullptr);
+        QCOMPARE(g_opened, program.path(QStringLiteral("help.html")));
+        QVERIFY(Msg::records().isEmpty());
+        QVERIFY(QFile::exists(QStringLiteral(PROGRAM_DIR "/help.html")));
+    }
+};
+
+QTEST_MAIN(MainMenuTest)
+#include "tst_mainmenu.moc"
