@@ -19,6 +19,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
@@ -356,6 +357,10 @@ bool TMAIN::FormCreate()
         loginform = new Tloginform;
     if (loginform->exec() != QDialog::Accepted)
         return false;
+    // Without a window manager a maximise request is ignored: take the
+    // screen's size first.
+    if (QScreen *s = QGuiApplication::primaryScreen())
+        setGeometry(s->availableGeometry());
     showMaximized();
     return true;
 }
