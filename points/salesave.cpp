@@ -1,0 +1,128 @@
+#include "points/salesave.h"
+
+#include "app/dm1frm.h"
+#include "platform/textutil.h"
+#include "points/serialnumber.h"
+
+namespace SaleSave {
+namespace {
+const QString Reason = QStringLiteral("会员消费-增加积分");
+
+Refusal refuse(const char *caption, const QString &text, Focus focus, int line = -1)
+{
+    return Refusal{QString::fromUtf8(caption), text, Msg::Icon::Error, focus, line};
+}
+}  // namespace
+
+bool GoodsLine::isEmpty() const
+{
+    for (const QString *c : {&name, &unit, &spec, &price, &quantity, &total})
+        if (!Text::trim(*c).isEmpty())
+            return false;
+    return true;
+}
+
+bool GoodsLine::isFilled() const
+{
+    for (const QString *c : {&name, &price, &quantity, &total})
+        if (Text::trim(*c).isEmpty())
+            return false;
+    return true;
+}
+
+QString goodsSummary(const QList<GoodsLine> &lines)
+{
+    QString s;
+    for (const GoodsLine &l : lines)
+        if (!Text::trim(l.name).isEmpty())
+            s += QLatin1Char(' ') + Text::trim(l.name) + QLatin1Char('/') + Text::trim(l.quantity);
+    return s;
+}
+
+std::optional<Refusal> check(const Input &in)
+{
+    const QSqlRecord member =
+        DM1->firstRow(QStringLiteral("select 口头挂失标志 from 会员卡信息 where 会员卡号=?"), {in.card});
+    if (member.isEmpty())
+        return refuse("提示", QStringLiteral("请刷卡或输入正确的卡号后回车！"), Focus::Card);
+    if (isTrue(member.value(0)))
+        return refuse("系统提示",
+                      QStringLiteral("此卡已经口头挂失，不能使用！如果确定本卡没有问题，请打开”会员管理“→“会员卡口头挂失/取消口头挂失”把本卡的口头挂失取消即可。"),
+                      Focus::Card);
+    for (int i = 0; i < in.lines.size(); ++i) {
+        const GoodsLine &l = in.lines.at(i);
+        // Name, price, quantity and total all or none (unit and size may stay empty).
+        const bool any = !Text::trim(l.name).isEmpty() || !Text::trim(l.price).isEmpty() ||
+                         !Text::trim(l.quantity).isEmpty() || !Text::trim(l.total).isEmpty();
+        if (!any)
+            continue;
+        if (!l.isFilled())
+            return refuse("提示", QStringLiteral("请将所购商品表格填写完整！"), Focus::Grid, i);
+        if (!Text::parseNumber(l.price) || !Text::parseNumber(l.quantity) || !Text::parseNumber(l.total))
+            return refuse("提示", QStringLiteral("第%1行商品的单价、数量或总价不是有效的数字，请改正！").arg(i + 1),
+                          Focus::Grid, i);
+    }
+    const auto amount = Text::parseNumber(in.amount);
+    if (!amount)
+        return refuse("提示", QStringLiteral("本次消费金额不是有效的数字，请重新输入！"), Focus::Amount);
+    if (*amount == 0)
+        return refuse("提示",
+                      QStringLiteral("消费金额为0，无法保存，如果要给会员赠送积分，请点菜单“会员管理”→“单个会员赠送积分”使用单个会员赠送积分功能！"),
+                      Focus::Amount);
+    const QString pointsText = Text::trim(in.points).isEmpty() ? QStringLiteral("0") : in.points;
+    const auto points = Text::parseNumber(pointsText);
+    if (!points)
+        return refuse("提示", QStringLiteral("本次增加积分不是有效的数字，请重新输入！"), Focus::Points);
+    if (*points < 0)
+        return refuse("提示", QStringLiteral("积分增加小于零，不能保存！"), Focus::Points);
+    return std::nullopt;
+}
+
+Result save(const Input &in)
+{
+    Result r;
+    const double amount = Text::parseNumber(in.amount).value_or(0);
+    const double points = Text::parseNumber(Text::trim(in.points).isEmpty() ? QStringLiteral("0") : in.points).value_or(0);
+    const QString summary = Text::trim(goodsSummary(in.lines));
+    const QString date = Text::dbDate(in.date);
+    const QString time = in.time.toString(QStringLiteral("HH:mm:ss"));
+    const QString remark = Text::trim(in.remark);
+    QString serial;
+    const bool ok = DM1->transaction(
+        [&] {
+            serial = NextSerialNumber();
+            DM1->exec(QStringLiteral("update 会员卡信息 set 积分=积分+? where 会员卡号=?"), {points, in.card});
+            DM1->exec(QStringLiteral("insert into 流水记录 (消费金额, 手机, 商品, 备注, 编号, 会员卡号, 会员姓名, 增减积分, "
+                                     "增减原因, 日期, 时间, 经手人) values (?,?,?,?,?,?,?,?,?,?,?,?)"),
+                      {amount, in.mobile, summary, remark, serial, in.card, in.name, points, Reason, date, time,
+                       in.operatorCode});
+            if (summary.isEmpty()) {
+                DM1->exec(QStringLiteral("insert into 消费记录 (手机, 备注, 编号, 会员卡号, 会员姓名, 商品, 消费金额, "
+                                         "增减原因, 日期, 时间, 经手人) values (?,?,?,?,?,'无商品',?,?,?,?,?)"),
+                          {in.mobile, remark, serial, in.card, in.name, amount, Reason, date, time, in.operatorCode});
+            } else {
+                for (const GoodsLine &l : in.lines) {
+                    const QString name = Text::trim(l.name);
+                    if (name.isEmpty())
+                        continue;
+                    const QString unit = Text::trim(l.unit), spec = Text::trim(l.spec);
+                    const double price = Text::parseNumber(l.price).value_or(0);
+                    DM1->exec(QStringLiteral("insert into 消费记录 (手机, 备注, 编号, 会员卡号, 会员姓名, 商品, 单位, 规格, "
+                                             "单价, 数量, 消费金额, 增减原因, 日期, 时间, 经手人) "
+                                             "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                              {in.mobile, remark, serial, in.card, in.name, name, unit, spec, price,
+                               Text::parseNumber(l.quantity).value_or(0), Text::parseNumber(l.total).value_or(0),
+                               Reason, date, time, in.operatorCode});
+                    // GOODS_CATALOGUE
+                }
+            }
+            // CARD_UPGRADE
+        },
+        &r.error);
+    r.ok = ok;
+    if (ok)
+        r.serial = serial;
+    return r;
+}
+
+}  // namespace SaleSave

@@ -1,0 +1,63 @@
+#pragma once
+// The sale as plain logic: the checks before a sale is written and the one
+// transaction that writes it.
+#include "platform/msgbox.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QTime>
+#include <optional>
+
+namespace SaleSave {
+
+// One line of the goods grid, the cell texts as they stand.
+struct GoodsLine
+{
+    QString name, unit, spec, price, quantity, total;
+    bool isEmpty() const;   // every cell empty or blanks only
+    bool isFilled() const;  // name, price, quantity and total all given
+};
+
+struct Input
+{
+    QString card, name, mobile;
+    QString cardType;       // as shown when the card was loaded
+    QString currentPoints;  // as shown when the card was loaded
+    QString amount, points, remark;
+    QDate date;
+    QTime time;
+    QString operatorCode;
+    QList<GoodsLine> lines;
+};
+
+enum class Focus { None, Card, Amount, Points, Grid };
+
+struct Refusal
+{
+    QString caption;
+    QString text;
+    Msg::Icon icon = Msg::Icon::Error;
+    Focus focus = Focus::None;
+    int line = -1;  // the grid line to make current
+};
+
+// The checks of the save in their order; nothing when the sale may be saved.
+// Reads the database (card, verbal-loss flag) but writes nothing.
+std::optional<Refusal> check(const Input &in);
+
+// " 矿泉水/2 可乐/1": one piece per line with a name.
+QString goodsSummary(const QList<GoodsLine> &lines);
+
+struct Result
+{
+    bool ok = false;
+    QString serial;
+    QString error;
+};
+
+// Writes a checked sale in one transaction: points, ledger row, consumption
+// rows, new goods for the catalogue and the card-type upgrade. All or nothing.
+Result save(const Input &in);
+
+}  // namespace SaleSave

@@ -1,0 +1,12 @@
+#pragma once
+// Serial numbers 编号 that tie together the rows of one transaction: ten
+// decimal digits with leading zeros, one more than the largest in 流水记录.
+#include <QString>
+
+// Takes the next serial. Call it inside the write transaction that inserts
+// the ledger row, so two tills can never get the same number. Throws
+// DbError when the series is used up.
+QString NextSerialNumber();
+
+// The serial after a stored one ("" or junk → "0000000001").
+QString serialAfter(const QString &largest);

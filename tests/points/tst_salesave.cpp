@@ -1,0 +1,184 @@
+// The sale's checks, its one transaction and the serial numbers.
+#include "app/dm1frm.h"
+#include "points/salesave.h"
+#include "points/serialnumber.h"
+#include "tests/support/fixture.h"
+
+#include <QtTest>
+
+using namespace SaleSave;
+
+namespace {
+void addMember(const QString &card, double points = 0, bool lost = false)
+{
+    DM1->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 卡类别, 会员姓名, 手机, 积分, 口头挂失标志) values (?,?,?,?,?,?)"),
+              {card, QStringLiteral("普通卡"), QStringLiteral("张三"), QStringLiteral("13800000000"), points, lost ? 1 : 0});
+}
+
+Input sale(const QString &card, const QString &amount, const QString &points)
+{
+    Input in;
+    in.card = card;
+    in.name = QStringLiteral("张三");
+    in.mobile = QStringLiteral("13800000000");
+    in.cardType = QStringLiteral("普通卡");
+    in.currentPoints = QStringLiteral("0");
+    in.amount = amount;
+    in.points = points;
+    in.date = QDate(2026, 12, 11);
+    in.time = QTime(9, 30, 5);
+    in.operatorCode = QStringLiteral("8888");
+    return in;
+}
+
+int count(const char *table)
+{
+    return DM1->scalar(QStringLiteral("select count(*) from ") + QString::fromUtf8(table)).toInt();
+}
+}  // namespace
+
+class SaleSaveTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void serialNumbers_data()
+    {
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("empty ledger") << QStringList{} << "0000000001";
+        QTest::newRow("99") << QStringList{"0000000099", "0000000007"} << "0000000100";
+        QTest::newRow("beyond 32 bits") << QStringList{"2147483647"} << "2147483648";
+        QTest::newRow("stray text ignored") << QStringList{"0000000005", "abc", "99999999999"} << "0000000006";
+    }
+    void serialNumbers()
+    {
+        QFETCH(QStringList, stored);
+        QFETCH(QString, next);
+        TestProgram program;
+        program.openDatabase();
+        for (const QString &s : stored)
+            DM1->exec(QStringLiteral("insert into 流水记录 (编号) values (?)"), {s});
+        QCOMPARE(NextSerialNumber(), next);
+    }
+
+    void saleWithoutGoods()
+    {
+        TestProgram program;
+        program.openDatabase();
+        addMember(QStringLiteral("A001"), 10);
+        Input in = sale(QStringLiteral("A001"), QStringLiteral("100"), QStringLiteral("100"));
+        in.remark = QStringLiteral(" 老顾客'特价' ");
+        QVERIFY(!check(in));
+        const Result r = save(in);
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(r.serial, QStringLiteral("0000000001"));
+        QCOMPARE(DM1->scalar(QStringLiteral("select 积分 from 会员卡信息 where 会员卡号='A001'")).toDouble(), 110.0);
+        const QSqlRecord l = DM1->firstRow(QStringLiteral("select * from 流水记录"));
+        QCOMPARE(l.value(QStringLiteral("编号")).toString(), r.serial);
+        QCOMPARE(l.value(QStringLiteral("消费金额")).toDouble(), 100.0);
+        QCOMPARE(l.value(QStringLiteral("增减积分")).toDouble(), 100.0);
+        QCOMPARE(l.value(QStringLiteral("增减原因")).toString(), QStringLiteral("会员消费-增加积分"));
+        QCOMPARE(l.value(QStringLiteral("商品")).toString(), QString());
+        QCOMPARE(l.value(QStringLiteral("备注")).toString(), QStringLiteral("老顾客'特价'"));
+        QCOMPARE(l.value(QStringLiteral("日期")).toString(), QStringLiteral("2026-12-11"));
+        QCOMPARE(l.value(QStringLiteral("时间")).toString(), QStringLiteral("09:30:05"));
+        QCOMPARE(l.value(QStringLiteral("经手人")).toString(), QStringLiteral("8888"));
+        const QSqlRecord c = DM1->firstRow(QStringLiteral("select * from 消费记录"));
+        QCOMPARE(c.value(QStringLiteral("商品")).toString(), QStringLiteral("无商品"));
+        QCOMPARE(c.value(QStringLiteral("编号")).toString(), r.serial);
+        QCOMPARE(c.value(QStringLiteral("消费金额")).toDouble(), 100.0);
+        QCOMPARE(count("消费记录"), 1);
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("points");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("focus");
+        QTest::newRow("no card") << "" << "10" << "10" << "请刷卡或输入正确的卡号后回车！" << int(Focus::Card);
+        QTest::newRow("quote in card") << "A'1" << "10" << "10" << "请刷卡或输入正确的卡号后回车！" << int(Focus::Card);
+        QTest::newRow("verbally lost")
+            << "L001" << "10" << "10"
+            << "此卡已经口头挂失，不能使用！如果确定本卡没有问题，请打开”会员管理“→“会员卡口头挂失/取消口头挂失”把本卡的口头挂失取消即可。"
+            << int(Focus::Card);
+        const QString zero = QStringLiteral("消费金额为0，无法保存，如果要给会员赠送积分，请点菜单“会员管理”→“单个会员赠送积分”使用单个会员赠送积分功能！");
+        QTest::newRow("amount 0") << "A001" << "0" << "0" << zero << int(Focus::Amount);
+        QTest::newRow("amount 0.00") << "A001" << "0.00" << "0" << zero << int(Focus::Amount);
+        QTest::newRow("amount not a number") << "A001" << "1.2.3" << "1" << "本次消费金额不是有效的数字，请重新输入！" << int(Focus::Amount);
+        QTest::newRow("negative points") << "A001" << "10" << "-1" << "积分增加小于零，不能保存！" << int(Focus::Points);
+        QTest::newRow("points not a number") << "A001" << "10" << "abc" << "本次增加积分不是有效的数字，请重新输入！" << int(Focus::Points);
+    }
+    void refusals()
+    {
+        QFETCH(QString, card);
+        QFETCH(QString, amount);
+        QFETCH(QString, points);
+        QFETCH(QString, text);
+        QFETCH(int, focus);
+        TestProgram program;
+        program.openDatabase();
+        addMember(QStringLiteral("A001"));
+        addMember(QStringLiteral("L001"), 0, true);
+        const auto refusal = check(sale(card, amount, points));
+        QVERIFY(refusal);
+        QCOMPARE(refusal->text, text);
+        QCOMPARE(int(refusal->focus), focus);
+        QCOMPARE(refusal->icon, Msg::Icon::Error);
+    }
+
+    void acceptedEdges()
+    {
+        TestProgram program;
+        program.openDatabase();
+        addMember(QStringLiteral("A001"));
+        QVERIFY(!check(sale(QStringLiteral("a001"), QStringLiteral("0.01"), QString())));  // card case ignored
+        QVERIFY(!check(sale(QStringLiteral("A001"), QStringLiteral("100"), QStringLiteral("500"))));
+    }
+
+    void goodsLineChecks()
+    {
+        TestProgram program;
+        program.openDatabase();
+        addMember(QStringLiteral("A001"));
+        Input in = sale(QStringLiteral("A001"), QStringLiteral("5"), QStringLiteral("5"));
+        in.lines = {GoodsLine{QStringLiteral("矿泉水"), QStringLiteral("瓶"), {}, QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("4")},
+                    GoodsLine{{}, QStringLiteral("瓶"), {}, {}, {}, {}},  // unit alone: skipped
+                    GoodsLine{QStringLiteral("可乐"), {}, {}, {}, QStringLiteral("1"), QStringLiteral("1")}};
+        auto r = check(in);
+        QVERIFY(r);
+        QCOMPARE(r->text, QStringLiteral("请将所购商品表格填写完整！"));
+        QCOMPARE(r->line, 2);
+        // A name of blanks only counts as no name.
+        in.lines[2] = GoodsLine{QStringLiteral("   "), {}, {}, QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1")};
+        r = check(in);
+        QVERIFY(r);
+        QCOMPARE(r->line, 2);
+        in.lines[2] = GoodsLine{QStringLiteral("可乐"), {}, {}, QStringLiteral("1"), QStringLiteral("1x"), QStringLiteral("1")};
+        r = check(in);
+        QVERIFY(r);
+        QCOMPARE(r->focus, Focus::Grid);
+        in.lines[2].quantity = QStringLiteral("1");
+        QVERIFY(!check(in));
+        QCOMPARE(goodsSummary(in.lines), QStringLiteral(" 矿泉水/2 可乐/1"));
+    }
+
+    void failureWritesNothing()
+    {
+        TestProgram program;
+        program.openDatabase();
+        addMember(QStringLiteral("A001"), 10);
+        DM1->exec(QStringLiteral("create trigger fail_consumption before insert on 消费记录 "
+                                 "begin select raise(abort, 'disk full'); end"));
+        const Result r = save(sale(QStringLiteral("A001"), QStringLiteral("100"), QStringLiteral("100")));
+        QVERIFY(!r.ok);
+        QVERIFY(r.error.contains(QStringLiteral("disk full")));
+        QCOMPARE(DM1->scalar(QStringLiteral("select 积分 from 会员卡信息")).toDouble(), 10.0);
+        QCOMPARE(count("流水记录"), 0);
+        QCOMPARE(count("消费记录"), 0);
+    }
+};
+
+QTEST_MAIN(SaleSaveTest)
+#include "tst_salesave.moc"
