@@ -165,10 +165,8 @@ std::optional<double> ComputePoints(double amount, double ratio, int rule)
 
 PointsSettings readPointsSettings(const QString &cardType)
 {
-    const PointsRules rules = readPointsRules();
     PointsSettings s;
-    s.autoUpgrade = rules.autoUpgrade;
-    s.rule = rules.rule;
+    static_cast<PointsRules &>(s) = readPointsRules();
     s.ratio = DM1->scalar(QStringLiteral("select 积分比例 from 卡类别 where 卡类别=?"),
                           {Text::trim(cardType)})
                   .toDouble();
@@ -192,7 +190,8 @@ QString AutoUpgradeCardType(const QString &cardNumber, const QString &cardType,
 {
     if (!readPointsRules().autoUpgrade)
         return {};
-    // Taken to the shown precision, so that sums like 999.7 + 0.3 reach 1000.
+    // Taken to the shown precision: points summed over many sales drift (a
+    // stored 999.9999999999999 for 1000) and must still reach their bound.
     const double total = Text::round15(currentPoints + salePoints);
     const double current = lowerBoundOf(cardType);
     // The highest lower bound in (current, total]; among equal bounds the

@@ -34,11 +34,9 @@ PointsRules readPointsRules();
 // the table has lost it. Throws DbError; run it inside a transaction.
 void writePointsRules(bool autoUpgrade, int rule);
 
-// What a sale needs to know for one card type.
-struct PointsSettings {
-    bool autoUpgrade = false;  // 自动变卡 is exactly "是"
-    int rule = 0;              // 方式; 0 when the row is missing
-    double ratio = 0;          // 积分比例 of the card type; 0 when unknown
+// What a sale needs to know for one card type: the rules and the ratio.
+struct PointsSettings : PointsRules {
+    double ratio = 0;  // 积分比例 of the card type; 0 when unknown
 };
 // Reads the 自动变卡 row and the card type's ratio. Throws DbError.
 PointsSettings readPointsSettings(const QString &cardType);
