@@ -1,5 +1,7 @@
 #include "app/registry.h"
 
+#include "points/canshu.h"
+
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
@@ -45,6 +47,7 @@ void createRunWindows()
     createChildFactories();
     // Windows are added here as they are built, e.g.
     //   modal(new Tleibie, {"N10"});
+    modal(new Tcanshu, {"N48"});
 }
 
 void destroyRunWindows()
