@@ -13,7 +13,8 @@ QString trim(const QString &s)
         ++b;
     while (e > b && s.at(e - 1).unicode() <= 0x20)
         --e;
-    return s.mid(b, e - b);
+    // Never a null string: a null QString would be bound as SQL NULL.
+    return b == e ? QStringLiteral("") : s.mid(b, e - b);
 }
 
 QString number(double v)

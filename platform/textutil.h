@@ -7,6 +7,7 @@
 namespace Text {
 
 // Removes characters up to U+0020 at both ends (not the full-width blank).
+// The result is never a null string, so it binds as '' rather than NULL.
 QString trim(const QString &s);
 
 // A number as users see it: up to 15 significant digits, no trailing zeros,

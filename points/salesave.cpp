@@ -2,6 +2,8 @@
 
 #include "app/dm1frm.h"
 #include "platform/textutil.h"
+#include "points/pinyin.h"
+#include "points/pointsrules.h"
 #include "points/serialnumber.h"
 
 namespace SaleSave {
@@ -113,10 +115,15 @@ Result save(const Input &in)
                               {in.mobile, remark, serial, in.card, in.name, name, unit, spec, price,
                                Text::parseNumber(l.quantity).value_or(0), Text::parseNumber(l.total).value_or(0),
                                Reason, date, time, in.operatorCode});
-                    // GOODS_CATALOGUE
+                    // Goods new to the catalogue are remembered with this price.
+                    if (!DM1->exists(QStringLiteral("select 1 from 商品管理 where 商品名称=? and ifnull(单位,'')=? and ifnull(规格,'')=?"),
+                                     {name, unit, spec}))
+                        DM1->exec(QStringLiteral("insert into 商品管理 (拼音, 商品名称, 单位, 规格, 售价) values (?,?,?,?,?)"),
+                                  {Text::trim(Pinyin::PinyinInitials(name)), name, unit, spec, price});
                 }
             }
-            // CARD_UPGRADE
+            Points::AutoUpgradeCardType(in.card, Text::trim(in.cardType),
+                                        Text::parseNumber(in.currentPoints).value_or(0), points);
         },
         &r.error);
     r.ok = ok;

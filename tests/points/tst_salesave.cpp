@@ -164,11 +164,47 @@ private slots:
         QCOMPARE(goodsSummary(in.lines), QStringLiteral(" 矿泉水/2 可乐/1"));
     }
 
+    void goodsLinesUpgradeAndCatalogue()
+    {
+        TestProgram program;
+        program.openDatabase();
+        DM1->exec(QStringLiteral("update 自动变卡 set 自动变卡='是'"));
+        DM1->exec(QStringLiteral("insert into 卡类别 (卡类别, 积分比例, 自动变卡下限, 自动变卡上限) values "
+                                 "('普通卡', 1, 0, 999), ('银卡', 1, 1000, 4999), ('金卡', 1, 5000, 99999)"));
+        DM1->exec(QStringLiteral("insert into 商品管理 (拼音, 商品名称, 单位, 规格, 售价) values ('KL', '可乐', '瓶', '', 3)"));
+        addMember(QStringLiteral("A001"), 900);
+        Input in = sale(QStringLiteral("A001"), QStringLiteral("150"), QStringLiteral("150"));
+        in.currentPoints = QStringLiteral("900");
+        in.lines = {GoodsLine{QStringLiteral("矿泉水"), QStringLiteral("瓶"), QStringLiteral("550ml"), QStringLiteral("2"),
+                              QStringLiteral("2"), QStringLiteral("4")},
+                    GoodsLine{QStringLiteral("可乐"), QStringLiteral("瓶"), {}, QStringLiteral("146"), QStringLiteral("1"),
+                              QStringLiteral("146")}};
+        QVERIFY(!check(in));
+        const Result r = save(in);
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(DM1->scalar(QStringLiteral("select 卡类别 from 会员卡信息")).toString(), QStringLiteral("银卡"));
+        QCOMPARE(DM1->scalar(QStringLiteral("select 商品 from 流水记录")).toString(), QStringLiteral("矿泉水/2 可乐/1"));
+        const auto rows = DM1->rows(QStringLiteral("select 商品, 单位, 规格, 单价, 数量, 消费金额, 编号 from 消费记录 order by rowid"));
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[0].value(0).toString(), QStringLiteral("矿泉水"));
+        QCOMPARE(rows[0].value(2).toString(), QStringLiteral("550ml"));
+        QCOMPARE(rows[0].value(5).toDouble(), 4.0);
+        QCOMPARE(rows[1].value(0).toString(), QStringLiteral("可乐"));
+        QCOMPARE(rows[1].value(6).toString(), r.serial);
+        // Only the new goods join the catalogue, with their pinyin initials and price.
+        QCOMPARE(count("商品管理"), 2);
+        const QSqlRecord g = DM1->firstRow(QStringLiteral("select 拼音, 售价 from 商品管理 where 商品名称='矿泉水'"));
+        QCOMPARE(g.value(0).toString(), QStringLiteral("KQS"));
+        QCOMPARE(g.value(1).toDouble(), 2.0);
+    }
+
     void failureWritesNothing()
     {
         TestProgram program;
         program.openDatabase();
         addMember(QStringLiteral("A001"), 10);
+        DM1->exec(QStringLiteral("update 自动变卡 set 自动变卡='是'"));
+        DM1->exec(QStringLiteral("insert into 卡类别 (卡类别, 积分比例, 自动变卡下限) values ('普通卡', 1, 0), ('银卡', 1, 50)"));
         DM1->exec(QStringLiteral("create trigger fail_consumption before insert on 消费记录 "
                                  "begin select raise(abort, 'disk full'); end"));
         const Result r = save(sale(QStringLiteral("A001"), QStringLiteral("100"), QStringLiteral("100")));
@@ -177,6 +213,7 @@ private slots:
         QCOMPARE(DM1->scalar(QStringLiteral("select 积分 from 会员卡信息")).toDouble(), 10.0);
         QCOMPARE(count("流水记录"), 0);
         QCOMPARE(count("消费记录"), 0);
+        QCOMPARE(DM1->scalar(QStringLiteral("select 卡类别 from 会员卡信息")).toString(), QStringLiteral("普通卡"));
     }
 };
 
