@@ -1,6 +1,7 @@
 #include "app/registry.h"
 
 #include "points/canshu.h"
+#include "sms/duanxinfrm.h"
 
 #include <QHash>
 #include <QPointer>
@@ -48,6 +49,7 @@ void createRunWindows()
     // Windows are added here as they are built, e.g.
     //   modal(new Tleibie, {"N10"});
     modal(new Tcanshu, {"N48"});
+    modal(new Tduanxin, {"N18"});
 }
 
 void destroyRunWindows()

@@ -1,0 +1,58 @@
+#pragma once
+// SMS settings window: the administrator keeps the gateway account, the
+// signature and the automatic-message switches and sees the balance; its
+// hidden fields and button are the message sender the other windows fill.
+#include <QDialog>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class Tduanxin : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit Tduanxin(QWidget *parent = nullptr);
+    ~Tduanxin() override;
+
+    // The sender: trims Edit1, edit2, Edit3 and Edit4 (written back) and sends
+    // Edit4 to the numbers of Edit3 in one gateway call. Returns the error
+    // text, empty when the gateway took the call; callers ignore it.
+    QString Button1Click();
+    // Balance query with the shown account and password into Edit5; returns
+    // the error text, empty on success.
+    QString Button2Click();
+    void FormShow();
+    void BitBtn1Click();
+    void BitBtn2Click();
+
+    QLineEdit *Edit7 = nullptr;  // account
+    QLineEdit *Edit6 = nullptr;  // password, masked
+    QLineEdit *Edit8 = nullptr;  // signature
+    QCheckBox *CheckBox1 = nullptr;  // 消费发
+    QCheckBox *CheckBox2 = nullptr;  // 兑换发
+    QCheckBox *CheckBox3 = nullptr;  // 生日发
+    QLineEdit *Edit5 = nullptr;  // messages left
+    QLabel *Label7 = nullptr;
+    QPushButton *BitBtn1 = nullptr;
+    QPushButton *BitBtn2 = nullptr;
+
+    // The sender's hidden fields: account, password, recipients, text.
+    QLineEdit *Edit1 = nullptr;
+    QLineEdit *edit2 = nullptr;
+    QLineEdit *Edit3 = nullptr;
+    QLineEdit *Edit4 = nullptr;
+    QPushButton *Button1 = nullptr;
+    QPushButton *Button2 = nullptr;
+
+protected:
+    void showEvent(QShowEvent *e) override;
+
+private:
+    // Runs the balance query; a failure is shown in the standard error box.
+    void showBalance();
+};
+
+// The one instance, created with the windows that live for the run.
+extern Tduanxin *duanxin;

@@ -1,0 +1,240 @@
+#include "tests/support/fakegateway.h"
+
+#include "platform/inifile.h"
+
+#include <QHash>
+#include <functional>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+const QString FakeGateway::Namespace = QStringLiteral("http://gateway.test/sms/info");
+const QString FakeGateway::ServicePath = QStringLiteral("/gateway/soap/infoService");
+
+namespace {
+const QString SoapNs = QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/");
+
+QByteArray httpResponse(int status, const QByteArray &contentType, const QByteArray &body)
+{
+    const QByteArray reason = status == 200 ? "OK" : status == 404 ? "Not Found" : "Internal Server Error";
+    return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\nContent-Type: " + contentType
+           + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+}
+
+QByteArray describe(const QString &server)
+{
+    // A decoy service comes first: only service "info", port "infoHttpPort" counts.
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+               "<wsdl:definitions targetNamespace=\"%1\" xmlns:tns=\"%1\""
+               " xmlns:wsdl=\"http://schemas.xmlsoap.org/wsdl/\""
+               " xmlns:wsdlsoap=\"http://schemas.xmlsoap.org/wsdl/soap/\">\n"
+               " <wsdl:service name=\"admin\"><wsdl:port name=\"adminHttpPort\" binding=\"tns:adminBinding\">"
+               "<wsdlsoap:address location=\"%2/wrong/place\"/></wsdl:port></wsdl:service>\n"
+               " <wsdl:service name=\"info\"><wsdl:port name=\"infoHttpPort\" binding=\"tns:infoHttpBinding\">"
+               "<wsdlsoap:address location=\"%2%3\"/></wsdl:port></wsdl:service>\n"
+               "</wsdl:definitions>\n")
+        .arg(FakeGateway::Namespace, server, FakeGateway::ServicePath)
+        .toUtf8();
+}
+
+QByteArray envelope(const std::function<void(QXmlStreamWriter &)> &body)
+{
+    QByteArray bytes;
+    QXmlStreamWriter xml(&bytes);
+    xml.writeStartDocument();
+    xml.writeNamespace(SoapNs, QStringLiteral("soap"));
+    xml.writeStartElement(SoapNs, QStringLiteral("Envelope"));
+    xml.writeStartElement(SoapNs, QStringLiteral("Body"));
+    body(xml);
+    xml.writeEndDocument();
+    return bytes;
+}
+
+void readSoap(FakeGateway::Request &r)
+{
+    QXmlStreamReader xml(r.body);
+    int depth = 0, bodyDepth = -1;
+    while (!xml.atEnd()) {
+        const auto t = xml.readNext();
+        if (t == QXmlStreamReader::EndElement) {
+            --depth;
+            continue;
+        }
+        if (t != QXmlStreamReader::StartElement)
+            continue;
+        ++depth;
+        if (xml.name() == QLatin1String("Body") && xml.namespaceUri() == SoapNs) {
+            bodyDepth = depth;
+        } else if (bodyDepth > 0 && depth == bodyDepth + 1) {
+            r.operation = xml.name().toString();
+            r.namespaceUri = xml.namespaceUri().toString();
+        } else if (bodyDepth > 0 && depth == bodyDepth + 2) {
+            r.names.append(xml.name().toString());
+            r.values.append(xml.readElementText());
+            --depth;
+        }
+    }
+}
+}  // namespace
+
+QByteArray FakeGateway::Request::header(const QByteArray &name) const
+{
+    for (const auto &h : headers)
+        if (h.first == name.toLower())
+            return h.second;
+    return {};
+}
+
+FakeGateway::FakeGateway()
+{
+    start();
+    m_ready.acquire();
+}
+
+FakeGateway::~FakeGateway()
+{
+    quit();
+    wait();
+}
+
+QString FakeGateway::server() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+
+void FakeGateway::queue(const Answer &a)
+{
+    QMutexLocker lock(&m_mutex);
+    m_answers.enqueue(a);
+}
+
+QList<FakeGateway::Request> FakeGateway::calls() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_calls;
+}
+
+int FakeGateway::descriptionFetches() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_descriptionFetches;
+}
+
+void FakeGateway::writeSettings(const QString &timeoutSeconds) const
+{
+    Settings::write(QStringLiteral("短信服务器"), server());
+    Settings::write(QStringLiteral("短信命名空间"), Namespace);
+    Settings::write(QStringLiteral("短信超时"), timeoutSeconds);
+}
+
+void FakeGateway::run()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    m_port = server.serverPort();
+    QHash<QTcpSocket *, QByteArray> buffers;
+    connect(&server, &QTcpServer::newConnection, &server, [&] {
+        while (QTcpSocket *socket = server.nextPendingConnection()) {
+            connect(socket, &QTcpSocket::disconnected, socket, [&buffers, socket] {
+                buffers.remove(socket);
+                socket->deleteLater();
+            });
+            connect(socket, &QTcpSocket::readyRead, socket, [this, &buffers, socket] {
+                QByteArray &buf = buffers[socket];
+                buf += socket->readAll();
+                const qsizetype end = buf.indexOf("\r\n\r\n");
+                if (end < 0)
+                    return;
+                Request r;
+                const QList<QByteArray> lines = buf.left(end).split('\n');
+                const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+                r.method = first.value(0);
+                r.path = QString::fromUtf8(first.value(1));
+                qsizetype length = 0;
+                for (qsizetype i = 1; i < lines.size(); ++i) {
+                    const qsizetype colon = lines[i].indexOf(':');
+                    if (colon < 0)
+                        continue;
+                    const QByteArray name = lines[i].left(colon).trimmed().toLower();
+                    const QByteArray value = lines[i].mid(colon + 1).trimmed();
+                    r.headers.append({name, value});
+                    if (name == "content-length")
+                        length = value.toLongLong();
+                }
+                if (buf.size() < end + 4 + length)
+                    return;
+                r.body = buf.mid(end + 4, length);
+                buf.remove(0, end + 4 + length);
+                handle(socket, r);
+            });
+        }
+    });
+    m_ready.release();
+    exec();
+}
+
+void FakeGateway::handle(QTcpSocket *socket, const Request &request)
+{
+    if (request.method == "GET" && request.path == QLatin1String("/mms/services/info?wsdl")) {
+        {
+            QMutexLocker lock(&m_mutex);
+            ++m_descriptionFetches;
+        }
+        socket->write(httpResponse(200, "text/xml; charset=utf-8", describe(server())));
+        socket->disconnectFromHost();
+        return;
+    }
+    Request r = request;
+    readSoap(r);
+    Answer a;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_calls.append(r);
+        if (!m_answers.isEmpty())
+            a = m_answers.dequeue();
+        else
+            a.text = QStringLiteral("0");
+    }
+    if (request.method != "POST" || request.path != ServicePath) {
+        socket->write(httpResponse(404, "text/plain", "no such service"));
+        socket->disconnectFromHost();
+        return;
+    }
+    const QString op = r.operation + QStringLiteral("Response");
+    switch (a.kind) {
+    case Kind::Out:
+        socket->write(httpResponse(200, "text/xml; charset=utf-8", envelope([&](QXmlStreamWriter &xml) {
+            if (a.prefixed) {
+                xml.writeNamespace(Namespace, QStringLiteral("ns1"));
+            } else {
+                xml.writeDefaultNamespace(Namespace);
+            }
+            xml.writeStartElement(Namespace, op);
+            xml.writeTextElement(Namespace, QStringLiteral("out"), a.text);
+            xml.writeEndElement();
+        })));
+        break;
+    case Kind::Fault:
+        socket->write(httpResponse(500, "text/xml; charset=utf-8", envelope([&](QXmlStreamWriter &xml) {
+            xml.writeStartElement(SoapNs, QStringLiteral("Fault"));
+            xml.writeTextElement(QStringLiteral("faultcode"), QStringLiteral("soap:Server"));
+            xml.writeTextElement(QStringLiteral("faultstring"), a.text);
+            xml.writeEndElement();
+        })));
+        break;
+    case Kind::Http500:
+        socket->write(httpResponse(500, "text/html", "<html><body><h1>Internal Server Error</h1></body></html>"));
+        break;
+    case Kind::Malformed:
+        socket->write(httpResponse(200, "text/xml; charset=utf-8",
+                                   "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+                                   "<soap:Body><ns1:sendSMSResponse><ns1:out>1</ns1:sendSMSResponse>"
+                                   "</soap:Envelope>"));
+        break;
+    case Kind::Stall:
+        return;
+    case Kind::Close:
+        socket->abort();
+        return;
+    }
+    socket->disconnectFromHost();
+}

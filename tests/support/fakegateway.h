@@ -1,0 +1,73 @@
+#pragma once
+// A fake SMS gateway for tests: an HTTP server on 127.0.0.1 (port chosen by
+// the system) on its own thread, serving the service description and
+// answering SOAP calls from a script. Every SOAP call is recorded.
+#include <QByteArray>
+#include <QList>
+#include <QMutex>
+#include <QPair>
+#include <QQueue>
+#include <QSemaphore>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+
+class FakeGateway : public QThread
+{
+    Q_OBJECT
+public:
+    enum class Kind {
+        Out,        // 200 with the result element "out" holding text
+        Fault,      // 500 with a SOAP Fault whose faultstring is text
+        Http500,    // 500 with an HTML page
+        Malformed,  // 200 with broken XML
+        Stall,      // never answers, keeps the connection open
+        Close,      // closes the connection without an answer
+    };
+    struct Answer {
+        Kind kind = Kind::Out;
+        QString text;
+        bool prefixed = true;  // Out: "ns1:out" rather than a plain "out"
+    };
+    struct Request {
+        QByteArray method;
+        QString path;
+        QList<QPair<QByteArray, QByteArray>> headers;  // names in lower case
+        QByteArray body;
+        QString operation;     // local name of the body's first element
+        QString namespaceUri;  // its namespace
+        QStringList names;     // parameter elements in order
+        QStringList values;
+        QByteArray header(const QByteArray &name) const;
+    };
+
+    static const QString Namespace;    // the interface's namespace URI
+    static const QString ServicePath;  // the call address given by the description
+
+    FakeGateway();
+    ~FakeGateway() override;
+
+    quint16 port() const { return m_port; }
+    QString server() const;  // "http://127.0.0.1:<port>"
+
+    // Answers for the next calls, in order; when none is queued: Out "0".
+    void queue(const Answer &a);
+    QList<Request> calls() const;
+    int descriptionFetches() const;
+
+    // Points the program's settings (myini.ini) at this gateway.
+    void writeSettings(const QString &timeoutSeconds = QStringLiteral("5")) const;
+
+protected:
+    void run() override;
+
+private:
+    void handle(class QTcpSocket *socket, const Request &request);
+
+    mutable QMutex m_mutex;
+    QQueue<Answer> m_answers;
+    QList<Request> m_calls;
+    int m_descriptionFetches = 0;
+    quint16 m_port = 0;
+    QSemaphore m_ready;
+};
