@@ -162,6 +162,20 @@ private slots:
         QTEST(c.verifyCertificates, "verifies");
     }
 
+    void httpsCertificateChecked()
+    {
+        TestProgram program;
+        FakeGateway gateway(true);  // self-signed certificate
+        gateway.writeSettings();
+        const QString refused = Sms::send("a", "b", "13800001111", "x");
+        QVERIFY2(refused.contains(QStringLiteral("无法连接")), qPrintable(refused));
+        QCOMPARE(gateway.calls().size(), 0);
+
+        Settings::write(QStringLiteral("短信证书校验"), QStringLiteral("否"));
+        QCOMPARE(Sms::send("a", "b", "13800001111", "x"), QString());
+        QCOMPARE(gateway.calls().size(), 1);
+    }
+
     void noServerConfigured()
     {
         TestProgram program;

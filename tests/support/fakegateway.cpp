@@ -3,7 +3,11 @@
 #include "platform/inifile.h"
 
 #include <QHash>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <functional>
+#include <memory>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QXmlStreamReader>
@@ -14,6 +18,26 @@ const QString FakeGateway::ServicePath = QStringLiteral("/gateway/soap/infoServi
 
 namespace {
 const QString SoapNs = QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/");
+
+// Self-signed, for 127.0.0.1 only; trusted by nobody.
+const char *const Certificate =
+    "-----BEGIN CERTIFICATE-----\n"
+    "MIIBkDCCATagAwIBAgIUBtpffudQ12cYcVeu+gEq0OCs3N4wCgYIKoZIzj0EAwIw\n"
+    "FDESMBAGA1UEAwwJMTI3LjAuMC4xMCAXDTI2MTIxMjEzMTUxOVoYDzIxMjYxMTE4\n"
+    "MTMxNTE5WjAUMRIwEAYDVQQDDAkxMjcuMC4wLjEwWTATBgcqhkjOPQIBBggqhkjO\n"
+    "PQMBBwNCAART/1No7L3p36BIeic33nU4QtcB7iBN2eIwQhstWGn+7T1ymjaNcQ1L\n"
+    "8ydg5HbyEktJaefgQmb3aOHtlBhG5om4o2QwYjAdBgNVHQ4EFgQUPYdWvUTHDkDj\n"
+    "eRy0tko0/tp0ReEwHwYDVR0jBBgwFoAUPYdWvUTHDkDjeRy0tko0/tp0ReEwDwYD\n"
+    "VR0TAQH/BAUwAwEB/zAPBgNVHREECDAGhwR/AAABMAoGCCqGSM49BAMCA0gAMEUC\n"
+    "IBaFDMzv4li9C1KF8KUd2e19gGCAkbOiNxlQMvpaSZcIAiEAnf4PghEMDZyJN8zj\n"
+    "ir1Uebk45NWxnhD71IbiFAVDR4A=\n"
+    "-----END CERTIFICATE-----\n";
+const char *const PrivateKey =
+    "-----BEGIN PRIVATE KEY-----\n"
+    "MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQgTiSl9w5WIhcQlab9\n"
+    "jomEZch06U5CJQcJ1I/P8MnN8AuhRANCAART/1No7L3p36BIeic33nU4QtcB7iBN\n"
+    "2eIwQhstWGn+7T1ymjaNcQ1L8ydg5HbyEktJaefgQmb3aOHtlBhG5om4\n"
+    "-----END PRIVATE KEY-----\n";
 
 QByteArray httpResponse(int status, const QByteArray &contentType, const QByteArray &body)
 {
@@ -87,7 +111,7 @@ QByteArray FakeGateway::Request::header(const QByteArray &name) const
     return {};
 }
 
-FakeGateway::FakeGateway()
+FakeGateway::FakeGateway(bool tls) : m_tls(tls)
 {
     start();
     m_ready.acquire();
@@ -99,7 +123,10 @@ FakeGateway::~FakeGateway()
     wait();
 }
 
-QString FakeGateway::server() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+QString FakeGateway::server() const
+{
+    return QStringLiteral("%1://127.0.0.1:%2").arg(m_tls ? "https" : "http").arg(m_port);
+}
 
 void FakeGateway::queue(const Answer &a)
 {
@@ -128,11 +155,23 @@ void FakeGateway::writeSettings(const QString &timeoutSeconds) const
 
 void FakeGateway::run()
 {
-    QTcpServer server;
+    std::unique_ptr<QTcpServer> owner;
+    if (m_tls) {
+        auto *tls = new QSslServer;
+        QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+        ssl.setLocalCertificate(QSslCertificate(QByteArray(Certificate)));
+        ssl.setPrivateKey(QSslKey(QByteArray(PrivateKey), QSsl::Ec));
+        ssl.setPeerVerifyMode(QSslSocket::VerifyNone);
+        tls->setSslConfiguration(ssl);
+        owner.reset(tls);
+    } else {
+        owner = std::make_unique<QTcpServer>();
+    }
+    QTcpServer &server = *owner;
     server.listen(QHostAddress::LocalHost, 0);
     m_port = server.serverPort();
     QHash<QTcpSocket *, QByteArray> buffers;
-    connect(&server, &QTcpServer::newConnection, &server, [&] {
+    connect(&server, &QTcpServer::pendingConnectionAvailable, &server, [&] {
         while (QTcpSocket *socket = server.nextPendingConnection()) {
             connect(socket, &QTcpSocket::disconnected, socket, [&buffers, socket] {
                 buffers.remove(socket);

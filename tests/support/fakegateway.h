@@ -44,11 +44,12 @@ public:
     static const QString Namespace;    // the interface's namespace URI
     static const QString ServicePath;  // the call address given by the description
 
-    FakeGateway();
+    // tls: HTTPS with a self-signed certificate for 127.0.0.1.
+    explicit FakeGateway(bool tls = false);
     ~FakeGateway() override;
 
     quint16 port() const { return m_port; }
-    QString server() const;  // "http://127.0.0.1:<port>"
+    QString server() const;  // "http(s)://127.0.0.1:<port>"
 
     // Answers for the next calls, in order; when none is queued: Out "0".
     void queue(const Answer &a);
@@ -69,5 +70,6 @@ private:
     QList<Request> m_calls;
     int m_descriptionFetches = 0;
     quint16 m_port = 0;
+    bool m_tls = false;
     QSemaphore m_ready;
 };
