@@ -17,6 +17,17 @@
 
 using K = FakeGateway::Kind;
 
+// The program started by the administrator, its settings pointing at a fake gateway.
+struct Started {
+    TestProgram program;
+    FakeGateway gateway;
+    Started()
+    {
+        gateway.writeSettings();
+        program.startAsAdministrator();
+    }
+};
+
 class DuanxinTest : public QObject
 {
     Q_OBJECT
@@ -25,10 +36,8 @@ private slots:
 
     void openingLoadsRowAndBalance()
     {
-        TestProgram program;
-        FakeGateway gateway;
-        gateway.writeSettings();
-        program.startAsAdministrator();
+        Started started;
+        FakeGateway &gateway = started.gateway;
         DM1->exec(QStringLiteral("update 短信设置 set 用户帐户=?,用户密码=?,签名=?,消费发=0,兑换发=1,生日发=1"),
                   {QStringLiteral(" acc1 "), QStringLiteral("pw'1 "), QStringLiteral(" 小店 ")});
         gateway.queue({K::Out, QStringLiteral("12.5")});
@@ -54,10 +63,8 @@ private slots:
 
     void balanceFailureShownWindowStillLoaded()
     {
-        TestProgram program;
-        FakeGateway gateway;
-        gateway.writeSettings();
-        program.startAsAdministrator();
+        Started started;
+        FakeGateway &gateway = started.gateway;
         gateway.queue({K::Fault, QStringLiteral("账号不存在")});
         duanxin->show();
         QCOMPARE(duanxin->Edit7->text(), QStringLiteral("账户"));
@@ -87,10 +94,8 @@ private slots:
         QFETCH(QString, signature);
         QFETCH(QString, refusal);
         QFETCH(QString, focus);
-        TestProgram program;
-        FakeGateway gateway;
-        gateway.writeSettings();
-        program.startAsAdministrator();
+        Started started;
+        FakeGateway &gateway = started.gateway;
         duanxin->show();
         Msg::clearRecords();
         duanxin->Edit7->setText(account);
@@ -110,10 +115,8 @@ private slots:
 
     void saveStoresAndQueriesBalance()
     {
-        TestProgram program;
-        FakeGateway gateway;
-        gateway.writeSettings();
-        program.startAsAdministrator();
+        Started started;
+        FakeGateway &gateway = started.gateway;
         duanxin->show();
         Msg::clearRecords();
         duanxin->Edit7->setText(QStringLiteral(" new'acc "));
@@ -156,10 +159,8 @@ private slots:
 
     void saveWithoutRowInsertsIt()
     {
-        TestProgram program;
-        FakeGateway gateway;
-        gateway.writeSettings();
-        program.startAsAdministrator();
+        Started started;
+        FakeGateway &gateway = started.gateway;
         DM1->exec(QStringLiteral("delete from 短信设置"));
         duanxin->show();
         duanxin->Edit7->setText(QStringLiteral("acc"));
@@ -176,10 +177,8 @@ private slots:
 
     void saveFailureKeepsRow()
     {
-        TestProgram program;
-        FakeGateway gateway;
-        gateway.writeSettings();
-        program.startAsAdministrator();
+        Started started;
+        FakeGateway &gateway = started.gateway;
         DM1->exec(QStringLiteral("create trigger fail before update on 短信设置 begin select raise(abort, '写入失败'); end"));
         duanxin->show();
         Msg::clearRecords();
@@ -195,10 +194,8 @@ private slots:
 
     void hiddenSenderTrimsAndSends()
     {
-        TestProgram program;
-        FakeGateway gateway;
-        gateway.writeSettings();
-        program.startAsAdministrator();  // the sender works without the window ever shown
+        Started started;  // the sender works without the window ever shown
+        FakeGateway &gateway = started.gateway;
         duanxin->Edit1->setText(QStringLiteral(" acc "));
         duanxin->edit2->setText(QStringLiteral(" pw "));
         duanxin->Edit3->setText(QStringLiteral(" 13800001111 "));
@@ -216,10 +213,8 @@ private slots:
 
     void menuItemOpensWindow()
     {
-        TestProgram program;
-        FakeGateway gateway;
-        gateway.writeSettings();
-        program.startAsAdministrator();
+        Started started;
+        FakeGateway &gateway = started.gateway;
         bool wasVisible = false;
         QTimer::singleShot(0, duanxin, [&] {
             wasVisible = duanxin->isVisible();
