@@ -1,5 +1,6 @@
 #include "app/registry.h"
 
+#include "members/jifenchaxun.h"
 #include "points/canshu.h"
 
 #include <QHash>
@@ -48,6 +49,7 @@ void createRunWindows()
     // Windows are added here as they are built, e.g.
     //   modal(new Tleibie, {"N10"});
     modal(new Tcanshu, {"N48"});
+    jifenchaxun = modal(new Tjifenchaxun, {"N30"});
 }
 
 void destroyRunWindows()
