@@ -426,7 +426,7 @@ bool MemberLookupPanel::refuseReplaced(const QString &number)
 }
 
 // The sale, return and exchange refuse a card reported lost by word of mouth.
-bool MemberLookupPanel::refuseVerbalLoss(const QString &number)
+void MemberLookupPanel::refuseVerbalLoss(const QString &number)
 {
     if (Msg::box(m_host, QStringLiteral("系统提示"),
                  QStringLiteral("此卡已经口头挂失，不能使用,需要打开口头挂失记录吗？如果确定本卡没有问题，请打开”会员管理“→"
@@ -439,7 +439,6 @@ bool MemberLookupPanel::refuseVerbalLoss(const QString &number)
     }
     focusCardBox();
     clearDetails(false);
-    return true;
 }
 
 void MemberLookupPanel::fill(const QSqlRecord &row)

@@ -97,7 +97,7 @@ private:
     void focusCardBox();
     void leaveCardBox();
     bool refuseReplaced(const QString &number);
-    bool refuseVerbalLoss(const QString &number);
+    void refuseVerbalLoss(const QString &number);
     void onFocusChanged(QWidget *old, QWidget *now);
     bool eventFilter(QObject *o, QEvent *e) override;
     QLineEdit *field(const QString &name) const;
