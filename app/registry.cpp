@@ -1,5 +1,6 @@
 #include "app/registry.h"
 
+#include "members/jifenchaxun.h"
 #include "points/canshu.h"
 #include "sms/duanxinfrm.h"
 
@@ -50,6 +51,7 @@ void createRunWindows()
     //   modal(new Tleibie, {"N10"});
     modal(new Tcanshu, {"N48"});
     modal(new Tduanxin, {"N18"});
+    jifenchaxun = modal(new Tjifenchaxun, {"N30"});
 }
 
 void destroyRunWindows()

@@ -1,0 +1,604 @@
+#include "members/lookuppanel.h"
+
+#include "app/dm1frm.h"
+#include "app/mainfrm.h"
+#include "platform/msgbox.h"
+#include "platform/pinyinorder.h"
+#include "platform/programfolder.h"
+#include "platform/textutil.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QScopedValueRollback>
+#include <QSortFilterProxyModel>
+#include <QSqlRecord>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <type_traits>
+
+using Mode = MemberLookupPanel::Mode;
+
+namespace {
+
+// Where the look-up puts each column of the member row.
+struct FieldSlot {
+    QString column;
+    QString field;
+    bool hostOwned;  // a control of the window, not of the panel (filled when present)
+};
+
+QList<FieldSlot> fieldSlots(Mode mode)
+{
+    QList<FieldSlot> list = {
+        {QStringLiteral("卡类别"), QStringLiteral("Edit2"), false},
+        {QStringLiteral("会员姓名"), QStringLiteral("Edit3"), false},
+        {QStringLiteral("性别"), QStringLiteral("Edit7"), false},
+        {QStringLiteral("身份证号"), QStringLiteral("Edit4"), false},
+        {QStringLiteral("生日"), QStringLiteral("Edit8"), false},
+        {QStringLiteral("积分"), QStringLiteral("Edit10"), false},
+        {QStringLiteral("地址"), QStringLiteral("Edit9"), false},
+        {QStringLiteral("手机"), QStringLiteral("Edit6"), false},
+        {QStringLiteral("起用日期"), QStringLiteral("Edit11"), false},
+        {QStringLiteral("固定电话"), QStringLiteral("Edit5"), false},
+    };
+    QStringList extra;  // qq, 微信, 备注
+    switch (mode) {
+    case Mode::Sale:
+    case Mode::Return:
+        extra = {QStringLiteral("Edit25"), QStringLiteral("Edit26"), QStringLiteral("Edit27")};
+        break;
+    case Mode::Exchange:
+        extra = {QStringLiteral("Edit14"), QStringLiteral("Edit16"), QStringLiteral("Edit21")};
+        // The exchange starts from the member's full points in its own box.
+        list.append({QStringLiteral("积分"), QStringLiteral("Edit13"), true});
+        break;
+    default:
+        extra = {QStringLiteral("Edit12"), QStringLiteral("Edit13"), QStringLiteral("Edit14")};
+        break;
+    }
+    list.append({QStringLiteral("QQ"), extra[0], false});
+    list.append({QStringLiteral("微信"), extra[1], false});
+    list.append({QStringLiteral("备注"), extra[2], false});
+    if (mode == Mode::Replacement)  // the new-number box is cleared with the panel
+        list.append({QString(), QStringLiteral("Edit15"), true});
+    return list;
+}
+
+// Labels of the panel's fields, in the order they are laid out.
+struct FieldLabel {
+    const char *column;
+    const char *label;
+};
+const FieldLabel FieldLabels[] = {
+    {"会员姓名", "会员姓名"}, {"性别", "会员性别"},   {"身份证号", "身份证号"}, {"生日", "会员生日"},
+    {"积分", "现有积分"},     {"地址", "地址"},       {"手机", "手机号码"},     {"起用日期", "起用日期"},
+    {"卡类别", "会员类型"},   {"固定电话", "固定电话"}, {"QQ", "QQ"},          {"微信", "微信"},
+    {"备注", "备注"},
+};
+
+bool showsFlag(Mode mode) { return mode == Mode::Inquiry || mode == Mode::VerbalLoss; }
+
+bool isTransaction(Mode mode) { return mode == Mode::Sale || mode == Mode::Return || mode == Mode::Exchange; }
+
+QString resultGroupTitle(Mode mode)
+{
+    return mode == Mode::Inquiry || mode == Mode::VerbalLoss ? QStringLiteral("请用鼠标双击选中的会员")
+                                                             : QStringLiteral("请鼠标双击选中的会员");
+}
+
+QString replacedQuestion(Mode mode)
+{
+    switch (mode) {
+    case Mode::Inquiry:
+        return QStringLiteral("此卡已经挂失/换卡，不能查询，需要打开挂失/换卡记录核对吗？");
+    case Mode::VerbalLoss:
+        return QStringLiteral("此卡已经挂失/换卡，不能使用，需要打开挂失/换卡记录核对吗？");
+    case Mode::Replacement:
+        return QStringLiteral("此卡已经挂失/换卡，不能使用，需要打开挂失/记录核对吗？");
+    default:
+        return QStringLiteral("此卡已经挂失，不能使用,需要打开挂失记录吗？");
+    }
+}
+
+// A column of the member row as the panel shows it.
+QString displayText(const QString &column, const QVariant &v)
+{
+    if (v.isNull())
+        return QString();
+    if (column == u"积分")
+        return Text::number(v.toDouble());
+    if (column == u"生日" || column == u"起用日期") {
+        const QDate d = Text::parseDate(v.toString());
+        return d.isValid() ? Text::showDate(d) : v.toString();
+    }
+    return v.toString();
+}
+
+// The result list: sorts by a click on a column title in pinyin order and
+// gives the columns their titles.
+class ResultOrder : public QSortFilterProxyModel
+{
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+    QVariant headerData(int section, Qt::Orientation o, int role) const override
+    {
+        QVariant v = QSortFilterProxyModel::headerData(section, o, role);
+        if (o == Qt::Horizontal && role == Qt::DisplayRole && v.toString().compare(QLatin1String("qq"), Qt::CaseInsensitive) == 0)
+            return QStringLiteral("QQ");
+        return v;
+    }
+
+protected:
+    bool lessThan(const QModelIndex &a, const QModelIndex &b) const override
+    {
+        return PinyinOrder::compare(a.data().toString(), b.data().toString()) < 0;
+    }
+};
+
+QLineEdit *makeEdit(const QString &name, QWidget *parent)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(name);
+    return e;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ controls
+
+QWidget *MemberLookupPanel::createControls(Mode mode, QWidget *parent)
+{
+    auto *w = new QWidget(parent);
+    w->setObjectName(QStringLiteral("MemberLookupPanel"));
+    auto *outer = new QVBoxLayout(w);
+    outer->setContentsMargins(0, 0, 0, 0);
+
+    auto *top = new QHBoxLayout;
+    outer->addLayout(top);
+    auto *grid = new QGridLayout;
+    top->addLayout(grid, 1);
+
+    grid->addWidget(new QLabel(QStringLiteral("会员卡号"), w), 0, 0);
+    QLineEdit *edit1 = makeEdit(QStringLiteral("Edit1"), w);
+    grid->addWidget(edit1, 0, 1);
+    auto *hint = new QLabel(QStringLiteral("刷卡或输入卡号后回车"), w);
+    hint->setStyleSheet(QStringLiteral("color: red;"));
+    grid->addWidget(hint, 0, 2, 1, 2);
+
+    QHash<QString, QString> fieldOf;
+    for (const FieldSlot &s : fieldSlots(mode))
+        if (!s.hostOwned)
+            fieldOf.insert(s.column, s.field);
+    const bool exchange = mode == Mode::Exchange;
+    int i = 0;
+    for (const FieldLabel &fl : FieldLabels) {
+        const QString column = QString::fromUtf8(fl.column);
+        const int row = 1 + i / 2;
+        const int col = (i % 2) * 2;
+        ++i;
+        grid->addWidget(new QLabel(QString::fromUtf8(fl.label), w), row, col);
+        QLineEdit *e = makeEdit(fieldOf.value(column), w);
+        // What a window may type over: name, ID, telephones (the exchange shows only).
+        const bool editable = !exchange && (column == u"会员姓名" || column == u"身份证号"
+                                            || column == u"手机" || column == u"固定电话");
+        e->setReadOnly(!editable);
+        if (column == u"积分") {
+            auto *box = new QHBoxLayout;
+            box->addWidget(e);
+            box->addWidget(new QLabel(QStringLiteral("分"), w));
+            grid->addLayout(box, row, col + 1);
+        } else {
+            grid->addWidget(e, row, col + 1);
+        }
+    }
+    if (showsFlag(mode)) {
+        auto *flag = new QCheckBox(QStringLiteral("口头挂失标志"), w);
+        flag->setObjectName(QStringLiteral("RzCheckBox1"));
+        flag->setAttribute(Qt::WA_TransparentForMouseEvents);
+        flag->setFocusPolicy(Qt::NoFocus);
+        grid->addWidget(flag, 1 + (i + 1) / 2, 1);
+    }
+
+    auto *photoGroup = new QGroupBox(isTransaction(mode) ? QStringLiteral("会员照片") : QStringLiteral("照片"), w);
+    auto *photoLayout = new QVBoxLayout(photoGroup);
+    auto *image = new QLabel(photoGroup);
+    image->setObjectName(QStringLiteral("Image1"));
+    image->setScaledContents(true);
+    image->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    photoLayout->addWidget(image);
+    photoGroup->setMinimumSize(160, 200);
+    top->addWidget(photoGroup);
+
+    auto *searchRow = new QHBoxLayout;
+    outer->addLayout(searchRow);
+    auto *searchButton = new QToolButton(w);
+    searchButton->setObjectName(QStringLiteral("SpeedButton3"));
+    searchButton->setText(QStringLiteral("模糊查找会员"));
+    searchRow->addWidget(searchButton);
+    auto *searchGroup = new QGroupBox(QStringLiteral("模糊查找会员（输入部分姓名、电话、QQ、微信查询）"), w);
+    auto *searchLayout = new QHBoxLayout(searchGroup);
+    searchLayout->addWidget(makeEdit(searchBoxName(mode), searchGroup));
+    searchRow->addWidget(searchGroup, 1);
+
+    auto *results = new QGroupBox(resultGroupTitle(mode), w);
+    results->setObjectName(QStringLiteral("GroupBox2"));
+    auto *resultLayout = new QVBoxLayout(results);
+    auto *close = new QToolButton(results);
+    close->setObjectName(QStringLiteral("SpeedButton2"));
+    close->setText(QStringLiteral("×"));
+    resultLayout->addWidget(close, 0, Qt::AlignRight);
+    auto *view = new QTableView(results);
+    view->setObjectName(QStringLiteral("DBGridEh1"));
+    resultLayout->addWidget(view);
+    outer->addWidget(results, 1);
+    return w;
+}
+
+QString MemberLookupPanel::searchBoxName(Mode mode)
+{
+    return mode == Mode::Sale || mode == Mode::Return ? QStringLiteral("Edit24") : QStringLiteral("Edit22");
+}
+
+QStringList MemberLookupPanel::detailFieldNames() const
+{
+    QStringList names;
+    for (const FieldSlot &s : fieldSlots(m_mode))
+        if (!names.contains(s.field))
+            names.append(s.field);
+    return names;
+}
+
+// ------------------------------------------------------------------ binding
+
+MemberLookupPanel::MemberLookupPanel(Mode mode, QWidget *host) : QObject(host), m_mode(mode), m_host(host)
+{
+    auto need = [host](auto *&ptr, const QString &name) {
+        ptr = host->findChild<std::remove_reference_t<decltype(*ptr)> *>(name);
+        if (!ptr)
+            qFatal("member look-up panel: the window has no control %s", qPrintable(name));
+    };
+    need(m_edit1, QStringLiteral("Edit1"));
+    need(m_photo, QStringLiteral("Image1"));
+    need(m_searchButton, QStringLiteral("SpeedButton3"));
+    need(m_search, searchBoxName(mode));
+    need(m_resultGroup, QStringLiteral("GroupBox2"));
+    need(m_closeResults, QStringLiteral("SpeedButton2"));
+    need(m_grid, QStringLiteral("DBGridEh1"));
+    for (const FieldSlot &s : fieldSlots(mode)) {
+        QLineEdit *e = nullptr;
+        if (!s.hostOwned)
+            need(e, s.field);
+    }
+    if (showsFlag(mode))
+        need(m_flag, QStringLiteral("RzCheckBox1"));
+
+    auto *order = new ResultOrder(this);
+    order->setSourceModel(DM1->query(QStringLiteral("ADOQuery7")));
+    m_grid->setModel(order);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setToolTip(QStringLiteral("请用鼠标双击选中的会员！"));
+    m_grid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    m_grid->setSortingEnabled(true);
+    m_grid->installEventFilter(this);
+
+    connect(m_edit1, &QLineEdit::returnPressed, this, &MemberLookupPanel::leaveCardBox);
+    connect(m_search, &QLineEdit::textChanged, this, [this] { runSearch(); });
+    connect(m_search, &QLineEdit::returnPressed, m_grid, [this] { m_grid->setFocus(); });
+    connect(m_searchButton, &QAbstractButton::clicked, this, &MemberLookupPanel::SpeedButton3Click);
+    connect(m_closeResults, &QAbstractButton::clicked, this, &MemberLookupPanel::SpeedButton2Click);
+    connect(m_grid, &QAbstractItemView::doubleClicked, this, &MemberLookupPanel::pickCurrentResult);
+    connect(qApp, &QApplication::focusChanged, this, &MemberLookupPanel::onFocusChanged);
+}
+
+bool MemberLookupPanel::transactionMode() const { return isTransaction(m_mode); }
+
+QLineEdit *MemberLookupPanel::field(const QString &name) const
+{
+    return m_host ? m_host->findChild<QLineEdit *>(name) : nullptr;
+}
+
+QWidget *MemberLookupPanel::hostChild(const QString &name) const
+{
+    return m_host ? m_host->findChild<QWidget *>(name) : nullptr;
+}
+
+// Leaving the card box for another control of the same window runs the
+// look-up once. Focus lost to a message box, a pop-up or another window is
+// no leave: the look-up would otherwise run again under its own box.
+void MemberLookupPanel::onFocusChanged(QWidget *old, QWidget *now)
+{
+    if (!now || !old)
+        return;
+    const bool sameWindow = now->window() == old->window();
+    if (old == m_edit1 && sameWindow)
+        LoadMemberCard();
+    else if (now == m_search && sameWindow)
+        m_search->clear();  // the search box is emptied when entered
+}
+
+bool MemberLookupPanel::eventFilter(QObject *o, QEvent *e)
+{
+    if (o == m_grid && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            pickCurrentResult();
+            return true;
+        }
+    }
+    return QObject::eventFilter(o, e);
+}
+
+// ------------------------------------------------------------------ look-up
+
+void MemberLookupPanel::LoadMemberCard()
+{
+    if (m_busy)
+        return;
+    const QScopedValueRollback<bool> guard(m_busy, true);
+    ++m_lookups;
+    const QString number = Text::trim(m_edit1->text());
+    if (number != m_edit1->text())
+        m_edit1->setText(number);
+    if (number.isEmpty())
+        return;
+    try {
+        if (refuseReplaced(number))
+            return;
+        const QSqlRecord row = DM1->firstRow(QStringLiteral("select * from 会员卡信息 where 会员卡号 = ?"), {number});
+        if (row.isEmpty()) {
+            if (transactionMode()) {
+                Msg::box(m_host, QStringLiteral("提示"), QStringLiteral("卡号不正确！"), Msg::Icon::Error);
+                clearDetails(false);
+            } else {
+                Msg::box(m_host, QStringLiteral("提示"), QStringLiteral("此会员卡号不存在！"), Msg::Icon::Error);
+                clearDetails(true);
+                hidePhoto();
+            }
+            focusCardBox();
+            return;
+        }
+        if (transactionMode() && isTrue(row.value(QStringLiteral("口头挂失标志")))) {
+            refuseVerbalLoss(number);
+            return;
+        }
+        fill(row);
+        const QString card = Text::trim(m_edit1->text());
+        loadPhoto(card);
+        if (m_mode == Mode::Sale || m_mode == Mode::Return) {
+            const QString type = Text::trim(field(QStringLiteral("Edit2"))->text());
+            if (!DM1->exists(QStringLiteral("select 卡类别 from 卡类别 where 卡类别 = ?"), {type})) {
+                Msg::box(m_host, QStringLiteral("系统提示"),
+                         QStringLiteral("该会员的会员类型设置不正确！无法进行积分！请打开“会员管理”→“会员档案管理”"
+                                        "修改该会员的会员类型后再次进行消费增加积分！"),
+                         Msg::Icon::Error);
+                focusCardBox();
+                clearDetails(true);
+                return;
+            }
+        }
+        LoadedCardNumber = card;
+        if (m_mode == Mode::VerbalLoss) {
+            if (QWidget *ok = hostChild(QStringLiteral("BitBtn2")))
+                ok->setFocus();
+        } else if (m_mode == Mode::Replacement) {
+            if (QWidget *newNumber = hostChild(QStringLiteral("Edit15")))
+                newNumber->setFocus();
+        }
+        emit memberLoaded(card);
+    } catch (const DbError &e) {
+        Msg::box(m_host, QStringLiteral("错误"), e.text, Msg::Icon::Error);
+    }
+}
+
+// A number listed as the old number of a card replacement may not be used;
+// the operator may open its replacement record.
+bool MemberLookupPanel::refuseReplaced(const QString &number)
+{
+    if (!DM1->exists(QStringLiteral("select 旧卡号 from 挂失记录 where 旧卡号 = ?"), {number}))
+        return false;
+    if (Msg::box(m_host, QStringLiteral("系统提示"), replacedQuestion(m_mode), Msg::Icon::Question,
+                 Msg::Ok | Msg::Cancel) == Msg::Ok) {
+        const QString sql = transactionMode() ? QStringLiteral("select * from 挂失记录 where 旧卡号 = ? order by 日期")
+                                              : QStringLiteral("select * from 挂失记录 where 旧卡号 = ?");
+        DM1->query(QStringLiteral("ADOQuery9"))->open(sql, {number});
+        if (MAIN)
+            MAIN->handOverPreFiltered(QStringLiteral("N41"));
+    }
+    focusCardBox();
+    if (!transactionMode())
+        hidePhoto();
+    clearDetails(false);
+    return true;
+}
+
+// The sale, return and exchange refuse a card reported lost by word of mouth.
+void MemberLookupPanel::refuseVerbalLoss(const QString &number)
+{
+    if (Msg::box(m_host, QStringLiteral("系统提示"),
+                 QStringLiteral("此卡已经口头挂失，不能使用,需要打开口头挂失记录吗？如果确定本卡没有问题，请打开”会员管理“→"
+                                "“会员卡口头挂失/取消口头挂失”把本卡的口头挂失取消即可。"),
+                 Msg::Icon::Question, Msg::Ok | Msg::Cancel) == Msg::Ok) {
+        DM1->query(QStringLiteral("ADOQuery10"))
+            ->open(QStringLiteral("select * from 口头挂失记录 where 会员卡号 = ? order by 口头挂失日期"), {number});
+        if (MAIN)
+            MAIN->handOverPreFiltered(QStringLiteral("N40"));
+    }
+    focusCardBox();
+    clearDetails(false);
+}
+
+void MemberLookupPanel::fill(const QSqlRecord &row)
+{
+    const bool trim = m_mode == Mode::Sale || m_mode == Mode::Return;
+    auto put = [trim](QLineEdit *e, const QString &text) {
+        if (e)
+            e->setText(trim ? Text::trim(text) : text);
+    };
+    put(m_edit1, row.value(QStringLiteral("会员卡号")).toString());
+    for (const FieldSlot &s : fieldSlots(m_mode))
+        if (!s.column.isEmpty())
+            put(field(s.field), displayText(s.column, row.value(s.column)));
+    if (m_flag)
+        m_flag->setChecked(isTrue(row.value(QStringLiteral("口头挂失标志"))));
+}
+
+void MemberLookupPanel::clearDetails(bool alsoCardBox)
+{
+    if (alsoCardBox)
+        m_edit1->clear();
+    for (const QString &name : detailFieldNames())
+        if (QLineEdit *e = field(name))
+            e->clear();
+    if (m_flag)
+        m_flag->setChecked(false);
+    emit cleared();
+}
+
+void MemberLookupPanel::focusCardBox() { m_edit1->setFocus(); }
+
+void MemberLookupPanel::hidePhoto()
+{
+    m_photo->hide();
+    m_photo->clear();
+}
+
+void MemberLookupPanel::loadPhoto(const QString &cardNumber)
+{
+    hidePhoto();
+    const QString file = photoFile(cardNumber);
+    QPixmap picture;
+    if (file.isEmpty() || !picture.load(file))
+        return;
+    m_photo->setPixmap(picture);
+    m_photo->show();
+}
+
+QString MemberLookupPanel::photoFile(const QString &cardNumber)
+{
+    if (cardNumber.isEmpty() || cardNumber.contains(QLatin1Char('/')) || cardNumber.contains(QLatin1Char('\\'))
+        || cardNumber.contains(QLatin1String("..")))
+        return QString();
+    for (QChar c : cardNumber)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return QString();
+    const QDir folder(ProgramFolder::file(QStringLiteral("memberphoto")));
+    const QString wanted = cardNumber + QStringLiteral(".JPG");
+    // The usual spellings first, without reading the whole folder.
+    for (const QString &name : {wanted, cardNumber + QStringLiteral(".jpg")}) {
+        const QFileInfo fi(folder.filePath(name));
+        if (fi.isFile())
+            return fi.filePath();
+    }
+    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden);
+    for (const QString &name : names)
+        if (name.compare(wanted, Qt::CaseInsensitive) == 0)
+            return folder.filePath(name);
+    return QString();
+}
+
+// ------------------------------------------------------------------ search
+
+void MemberLookupPanel::runSearch()
+{
+    const QString pattern = Text::likeContains(Text::trim(m_search->text()));
+    try {
+        DM1->query(QStringLiteral("ADOQuery7"))
+            ->open(QStringLiteral("select 会员卡号,会员姓名,手机,qq,微信 from 会员卡信息 where (会员姓名 like ? escape '\\') "
+                                  "or (固定电话 like ? escape '\\') or (手机 like ? escape '\\') "
+                                  "or (qq like ? escape '\\') or (微信 like ? escape '\\') order by 会员姓名 collate PINYIN"),
+                   {pattern, pattern, pattern, pattern, pattern});
+    } catch (const DbError &e) {
+        Msg::box(m_host, QStringLiteral("错误"), e.text, Msg::Icon::Error);
+        return;
+    }
+    if (m_grid->model()->rowCount() > 0)
+        m_grid->setCurrentIndex(m_grid->model()->index(0, 0));
+    m_resultGroup->show();
+}
+
+void MemberLookupPanel::SpeedButton3Click()
+{
+    m_edit1->clear();
+    m_search->setEnabled(true);
+    {
+        // Opens the list with every member, also when the box was empty before.
+        const QSignalBlocker quiet(m_search);
+        m_search->clear();
+    }
+    runSearch();
+    m_search->setFocus();
+}
+
+void MemberLookupPanel::SpeedButton2Click()
+{
+    focusCardBox();
+    m_resultGroup->hide();
+    m_search->setEnabled(false);
+    clearDetails(!transactionMode());
+}
+
+void MemberLookupPanel::pickCurrentResult()
+{
+    SharedQuery *q = DM1->query(QStringLiteral("ADOQuery7"));
+    const QModelIndex current = m_grid->currentIndex();
+    if (current.isValid())
+        q->setCurrentRow(static_cast<QSortFilterProxyModel *>(m_grid->model())->mapToSource(current).row());
+    m_edit1->setText(Text::trim(q->text(QStringLiteral("会员卡号"))));
+    focusCardBox();
+    m_resultGroup->hide();
+    m_search->setEnabled(false);
+    leaveCardBox();
+}
+
+// Moves the focus from the card box to the next field, which runs the
+// look-up; in a window that is not active the focus does not move, so the
+// look-up is run directly.
+void MemberLookupPanel::leaveCardBox()
+{
+    focusCardBox();
+    const int before = m_lookups;
+    if (QLineEdit *next = field(QStringLiteral("Edit2")))
+        next->setFocus();
+    if (m_lookups == before)
+        LoadMemberCard();
+}
+
+void MemberLookupPanel::reset()
+{
+    hidePhoto();
+    clearDetails(true);
+    {
+        const QSignalBlocker quiet(m_search);
+        m_search->clear();
+    }
+    m_search->setEnabled(false);
+    m_resultGroup->hide();
+    focusCardBox();
+}
+
+void MemberLookupPanel::handOverPointsHistory()
+{
+    try {
+        DM1->query(QStringLiteral("ADOQuery8"))
+            ->open(QStringLiteral("select * from 流水记录 where 会员卡号 = ? order by 日期"), {LoadedCardNumber});
+    } catch (const DbError &e) {
+        Msg::box(m_host, QStringLiteral("错误"), e.text, Msg::Icon::Error);
+        return;
+    }
+    if (MAIN)
+        MAIN->handOverPreFiltered(QStringLiteral("N39"));
+}
