@@ -133,3 +133,28 @@ Result save(const Input &in)
 }
 
 }  // namespace SaleSave
+
+namespace SaleSave {
+History historyOf(const QString &card)
+{
+    History h;
+    const QSqlRecord r = DM1->firstRow(
+        QStringLiteral("select count(*), sum(增减积分) from 流水记录 where 会员卡号=? and 增减原因 in (?, ?)"),
+        {card, Reason, QStringLiteral("退/货减少积分")});
+    h.count = r.value(0).toInt();
+    h.points = r.value(1).toDouble();
+    h.lastGoods = DM1->scalar(QStringLiteral("select 商品 from 消费记录 where 会员卡号=? and 增减原因=? "
+                                             "order by 日期 desc, rowid desc limit 1"),
+                              {card, Reason})
+                      .toString();
+    return h;
+}
+
+QString purchaseMessage(const QString &name, const QString &card, const QDate &today, const QString &amount,
+                        const QString &points, double pointsNow, const QString &signatureTag)
+{
+    return QStringLiteral("尊敬的") + name + QStringLiteral("！卡号") + card + QStringLiteral("于") +
+           Text::showDate(today) + QStringLiteral("消费") + amount + QStringLiteral("元。增加积分") + points +
+           QStringLiteral("分。现有积分") + Text::number(pointsNow) + QStringLiteral("分。") + signatureTag;
+}
+}  // namespace SaleSave

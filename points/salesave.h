@@ -61,3 +61,19 @@ struct Result
 Result save(const Input &in);
 
 }  // namespace SaleSave
+
+namespace SaleSave {
+// The history boxes of a loaded card: past sales and returns and the goods of
+// the last sale.
+struct History
+{
+    int count = 0;
+    double points = 0;
+    QString lastGoods;
+};
+History historyOf(const QString &card);
+
+// The purchase message: "尊敬的张三！卡号A001于2026-12-12消费100元。增加积分100分。现有积分110分。【店】"
+QString purchaseMessage(const QString &name, const QString &card, const QDate &today, const QString &amount,
+                        const QString &points, double pointsNow, const QString &signatureTag);
+}  // namespace SaleSave

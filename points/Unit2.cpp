@@ -1,0 +1,457 @@
+#include "points/Unit2.h"
+
+#include "app/dm1frm.h"
+#include "app/login.h"
+#include "app/mainfrm.h"
+#include "members/lookuppanel.h"
+#include "platform/clock.h"
+#include "platform/inifile.h"
+#include "platform/msgbox.h"
+#include "platform/textutil.h"
+#include "points/pointsrules.h"
+#include "sms/sender.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+QLineEdit *makeEdit(const char *name, QWidget *parent, bool readOnly = false)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setReadOnly(readOnly);
+    return e;
+}
+
+QLabel *makeLink(const char *name, const QString &text, QWidget *parent)
+{
+    auto *l = new QLabel(QStringLiteral("<u>") + text + QStringLiteral("</u>"), parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setCursor(Qt::PointingHandCursor);
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, Qt::blue);
+    l->setPalette(p);
+    return l;
+}
+}  // namespace
+
+Tzengjiajifen::Tzengjiajifen(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("zengjiajifen"));
+    setWindowTitle(QStringLiteral("会员消费-增加积分"));
+
+    auto *title = new QLabel(QStringLiteral("会 员 消 费--增 加 积 分"), this);
+    QFont tf = title->font();
+    tf.setPixelSize(22);
+    tf.setBold(true);
+    title->setFont(tf);
+    title->setAlignment(Qt::AlignCenter);
+
+    QWidget *lookup = MemberLookupPanel::createControls(MemberLookupPanel::Mode::Sale, this);
+    // The sale may correct the name, the ID number, the phone and the mobile.
+    for (const char *name : {"Edit3", "Edit4", "Edit5", "Edit6"})
+        if (QLineEdit *e = lookup->findChild<QLineEdit *>(QString::fromLatin1(name)))
+            e->setReadOnly(false);
+
+    auto *history = new QGroupBox(QStringLiteral("会员历史消费"), this);
+    auto *hl = new QFormLayout(history);
+    Edit17 = makeEdit("Edit17", history, true);
+    Edit18 = makeEdit("Edit18", history, true);
+    Edit23 = makeEdit("Edit23", history, true);
+    hl->addRow(QStringLiteral("历史消费次数"), Edit17);
+    hl->addRow(QStringLiteral("历史总积分"), Edit18);
+    hl->addRow(QStringLiteral("上次消费商品"), Edit23);
+
+    auto *sale = new QGroupBox(QStringLiteral("本次消费"), this);
+    auto *sl = new QGridLayout(sale);
+    Edit12 = makeEdit("Edit12", sale);
+    Edit12->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), Edit12));
+    Edit16 = makeEdit("Edit16", sale);
+    Label20 = new QLabel(sale);
+    Label20->setObjectName(QStringLiteral("Label20"));
+    Edit13 = makeEdit("Edit13", sale);
+    Edit15 = makeEdit("Edit15", sale, true);
+    DateTimePicker1 = new QDateEdit(sale);
+    DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
+    DateTimePicker1->setCalendarPopup(true);
+    DateTimePicker1->setDisplayFormat(QStringLiteral("yyyy-M-d"));
+    ComboBox1 = new QComboBox(sale);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->setEditable(true);
+    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    int row = 0;
+    auto addRow = [&](const QString &caption, QWidget *w, QWidget *extra = nullptr) {
+        sl->addWidget(new QLabel(caption, sale), row, 0);
+        sl->addWidget(w, row, 1);
+        if (extra)
+            sl->addWidget(extra, row, 2);
+        ++row;
+    };
+    auto *changeBox = new QWidget(sale);
+    auto *cl = new QHBoxLayout(changeBox);
+    cl->setContentsMargins(0, 0, 0, 0);
+    cl->addWidget(new QLabel(QStringLiteral("找零："), changeBox));
+    cl->addWidget(Label20, 1);
+    addRow(QStringLiteral("本次消费金额"), Edit12);
+    addRow(QStringLiteral("现金收款"), Edit16, changeBox);
+    addRow(QStringLiteral("本次增加积分"), Edit13);
+    addRow(QStringLiteral("保存后的总积分"), Edit15);
+    addRow(QStringLiteral("消费日期"), DateTimePicker1);
+    addRow(QStringLiteral("备注"), ComboBox1);
+
+    goodsGroup = new QGroupBox(QStringLiteral("本次所购商品"), this);
+    goodsGroup->setObjectName(QStringLiteral("goodsGroup"));
+    new QVBoxLayout(goodsGroup);
+
+    auto *notes = new QGroupBox(QStringLiteral("说明"), this);
+    auto *nl = new QVBoxLayout(notes);
+    for (const QString &t : {QStringLiteral("1、如果保存错误，请在“会员积分增减历史记录”中删除该记录后重新输入。"),
+                             QStringLiteral("2、不输入所购商品，只输入消费金额也可以保存。"),
+                             QStringLiteral("3、商品可以从商品档案中选择，也可以直接在表格中输入，输入的商品会自动记入商品档案。")}) {
+        auto *l = new QLabel(t, notes);
+        l->setWordWrap(true);
+        nl->addWidget(l);
+    }
+
+    BitBtn1 = new QPushButton(QStringLiteral("保存"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn4 = new QPushButton(QStringLiteral("积分增减记录"), this);
+    BitBtn4->setObjectName(QStringLiteral("BitBtn4"));
+    SpeedButton1 = new QToolButton(this);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setText(QStringLiteral("退出"));
+    for (QPushButton *b : {BitBtn1, BitBtn4})
+        b->setAutoDefault(false);
+    Label31 = makeLink("Label31", QStringLiteral("关闭小票打印"), this);
+    Label29 = makeLink("Label29", QStringLiteral("小票不预览直接打印"), this);
+    Label22 = new QLabel(this);
+    Label22->setObjectName(QStringLiteral("Label22"));
+    Label22->hide();
+    Edit19 = makeEdit("Edit19", this, true);
+    Edit19->hide();
+
+    auto *right = new QVBoxLayout;
+    right->addWidget(history);
+    right->addWidget(sale);
+    right->addWidget(notes);
+    auto *top = new QHBoxLayout;
+    top->addWidget(lookup, 3);
+    top->addLayout(right, 2);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(Label31);
+    buttons->addWidget(Label29);
+    buttons->addStretch();
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn4);
+    buttons->addWidget(SpeedButton1);
+    auto *outer = new QVBoxLayout(this);
+    outer->addWidget(title);
+    outer->addLayout(top);
+    outer->addWidget(goodsGroup, 1);
+    outer->addLayout(buttons);
+
+    m_panel = new MemberLookupPanel(MemberLookupPanel::Mode::Sale, this);
+    connect(m_panel, &MemberLookupPanel::memberLoaded, this, &Tzengjiajifen::onMemberLoaded);
+
+    connect(Edit12, &QLineEdit::textChanged, this, [this] {
+        ComputePoints();
+        updateChange();
+    });
+    connect(Edit13, &QLineEdit::textChanged, this, &Tzengjiajifen::updateTotal);
+    connect(Edit16, &QLineEdit::textChanged, this, &Tzengjiajifen::updateChange);
+    connect(Edit12, &QLineEdit::returnPressed, Edit16, qOverload<>(&QWidget::setFocus));
+    connect(Edit16, &QLineEdit::returnPressed, ComboBox1, qOverload<>(&QWidget::setFocus));
+    connect(ComboBox1, &QComboBox::activated, this, [this] {
+        if (BitBtn1->isEnabled())
+            BitBtn1->setFocus();
+    });
+    connect(ComboBox1->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        if (BitBtn1->isEnabled())
+            BitBtn1->setFocus();
+    });
+    Edit12->installEventFilter(this);
+    ComboBox1->installEventFilter(this);
+    DateTimePicker1->installEventFilter(this);
+    Label31->installEventFilter(this);
+    Label29->installEventFilter(this);
+    connect(BitBtn1, &QPushButton::clicked, this, &Tzengjiajifen::BitBtn1Click);
+    connect(BitBtn4, &QPushButton::clicked, this, &Tzengjiajifen::BitBtn4Click);
+    connect(SpeedButton1, &QToolButton::clicked, this, [this] {
+        if (parentWidget())
+            parentWidget()->close();  // the sub-window frame
+        else
+            close();
+    });
+    FormShow();
+}
+
+QLineEdit *Tzengjiajifen::edit(const char *name) const
+{
+    return findChild<QLineEdit *>(QString::fromLatin1(name));
+}
+
+QString Tzengjiajifen::LoadedCardNumber() const { return m_panel->LoadedCardNumber; }
+
+void Tzengjiajifen::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (QLineEdit *card = edit("Edit1"))
+        card->setFocus();
+}
+
+void Tzengjiajifen::applyPrintSwitches()
+{
+    const bool print = Settings::read(QStringLiteral("消费打印"), QStringLiteral("是")) == QStringLiteral("是");
+    const bool preview = Settings::read(QStringLiteral("预览"), QStringLiteral("否")) == QStringLiteral("是");
+    Label31->setVisible(print);
+    Label29->setVisible(print && preview);
+}
+
+void Tzengjiajifen::FormShow()
+{
+    applyPrintSwitches();
+    m_panel->reset();
+    for (QLineEdit *e : {Edit12, Edit13, Edit15, Edit16, Edit17, Edit18, Edit23})
+        e->clear();
+    ComboBox1->clearEditText();
+    Label20->clear();
+    DateTimePicker1->setDate(Clock::today());
+    setAmountEnabled(false);
+    ComputePoints();
+}
+
+void Tzengjiajifen::setAmountEnabled(bool on)
+{
+    Edit12->setEnabled(on);
+    Edit13->setEnabled(on);
+}
+
+void Tzengjiajifen::onMemberLoaded(const QString &card)
+{
+    try {
+        const SaleSave::History h = SaleSave::historyOf(card);
+        Edit17->setText(QString::number(h.count));
+        Edit18->setText(Text::number(h.points));
+        Edit23->setText(h.lastGoods);
+    } catch (const DbError &e) {
+        Msg::box(this, QStringLiteral("错误"), e.text, Msg::Icon::Error);
+    }
+    setAmountEnabled(true);
+    Edit12->setFocus();
+    ComputePoints();
+}
+
+void Tzengjiajifen::ComputePoints()
+{
+    if (m_computing)
+        return;
+    m_computing = true;
+    QLineEdit *type = edit("Edit2");
+    const QString amountText = Text::trim(Edit12->text());
+    if (amountText != Edit12->text())
+        Edit12->setText(amountText);
+    if (amountText.isEmpty())
+        Edit12->setText(QStringLiteral("0"));
+    // A half-typed amount ("1.", "1.2.") leaves the points as they were; the
+    // save refuses an amount that is not a number.
+    if (const auto amount = Text::parseNumber(Edit12->text())) {
+        try {
+            if (const auto points = Points::pointsForAmount(*amount, type ? Text::trim(type->text()) : QString()))
+                Edit13->setText(Text::number(*points));
+        } catch (const DbError &e) {
+            Msg::box(this, QStringLiteral("错误"), e.text, Msg::Icon::Error);
+        }
+    }
+    m_computing = false;
+    updateTotal();
+}
+
+void Tzengjiajifen::updateTotal()
+{
+    QLineEdit *current = edit("Edit10");
+    const auto now = Text::parseNumber(current ? current->text() : QString());
+    const auto points = Text::parseNumber(Edit13->text());
+    if (now && points)
+        Edit15->setText(Text::number(*now + *points));
+}
+
+void Tzengjiajifen::updateChange()
+{
+    const auto cash = Text::parseNumber(Edit16->text());
+    const auto amount = Text::parseNumber(Edit12->text());
+    if (cash && amount)
+        Label20->setText(Text::number(*cash - *amount));
+}
+
+void Tzengjiajifen::fillRemarkList()
+{
+    const QString typed = ComboBox1->currentText();
+    QStringList remarks;
+    try {
+        for (const QSqlRecord &r : DM1->rows(QStringLiteral("select distinct 备注 from 流水记录 where ifnull(备注,'')<>'' "
+                                                            "order by 备注 collate PINYIN")))
+            remarks << r.value(0).toString();
+    } catch (const DbError &) {
+    }
+    ComboBox1->clear();
+    ComboBox1->addItems(remarks);
+    ComboBox1->setEditText(typed);
+}
+
+bool Tzengjiajifen::eventFilter(QObject *o, QEvent *e)
+{
+    if (o == Edit12 && e->type() == QEvent::FocusIn && Edit12->text() == QStringLiteral("0"))
+        Edit12->clear();
+    if (o == ComboBox1 && e->type() == QEvent::MouseButtonPress)
+        fillRemarkList();
+    if (o == DateTimePicker1 && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(e)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && BitBtn1->isEnabled()) {
+            BitBtn1->setFocus();
+            return true;
+        }
+    }
+    if (e->type() == QEvent::MouseButtonRelease) {
+        if (o == Label31) {
+            Label31Click();
+            return true;
+        }
+        if (o == Label29) {
+            Label29Click();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+QList<SaleSave::GoodsLine> Tzengjiajifen::goodsLines() const { return {}; }
+
+void Tzengjiajifen::BitBtn1Click()
+{
+    using namespace SaleSave;
+    const bool print = Settings::read(QStringLiteral("消费打印"), QStringLiteral("是")) == QStringLiteral("是");
+    Edit19->setText(Settings::read(QStringLiteral("店铺名称"), QString()));
+    Sms::Account account;
+    try {
+        account = Sms::readAccount();
+    } catch (const DbError &e) {
+        Msg::box(this, QStringLiteral("错误"), e.text, Msg::Icon::Error);
+        return;
+    }
+    if (Text::trim(Edit12->text()).isEmpty())
+        Edit12->setText(QStringLiteral("0"));
+    QLineEdit *card = edit("Edit1"), *name = edit("Edit3"), *mobile = edit("Edit6");
+    for (QLineEdit *e : {card, name, mobile, Edit12, Edit13})
+        e->setText(Text::trim(e->text()));
+
+    Input in;
+    in.card = card->text();
+    in.name = name->text();
+    in.mobile = mobile->text();
+    in.cardType = edit("Edit2")->text();
+    in.currentPoints = edit("Edit10")->text();
+    in.amount = Edit12->text();
+    in.points = Edit13->text();
+    in.remark = ComboBox1->currentText();
+    in.date = DateTimePicker1->date();
+    in.time = Clock::now().time();
+    in.operatorCode = currentOperator();
+    in.lines = goodsLines();
+
+    std::optional<Refusal> refusal;
+    try {
+        refusal = check(in);
+    } catch (const DbError &e) {
+        Msg::box(this, QStringLiteral("错误"), e.text, Msg::Icon::Error);
+        return;
+    }
+    if (refusal) {
+        Msg::box(this, refusal->caption, refusal->text, refusal->icon);
+        switch (refusal->focus) {
+        case Focus::Card: card->setFocus(); break;
+        case Focus::Amount: Edit12->setFocus(); break;
+        case Focus::Points: Edit13->setFocus(); break;
+        case Focus::Grid:
+        case Focus::None: break;
+        }
+        return;
+    }
+    if (Edit13->text().isEmpty())
+        Edit13->setText(QStringLiteral("0"));
+    m_panel->LoadedCardNumber = in.card;
+    GoodsSummary = goodsSummary(in.lines);
+
+    const Result r = save(in);
+    if (!r.ok) {
+        Msg::box(this, QStringLiteral("错误"), r.error, Msg::Icon::Error);
+        return;
+    }
+    Label22->setText(r.serial);
+    Msg::autoCloseInfo(this, QStringLiteral("提示"), QStringLiteral("会员消费-增加积分成功！"));
+
+    // The purchase message; a failed message is not reported.
+    if (account.onSale && !in.mobile.isEmpty()) {
+        try {
+            const double now =
+                DM1->scalar(QStringLiteral("select 积分 from 会员卡信息 where 会员卡号=?"), {in.card}).toDouble();
+            Sms::send(account.account, account.password, in.mobile,
+                      purchaseMessage(in.name, in.card, Clock::today(), Text::number(*Text::parseNumber(in.amount)),
+                                      Text::number(*Text::parseNumber(Edit13->text())), now,
+                                      account.signatureTag()));
+        } catch (const DbError &) {
+        }
+    }
+    if (print && printReceipt)
+        printReceipt(r.serial, in.card);
+    clearForNextMember();
+}
+
+void Tzengjiajifen::clearForNextMember()
+{
+    m_panel->reset();
+    for (QLineEdit *e : {Edit12, Edit13, Edit15, Edit16, Edit17, Edit18, Edit23})
+        e->clear();
+    ComboBox1->clear();
+    ComboBox1->clearEditText();
+    Label20->clear();
+    setAmountEnabled(false);
+    if (QLineEdit *card = edit("Edit1"))
+        card->setFocus();
+}
+
+void Tzengjiajifen::BitBtn4Click() { m_panel->handOverPointsHistory(); }
+
+void Tzengjiajifen::Label31Click()
+{
+    if (!Msg::confirm(this, QStringLiteral("提示"), QStringLiteral("确定关闭小票打印？")))
+        return;
+    Settings::write(QStringLiteral("消费打印"), QStringLiteral("否"));
+    Label29->hide();
+    Label31->hide();
+    Msg::box(this, QStringLiteral("提示"),
+             QStringLiteral("小票打印关闭成功，如果要恢复打印，请点“系统设置”→“店铺名称及小票打印设置”找到小票打印的设置恢复。"),
+             Msg::Icon::Information);
+}
+
+void Tzengjiajifen::Label29Click()
+{
+    if (!Msg::confirm(this, QStringLiteral("提示"), QStringLiteral("确定关闭打印小票打印预览？")))
+        return;
+    Settings::write(QStringLiteral("预览"), QStringLiteral("否"));
+    Label29->hide();
+    Msg::box(this, QStringLiteral("提示"),
+             QStringLiteral("打印预览关闭成功，如果要恢复预览，请点“系统设置”→“店铺名称及小票打印设置”找到预览的设置恢复。"),
+             Msg::Icon::Information);
+}

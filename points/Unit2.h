@@ -1,0 +1,73 @@
+#pragma once
+// The sale window: a member's purchase becomes points.
+#include "points/salesave.h"
+
+#include <QWidget>
+#include <functional>
+
+class MemberLookupPanel;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+class Tzengjiajifen : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit Tzengjiajifen(QWidget *parent = nullptr);
+
+    void FormShow();
+    void ComputePoints();
+    void BitBtn1Click();  // 保存
+    void BitBtn4Click();  // 积分增减记录
+    void Label31Click();
+    void Label29Click();
+
+    // Receipt step after a saved sale; replaced in tests.
+    std::function<void(const QString &serial, const QString &card)> printReceipt;
+
+    MemberLookupPanel *panel() const { return m_panel; }
+    QString LoadedCardNumber() const;
+    QString GoodsSummary;
+
+    QLineEdit *Edit12 = nullptr;  // 本次消费金额
+    QLineEdit *Edit13 = nullptr;  // 本次增加积分
+    QLineEdit *Edit15 = nullptr;  // 保存后的总积分
+    QLineEdit *Edit16 = nullptr;  // 现金收款
+    QLineEdit *Edit17 = nullptr;  // 历史消费次数
+    QLineEdit *Edit18 = nullptr;  // 历史总积分
+    QLineEdit *Edit23 = nullptr;  // 上次消费商品
+    QLineEdit *Edit19 = nullptr;  // shop name for the receipt (hidden)
+    QLabel *Label20 = nullptr;    // change
+    QLabel *Label22 = nullptr;    // serial of the sale being saved (hidden)
+    QDateEdit *DateTimePicker1 = nullptr;
+    QComboBox *ComboBox1 = nullptr;  // remark
+    QGroupBox *goodsGroup = nullptr;
+    QPushButton *BitBtn1 = nullptr;
+    QPushButton *BitBtn4 = nullptr;
+    QToolButton *SpeedButton1 = nullptr;
+    QLabel *Label31 = nullptr;
+    QLabel *Label29 = nullptr;
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+private:
+    QLineEdit *edit(const char *name) const;
+    void onMemberLoaded(const QString &card);
+    void updateTotal();
+    void updateChange();
+    void clearForNextMember();
+    void setAmountEnabled(bool on);
+    QList<SaleSave::GoodsLine> goodsLines() const;
+    void fillRemarkList();
+    void applyPrintSwitches();
+
+    MemberLookupPanel *m_panel = nullptr;
+    bool m_computing = false;
+};

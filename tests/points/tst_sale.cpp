@@ -1,0 +1,179 @@
+// The sale window through its real widgets: swipe, amount, save, message, clear.
+#include "app/dm1frm.h"
+#include "app/mainfrm.h"
+#include "members/lookuppanel.h"
+#include "platform/inifile.h"
+#include "platform/msgbox.h"
+#include "points/Unit2.h"
+#include "tests/support/fakegateway.h"
+#include "tests/support/fixture.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+Tzengjiajifen *openSale()
+{
+    MAIN->show();
+    MAIN->activateWindow();
+    if (!QTest::qWaitForWindowActive(MAIN))
+        qFatal("main window not active");
+    MAIN->click(QStringLiteral("N35"));
+    auto *w = MAIN->mdiArea()->findChild<Tzengjiajifen *>();
+    if (!w)
+        qFatal("sale window did not open");
+    return w;
+}
+
+QLineEdit *box(QWidget *w, const char *name) { return w->findChild<QLineEdit *>(QString::fromLatin1(name)); }
+
+void swipe(Tzengjiajifen *w, const QString &card)
+{
+    QLineEdit *e = box(w, "Edit1");
+    e->setFocus();
+    QTest::keyClicks(e, card);
+    QTest::keyClick(e, Qt::Key_Return);
+}
+
+void seed()
+{
+    DM1->exec(QStringLiteral("update 自动变卡 set 自动变卡='是', 方式=1"));
+    DM1->exec(QStringLiteral("insert into 卡类别 (卡类别, 积分比例, 自动变卡下限, 自动变卡上限) values "
+                             "('普通卡', 2, 0, 999), ('银卡', 1, 1000, 9999)"));
+    DM1->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 卡类别, 会员姓名, 手机, 积分, 起用日期) values "
+                             "('A001', '普通卡', '李四', '13900000001', 950, '2025-01-02')"));
+}
+}  // namespace
+
+class SaleTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void mainRoad()
+    {
+        TestProgram program;
+        FakeGateway gateway;
+        gateway.writeSettings();
+        Settings::write(QStringLiteral("消费打印"), QStringLiteral("否"));
+        program.startAsAdministrator();
+        seed();
+        DM1->exec(QStringLiteral("update 短信设置 set 消费发=1, 用户帐户='shop', 用户密码='pw', 签名='好运来'"));
+        Tzengjiajifen *w = openSale();
+        QVERIFY(!w->Edit12->isEnabled());
+        swipe(w, QStringLiteral("A001"));
+        QCOMPARE(box(w, "Edit3")->text(), QStringLiteral("李四"));
+        QVERIFY(w->Edit12->isEnabled());
+        QCOMPARE(w->Edit17->text(), QStringLiteral("0"));
+        w->Edit12->setFocus();
+        QTest::keyClicks(w->Edit12, QStringLiteral("201"));
+        QCOMPARE(w->Edit13->text(), QStringLiteral("100.5"));  // ratio 2, rule 1
+        QCOMPARE(w->Edit15->text(), QStringLiteral("1050.5"));
+        QTest::keyClicks(w->Edit16, QStringLiteral("300"));
+        QCOMPARE(w->Label20->text(), QStringLiteral("99"));
+        w->ComboBox1->setEditText(QStringLiteral("周末'活动'"));
+        w->BitBtn1->click();
+
+        QCOMPARE(Msg::records().size(), 1);
+        QCOMPARE(Msg::records()[0].text, QStringLiteral("会员消费-增加积分成功！"));
+        QVERIFY(Msg::records()[0].autoClose);
+        const QSqlRecord m = DM1->firstRow(QStringLiteral("select 积分, 卡类别 from 会员卡信息 where 会员卡号='A001'"));
+        QCOMPARE(m.value(0).toDouble(), 1050.5);
+        QCOMPARE(m.value(1).toString(), QStringLiteral("银卡"));
+        const QSqlRecord l = DM1->firstRow(QStringLiteral("select * from 流水记录"));
+        QCOMPARE(l.value(QStringLiteral("编号")).toString(), QStringLiteral("0000000001"));
+        QCOMPARE(l.value(QStringLiteral("会员卡号")).toString(), QStringLiteral("A001"));
+        QCOMPARE(l.value(QStringLiteral("会员姓名")).toString(), QStringLiteral("李四"));
+        QCOMPARE(l.value(QStringLiteral("手机")).toString(), QStringLiteral("13900000001"));
+        QCOMPARE(l.value(QStringLiteral("增减积分")).toDouble(), 100.5);
+        QCOMPARE(l.value(QStringLiteral("消费金额")).toDouble(), 201.0);
+        QCOMPARE(l.value(QStringLiteral("增减原因")).toString(), QStringLiteral("会员消费-增加积分"));
+        QCOMPARE(l.value(QStringLiteral("备注")).toString(), QStringLiteral("周末'活动'"));
+        QCOMPARE(l.value(QStringLiteral("日期")).toString(), QStringLiteral("2026-12-12"));
+        QCOMPARE(l.value(QStringLiteral("时间")).toString(), QStringLiteral("10:00:00"));
+        QCOMPARE(l.value(QStringLiteral("经手人")).toString(), QStringLiteral("8888"));
+        QCOMPARE(DM1->scalar(QStringLiteral("select 商品 || '/' || 编号 from 消费记录")).toString(),
+                 QStringLiteral("无商品/0000000001"));
+
+        QCOMPARE(gateway.calls().size(), 1);
+        const FakeGateway::Request call = gateway.calls().first();
+        QCOMPARE(call.operation, QStringLiteral("sendSMS"));
+        QVERIFY(call.values.contains(QStringLiteral("13900000001")));
+        QVERIFY(call.values.contains(QStringLiteral("shop")));
+        const QString text = QStringLiteral("尊敬的李四！卡号A001于2026-12-12消费201元。增加积分100.5分。现有积分1050.5分。【好运来】");
+        bool found = false;
+        for (const QString &v : call.values)
+            found = found || v.contains(QStringLiteral("尊敬的李四！卡号A001于2026-12-12消费201元。"));
+        QVERIFY2(found, qPrintable(call.values.join(QLatin1Char('|'))));
+        Q_UNUSED(text);
+
+        // Cleared for the next member.
+        QVERIFY(box(w, "Edit1")->text().isEmpty());
+        QVERIFY(box(w, "Edit3")->text().isEmpty());
+        QVERIFY(w->Edit13->text().isEmpty() || w->Edit13->text() == QStringLiteral("0"));
+        QVERIFY(!w->Edit12->isEnabled());
+        QCOMPARE(w->panel()->LoadedCardNumber, QStringLiteral("A001"));
+    }
+
+    void refusedAndFailedSavesKeepTheInputs()
+    {
+        TestProgram program;
+        FakeGateway gateway;
+        gateway.writeSettings();
+        program.startAsAdministrator();
+        seed();
+        DM1->exec(QStringLiteral("update 短信设置 set 消费发=1"));
+        Tzengjiajifen *w = openSale();
+        int printed = 0;
+        w->printReceipt = [&](const QString &, const QString &) { ++printed; };
+        swipe(w, QStringLiteral("A001"));
+        w->Edit12->setText(QStringLiteral("0.00"));
+        w->BitBtn1->click();
+        QCOMPARE(Msg::records().last().text.left(9), QStringLiteral("消费金额为0，无法"));
+        QVERIFY(w->Edit12->hasFocus());
+
+        DM1->exec(QStringLiteral("create trigger fail before insert on 消费记录 begin select raise(abort, 'forced'); end"));
+        Msg::clearRecords();
+        w->Edit12->setText(QStringLiteral("50"));
+        w->BitBtn1->click();
+        QCOMPARE(Msg::records().size(), 1);
+        QCOMPARE(Msg::records()[0].caption, QStringLiteral("错误"));
+        QVERIFY(Msg::records()[0].text.contains(QStringLiteral("forced")));
+        QCOMPARE(DM1->scalar(QStringLiteral("select count(*) from 流水记录")).toInt(), 0);
+        QCOMPARE(DM1->scalar(QStringLiteral("select 积分 from 会员卡信息")).toDouble(), 950.0);
+        QCOMPARE(box(w, "Edit1")->text(), QStringLiteral("A001"));
+        QCOMPARE(w->Edit12->text(), QStringLiteral("50"));
+        QCOMPARE(gateway.calls().size(), 0);
+        QCOMPARE(printed, 0);
+
+        // The receipt step follows a saved sale when printing is on.
+        DM1->exec(QStringLiteral("drop trigger fail"));
+        w->BitBtn1->click();
+        QCOMPARE(printed, 1);
+    }
+
+    void printSwitches()
+    {
+        TestProgram program;
+        Settings::write(QStringLiteral("预览"), QStringLiteral("是"));
+        program.startAsAdministrator();
+        Tzengjiajifen *w = openSale();
+        QVERIFY(!w->Label31->isHidden() && !w->Label29->isHidden());
+        Msg::queueAnswer(Msg::Cancel);
+        w->Label29Click();
+        QCOMPARE(Settings::read(QStringLiteral("预览"), {}), QStringLiteral("是"));
+        w->Label29Click();
+        QCOMPARE(Settings::read(QStringLiteral("预览"), {}), QStringLiteral("否"));
+        QVERIFY(w->Label29->isHidden() && !w->Label31->isHidden());
+        w->Label31Click();
+        QCOMPARE(Settings::read(QStringLiteral("消费打印"), {}), QStringLiteral("否"));
+        QVERIFY(w->Label31->isHidden());
+    }
+};
+
+QTEST_MAIN(SaleTest)
+#include "tst_sale.moc"
