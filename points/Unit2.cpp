@@ -249,8 +249,9 @@ void Tzengjiajifen::onMemberLoaded(const QString &card)
         Msg::box(this, QStringLiteral("错误"), e.text, Msg::Icon::Error);
     }
     setAmountEnabled(true);
-    Edit12->setFocus();
+    // Points first: an empty amount box reads "0", which the focus then clears.
     ComputePoints();
+    Edit12->setFocus();
 }
 
 void Tzengjiajifen::ComputePoints()
@@ -262,11 +263,11 @@ void Tzengjiajifen::ComputePoints()
     const QString amountText = Text::trim(Edit12->text());
     if (amountText != Edit12->text())
         Edit12->setText(amountText);
-    if (amountText.isEmpty())
+    if (amountText.isEmpty() && !m_clearingAmount)
         Edit12->setText(QStringLiteral("0"));
     // A half-typed amount ("1.", "1.2.") leaves the points as they were; the
     // save refuses an amount that is not a number.
-    if (const auto amount = Text::parseNumber(Edit12->text())) {
+    if (const auto amount = Text::parseNumber(Edit12->text().isEmpty() ? QStringLiteral("0") : Edit12->text())) {
         try {
             if (const auto points = Points::pointsForAmount(*amount, type ? Text::trim(type->text()) : QString()))
                 Edit13->setText(Text::number(*points));
@@ -312,8 +313,12 @@ void Tzengjiajifen::fillRemarkList()
 
 bool Tzengjiajifen::eventFilter(QObject *o, QEvent *e)
 {
-    if (o == Edit12 && e->type() == QEvent::FocusIn && Edit12->text() == QStringLiteral("0"))
+    if (o == Edit12 && e->type() == QEvent::FocusIn && Edit12->text() == QStringLiteral("0")) {
+        // Cleared for typing; the empty box counts as 0 without showing it.
+        m_clearingAmount = true;
         Edit12->clear();
+        m_clearingAmount = false;
+    }
     if (o == ComboBox1 && e->type() == QEvent::MouseButtonPress)
         fillRemarkList();
     if (o == DateTimePicker1 && e->type() == QEvent::KeyPress) {

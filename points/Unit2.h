@@ -70,4 +70,5 @@ private:
 
     MemberLookupPanel *m_panel = nullptr;
     bool m_computing = false;
+    bool m_clearingAmount = false;
 };

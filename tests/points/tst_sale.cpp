@@ -69,7 +69,8 @@ private slots:
         QCOMPARE(box(w, "Edit3")->text(), QStringLiteral("李四"));
         QVERIFY(w->Edit12->isEnabled());
         QCOMPARE(w->Edit17->text(), QStringLiteral("0"));
-        w->Edit12->setFocus();
+        QVERIFY(w->Edit12->hasFocus());
+        QCOMPARE(w->Edit12->text(), QString());  // the "0" clears when the box takes the focus
         QTest::keyClicks(w->Edit12, QStringLiteral("201"));
         QCOMPARE(w->Edit13->text(), QStringLiteral("100.5"));  // ratio 2, rule 1
         QCOMPARE(w->Edit15->text(), QStringLiteral("1050.5"));
