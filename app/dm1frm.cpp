@@ -31,16 +31,23 @@ SharedQuery::SharedQuery(const QString &name, QSqlDatabase db, QObject *parent)
 {
 }
 
-void SharedQuery::open(const QString &sql, const QVariantList &binds)
+// Prepares, binds and runs one statement; throws DbError.
+static QSqlQuery run(QSqlDatabase db, const QString &sql, const QVariantList &binds, bool forwardOnly)
 {
-    QSqlQuery q(m_db);
-    q.setForwardOnly(false);
+    QSqlQuery q(db);
+    q.setForwardOnly(forwardOnly);
     if (!q.prepare(sql))
         throw DbError{q.lastError().text()};
     for (const QVariant &b : binds)
         q.addBindValue(b);
     if (!q.exec())
         throw DbError{q.lastError().text()};
+    return q;
+}
+
+void SharedQuery::open(const QString &sql, const QVariantList &binds)
+{
+    QSqlQuery q = run(m_db, sql, binds, false);
     m_sql = sql;
     m_binds = binds;
     setQuery(std::move(q));
@@ -192,15 +199,7 @@ QSqlDatabase TDM1::ADOConnection1() const { return QSqlDatabase::database(m_conn
 
 QSqlQuery TDM1::exec(const QString &sql, const QVariantList &binds) const
 {
-    QSqlQuery q(ADOConnection1());
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw DbError{q.lastError().text()};
-    for (const QVariant &b : binds)
-        q.addBindValue(b);
-    if (!q.exec())
-        throw DbError{q.lastError().text()};
-    return q;
+    return run(ADOConnection1(), sql, binds, true);
 }
 
 QVariant TDM1::scalar(const QString &sql, const QVariantList &binds) const
