@@ -255,6 +255,14 @@ bool TDM1::transaction(const std::function<void()> &body, QString *error)
         if (error)
             *error = e.text;
         return false;
+    } catch (...) {
+        // Nothing half-written, whatever went wrong.
+        try {
+            exec(QStringLiteral("ROLLBACK"));
+        } catch (const DbError &) {
+        }
+        m_inTransaction = false;
+        throw;
     }
 }
 
