@@ -232,7 +232,8 @@ double placeBand(const Band &band, const Context &c, double left, double top, Pa
         const QFont font = makeFont(box.font, box.fontPx, box.bold);
         const double inset = box.frame ? FrameInset : 0.0;
         Item it{&box, wrapLines(expand(box, c), font, box.w - 2 * inset, box.wrap), box.h};
-        if (box.grow)
+        // A single line keeps the box's own height; more lines make it grow.
+        if (box.grow && it.lines.size() > 1)
             it.h = std::max(box.h, textHeight(box, int(it.lines.size())));
         items << it;
     }

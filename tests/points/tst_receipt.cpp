@@ -1,6 +1,7 @@
 // Receipts: the texts each layout prints for sales, returns and exchanges,
 // the PDF of each paper width, and the receipt step with its settings and
-// switches. Pages go to a recording output, never to a printer or a dialog.
+// switches. Pages go to the fixture's print recorder, never to a printer or
+// a dialog.
 #include "app/dm1frm.h"
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
@@ -9,28 +10,11 @@
 #include "tests/support/fixture.h"
 
 #include <QLabel>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QtTest>
 
 namespace {
-
-// Keeps what would have gone to the printer or the preview.
-class RecordingOutput : public Report::Output
-{
-public:
-    bool print(const Report::Document &doc, QString *error) override
-    {
-        printed << doc;
-        if (failWith.isEmpty())
-            return true;
-        *error = failWith;
-        return false;
-    }
-    void preview(const Report::Document &doc, QWidget *) override { previewed << doc; }
-
-    QList<Report::Document> printed, previewed;
-    QString failWith;
-};
 
 const QString Card = QStringLiteral("A001");
 const QString Sale = QStringLiteral("会员消费-增加积分");
@@ -83,6 +67,19 @@ Report::Document buildReceipt(ReceiptKind kind, int width, const QString &serial
     return Report::build(*layout, data);
 }
 
+// count rows of the points ledger with the points history's query loaded
+// on them, as the history window leaves it; row 5 has a long remark.
+void loadLedgerHistory(int count)
+{
+    for (int i = 1; i <= count; ++i)
+        DM1->exec(QStringLiteral("insert into 流水记录 (编号, 会员卡号, 会员姓名, 增减积分, 增减原因, 返现金, 日期, 时间, 备注, "
+                                 "经手人) values (?, ?, '张三', 1.5, '会员消费-增加积分', ?, '2026-01-02', '08:05:09', ?, '8888')"),
+                  {QStringLiteral("%1").arg(i, 10, 10, QLatin1Char('0')), QStringLiteral("C%1").arg(i),
+                   i == 1 ? QVariant(0.1) : QVariant(),
+                   i == 5 ? QStringLiteral("这是一条很长很长的备注，用来把这一行撑高") : QString()});
+    DM1->query("ADOQuery8")->open("select * from 流水记录 order by 编号");
+}
+
 QStringList split(const char *texts) { return QString::fromUtf8(texts).split(u'|'); }
 
 const Report::Placed *box(const Report::Document &doc, const QString &name)
@@ -107,13 +104,6 @@ class ReceiptTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void init() { Report::setOutput(&m_output); }
-    void cleanup()
-    {
-        Report::setOutput(nullptr);
-        m_output = RecordingOutput();
-    }
-
     // The ordered texts of every layout family, with the clock fixed.
     void receiptTexts_data()
     {
@@ -321,9 +311,9 @@ private slots:
         saleWithGoods();
         const ReceiptSettings settings{print, width, margin, copies, preview, QStringLiteral("好又多超市")};
         PrintReceipt(nullptr, ReceiptKind(kind), "0000000001", Card, settings);
-        QCOMPARE(m_output.printed.size(), printed);
-        QCOMPARE(m_output.previewed.size(), previewed);
-        for (const auto &doc : m_output.printed + m_output.previewed) {
+        QCOMPARE(program.printer().printed.size(), printed);
+        QCOMPARE(program.printer().previewed.size(), previewed);
+        for (const auto &doc : program.printer().printed + program.printer().previewed) {
             QCOMPARE(doc.name, layout);
             QVERIFY(doc.texts().contains(QStringLiteral("好又多超市")));
         }
@@ -355,16 +345,32 @@ private slots:
         TestProgram program;
         program.openDatabase();
         saleWithGoods();
-        m_output.failWith = QStringLiteral("没有找到默认打印机。");
+        program.printer().failWith = QStringLiteral("没有找到默认打印机。");
         PrintReceipt(nullptr, ReceiptKind::Sale, "0000000001", Card,
                      {"是", "58", "4", "3", "否", QStringLiteral("好又多超市")});
-        QCOMPARE(m_output.printed.size(), 1);
+        QCOMPARE(program.printer().printed.size(), 1);
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(Msg::records().first().caption, QStringLiteral("提示"));
         QCOMPARE(Msg::records().first().icon, Msg::Icon::Warning);
         QVERIFY(Msg::records().first().text.contains(QStringLiteral("没有找到默认打印机")));
         QVERIFY(Msg::records().first().text.contains(QStringLiteral("保存成功")));
         QCOMPARE(DM1->scalar("select count(*) from 流水记录").toInt(), 1);
+    }
+
+    // The real printer path on a machine without a default printer: the box
+    // names the reason, nothing else happens.
+    void noDefaultPrinter()
+    {
+        if (!QPrinterInfo::defaultPrinter().isNull())
+            QSKIP("this machine has a default printer");
+        TestProgram program;
+        program.openDatabase();
+        saleWithGoods();
+        Report::setOutput(nullptr);
+        PrintReceipt(nullptr, ReceiptKind::Sale, "0000000001", Card, {"是", "58", "4", "2", "否", ""});
+        QCOMPARE(Msg::records().size(), 1);
+        QCOMPARE(Msg::records().first().text,
+                 QStringLiteral("本次操作已经保存成功，但小票没有打印出来：没有找到默认打印机。"));
     }
 
     // A database error while loading the receipt is reported the same way
@@ -376,7 +382,7 @@ private slots:
         saleWithGoods();
         DM1->exec("drop table 票尾");
         PrintReceipt(nullptr, ReceiptKind::Sale, "0000000001", Card, {"是", "58", "4", "1", "否", ""});
-        QCOMPARE(m_output.printed.size(), 0);
+        QCOMPARE(program.printer().printed.size(), 0);
         QCOMPARE(Msg::records().size(), 1);
         QVERIFY(Msg::records().first().text.contains(QStringLiteral("小票没有打印出来")));
     }
@@ -403,8 +409,8 @@ private slots:
         f = PrintReceipt(nullptr, ReceiptKind::Sale, " 0000000003 ", Card + " ", {"是", "58", "4", "1", "否", ""});
         QCOMPARE(f.visitCount, QStringLiteral("2"));
         QCOMPARE(f.lifetimeTotal, QStringLiteral("99.7"));
-        QCOMPARE(m_output.printed.size(), 1);
-        QVERIFY(m_output.printed.first().texts().contains(QStringLiteral("-0.4")));
+        QCOMPARE(program.printer().printed.size(), 1);
+        QVERIFY(program.printer().printed.first().texts().contains(QStringLiteral("-0.4")));
     }
 
     // The switches "关闭小票打印" and "小票不预览直接打印".
@@ -447,6 +453,70 @@ private slots:
         QVERIFY(label29.isHidden());
     }
 
+    // A list over several A4 pages: title once, the column heads on every
+    // page, rows numbered on, the summary at the end, "n of N" at each foot,
+    // and nothing placed below the foot's top.
+    void historyListPages()
+    {
+        TestProgram program;
+        program.openDatabase();
+        loadLedgerHistory(100);
+        Receipt::previewHistoryList(nullptr, Receipt::HistoryList::Points);
+        QCOMPARE(program.printer().previewed.size(), 1);
+        const Report::Document doc = program.printer().previewed.first();
+        const Report::Layout layout = Layouts::pointsHistoryList();
+        QVERIFY(doc.pages.size() >= 3);
+        const int n = int(doc.pages.size());
+        const QStringList heads{"序号", "会员卡号", "会员姓名", "增减积分", "增减原因", "兑换礼品", "返还现金", "日期", "时间", "备注", "经手人"};
+        int lastLine = 0;
+        for (int p = 0; p < n; ++p) {
+            QStringList texts = doc.texts(p);
+            QCOMPARE(texts.first() == "会员积分增减历史记录", p == 0);
+            if (p == 0)
+                texts.removeFirst();
+            QCOMPARE(texts.mid(0, heads.size()), heads);
+            QCOMPARE(texts.mid(texts.size() - 4),
+                     QStringList({"打印日期：2026-12-12 10:00:00", QString::number(p + 1), "of", QString::number(n)}));
+            QCOMPARE(texts.contains("合计积分："), p == n - 1);
+            // The first cell of each row is its line number, continuing from the last page.
+            const int firstLine = texts.at(heads.size()).toInt();
+            QCOMPARE(firstLine, lastLine + 1);
+            for (const Report::Placed &b : doc.pages.at(p).boxes)
+                if (b.name == "Cell1")
+                    lastLine = b.text().toInt();
+            const double footTop = 297 - 15 - layout.band(Report::BandKind::PageFooter)->height;
+            for (const Report::Placed &b : doc.pages.at(p).boxes)
+                if (!b.name.startsWith("Memo9"))
+                    QVERIFY2(b.rect.bottom() <= footTop + 0.01, qPrintable(b.name));
+        }
+        QCOMPARE(lastLine, 100);
+        const QStringList last = doc.texts(n - 1);
+        QCOMPARE(last.mid(last.indexOf("合计返还现金："), 4), QStringList({"合计返还现金：", "0.1", "合计积分：", "150"}));
+        QVERIFY(doc.texts(0).contains("2026-1-2"));
+        QVERIFY(doc.texts(0).contains("08:05:09"));
+        QVERIFY(doc.texts(0).contains("这是一条很长很长的备注，用来把这一行撑高"));
+    }
+
+    // The painted list: A4 pages, one per page of the model, text found.
+    void historyListPdf()
+    {
+        TestProgram program;
+        program.openDatabase();
+        loadLedgerHistory(100);
+        Receipt::previewHistoryList(nullptr, Receipt::HistoryList::Points);
+        const Report::Document doc = program.printer().previewed.first();
+        const QString pdf = program.path("list.pdf");
+        QVERIFY(Report::writePdf(doc, pdf));
+        const QString info = run("pdfinfo", {pdf});
+        QVERIFY2(info.contains(QRegularExpression(QStringLiteral(R"(Pages:\s+%1\b)").arg(doc.pages.size()))),
+                 qPrintable(info));
+        QVERIFY2(info.contains(QRegularExpression(R"(Page size:\s+595\.27\d* x 842 pts)")), qPrintable(info));
+        const QString last = run("pdftotext", {"-f", QString::number(doc.pages.size()), pdf, "-"});
+        QVERIFY(last.contains(QStringLiteral("合计积分")));
+        QVERIFY(last.contains(QStringLiteral("C100")));
+        QVERIFY(!Report::writePdf(doc, program.path("no/such/folder/list.pdf")));
+    }
+
     // Test receipts and history lists always go to the preview.
     void testReceiptsAndListsPreview()
     {
@@ -454,24 +524,21 @@ private slots:
         program.openDatabase();
         for (int width : {58, 76, 120})
             Receipt::previewTestReceipt(nullptr, width, QStringLiteral("好又多超市"));
-        QCOMPARE(m_output.previewed.size(), 3);
-        QCOMPARE(m_output.previewed.at(0).texts(),
+        QCOMPARE(program.printer().previewed.size(), 3);
+        QCOMPARE(program.printer().previewed.at(0).texts(),
                  split("欢迎光临|好又多超市|    恭喜你，如果你能看到这段文字，说明58毫米宽的打印是正常的！"));
-        QCOMPARE(m_output.previewed.at(2).paper.width(), 115.0);
+        QCOMPARE(program.printer().previewed.at(2).paper.width(), 115.0);
 
         saleWithGoods();
         DM1->query("ADOQuery12")->open("select * from 消费记录 order by rowid");
         Receipt::previewHistoryList(nullptr, Receipt::HistoryList::Consumption);
-        QCOMPARE(m_output.previewed.size(), 4);
-        QCOMPARE(m_output.previewed.last().texts(), split("会员消费历史记录|序号|会员卡号|会员姓名|商品|消费金额|增减原因|日期|时间|经手人|"
+        QCOMPARE(program.printer().previewed.size(), 4);
+        QCOMPARE(program.printer().previewed.last().texts(), split("会员消费历史记录|序号|会员卡号|会员姓名|商品|消费金额|增减原因|日期|时间|经手人|"
                                                           "1|A001|张三|矿泉水|0.1|会员消费-增加积分|2026-12-12|10:00:00|8888|"
                                                           "2|A001|张三|可乐|0.2|会员消费-增加积分|2026-12-12|10:00:00|8888|"
                                                           "合计金额：|0.3|打印日期：2026-12-12 10:00:00|1|of|1"));
-        QVERIFY(m_output.printed.isEmpty());
+        QVERIFY(program.printer().printed.isEmpty());
     }
-
-private:
-    RecordingOutput m_output;
 };
 
 QTEST_MAIN(ReceiptTest)

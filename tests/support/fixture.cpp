@@ -38,6 +38,7 @@ TestProgram::TestProgram(const QDateTime &now)
     Msg::setTestMode(true);
     Msg::clearRecords();
     Clock::setFixed(now);
+    Report::setOutput(&m_printer);
 }
 
 TestProgram::~TestProgram()
@@ -45,6 +46,7 @@ TestProgram::~TestProgram()
     endProgram();
     Msg::clearRecords();
     Clock::reset();
+    Report::setOutput(nullptr);
 }
 
 QString TestProgram::path(const QString &relative) const { return QDir(m_dir.path()).filePath(relative); }
@@ -80,6 +82,17 @@ void TestProgram::addOperator(const QString &code, const QString &name, const QS
     for (int f : flags)
         DM1->exec(QStringLiteral("update 操作员 set \"%1\"=1 where 操作员=?").arg(f), {code});
 }
+
+bool PrintRecorder::print(const Report::Document &doc, QString *error)
+{
+    printed << doc;
+    if (failWith.isEmpty())
+        return true;
+    *error = failWith;
+    return false;
+}
+
+void PrintRecorder::preview(const Report::Document &doc, QWidget *) { previewed << doc; }
 
 void TestProgram::writeSettingsFile(const QByteArray &bytes) const
 {

@@ -2,10 +2,25 @@
 // A fresh program folder for one test: a temporary folder with a new
 // database made from the schema and seed rows, message boxes in test mode
 // (recorded, answered from a queue) and the clock fixed.
+#include "platform/reportpainter.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QTemporaryDir>
+
+// Takes the place of the printer and the print preview while a test runs:
+// keeps every document instead, so nothing reaches a printer and no preview
+// dialog blocks the test. Set failWith to make printing fail with that reason.
+class PrintRecorder : public Report::Output
+{
+public:
+    bool print(const Report::Document &doc, QString *error) override;
+    void preview(const Report::Document &doc, QWidget *parent) override;
+
+    QList<Report::Document> printed, previewed;
+    QString failWith;
+};
 
 class TestProgram
 {
@@ -34,6 +49,10 @@ public:
     // Writes myini.ini of the program folder as raw bytes.
     void writeSettingsFile(const QByteArray &bytes) const;
 
+    // What was printed or previewed during the test.
+    PrintRecorder &printer() { return m_printer; }
+
 private:
     QTemporaryDir m_dir;
+    PrintRecorder m_printer;
 };
