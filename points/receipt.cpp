@@ -38,7 +38,7 @@ void notPrinted(QWidget *window, const QString &reason)
 
 // Builds the layout copies times and prints or previews each build; stops at
 // the first copy the printer refuses.
-void output(QWidget *window, const Report::Layout &layout, Report::Data data, int copies, bool preview)
+void buildAndSend(QWidget *window, const Report::Layout &layout, Report::Data data, int copies, bool preview)
 {
     for (int i = 0; i < copies; ++i) {
         data.now = Clock::now();
@@ -99,7 +99,7 @@ ReceiptFigures PrintReceipt(QWidget *window, ReceiptKind kind, const QString &se
                          settings.leftMargin == QLatin1String("4"));
     if (!layout)
         return figures;
-    output(window, *layout, data, Receipt::copies(settings.copies), settings.preview != No);
+    buildAndSend(window, *layout, data, Receipt::copies(settings.copies), settings.preview != No);
     return figures;
 }
 
@@ -211,7 +211,7 @@ void previewTestReceipt(QWidget *window, int paperWidth, const QString &shopName
         return;
     Report::Data data;
     data.values.insert(QStringLiteral("Edit1"), shopName);
-    output(window, *layout, data, 1, true);
+    buildAndSend(window, *layout, data, 1, true);
 }
 
 void previewHistoryList(QWidget *window, HistoryList list)
@@ -220,7 +220,7 @@ void previewHistoryList(QWidget *window, HistoryList list)
     Report::Data data;
     data.datasets.insert(QStringLiteral("RMDBDataSet1"),
                          records(DM1->query(points ? QStringLiteral("ADOQuery8") : QStringLiteral("ADOQuery12"))));
-    output(window, points ? Layouts::pointsHistoryList() : Layouts::consumptionHistoryList(), data, 1, true);
+    buildAndSend(window, points ? Layouts::pointsHistoryList() : Layouts::consumptionHistoryList(), data, 1, true);
 }
 
 }  // namespace Receipt
