@@ -1,8 +1,13 @@
 // The report engine: expressions, hide-zero, growing boxes, rolls that end
 // with their content, and the fonts the layouts name.
 #include "platform/report.h"
+#include "platform/reportpainter.h"
 
+#include <QApplication>
 #include <QFontInfo>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QTimer>
 #include <QSqlField>
 #include <QtTest>
 
@@ -117,6 +122,30 @@ private slots:
         QCOMPARE(doc.paper.height(), b[4].rect.top() + 4 + 15);  // a roll ends with its content
         QCOMPARE(b[0].rect.left(), 4.0);
         QCOMPARE(b[0].rect.top(), 5.0);
+    }
+
+    // The real preview: a modal print preview with the report's title, which
+    // paints the pages and returns when closed.
+    void previewDialog()
+    {
+        Layout l;
+        l.title = QStringLiteral("会员消费-增加积分");
+        l.paper = QSizeF(58, 0);
+        l.bands = {Band{BandKind::ReportTitle, 5, {Box{.name = "T", .w = 40, .h = 5, .text = "好又多超市"}}}};
+        const Document doc = build(l, Data());
+        QString seen;
+        int pages = -1;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            seen = dialog->windowTitle();
+            if (auto *widget = dialog->findChild<QPrintPreviewWidget *>())
+                pages = widget->pageCount();
+            dialog->close();
+        });
+        PrinterOutput().preview(doc, nullptr);
+        QCOMPARE(seen, l.title);
+        QCOMPARE(pages, 1);
     }
 
     // The layouts' fonts resolve to an installed font that has Chinese.
