@@ -5,10 +5,10 @@
 #include "app/mainfrm.h"
 #include "members/lookuppanel.h"
 #include "platform/clock.h"
-#include "platform/inifile.h"
 #include "platform/msgbox.h"
 #include "platform/textutil.h"
 #include "points/pointsrules.h"
+#include "points/receipt.h"
 #include "sms/sender.h"
 
 #include <QComboBox>
@@ -140,7 +140,10 @@ Tzengjiajifen::Tzengjiajifen(QWidget *parent)
     Label22->setObjectName(QStringLiteral("Label22"));
     Label22->hide();
     Edit19 = makeEdit("Edit19", this, true);
-    Edit19->hide();
+    Edit21 = makeEdit("Edit21", this, true);
+    Edit22 = makeEdit("Edit22", this, true);
+    for (QLineEdit *e : {Edit19, Edit21, Edit22})
+        e->hide();
 
     auto *right = new QVBoxLayout;
     right->addWidget(history);
@@ -211,17 +214,10 @@ void Tzengjiajifen::showEvent(QShowEvent *e)
         card->setFocus();
 }
 
-void Tzengjiajifen::applyPrintSwitches()
-{
-    const bool print = Settings::read(QStringLiteral("消费打印"), QStringLiteral("是")) == QStringLiteral("是");
-    const bool preview = Settings::read(QStringLiteral("预览"), QStringLiteral("否")) == QStringLiteral("是");
-    Label31->setVisible(print);
-    Label29->setVisible(print && preview);
-}
 
 void Tzengjiajifen::FormShow()
 {
-    applyPrintSwitches();
+    Receipt::showSwitches(ReceiptKind::Sale, Label31, Label29);
     m_panel->reset();
     for (QLineEdit *e : {Edit12, Edit13, Edit15, Edit16, Edit17, Edit18, Edit23})
         e->clear();
@@ -346,8 +342,8 @@ QList<SaleSave::GoodsLine> Tzengjiajifen::goodsLines() const { return {}; }
 void Tzengjiajifen::BitBtn1Click()
 {
     using namespace SaleSave;
-    const bool print = Settings::read(QStringLiteral("消费打印"), QStringLiteral("是")) == QStringLiteral("是");
-    Edit19->setText(Settings::read(QStringLiteral("店铺名称"), QString()));
+    const ReceiptSettings receipt = ReceiptSettings::read(ReceiptKind::Sale);
+    Edit19->setText(receipt.shopName);
     Sms::Account account;
     try {
         account = Sms::readAccount();
@@ -418,8 +414,11 @@ void Tzengjiajifen::BitBtn1Click()
         } catch (const DbError &) {
         }
     }
-    if (print && printReceipt)
-        printReceipt(r.serial, in.card);
+    if (receipt.print == QStringLiteral("是")) {
+        const ReceiptFigures f = PrintReceipt(this, ReceiptKind::Sale, r.serial, in.card, receipt);
+        Edit21->setText(f.visitCount);
+        Edit22->setText(f.lifetimeTotal);
+    }
     clearForNextMember();
 }
 
@@ -438,25 +437,6 @@ void Tzengjiajifen::clearForNextMember()
 
 void Tzengjiajifen::BitBtn4Click() { m_panel->handOverPointsHistory(); }
 
-void Tzengjiajifen::Label31Click()
-{
-    if (!Msg::confirm(this, QStringLiteral("提示"), QStringLiteral("确定关闭小票打印？")))
-        return;
-    Settings::write(QStringLiteral("消费打印"), QStringLiteral("否"));
-    Label29->hide();
-    Label31->hide();
-    Msg::box(this, QStringLiteral("提示"),
-             QStringLiteral("小票打印关闭成功，如果要恢复打印，请点“系统设置”→“店铺名称及小票打印设置”找到小票打印的设置恢复。"),
-             Msg::Icon::Information);
-}
+void Tzengjiajifen::Label31Click() { Receipt::Label31Click(this, ReceiptKind::Sale, Label31, Label29); }
 
-void Tzengjiajifen::Label29Click()
-{
-    if (!Msg::confirm(this, QStringLiteral("提示"), QStringLiteral("确定关闭打印小票打印预览？")))
-        return;
-    Settings::write(QStringLiteral("预览"), QStringLiteral("否"));
-    Label29->hide();
-    Msg::box(this, QStringLiteral("提示"),
-             QStringLiteral("打印预览关闭成功，如果要恢复预览，请点“系统设置”→“店铺名称及小票打印设置”找到预览的设置恢复。"),
-             Msg::Icon::Information);
-}
+void Tzengjiajifen::Label29Click() { Receipt::Label29Click(this, Label29); }

@@ -3,7 +3,6 @@
 #include "points/salesave.h"
 
 #include <QWidget>
-#include <functional>
 
 class MemberLookupPanel;
 class QComboBox;
@@ -27,9 +26,6 @@ public:
     void Label31Click();
     void Label29Click();
 
-    // Receipt step after a saved sale; replaced in tests.
-    std::function<void(const QString &serial, const QString &card)> printReceipt;
-
     MemberLookupPanel *panel() const { return m_panel; }
     QString LoadedCardNumber() const;
     QString GoodsSummary;
@@ -42,6 +38,8 @@ public:
     QLineEdit *Edit18 = nullptr;  // 历史总积分
     QLineEdit *Edit23 = nullptr;  // 上次消费商品
     QLineEdit *Edit19 = nullptr;  // shop name for the receipt (hidden)
+    QLineEdit *Edit21 = nullptr;  // purchase count on the receipt (hidden)
+    QLineEdit *Edit22 = nullptr;  // total consumption on the receipt (hidden)
     QLabel *Label20 = nullptr;    // change
     QLabel *Label22 = nullptr;    // serial of the sale being saved (hidden)
     QDateEdit *DateTimePicker1 = nullptr;
@@ -66,7 +64,6 @@ private:
     void setAmountEnabled(bool on);
     QList<SaleSave::GoodsLine> goodsLines() const;
     void fillRemarkList();
-    void applyPrintSwitches();
 
     MemberLookupPanel *m_panel = nullptr;
     bool m_computing = false;

@@ -61,6 +61,7 @@ private slots:
         gateway.writeSettings();
         Settings::write(QStringLiteral("消费打印"), QStringLiteral("否"));
         program.startAsAdministrator();
+        program.printer().failWith = QStringLiteral("never reached");
         seed();
         DM1->exec(QStringLiteral("update 短信设置 set 消费发=1, 用户帐户='shop', 用户密码='pw', 签名='好运来'"));
         Tzengjiajifen *w = openSale();
@@ -129,8 +130,6 @@ private slots:
         seed();
         DM1->exec(QStringLiteral("update 短信设置 set 消费发=1"));
         Tzengjiajifen *w = openSale();
-        int printed = 0;
-        w->printReceipt = [&](const QString &, const QString &) { ++printed; };
         swipe(w, QStringLiteral("A001"));
         w->Edit12->setText(QStringLiteral("0.00"));
         w->BitBtn1->click();
@@ -149,12 +148,23 @@ private slots:
         QCOMPARE(box(w, "Edit1")->text(), QStringLiteral("A001"));
         QCOMPARE(w->Edit12->text(), QStringLiteral("50"));
         QCOMPARE(gateway.calls().size(), 0);
-        QCOMPARE(printed, 0);
+        QVERIFY(program.printer().printed.isEmpty());
 
-        // The receipt step follows a saved sale when printing is on.
+        // The receipt step follows a saved sale when printing is on; a printer
+        // that fails does not undo the sale and the window still clears.
         DM1->exec(QStringLiteral("drop trigger fail"));
+        Settings::write(QStringLiteral("份数"), QStringLiteral("2"));
         w->BitBtn1->click();
-        QCOMPARE(printed, 1);
+        QCOMPARE(program.printer().printed.size(), 2);
+        QVERIFY(box(w, "Edit1")->text().isEmpty());
+        swipe(w, QStringLiteral("A001"));
+        QTest::keyClicks(w->Edit12, QStringLiteral("10"));
+        program.printer().failWith = QStringLiteral("打印机缺纸");
+        Msg::clearRecords();
+        w->BitBtn1->click();
+        QCOMPARE(DM1->scalar(QStringLiteral("select count(*) from 流水记录")).toInt(), 2);
+        QVERIFY(Msg::records().last().text.contains(QStringLiteral("打印机缺纸")));
+        QVERIFY(box(w, "Edit1")->text().isEmpty());
     }
 
     void printSwitches()
