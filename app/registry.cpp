@@ -1,6 +1,7 @@
 #include "app/registry.h"
 
 #include "members/jifenchaxun.h"
+#include "members/xinhuiyuan.h"
 #include "points/Unit2.h"
 #include "points/canshu.h"
 #include "sms/duanxinfrm.h"
@@ -39,6 +40,7 @@ W *modal(W *w, std::initializer_list<const char *> items)
 void createChildFactories()
 {
     g_children.insert(QStringLiteral("N35"), [] { return new Tzengjiajifen; });
+    g_children.insert(QStringLiteral("N29"), [] { return new Txinhuiyuan; });
 }
 }  // namespace
 

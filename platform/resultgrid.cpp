@@ -1,0 +1,580 @@
+#include "platform/resultgrid.h"
+
+#include "platform/msgbox.h"
+#include "platform/pinyinorder.h"
+#include "platform/textutil.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+bool isNumber(const QVariant &v)
+{
+    if (v.isNull())
+        return false;
+    const int type = v.typeId();
+    return type == QMetaType::Double || type == QMetaType::Float || type == QMetaType::Int
+        || type == QMetaType::LongLong || type == QMetaType::UInt || type == QMetaType::ULongLong;
+}
+
+bool truthy(const QVariant &v)
+{
+    if (v.isNull())
+        return false;
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    if (ok)
+        return d != 0;
+    const QString s = v.toString().trimmed().toLower();
+    return s == QLatin1String("true") || s == QLatin1String("yes") || s == QStringLiteral("是");
+}
+
+// Grid order: empty cells first, numbers by value, texts in pinyin order.
+int compareValues(const QVariant &a, const QVariant &b)
+{
+    const bool an = a.isNull(), bn = b.isNull();
+    if (an || bn)
+        return an == bn ? 0 : (an ? -1 : 1);
+    if (isNumber(a) && isNumber(b)) {
+        const double x = a.toDouble(), y = b.toDouble();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    return PinyinOrder::compare(GridExport::cellText(a), GridExport::cellText(b));
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ GridModel
+
+GridModel::GridModel(QObject *parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+void GridModel::setColumns(const QList<GridColumn> &columns)
+{
+    m_columns = columns;
+    rebuild();
+}
+
+void GridModel::setSourceModel(QAbstractItemModel *model)
+{
+    if (m_source)
+        disconnect(m_source, nullptr, this, nullptr);
+    m_source = model;
+    if (model) {
+        // The source only ever changes as a whole (a query opened again);
+        // every change starts the grid afresh, and a title sort is lost.
+        connect(model, &QAbstractItemModel::modelReset, this, &GridModel::rebuild);
+        connect(model, &QAbstractItemModel::rowsInserted, this, &GridModel::rebuild);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, &GridModel::rebuild);
+        connect(model, &QAbstractItemModel::layoutChanged, this, &GridModel::rebuild);
+        connect(model, &QAbstractItemModel::dataChanged, this, &GridModel::rebuild);
+    }
+    rebuild();
+}
+
+void GridModel::rebuild()
+{
+    beginResetModel();
+    m_sourceColumn.clear();
+    const int sourceColumns = m_source ? m_source->columnCount() : 0;
+    for (const GridColumn &c : m_columns) {
+        int found = -1;
+        for (int i = 0; i < sourceColumns; ++i) {
+            if (m_source->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString().compare(c.field, Qt::CaseInsensitive) == 0) {
+                found = i;
+                break;
+            }
+        }
+        m_sourceColumn.append(found);
+    }
+    const int rows = m_source ? m_source->rowCount() : 0;
+    m_order.resize(rows);
+    m_rowOf.resize(rows);
+    for (int i = 0; i < rows; ++i)
+        m_order[i] = m_rowOf[i] = i;
+    m_sort.clear();
+    m_footerCache.clear();
+    endResetModel();
+}
+
+int GridModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_order.size()); }
+int GridModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_columns.size()); }
+
+QVariant GridModel::sourceValue(int sourceRow, int column) const
+{
+    const int sc = m_sourceColumn.value(column, -1);
+    if (!m_source || sc < 0)
+        return QVariant();
+    return m_source->data(m_source->index(sourceRow, sc), Qt::EditRole);
+}
+
+QVariant GridModel::value(int row, int column) const
+{
+    if (row < 0 || row >= m_order.size())
+        return QVariant();
+    return valueOfSource(m_order.at(row), column);
+}
+
+QVariant GridModel::valueOfSource(int sourceRow, int column) const
+{
+    if (column < 0 || column >= m_columns.size())
+        return QVariant();
+    const QVariant v = sourceValue(sourceRow, column);
+    switch (m_columns.at(column).kind) {
+    case GridColumn::Kind::YesNo:
+        return truthy(v) ? QStringLiteral("是") : QStringLiteral("否");
+    case GridColumn::Kind::Text:
+        if (v.isNull())
+            return QVariant();
+        return isNumber(v) ? GridExport::cellText(v) : v.toString();
+    case GridColumn::Kind::Number:
+        if (v.isNull())
+            return QVariant();
+        if (isNumber(v))
+            return v.toDouble();
+        if (const auto d = Text::parseNumber(v.toString()))
+            return *d;
+        return v.toString();
+    case GridColumn::Kind::Auto:
+        break;
+    }
+    if (v.isNull() || !v.isValid())
+        return QVariant();
+    return isNumber(v) ? QVariant(v.toDouble()) : QVariant(v.toString());
+}
+
+QString GridModel::text(int row, int column) const { return GridExport::cellText(value(row, column)); }
+
+QVariant GridModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return QVariant();
+    if (role == Qt::DisplayRole)
+        return text(index.row(), index.column());
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(Qt::AlignVCenter
+                                   | (isNumber(value(index.row(), index.column())) ? Qt::AlignRight : Qt::AlignLeft));
+    return QVariant();
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_columns.size())
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (role == Qt::DisplayRole) {
+        const GridColumn &c = m_columns.at(section);
+        QString title = c.title.isEmpty() ? c.field : c.title;
+        for (int i = 0; i < m_sort.size(); ++i) {
+            if (m_sort.at(i).column != section)
+                continue;
+            title += m_sort.at(i).order == Qt::AscendingOrder ? QStringLiteral(" ▲") : QStringLiteral(" ▼");
+            if (m_sort.size() > 1)
+                title += QString::number(i + 1);
+        }
+        return title;
+    }
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+QVariant GridModel::footerValue(int column) const
+{
+    if (column < 0 || column >= m_columns.size())
+        return QVariant();
+    const auto it = m_footerCache.constFind(column);
+    if (it != m_footerCache.constEnd())
+        return it.value();
+    const GridColumn &c = m_columns.at(column);
+    QVariant v;
+    switch (c.footer) {
+    case GridColumn::Footer::None:
+        break;
+    case GridColumn::Footer::Text:
+        v = c.footerText;
+        break;
+    case GridColumn::Footer::Count:
+        v = double(m_order.size());
+        break;
+    case GridColumn::Footer::Sum: {
+        double sum = 0;
+        for (int r = 0; r < m_order.size(); ++r) {
+            const QVariant x = value(r, column);
+            if (isNumber(x))
+                sum += x.toDouble();
+        }
+        v = Text::round15(sum);
+        break;
+    }
+    }
+    m_footerCache.insert(column, v);
+    return v;
+}
+
+QString GridModel::footerText(int column) const { return GridExport::cellText(footerValue(column)); }
+
+bool GridModel::hasFooter() const
+{
+    return std::any_of(m_columns.cbegin(), m_columns.cend(),
+                       [](const GridColumn &c) { return c.footer != GridColumn::Footer::None; });
+}
+
+int GridModel::sourceRow(int row) const { return row >= 0 && row < m_order.size() ? m_order.at(row) : -1; }
+int GridModel::rowOfSource(int sourceRow) const
+{
+    return sourceRow >= 0 && sourceRow < m_rowOf.size() ? m_rowOf.at(sourceRow) : -1;
+}
+
+void GridModel::sortBy(const QList<SortKey> &keys)
+{
+    beginResetModel();
+    m_sort = keys;
+    for (int i = 0; i < m_order.size(); ++i)
+        m_order[i] = i;
+    if (!keys.isEmpty()) {
+        std::stable_sort(m_order.begin(), m_order.end(), [this, &keys](int a, int b) {
+            for (const SortKey &k : keys) {
+                const int c = compareValues(valueOfSource(a, k.column), valueOfSource(b, k.column));
+                if (c != 0)
+                    return k.order == Qt::AscendingOrder ? c < 0 : c > 0;
+            }
+            return false;
+        });
+    }
+    for (int i = 0; i < m_order.size(); ++i)
+        m_rowOf[m_order.at(i)] = i;
+    endResetModel();
+}
+
+// ----------------------------------------------------------------- GridFooter
+
+// The footer row under the grid, its cells lined up with the columns.
+class GridFooter : public QWidget
+{
+public:
+    GridFooter(QTableView *view, GridModel *model, QWidget *parent)
+        : QWidget(parent), m_view(view), m_model(model)
+    {
+        setObjectName(QStringLiteral("Footer"));
+        setFixedHeight(fontMetrics().height() + 8);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(255, 255, 128));
+        p.setPen(palette().color(QPalette::Mid));
+        p.drawLine(0, 0, width(), 0);
+        const QHeaderView *header = m_view->horizontalHeader();
+        const int left = m_view->viewport()->mapTo(parentWidget(), QPoint(0, 0)).x() - x();
+        p.setClipRect(QRect(left, 0, m_view->viewport()->width(), height()));
+        for (int c = 0; c < m_model->columnCount(); ++c) {
+            if (header->isSectionHidden(c))
+                continue;
+            const QRect cell(left + header->sectionViewportPosition(c), 0, header->sectionSize(c), height());
+            p.setPen(palette().color(QPalette::Mid));
+            p.drawLine(cell.right(), 0, cell.right(), height());
+            const QVariant v = m_model->footerValue(c);
+            if (v.isNull())
+                continue;
+            p.setPen(palette().color(QPalette::WindowText));
+            const Qt::Alignment align = Qt::AlignVCenter | (isNumber(v) ? Qt::AlignRight : Qt::AlignLeft);
+            p.drawText(cell.adjusted(3, 0, -4, 0), int(align), GridExport::cellText(v));
+        }
+    }
+
+private:
+    QTableView *m_view;
+    GridModel *m_model;
+};
+
+// ----------------------------------------------------------------- ResultGrid
+
+ResultGrid::ResultGrid(QWidget *parent)
+    : QWidget(parent)
+{
+    m_model = new GridModel(this);
+    m_view = new QTableView(this);
+    m_view->setObjectName(QStringLiteral("View"));
+    m_view->setModel(m_model);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_view->setWordWrap(false);
+    m_view->setSortingEnabled(false);
+    m_view->verticalHeader()->hide();
+    m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 8);
+    QHeaderView *header = m_view->horizontalHeader();
+    header->setSectionsClickable(true);
+    header->setHighlightSections(false);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setToolTip(QStringLiteral("单击列头可实现排序"));
+    m_footer = new GridFooter(m_view, m_model, this);
+    m_footer->hide();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_view);
+    layout->addWidget(m_footer);
+
+    connect(header, &QHeaderView::sectionClicked, this, [this](int column) {
+        titleClicked(column, QApplication::keyboardModifiers() & Qt::ControlModifier);
+    });
+    auto repaintFooter = [this] { m_footer->update(); };
+    connect(header, &QHeaderView::sectionResized, this, repaintFooter);
+    connect(header, &QHeaderView::sectionMoved, this, repaintFooter);
+    connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, this, repaintFooter);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &ResultGrid::modelWasReset);
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                const int source = m_model->sourceRow(current.row());
+                if (source >= 0 && source != m_lastSourceRow) {
+                    m_lastSourceRow = source;
+                    emit currentSourceRowChanged(source);
+                }
+            });
+    connect(m_view, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (index.isValid())
+            emit rowDoubleClicked();
+    });
+    auto *find = new QShortcut(QKeySequence::Find, m_view, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(find, &QShortcut::activated, this, &ResultGrid::showFindDialog);
+    m_view->viewport()->installEventFilter(this);
+}
+
+void ResultGrid::setColumns(const QList<GridColumn> &columns)
+{
+    m_model->setColumns(columns);
+    m_footer->setVisible(m_model->hasFooter());
+}
+
+void ResultGrid::setSourceModel(QAbstractItemModel *model) { m_model->setSourceModel(model); }
+
+int ResultGrid::rowCount() const { return m_model->rowCount(); }
+
+int ResultGrid::currentRow() const
+{
+    const QModelIndex i = m_view->selectionModel()->currentIndex();
+    return i.isValid() ? i.row() : -1;
+}
+
+int ResultGrid::currentSourceRow() const { return m_model->sourceRow(currentRow()); }
+
+void ResultGrid::setCurrentRow(int row)
+{
+    QItemSelectionModel *sel = m_view->selectionModel();
+    if (row < 0 || row >= m_model->rowCount()) {
+        sel->clear();
+        m_lastSourceRow = -1;
+        return;
+    }
+    const QModelIndex i = m_model->index(row, qMax(0, sel->currentIndex().column()));
+    sel->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_view->scrollTo(i);
+}
+
+void ResultGrid::setCurrentSourceRow(int sourceRow)
+{
+    const int row = m_model->rowOfSource(sourceRow);
+    if (row >= 0 && row == currentRow())
+        return;
+    setCurrentRow(row);
+}
+
+void ResultGrid::titleClicked(int column, bool addToSort)
+{
+    if (column < 0 || column >= m_model->columnCount())
+        return;
+    QList<GridModel::SortKey> keys = m_model->sortKeys();
+    auto it = std::find_if(keys.begin(), keys.end(), [column](const GridModel::SortKey &k) { return k.column == column; });
+    Qt::SortOrder order = Qt::AscendingOrder;
+    if (it != keys.end())
+        order = it->order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    if (addToSort) {
+        if (it != keys.end())
+            it->order = order;
+        else
+            keys.append({column, order});
+    } else {
+        keys = {{column, order}};
+    }
+    const int keep = currentSourceRow();
+    m_sorting = true;
+    m_model->sortBy(keys);
+    m_sorting = false;
+    setCurrentSourceRow(keep);
+}
+
+void ResultGrid::modelWasReset()
+{
+    // Natural widths: the title or the widest of the first rows, whichever is wider.
+    const QFontMetrics fm = m_view->fontMetrics();
+    const QFontMetrics hfm = m_view->horizontalHeader()->fontMetrics();
+    m_naturalWidths.clear();
+    const int sample = qMin(m_model->rowCount(), 200);
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        int w = hfm.horizontalAdvance(m_model->headerData(c, Qt::Horizontal).toString()) + 24;
+        for (int r = 0; r < sample; ++r)
+            w = qMax(w, fm.horizontalAdvance(m_model->text(r, c)) + 12);
+        w = qMax(w, fm.horizontalAdvance(m_model->footerText(c)) + 12);
+        m_naturalWidths.append(qMin(w, 320));
+    }
+    fitColumns();
+    m_footer->update();
+    if (!m_sorting) {
+        m_lastSourceRow = -1;
+        if (m_model->rowCount() > 0)
+            setCurrentRow(0);
+    }
+}
+
+void ResultGrid::fitColumns()
+{
+    // Columns share out the width of the window when they fit; otherwise
+    // they keep their natural widths and the grid scrolls.
+    const int available = m_view->viewport()->width();
+    int total = 0;
+    for (int w : m_naturalWidths)
+        total += w;
+    if (total <= 0)
+        return;
+    const double scale = total < available ? double(available) / total : 1.0;
+    int used = 0;
+    for (int c = 0; c < m_naturalWidths.size(); ++c) {
+        int w = int(m_naturalWidths.at(c) * scale);
+        if (c == m_naturalWidths.size() - 1 && scale > 1.0)
+            w = qMax(w, available - used);
+        used += w;
+        m_view->horizontalHeader()->resizeSection(c, w);
+    }
+}
+
+void ResultGrid::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    m_footer->update();
+}
+
+bool ResultGrid::eventFilter(QObject *o, QEvent *e)
+{
+    if (o == m_view->viewport() && e->type() == QEvent::Resize) {
+        fitColumns();
+        m_footer->update();
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+int ResultGrid::find(const QString &text, int column, int from, bool partial, bool caseSensitive) const
+{
+    const int rows = m_model->rowCount();
+    if (text.isEmpty() || rows == 0)
+        return -1;
+    const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    for (int i = 1; i <= rows; ++i) {
+        const int r = ((from < 0 ? -1 : from) + i) % rows;
+        for (int c = 0; c < m_model->columnCount(); ++c) {
+            if (column >= 0 && c != column)
+                continue;
+            const QString cell = m_model->text(r, c);
+            if (partial ? cell.contains(text, cs) : cell.compare(text, cs) == 0)
+                return r;
+        }
+    }
+    return -1;
+}
+
+void ResultGrid::showFindDialog()
+{
+    if (!m_findDialog) {
+        auto *d = new QDialog(this);
+        d->setObjectName(QStringLiteral("FindDialog"));
+        d->setWindowTitle(QStringLiteral("查找"));
+        auto *text = new QLineEdit(d);
+        text->setObjectName(QStringLiteral("FindText"));
+        auto *column = new QComboBox(d);
+        column->setObjectName(QStringLiteral("FindColumn"));
+        auto *partial = new QCheckBox(QStringLiteral("部分匹配"), d);
+        partial->setObjectName(QStringLiteral("FindPartial"));
+        partial->setChecked(true);
+        auto *caseSensitive = new QCheckBox(QStringLiteral("区分大小写"), d);
+        caseSensitive->setObjectName(QStringLiteral("FindCase"));
+        auto *next = new QPushButton(QStringLiteral("查找下一个"), d);
+        next->setObjectName(QStringLiteral("FindNext"));
+        next->setAutoDefault(false);
+        auto *close = new QPushButton(QStringLiteral("关闭"), d);
+        close->setObjectName(QStringLiteral("FindClose"));
+        close->setAutoDefault(false);
+        auto *grid = new QGridLayout(d);
+        grid->addWidget(new QLabel(QStringLiteral("查找内容"), d), 0, 0);
+        grid->addWidget(text, 0, 1, 1, 2);
+        grid->addWidget(new QLabel(QStringLiteral("查找范围"), d), 1, 0);
+        grid->addWidget(column, 1, 1, 1, 2);
+        grid->addWidget(partial, 2, 1);
+        grid->addWidget(caseSensitive, 2, 2);
+        auto *buttons = new QHBoxLayout;
+        buttons->addStretch();
+        buttons->addWidget(next);
+        buttons->addWidget(close);
+        grid->addLayout(buttons, 3, 0, 1, 3);
+        connect(close, &QPushButton::clicked, d, &QDialog::close);
+        connect(text, &QLineEdit::returnPressed, next, &QPushButton::click);
+        connect(next, &QPushButton::clicked, this, [this, d, text, column, partial, caseSensitive] {
+            const int row = find(text->text(), column->currentIndex() - 1, currentRow(), partial->isChecked(),
+                                 caseSensitive->isChecked());
+            if (row < 0) {
+                Msg::box(d, QStringLiteral("提示"), QStringLiteral("没有找到“%1”！").arg(text->text()),
+                         Msg::Icon::Information);
+                return;
+            }
+            setCurrentRow(row);
+        });
+        m_findDialog = d;
+    }
+    auto *column = m_findDialog->findChild<QComboBox *>(QStringLiteral("FindColumn"));
+    const int chosen = column->currentIndex();
+    column->clear();
+    column->addItem(QStringLiteral("全部列"));
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        const GridColumn &gc = m_model->columns().at(c);
+        column->addItem(gc.title.isEmpty() ? gc.field : gc.title);
+    }
+    column->setCurrentIndex(qMax(0, chosen));
+    m_findDialog->show();
+    m_findDialog->raise();
+    m_findDialog->activateWindow();
+}
+
+GridTable ResultGrid::table() const
+{
+    GridTable t;
+    for (const GridColumn &c : m_model->columns())
+        t.titles.append(c.title.isEmpty() ? c.field : c.title);
+    for (int r = 0; r < m_model->rowCount(); ++r) {
+        QVariantList row;
+        for (int c = 0; c < m_model->columnCount(); ++c)
+            row.append(m_model->value(r, c));
+        t.rows.append(row);
+    }
+    if (m_model->hasFooter())
+        for (int c = 0; c < m_model->columnCount(); ++c)
+            t.footer.append(m_model->footerValue(c));
+    return t;
+}

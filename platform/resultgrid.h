@@ -1,0 +1,138 @@
+#pragma once
+// The read-only result grid of the list and history windows: chosen columns
+// of a model with all rows loaded, whole-row selection, sorting by a click on
+// a column title (pinyin order for Chinese text), a footer row aligned with
+// the columns (fixed text, row count, sum) and a find dialog (Ctrl+F).
+#include "platform/gridexport.h"
+
+#include <QAbstractTableModel>
+#include <QPointer>
+#include <QWidget>
+
+class QDialog;
+class QTableView;
+
+struct GridColumn
+{
+    enum class Footer { None, Text, Count, Sum };
+    // How a value is shown and exported: as it comes (numbers as numbers),
+    // always as text (card numbers, telephones), as a number, or as 是/否.
+    enum class Kind { Auto, Text, Number, YesNo };
+
+    QString field;            // column name in the model's record
+    QString title;            // shown title; the field when empty
+    Footer footer = Footer::None;
+    QString footerText;       // for Footer::Text
+    Kind kind = Kind::Auto;
+};
+
+// The rows of the source model in the grid's order, restricted to the grid's
+// columns. Public so tests can read what the grid shows.
+class GridModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    struct SortKey
+    {
+        int column;
+        Qt::SortOrder order;
+    };
+
+    explicit GridModel(QObject *parent = nullptr);
+
+    void setColumns(const QList<GridColumn> &columns);
+    const QList<GridColumn> &columns() const { return m_columns; }
+    void setSourceModel(QAbstractItemModel *model);
+    QAbstractItemModel *sourceModel() const { return m_source; }
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    // The value of a cell as exported: QString, double or null.
+    QVariant value(int row, int column) const;
+    QString text(int row, int column) const;
+    QVariant footerValue(int column) const;
+    QString footerText(int column) const;
+    bool hasFooter() const;
+
+    int sourceRow(int row) const;
+    int rowOfSource(int sourceRow) const;
+
+    // Sorts the loaded rows; an empty list restores the model's own order.
+    void sortBy(const QList<SortKey> &keys);
+    const QList<SortKey> &sortKeys() const { return m_sort; }
+
+private:
+    QVariant sourceValue(int sourceRow, int column) const;
+    QVariant valueOfSource(int sourceRow, int column) const;
+    void rebuild();
+
+    QPointer<QAbstractItemModel> m_source;
+    QList<GridColumn> m_columns;
+    QList<int> m_sourceColumn;  // grid column -> source column (-1: missing)
+    QList<int> m_order;         // grid row -> source row
+    QList<int> m_rowOf;         // source row -> grid row
+    QList<SortKey> m_sort;
+    mutable QHash<int, QVariant> m_footerCache;
+};
+
+class ResultGrid : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ResultGrid(QWidget *parent = nullptr);
+
+    void setColumns(const QList<GridColumn> &columns);
+    // The rows shown: any model whose rows are all loaded (a SharedQuery).
+    void setSourceModel(QAbstractItemModel *model);
+
+    QTableView *view() const { return m_view; }
+    GridModel *model() const { return m_model; }
+    int rowCount() const;
+
+    // The current row as a row of the source model (-1: none), kept in step
+    // with the selection.
+    int currentSourceRow() const;
+    // The same with an index into the shown order (-1: none).
+    int currentRow() const;
+    void setCurrentRow(int row);
+
+    // A click on a column title: sorts by it (again: the other direction);
+    // with addToSort the column becomes a further sort key.
+    void titleClicked(int column, bool addToSort = false);
+
+    // Searches the shown texts from the row after `from` on (wrapping round),
+    // in one column or in all (column -1); the grid row found or -1.
+    int find(const QString &text, int column, int from, bool partial, bool caseSensitive) const;
+    void showFindDialog();
+
+    // Everything an export writes: titles, every row in the shown order and
+    // the footer line.
+    GridTable table() const;
+
+public slots:
+    void setCurrentSourceRow(int sourceRow);
+
+signals:
+    void currentSourceRowChanged(int sourceRow);
+    // A double click on a row.
+    void rowDoubleClicked();
+
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+private:
+    void fitColumns();
+    void modelWasReset();
+
+    QTableView *m_view = nullptr;
+    GridModel *m_model = nullptr;
+    class GridFooter *m_footer = nullptr;
+    QPointer<QDialog> m_findDialog;
+    QList<int> m_naturalWidths;
+    int m_lastSourceRow = -1;
+    bool m_sorting = false;
+};
