@@ -58,9 +58,10 @@ void search(SharedQuery *q, const QString &column, const QString &text)
 {
     // The column is one of the fixed list's names, never typed text.
     const std::optional<QString> checked = searchColumn(column);
-    Q_ASSERT(checked && *checked == column);
     q->close();
-    if (column == QStringLiteral("会员卡号"))
+    if (!checked)
+        throw DbError{QStringLiteral("检索字段“%1”不正确！").arg(column)};
+    if (*checked == QStringLiteral("会员卡号"))
         q->open(QStringLiteral("select * from 会员卡信息 where 会员卡号 = ?") + kOrder, {text});
     else
         q->open(QStringLiteral("select * from 会员卡信息 where ") + *checked + QStringLiteral(" like ? escape '\\'") + kOrder,
@@ -104,6 +105,7 @@ Txinhuiyuan::Txinhuiyuan(QWidget *parent)
     ComboBox3->setMinimumContentsLength(6);
     Label10 = named(new QLabel(QStringLiteral("="), searchBox), "Label10");
     Edit7 = named(new QLineEdit(searchBox), "Edit7");
+    Edit7->setMinimumWidth(120);
     BitBtn7 = button(QStringLiteral("显示全部会员"), "BitBtn7");
     auto *searchLayout = new QHBoxLayout(searchBox);
     searchLayout->addWidget(ComboBox3);

@@ -14,6 +14,8 @@
 namespace GridExport {
 namespace {
 
+using Xls::isNumber;
+
 SaveDialog g_dialog;
 
 std::optional<SaveChoice> realSaveDialog(QWidget *parent, const QString &filter, const QString &defaultName)
@@ -52,15 +54,6 @@ QList<QVariantList> allLines(const GridTable &t)
     if (!t.footer.isEmpty())
         lines.append(t.footer);
     return lines;
-}
-
-bool isNumber(const QVariant &v)
-{
-    if (v.isNull())
-        return false;
-    const int type = v.typeId();
-    return type == QMetaType::Double || type == QMetaType::Float || type == QMetaType::Int
-        || type == QMetaType::LongLong || type == QMetaType::UInt || type == QMetaType::ULongLong;
 }
 
 // Width of a text in character cells (Chinese characters take two).

@@ -3,6 +3,7 @@
 #include "platform/msgbox.h"
 #include "platform/pinyinorder.h"
 #include "platform/textutil.h"
+#include "platform/xlswriter.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -24,14 +25,7 @@
 
 namespace {
 
-bool isNumber(const QVariant &v)
-{
-    if (v.isNull())
-        return false;
-    const int type = v.typeId();
-    return type == QMetaType::Double || type == QMetaType::Float || type == QMetaType::Int
-        || type == QMetaType::LongLong || type == QMetaType::UInt || type == QMetaType::ULongLong;
-}
+using Xls::isNumber;
 
 bool truthy(const QVariant &v)
 {

@@ -176,6 +176,15 @@ StringTable buildStringTable(const QStringList &strings, quint32 total)
 
 }  // namespace
 
+bool isNumber(const QVariant &v)
+{
+    if (v.isNull())
+        return false;
+    const int type = v.typeId();
+    return type == QMetaType::Double || type == QMetaType::Float || type == QMetaType::Int
+        || type == QMetaType::LongLong || type == QMetaType::UInt || type == QMetaType::ULongLong;
+}
+
 QByteArray workbook(const Sheet &sheet, QString *error)
 {
     auto fail = [error](const QString &why) {
@@ -207,9 +216,7 @@ QByteArray workbook(const Sheet &sheet, QString *error)
             const QVariant &v = row.at(c);
             if (v.isNull() || !v.isValid())
                 continue;
-            const int type = v.typeId();
-            const bool number = type == QMetaType::Double || type == QMetaType::Float || type == QMetaType::Int
-                || type == QMetaType::LongLong || type == QMetaType::UInt || type == QMetaType::ULongLong;
+            const bool number = isNumber(v);
             Bytes d;
             d.u16(quint16(r));
             d.u16(quint16(c));

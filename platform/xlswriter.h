@@ -25,6 +25,9 @@ struct Sheet
     QList<int> columnWidths;
 };
 
+// True for a value written as a number cell (any numeric type).
+bool isNumber(const QVariant &v);
+
 // The whole .xls file. Empty with *error set when the sheet exceeds the
 // format's limits.
 QByteArray workbook(const Sheet &sheet, QString *error = nullptr);
