@@ -85,7 +85,6 @@ Txinhuiyuan::Txinhuiyuan(QWidget *parent)
 {
     setObjectName(QStringLiteral("xinhuiyuan"));
     setWindowTitle(QStringLiteral("会员档案管理"));
-    setAttribute(Qt::WA_DeleteOnClose);
 
     auto named = [](auto *w, const char *name) {
         w->setObjectName(QString::fromLatin1(name));
@@ -155,7 +154,8 @@ Txinhuiyuan::Txinhuiyuan(QWidget *parent)
         {QStringLiteral("生日"), {}, F::None, {}, K::Text},
         {QStringLiteral("起用日期"), {}, F::None, {}, K::Text},
         {QStringLiteral("备注"), {}, F::None, {}, K::Text},
-        {QStringLiteral("口头挂失标志"), QStringLiteral("口头挂失"), F::None, {}, K::YesNo},
+        {QStringLiteral("口头挂失标志"), QStringLiteral("口头挂失"), F::None, {}, K::Text,
+         [](const QVariant &v) { return QVariant(isTrue(v) ? QStringLiteral("是") : QStringLiteral("否")); }},
     });
     auto *listLayout = new QVBoxLayout(listBox);
     listLayout->addWidget(DBGridEh1);

@@ -78,6 +78,20 @@ QList<int> columnWidths(const QList<QVariantList> &lines)
     return widths;
 }
 
+// Lines of cells joined by a separator, lines by CR LF (none after the
+// last), encoded GB18030.
+QByteArray delimited(const GridTable &t, QChar separator, const std::function<QString(QString)> &cell)
+{
+    QStringList lines;
+    for (const QVariantList &line : allLines(t)) {
+        QStringList cells;
+        for (const QVariant &v : line)
+            cells.append(cell(cellText(v)));
+        lines.append(cells.join(separator));
+    }
+    return gb18030(lines.join(QStringLiteral("\r\n")));
+}
+
 QString rtfEscape(const QString &s)
 {
     QString out;
@@ -140,35 +154,21 @@ QString cellText(const QVariant &v)
 
 QByteArray toText(const GridTable &t)
 {
-    QStringList lines;
-    for (const QVariantList &line : allLines(t)) {
-        QStringList cells;
-        for (const QVariant &v : line) {
-            // A tab or line break inside a cell would split it.
-            QString s = cellText(v);
-            for (QChar &c : s)
-                if (c == u'\t' || c == u'\r' || c == u'\n')
-                    c = u' ';
-            cells.append(s);
-        }
-        lines.append(cells.join(QLatin1Char('\t')));
-    }
-    return gb18030(lines.join(QStringLiteral("\r\n")));
+    return delimited(t, QLatin1Char('\t'), [](QString s) {
+        // A tab or line break inside a cell would split it.
+        for (QChar &c : s)
+            if (c == u'\t' || c == u'\r' || c == u'\n')
+                c = u' ';
+        return s;
+    });
 }
 
 QByteArray toCsv(const GridTable &t)
 {
-    QStringList lines;
-    for (const QVariantList &line : allLines(t)) {
-        QStringList cells;
-        for (const QVariant &v : line) {
-            QString s = cellText(v);
-            s.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-            cells.append(QLatin1Char('"') + s + QLatin1Char('"'));
-        }
-        lines.append(cells.join(QLatin1Char(';')));
-    }
-    return gb18030(lines.join(QStringLiteral("\r\n")));
+    return delimited(t, QLatin1Char(';'), [](QString s) {
+        s.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        return QLatin1Char('"') + s + QLatin1Char('"');
+    });
 }
 
 QByteArray toHtml(const GridTable &t, const QString &title)

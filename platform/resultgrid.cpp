@@ -27,18 +27,6 @@ namespace {
 
 using Xls::isNumber;
 
-bool truthy(const QVariant &v)
-{
-    if (v.isNull())
-        return false;
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    if (ok)
-        return d != 0;
-    const QString s = v.toString().trimmed().toLower();
-    return s == QLatin1String("true") || s == QLatin1String("yes") || s == QStringLiteral("是");
-}
-
 // Grid order: empty cells first, numbers by value, texts in pinyin order.
 int compareValues(const QVariant &a, const QVariant &b)
 {
@@ -131,10 +119,9 @@ QVariant GridModel::valueOfSource(int sourceRow, int column) const
 {
     if (column < 0 || column >= m_columns.size())
         return QVariant();
-    const QVariant v = sourceValue(sourceRow, column);
-    switch (m_columns.at(column).kind) {
-    case GridColumn::Kind::YesNo:
-        return truthy(v) ? QStringLiteral("是") : QStringLiteral("否");
+    const GridColumn &c = m_columns.at(column);
+    const QVariant v = c.convert ? c.convert(sourceValue(sourceRow, column)) : sourceValue(sourceRow, column);
+    switch (c.kind) {
     case GridColumn::Kind::Text:
         if (v.isNull())
             return QVariant();

@@ -8,6 +8,7 @@
 #include <QAbstractTableModel>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 class QDialog;
 class QTableView;
@@ -16,14 +17,16 @@ struct GridColumn
 {
     enum class Footer { None, Text, Count, Sum };
     // How a value is shown and exported: as it comes (numbers as numbers),
-    // always as text (card numbers, telephones), as a number, or as 是/否.
-    enum class Kind { Auto, Text, Number, YesNo };
+    // always as text (card numbers, telephones), or as a number.
+    enum class Kind { Auto, Text, Number };
 
     QString field;            // column name in the model's record
     QString title;            // shown title; the field when empty
     Footer footer = Footer::None;
     QString footerText;       // for Footer::Text
     Kind kind = Kind::Auto;
+    // Turns the stored value into the shown one first (yes/no columns).
+    std::function<QVariant(const QVariant &)> convert;
 };
 
 // The rows of the source model in the grid's order, restricted to the grid's

@@ -1,17 +1,19 @@
 // The member list window: its list and footer, the quick search, the delete
 // with its gate, questions and transaction, and the export of the list.
 #include "app/dm1frm.h"
-#include "app/registry.h"
+#include "app/mainfrm.h"
 #include "members/xinhuiyuan.h"
 #include "platform/gridexport.h"
 #include "platform/msgbox.h"
 #include "platform/resultgrid.h"
-#include "tests/platform/tst_grid_xlsread.h"
+#include "tests/platform/tst_grid_support.h"
 #include "tests/support/fixture.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -70,7 +72,6 @@ void addMembers()
 std::unique_ptr<Txinhuiyuan> openWindow()
 {
     auto w = std::make_unique<Txinhuiyuan>();
-    w->setAttribute(Qt::WA_DeleteOnClose, false);
     w->show();
     return w;
 }
@@ -88,9 +89,13 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         addMembers();
-        std::unique_ptr<QWidget> created(Registry::createChild(QStringLiteral("N29")));
-        QVERIFY(qobject_cast<Txinhuiyuan *>(created.get()));
-        created.reset();
+        // The menu item creates one child window and then only brings it forward.
+        MAIN->click(QStringLiteral("N29"));
+        MAIN->click(QStringLiteral("N29"));
+        QCOMPARE(MAIN->mdiArea()->subWindowList().size(), 1);
+        QVERIFY(qobject_cast<Txinhuiyuan *>(MAIN->mdiArea()->subWindowList().at(0)->widget()));
+        QCOMPARE(MAIN->mdiArea()->subWindowList().at(0)->windowTitle(), QStringLiteral("会员档案管理"));
+        MAIN->mdiArea()->closeAllSubWindows();
 
         auto w = openWindow();
         QCOMPARE(shownCards(*w), (QStringList{"300", "00200", "100", "1000"}));

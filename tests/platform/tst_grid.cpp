@@ -2,6 +2,7 @@
 // every row, find, and the current row as a row of the source model.
 #include "platform/msgbox.h"
 #include "platform/resultgrid.h"
+#include "tests/platform/tst_grid_support.h"
 
 #include <QDialog>
 #include <QHeaderView>
@@ -13,17 +14,6 @@
 #include <QtTest>
 
 namespace {
-
-void addRow(QStandardItemModel &m, const QVariantList &values)
-{
-    QList<QStandardItem *> items;
-    for (const QVariant &v : values) {
-        auto *i = new QStandardItem;
-        i->setData(v, Qt::EditRole);
-        items.append(i);
-    }
-    m.appendRow(items);
-}
 
 QStringList column(const ResultGrid &g, int c)
 {
@@ -61,7 +51,8 @@ private slots:
         m_grid->setColumns({{QStringLiteral("会员姓名"), {}, F::Text, QStringLiteral("合计会员数"), K::Auto},
                             {QStringLiteral("卡类别"), QStringLiteral("会员类型"), F::Count, {}, K::Auto},
                             {QStringLiteral("积分"), {}, F::Sum, {}, K::Number},
-                            {QStringLiteral("口头挂失标志"), QStringLiteral("口头挂失"), F::None, {}, K::YesNo}});
+                            {QStringLiteral("口头挂失标志"), QStringLiteral("口头挂失"), F::None, {}, K::Text,
+                             [](const QVariant &v) { return QVariant(v.toInt() ? "是" : "否"); }}});
         m_grid->setSourceModel(&m_model);
     }
     void cleanup() { delete m_grid; }

@@ -4,7 +4,7 @@
 #include "platform/msgbox.h"
 #include "platform/resultgrid.h"
 #include "platform/xlswriter.h"
-#include "tests/platform/tst_grid_xlsread.h"
+#include "tests/platform/tst_grid_support.h"
 
 #include <QDir>
 #include <QStandardItemModel>
@@ -41,15 +41,8 @@ struct SmallGrid
         const QList<QVariantList> rows = {{QStringLiteral("0012"), QStringLiteral("张三"), 10.0},
                                           {QStringLiteral("0003"), QStringLiteral("阿明"), 2.5},
                                           {QStringLiteral("0101"), QStringLiteral("李四"), 7.0}};
-        for (const QVariantList &r : rows) {
-            QList<QStandardItem *> items;
-            for (const QVariant &v : r) {
-                auto *i = new QStandardItem;
-                i->setData(v, Qt::EditRole);
-                items.append(i);
-            }
-            model.appendRow(items);
-        }
+        for (const QVariantList &r : rows)
+            addRow(model, r);
         using F = GridColumn::Footer;
         grid.setColumns({{QStringLiteral("会员卡号"), {}, F::Text, QStringLiteral("合计会员数"), GridColumn::Kind::Text},
                          {QStringLiteral("会员姓名"), {}, F::Count, {}, GridColumn::Kind::Auto},

@@ -1,12 +1,25 @@
 #pragma once
-// Reads every cell of the first worksheet of an .xls file with FreeXL:
-// text cells as QString, numbers as double, empty cells as null.
+// Test helpers for grids and exports: a model row from values, and every
+// cell of the first worksheet of an .xls file read with FreeXL (text cells
+// as QString, numbers as double, empty cells as null).
 #include <QByteArray>
+#include <QStandardItemModel>
 #include <QFile>
 #include <QList>
 #include <QString>
 #include <QVariant>
 #include <freexl.h>
+
+inline void addRow(QStandardItemModel &m, const QVariantList &values)
+{
+    QList<QStandardItem *> items;
+    for (const QVariant &v : values) {
+        auto *i = new QStandardItem;
+        i->setData(v, Qt::EditRole);
+        items.append(i);
+    }
+    m.appendRow(items);
+}
 
 struct XlsContents
 {
