@@ -48,6 +48,43 @@ std::optional<QString> searchColumn(const QString &listText)
     return std::nullopt;
 }
 
+QList<GridColumn> gridColumns()
+{
+    using F = GridColumn::Footer;
+    using K = GridColumn::Kind;
+    return {
+        {QStringLiteral("会员卡号"), {}, F::Text, QStringLiteral("合计会员数"), K::Text},
+        {QStringLiteral("卡类别"), QStringLiteral("会员类型"), F::Count, {}, K::Text},
+        {QStringLiteral("会员姓名"), {}, F::None, {}, K::Text},
+        {QStringLiteral("性别"), {}, F::None, {}, K::Text},
+        {QStringLiteral("固定电话"), {}, F::None, {}, K::Text},
+        {QStringLiteral("手机"), {}, F::None, {}, K::Text},
+        {QStringLiteral("QQ"), {}, F::None, {}, K::Text},
+        {QStringLiteral("微信"), {}, F::Text, QStringLiteral("合计积分"), K::Text},
+        {QStringLiteral("积分"), {}, F::Sum, {}, K::Number},
+        {QStringLiteral("身份证号"), {}, F::None, {}, K::Text},
+        {QStringLiteral("地址"), {}, F::None, {}, K::Text},
+        {QStringLiteral("生日类型"), {}, F::None, {}, K::Text},
+        {QStringLiteral("生日"), {}, F::None, {}, K::Text},
+        {QStringLiteral("起用日期"), {}, F::None, {}, K::Text},
+        {QStringLiteral("备注"), {}, F::None, {}, K::Text},
+        {QStringLiteral("口头挂失标志"), QStringLiteral("口头挂失"), F::None, {}, K::Text,
+         [](const QVariant &v) { return QVariant(isTrue(v) ? QStringLiteral("是") : QStringLiteral("否")); }},
+    };
+}
+
+void showInGrid(ResultGrid *grid)
+{
+    grid->setColumns(gridColumns());
+    // The grid shows the shared member list; its selection is the list's
+    // current row, which the change window and the delete act on.
+    SharedQuery *q = DM1->query(QStringLiteral("ADOQuery5"));
+    grid->setSourceModel(q);
+    QObject::connect(grid, &ResultGrid::currentSourceRowChanged, q, &SharedQuery::setCurrentRow);
+    QObject::connect(q, &SharedQuery::currentRowChanged, grid, &ResultGrid::setCurrentSourceRow);
+    grid->setCurrentSourceRow(q->currentRow());
+}
+
 void showAll(SharedQuery *q)
 {
     q->close();
@@ -136,27 +173,7 @@ Txinhuiyuan::Txinhuiyuan(QWidget *parent)
     // The member list.
     auto *listBox = new QGroupBox(QStringLiteral("会员列表"), this);
     DBGridEh1 = named(new ResultGrid(listBox), "DBGridEh1");
-    using F = GridColumn::Footer;
-    using K = GridColumn::Kind;
-    DBGridEh1->setColumns({
-        {QStringLiteral("会员卡号"), {}, F::Text, QStringLiteral("合计会员数"), K::Text},
-        {QStringLiteral("卡类别"), QStringLiteral("会员类型"), F::Count, {}, K::Text},
-        {QStringLiteral("会员姓名"), {}, F::None, {}, K::Text},
-        {QStringLiteral("性别"), {}, F::None, {}, K::Text},
-        {QStringLiteral("固定电话"), {}, F::None, {}, K::Text},
-        {QStringLiteral("手机"), {}, F::None, {}, K::Text},
-        {QStringLiteral("QQ"), {}, F::None, {}, K::Text},
-        {QStringLiteral("微信"), {}, F::Text, QStringLiteral("合计积分"), K::Text},
-        {QStringLiteral("积分"), {}, F::Sum, {}, K::Number},
-        {QStringLiteral("身份证号"), {}, F::None, {}, K::Text},
-        {QStringLiteral("地址"), {}, F::None, {}, K::Text},
-        {QStringLiteral("生日类型"), {}, F::None, {}, K::Text},
-        {QStringLiteral("生日"), {}, F::None, {}, K::Text},
-        {QStringLiteral("起用日期"), {}, F::None, {}, K::Text},
-        {QStringLiteral("备注"), {}, F::None, {}, K::Text},
-        {QStringLiteral("口头挂失标志"), QStringLiteral("口头挂失"), F::None, {}, K::Text,
-         [](const QVariant &v) { return QVariant(isTrue(v) ? QStringLiteral("是") : QStringLiteral("否")); }},
-    });
+    MemberList::showInGrid(DBGridEh1);
     auto *listLayout = new QVBoxLayout(listBox);
     listLayout->addWidget(DBGridEh1);
 
@@ -195,13 +212,6 @@ Txinhuiyuan::Txinhuiyuan(QWidget *parent)
     connect(MenuItem2, &QAction::triggered, N2, &QAction::trigger);
     connect(DBGridEh1, &ResultGrid::rowDoubleClicked, BitBtn2, &QPushButton::click);
 
-    // The grid shows the shared member list; its selection is the list's
-    // current row, which the change window and the delete act on.
-    SharedQuery *q = DM1->query(QStringLiteral("ADOQuery5"));
-    DBGridEh1->setSourceModel(q);
-    connect(DBGridEh1, &ResultGrid::currentSourceRowChanged, q, &SharedQuery::setCurrentRow);
-    connect(q, &SharedQuery::currentRowChanged, DBGridEh1, &ResultGrid::setCurrentSourceRow);
-    DBGridEh1->setCurrentSourceRow(q->currentRow());
 }
 
 void Txinhuiyuan::showEvent(QShowEvent *e)

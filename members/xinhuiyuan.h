@@ -1,6 +1,8 @@
 #pragma once
 // The member file: the list of members with a quick search and the buttons
 // that add, change, delete, import and export members.
+#include "platform/resultgrid.h"
+
 #include <QStringList>
 #include <QWidget>
 #include <optional>
@@ -12,7 +14,6 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QToolButton;
-class ResultGrid;
 class SharedQuery;
 
 namespace MemberList {
@@ -21,6 +22,12 @@ const QStringList &searchFields();
 // The column a field-list text stands for (会员类型 is 卡类别); no value for
 // a text that is not on the list.
 std::optional<QString> searchColumn(const QString &listText);
+// The sixteen columns of the member grid with their titles and footers
+// (member count, points sum), shared with the member statistics window.
+QList<GridColumn> gridColumns();
+// Shows the shared member list ADOQuery5 in a grid with those columns, the
+// grid's selection and the list's current row kept in step.
+void showInGrid(ResultGrid *grid);
 // Every member, ordered by issue date and card number. Throws DbError.
 void showAll(SharedQuery *q);
 // The members whose column equals (card number) or contains the text.

@@ -2,6 +2,7 @@
 // with its gate, questions and transaction, and the export of the list.
 #include "app/dm1frm.h"
 #include "app/mainfrm.h"
+#include "app/registry.h"
 #include "members/xinhuiyuan.h"
 #include "platform/gridexport.h"
 #include "platform/msgbox.h"
@@ -15,6 +16,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -193,6 +195,35 @@ private slots:
         w->DBGridEh1->titleClicked(8);  // sorting keeps the member current
         QCOMPARE(q->text(QStringLiteral("会员卡号")), QStringLiteral("1000"));
         QCOMPARE(w->DBGridEh1->model()->text(w->DBGridEh1->currentRow(), 0), QStringLiteral("1000"));
+    }
+
+    // Add, change (button, pop-up item, double click) and import open their
+    // windows by key; the change window finds the chosen member current.
+    void opensOtherWindowsByKey()
+    {
+        TestProgram program;
+        program.startAsAdministrator();
+        addMembers();
+        QStringList opened;
+        for (const char *key : {"Txinzenghuiyuan", "Txiugaihuiyuan", "Tdaoru"}) {
+            const QString k = QString::fromLatin1(key);
+            Registry::setOpener(k, [&opened, k] {
+                opened.append(k + QLatin1Char(':') + DM1->query(QStringLiteral("ADOQuery5"))->text(QStringLiteral("会员卡号")));
+            });
+        }
+        auto w = openWindow();
+        w->BitBtn1->click();
+        w->DBGridEh1->setCurrentRow(1);
+        w->BitBtn2->click();
+        w->DBGridEh1->setCurrentRow(2);
+        w->N5->trigger();
+        QTableView *view = w->DBGridEh1->view();
+        const QRect cell = view->visualRect(view->model()->index(3, 2));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+        w->BitBtn5->click();
+        QCOMPARE(opened, (QStringList{"Txinzenghuiyuan:300", "Txiugaihuiyuan:00200", "Txiugaihuiyuan:100",
+                                      "Txiugaihuiyuan:1000", "Tdaoru:1000"}));
     }
 
     void deleteRefusedForOtherOperators()
