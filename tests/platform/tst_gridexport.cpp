@@ -6,7 +6,11 @@
 #include "platform/xlswriter.h"
 #include "tests/platform/tst_grid_support.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTimer>
 #include <QStandardItemModel>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -102,6 +106,35 @@ private slots:
         QVERIFY(Msg::records().at(0).autoClose);
         if (filter == 5)
             QVERIFY(readXls(dir.filePath(written)).ok);
+    }
+
+    // The real dialog: the window's filter with Excel preselected and the
+    // default file name proposed.
+    void realSaveDialog()
+    {
+        QTemporaryDir dir;
+        QStringList filters;
+        QString selectedFilter, proposed;
+        QTimer::singleShot(0, [&] {
+            auto *d = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!d)
+                return;
+            filters = d->nameFilters();
+            selectedFilter = d->selectedNameFilter();
+            if (auto *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                proposed = name->text();
+            d->setDirectory(dir.path());
+            d->selectNameFilter(filters.value(1));
+            d->selectFile(dir.filePath(QStringLiteral("名单")));
+            static_cast<QDialog *>(d)->accept();
+        });
+        SmallGrid g;
+        const QString written = ExportGridToFile(nullptr, &g.grid, QStringLiteral("会员档案"));
+        QCOMPARE(filters, (QStringList{"文本 (*.TXT)", "CSV (*.CSV)", "HTML (*.HTM)", "RTF (*.RTF)", "EXCEL表格 (*.XLS)"}));
+        QCOMPARE(selectedFilter, QStringLiteral("EXCEL表格 (*.XLS)"));
+        QCOMPARE(proposed, QStringLiteral("会员档案"));
+        QCOMPARE(written, dir.filePath(QStringLiteral("名单.csv")));
+        QVERIFY(QFile::exists(written));
     }
 
     void textAndCsvBytes()
