@@ -1,6 +1,8 @@
 #include "app/registry.h"
 
 #include "members/jifenchaxun.h"
+#include "members/kaleibiexiugai.h"
+#include "members/leibie.h"
 #include "members/xinhuiyuan.h"
 #include "points/Unit2.h"
 #include "points/canshu.h"
@@ -55,6 +57,7 @@ void createRunWindows()
     modal(new Tcanshu, {"N48"});
     modal(new Tduanxin, {"N18"});
     jifenchaxun = modal(new Tjifenchaxun, {"N30"});
+    modal(new Tleibie(keep(new Tkaleibiexiugai)), {"N10"});
 }
 
 void destroyRunWindows()

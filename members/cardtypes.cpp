@@ -1,0 +1,118 @@
+#include "members/cardtypes.h"
+
+#include "app/dm1frm.h"
+#include "platform/textutil.h"
+
+namespace CardTypes {
+namespace {
+const char *const TypeListSql = "select * from 卡类别";
+
+// A value that binds as text, never as NULL.
+QString text(const QString &s) { return s.isNull() ? QStringLiteral("") : s; }
+
+Checked refuse(const QString &why, Field field, bool clear = false)
+{
+    Checked c;
+    c.refusal = why;
+    c.field = field;
+    c.clearField = clear;
+    return c;
+}
+}  // namespace
+
+bool upgradingOn()
+{
+    return DM1->scalar(QStringLiteral("select 自动变卡 from 自动变卡")).toString() == QStringLiteral("是");
+}
+
+bool nameExists(const QString &name)
+{
+    return DM1->exists(QStringLiteral("select 1 from 卡类别 where 卡类别=?"), {text(name)});
+}
+
+bool rangeTaken(double lower, double upper, const QString &except)
+{
+    // A stored range conflicts when one of its ends lies in the new range or
+    // when it encloses the new range.
+    return DM1->exists(QStringLiteral("select 1 from 卡类别 where "
+                                      "((自动变卡下限>=? and 自动变卡下限<=?) or (自动变卡上限>=? and 自动变卡上限<=?) "
+                                      "or (自动变卡下限<=? and 自动变卡上限>=?)) and (?='' or 卡类别<>?)"),
+                       {lower, upper, lower, upper, lower, upper, text(except), text(except)});
+}
+
+Checked check(Input &in, bool upgrading, const QString &editing)
+{
+    const bool adding = editing.isEmpty();
+    if (in.name.isEmpty())
+        return refuse(QStringLiteral("会员类型名称必须输入！"), Field::Name);
+    if (Text::trim(in.ratio).isEmpty())
+        in.ratio = QStringLiteral("1");
+    if (adding && nameExists(in.name))
+        return refuse(QStringLiteral("该会员类型名称已经存在！请重新设定一个新的会员类型名称！"), Field::Name, true);
+    const auto ratio = Text::parseNumber(in.ratio);
+    if (!ratio)
+        return refuse(QStringLiteral("积分比例必须是一个数字！"), Field::Ratio);
+    if (*ratio <= 0)
+        return refuse(QStringLiteral("积分比例必须大于零！"), Field::Ratio);
+    if (Text::trim(in.lower).isEmpty())
+        in.lower = QStringLiteral("0");
+    if (Text::trim(in.upper).isEmpty())
+        in.upper = QStringLiteral("0");
+    const auto lower = Text::parseNumber(in.lower);
+    if (!lower)
+        return refuse(QStringLiteral("积分下限必须是一个数字！"), Field::Lower);
+    const auto upper = Text::parseNumber(in.upper);
+    if (!upper)
+        return refuse(QStringLiteral("积分上限必须是一个数字！"), Field::Upper);
+    if (upgrading) {
+        if (!(*upper > *lower))
+            return refuse(QStringLiteral("积分上限必须大于下限！"), Field::Upper);
+        if (rangeTaken(*lower, *upper, editing))
+            return refuse(adding ? QStringLiteral("请正确分配积分下限和上限，确定全部会员类型的积分下限和上限不重叠！")
+                                 : QStringLiteral("请正确分配积分下限和上限，确定全部卡类别的积分下限和上限不重叠！"),
+                          Field::Upper);
+    }
+    Checked c;
+    c.ratio = *ratio;
+    c.lower = *lower;
+    c.upper = *upper;
+    return c;
+}
+
+bool add(const Input &in, const Checked &c, QString *error)
+{
+    return DM1->transaction(
+        [&] {
+            DM1->exec(QStringLiteral("insert into 卡类别(卡类别,积分比例,允许兑换礼品,允许返现金,自动变卡下限,自动变卡上限) "
+                                     "values (?,?,?,?,?,?)"),
+                      {text(in.name), c.ratio, in.allowGift ? 1 : 0, in.allowCash ? 1 : 0, c.lower, c.upper});
+        },
+        error);
+}
+
+bool change(const Input &in, const Checked &c, QString *error)
+{
+    return DM1->transaction(
+        [&] {
+            const QSqlQuery q = DM1->exec(QStringLiteral("update 卡类别 set 自动变卡上限=?,积分比例=?,允许兑换礼品=?,允许返现金=?,"
+                                                         "自动变卡下限=? where 卡类别=?"),
+                                          {c.upper, c.ratio, in.allowGift ? 1 : 0, in.allowCash ? 1 : 0, c.lower, text(in.name)});
+            if (q.numRowsAffected() < 1)
+                throw DbError{QStringLiteral("该会员类型已经不存在！")};
+        },
+        error);
+}
+
+bool remove(const QString &name, QString *error)
+{
+    return DM1->transaction([&] { DM1->exec(QStringLiteral("delete from 卡类别 where 卡类别=?"), {text(name)}); }, error);
+}
+
+SharedQuery *reloadList()
+{
+    SharedQuery *q = DM1->query(QStringLiteral("ADOQuery4"));
+    q->open(QString::fromUtf8(TypeListSql));
+    return q;
+}
+
+}  // namespace CardTypes

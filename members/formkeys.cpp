@@ -1,0 +1,98 @@
+#include "members/formkeys.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+FormKeys::FormKeys(QWidget *window)
+    : QObject(window), m_window(window)
+{
+}
+
+void FormKeys::watch(QWidget *w)
+{
+    if (m_owner.contains(w))
+        return;
+    m_owner.insert(w, w);
+    w->installEventFilter(this);
+    // Editable lists and date fields carry an inner line edit that may see
+    // the key first.
+    if (auto *combo = qobject_cast<QComboBox *>(w); combo && combo->lineEdit()) {
+        m_owner.insert(combo->lineEdit(), w);
+        combo->lineEdit()->installEventFilter(this);
+    }
+    if (auto *spin = qobject_cast<QAbstractSpinBox *>(w)) {
+        if (QLineEdit *inner = spin->findChild<QLineEdit *>()) {
+            m_owner.insert(inner, w);
+            inner->installEventFilter(this);
+        }
+    }
+}
+
+void FormKeys::link(QWidget *from, std::function<QWidget *()> next)
+{
+    watch(from);
+    m_next.insert(from, std::move(next));
+}
+
+void FormKeys::link(QWidget *from, QWidget *to)
+{
+    link(from, [to] { return to; });
+}
+
+void FormKeys::clickOnEnter(QAbstractButton *button)
+{
+    link(button, [button]() -> QWidget * {
+        button->click();
+        return nullptr;
+    });
+}
+
+void FormKeys::onLeave(QWidget *field, std::function<void()> handler)
+{
+    watch(field);
+    m_leave.insert(field, std::move(handler));
+}
+
+void FormKeys::onEnter(QWidget *field, std::function<void()> handler)
+{
+    watch(field);
+    m_enter.insert(field, std::move(handler));
+}
+
+QWidget *FormKeys::owner(QObject *o) const { return m_owner.value(o); }
+
+bool FormKeys::eventFilter(QObject *o, QEvent *e)
+{
+    QWidget *w = owner(o);
+    if (!w)
+        return false;
+    if (e->type() == QEvent::KeyPress) {
+        const auto *k = static_cast<QKeyEvent *>(e);
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && m_next.contains(w)) {
+            // An open drop-down list takes Enter itself.
+            if (auto *combo = qobject_cast<QComboBox *>(w); combo && combo->view() && combo->view()->isVisible())
+                return false;
+            if (QWidget *to = m_next.value(w)())
+                to->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    } else if (e->type() == QEvent::FocusOut && m_leave.contains(w) && o == w) {
+        const auto reason = static_cast<QFocusEvent *>(e)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
+            QWidget *to = QApplication::focusWidget();
+            if (to && to->window() == m_window && to != w && owner(to) != w)
+                m_leave.value(w)();
+        }
+    } else if (e->type() == QEvent::FocusIn && m_enter.contains(w) && o == w) {
+        const auto reason = static_cast<QFocusEvent *>(e)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+            m_enter.value(w)();
+    }
+    return false;
+}

@@ -1,0 +1,43 @@
+#pragma once
+// Keyboard and focus rules shared by the member and card-type windows: Enter
+// moves from field to field in the order a window gives, Enter on a focused
+// button clicks it, and "leaving a field" handlers run only when the focus
+// really moves to another control of the same window.
+#include <QHash>
+#include <QObject>
+#include <functional>
+
+class QAbstractButton;
+class QWidget;
+
+class FormKeys : public QObject
+{
+    Q_OBJECT
+public:
+    explicit FormKeys(QWidget *window);
+
+    // Enter in from moves the focus to the widget next() returns (none: stay).
+    void link(QWidget *from, std::function<QWidget *()> next);
+    void link(QWidget *from, QWidget *to);
+    // Enter on the focused button clicks it.
+    void clickOnEnter(QAbstractButton *button);
+    // Runs handler when the focus leaves field for another control of the
+    // window; focus lost to a pop-up, a message box or another window is not
+    // leaving the field.
+    void onLeave(QWidget *field, std::function<void()> handler);
+    // Runs handler when field receives the focus from within the window.
+    void onEnter(QWidget *field, std::function<void()> handler);
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+private:
+    QWidget *owner(QObject *o) const;
+    void watch(QWidget *w);
+
+    QWidget *m_window;
+    QHash<QWidget *, std::function<QWidget *()>> m_next;
+    QHash<QWidget *, std::function<void()>> m_leave;
+    QHash<QWidget *, std::function<void()>> m_enter;
+    QHash<QObject *, QWidget *> m_owner;  // inner line edits → their control
+};

@@ -1,0 +1,99 @@
+#include "members/kaleibiexiugai.h"
+
+#include "app/dm1frm.h"
+#include "members/formkeys.h"
+#include "platform/msgbox.h"
+#include "platform/textutil.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlRecord>
+#include <QVBoxLayout>
+
+namespace {
+// A stored number as the fields show it (empty when not set).
+QString shown(const QVariant &v) { return v.isNull() ? QString() : Text::number(v.toDouble()); }
+}  // namespace
+
+Tkaleibiexiugai::Tkaleibiexiugai(QWidget *parent)
+    : QDialog(parent), m_keys(new FormKeys(this))
+{
+    setObjectName(QStringLiteral("kaleibiexiugai"));
+    setWindowTitle(QStringLiteral("会员类型修改"));
+    fields.build(this, true);
+    BitBtn4 = new QPushButton(QStringLiteral("保存"), this);
+    BitBtn4->setObjectName(QStringLiteral("BitBtn4"));
+    BitBtn5 = new QPushButton(QStringLiteral("退出"), this);
+    BitBtn5->setObjectName(QStringLiteral("BitBtn5"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (QPushButton *b : {BitBtn4, BitBtn5}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    buttons->addStretch();
+    auto *outer = new QVBoxLayout(this);
+    outer->addWidget(fields.group);
+    outer->addLayout(buttons);
+
+    // Enter in the upper bound does nothing here.
+    fields.linkKeys(m_keys, BitBtn4, false);
+    m_keys->clickOnEnter(BitBtn4);
+    connect(BitBtn4, &QPushButton::clicked, this, &Tkaleibiexiugai::BitBtn4Click);
+    connect(BitBtn5, &QPushButton::clicked, this, &Tkaleibiexiugai::BitBtn5Click);
+}
+
+void Tkaleibiexiugai::load(const QSqlRecord &row)
+{
+    fields.Edit1->setText(row.value(QStringLiteral("卡类别")).toString());
+    fields.Edit3->setText(shown(row.value(QStringLiteral("积分比例"))));
+    fields.CheckBox1->setChecked(isTrue(row.value(QStringLiteral("允许兑换礼品"))));
+    fields.CheckBox2->setChecked(isTrue(row.value(QStringLiteral("允许返现金"))));
+    OldLowerBound = shown(row.value(QStringLiteral("自动变卡下限")));
+    OldUpperBound = shown(row.value(QStringLiteral("自动变卡上限")));
+    fields.Edit2->setText(OldLowerBound);
+    fields.Edit4->setText(OldUpperBound);
+}
+
+void Tkaleibiexiugai::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    FormShow();
+}
+
+void Tkaleibiexiugai::FormShow() { fields.applyUpgradingSwitch(this); }
+
+void Tkaleibiexiugai::BitBtn4Click()
+{
+    // The texts are taken as they stand; the name is the key and cannot change.
+    CardTypes::Input in = fields.input();
+    CardTypes::Checked c;
+    try {
+        c = CardTypes::check(in, fields.GroupBox1->isEnabled(), in.name);
+    } catch (const DbError &e) {
+        Msg::box(this, QStringLiteral("错误"), e.text, Msg::Icon::Error);
+        return;
+    }
+    fields.writeBack(in);
+    if (!c.ok()) {
+        fields.refuse(this, c);
+        return;
+    }
+    QString error;
+    if (!CardTypes::change(in, c, &error)) {
+        Msg::box(this, QStringLiteral("错误"), error, Msg::Icon::Error);
+        return;
+    }
+    Msg::autoCloseInfo(this, QStringLiteral("提示"), QStringLiteral("修改会员类型成功！"));
+    try {
+        CardTypes::reloadList();
+    } catch (const DbError &e) {
+        Msg::box(this, QStringLiteral("错误"), e.text, Msg::Icon::Error);
+    }
+    accept();
+}
+
+void Tkaleibiexiugai::BitBtn5Click() { reject(); }
