@@ -1,9 +1,12 @@
 #include "app/registry.h"
 
+#include "members/chongfutishi.h"
 #include "members/jifenchaxun.h"
 #include "members/kaleibiexiugai.h"
 #include "members/leibie.h"
 #include "members/xinhuiyuan.h"
+#include "members/xinzenghuiyuan.h"
+#include "members/xiugaihuiyuan.h"
 #include "points/Unit2.h"
 #include "points/canshu.h"
 #include "sms/duanxinfrm.h"
@@ -58,6 +61,11 @@ void createRunWindows()
     modal(new Tduanxin, {"N18"});
     jifenchaxun = modal(new Tjifenchaxun, {"N30"});
     modal(new Tleibie(keep(new Tkaleibiexiugai)), {"N10"});
+    // The member list opens the add and change windows by their class
+    // names; the add window opens the duplicate-prompt switch.
+    modal(new Txinzenghuiyuan, {"Txinzenghuiyuan"});
+    modal(new Txiugaihuiyuan, {"Txiugaihuiyuan"});
+    modal(new Tchongfutishi, {"Tchongfutishi"});
 }
 
 void destroyRunWindows()

@@ -1,14 +1,12 @@
 #include "members/cardtypes.h"
 
 #include "app/dm1frm.h"
+#include "members/bindtext.h"
 #include "platform/textutil.h"
 
 namespace CardTypes {
 namespace {
 const char *const TypeListSql = "select * from 卡类别";
-
-// A value that binds as text, never as NULL.
-QString text(const QString &s) { return s.isNull() ? QStringLiteral("") : s; }
 
 Checked refuse(const QString &why, Field field, bool clear = false)
 {
@@ -27,7 +25,7 @@ bool upgradingOn()
 
 bool nameExists(const QString &name)
 {
-    return DM1->exists(QStringLiteral("select 1 from 卡类别 where 卡类别=?"), {text(name)});
+    return DM1->exists(QStringLiteral("select 1 from 卡类别 where 卡类别=?"), {asText(name)});
 }
 
 bool rangeTaken(double lower, double upper, const QString &except)
@@ -37,7 +35,7 @@ bool rangeTaken(double lower, double upper, const QString &except)
     return DM1->exists(QStringLiteral("select 1 from 卡类别 where "
                                       "((自动变卡下限>=? and 自动变卡下限<=?) or (自动变卡上限>=? and 自动变卡上限<=?) "
                                       "or (自动变卡下限<=? and 自动变卡上限>=?)) and (?='' or 卡类别<>?)"),
-                       {lower, upper, lower, upper, lower, upper, text(except), text(except)});
+                       {lower, upper, lower, upper, lower, upper, asText(except), asText(except)});
 }
 
 Checked check(Input &in, bool upgrading, const QString &editing)
@@ -85,7 +83,7 @@ bool add(const Input &in, const Checked &c, QString *error)
         [&] {
             DM1->exec(QStringLiteral("insert into 卡类别(卡类别,积分比例,允许兑换礼品,允许返现金,自动变卡下限,自动变卡上限) "
                                      "values (?,?,?,?,?,?)"),
-                      {text(in.name), c.ratio, in.allowGift ? 1 : 0, in.allowCash ? 1 : 0, c.lower, c.upper});
+                      {asText(in.name), c.ratio, in.allowGift ? 1 : 0, in.allowCash ? 1 : 0, c.lower, c.upper});
         },
         error);
 }
@@ -96,7 +94,7 @@ bool change(const Input &in, const Checked &c, QString *error)
         [&] {
             const QSqlQuery q = DM1->exec(QStringLiteral("update 卡类别 set 自动变卡上限=?,积分比例=?,允许兑换礼品=?,允许返现金=?,"
                                                          "自动变卡下限=? where 卡类别=?"),
-                                          {c.upper, c.ratio, in.allowGift ? 1 : 0, in.allowCash ? 1 : 0, c.lower, text(in.name)});
+                                          {c.upper, c.ratio, in.allowGift ? 1 : 0, in.allowCash ? 1 : 0, c.lower, asText(in.name)});
             if (q.numRowsAffected() < 1)
                 throw DbError{QStringLiteral("该会员类型已经不存在！")};
         },
@@ -105,7 +103,7 @@ bool change(const Input &in, const Checked &c, QString *error)
 
 bool remove(const QString &name, QString *error)
 {
-    return DM1->transaction([&] { DM1->exec(QStringLiteral("delete from 卡类别 where 卡类别=?"), {text(name)}); }, error);
+    return DM1->transaction([&] { DM1->exec(QStringLiteral("delete from 卡类别 where 卡类别=?"), {asText(name)}); }, error);
 }
 
 SharedQuery *reloadList()

@@ -1,0 +1,108 @@
+#pragma once
+// What the add and change member windows share: the member's fields, the
+// birthday group, the photo, the address and remark lists, and the duplicate
+// prompts.
+#include "members/memberrules.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <functional>
+
+class QAbstractButton;
+class QButtonGroup;
+class QGridLayout;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class FormKeys;
+
+// A list whose entries are refilled each time it drops down.
+class DropDownCombo : public QComboBox
+{
+    Q_OBJECT
+public:
+    using QComboBox::QComboBox;
+    void showPopup() override;
+signals:
+    void dropDown();
+};
+
+// A group of radio buttons chosen by index; clicked() only on the user's choice.
+class RadioGroupBox : public QGroupBox
+{
+    Q_OBJECT
+public:
+    RadioGroupBox(const QString &name, const QString &caption, const QStringList &items, QWidget *parent);
+    int itemIndex() const;
+    void setItemIndex(int i);
+    QAbstractButton *item(int i) const;
+signals:
+    void clicked(int index);
+
+private:
+    QButtonGroup *m_buttons;
+};
+
+class MemberForm : public QDialog
+{
+    Q_OBJECT
+public:
+    QLineEdit *Edit1 = nullptr;      // 会员卡号
+    QComboBox *ComboBox1 = nullptr;  // 会员类型
+    QLineEdit *Edit2 = nullptr;      // 会员姓名
+    RadioGroupBox *RadioGroup3 = nullptr;  // 性别
+    QLineEdit *Edit5 = nullptr;      // 固定电话
+    QLineEdit *Edit6 = nullptr;      // 手机
+    QLineEdit *Edit7 = nullptr;      // QQ
+    QLineEdit *Edit8 = nullptr;      // 微信
+    QLineEdit *Edit3 = nullptr;      // 身份证号
+    DropDownCombo *address = nullptr;  // 地址 (ComboBox4 in the add window, ComboBox3 in the change window)
+    RadioGroupBox *RadioGroup1 = nullptr;  // 生日类型
+    QDateEdit *DateTimePicker1 = nullptr;  // 生日
+    QDateEdit *DateTimePicker2 = nullptr;  // 起用日期
+    DropDownCombo *ComboBox2 = nullptr;    // 备注
+    QPushButton *BitBtn1 = nullptr;  // 保存
+    QPushButton *BitBtn2 = nullptr;  // 退出
+    QPushButton *BitBtn3 = nullptr;  // 拍照
+    QPushButton *BitBtn4 = nullptr;  // 选择图片
+    QLabel *Image1 = nullptr;
+
+    // The file chosen for the photo (empty: cancelled). Tests replace it.
+    std::function<QString()> OpenPictureDialog2;
+
+    void BitBtn2Click();
+    void BitBtn3Click();
+    void BitBtn4Click();
+
+protected:
+    MemberForm(const QString &name, const QString &caption, const QString &addressName, bool adding, QWidget *parent);
+
+    // The group of fields; the windows add their own rows below row `nextRow`.
+    QGridLayout *fieldGrid = nullptr;
+    int nextRow = 0;
+    FormKeys *keys = nullptr;
+
+    // Refills the card-type list with every type, sorted.
+    void fillCardTypes();
+    // Shows the card's photo file, or hides the picture.
+    void showPhoto(const QString &card);
+    void hidePhoto();
+    // The birthday picker follows the birthday type.
+    void enableBirthday(bool on);
+    // Trims the fields a save trims and writes them back.
+    void trimBack(const QList<QLineEdit *> &edits, const QList<QComboBox *> &combos);
+    // The member as the fields now stand (points are the add window's).
+    MemberRules::Member member() const;
+    // When the prompts are on, asks about each shared detail; false (focus on
+    // the field) when the operator cancels. Check errors are shown; false then.
+    bool duplicatePromptsPass(const std::optional<QString> (&loaded)[6]);
+    // Shows the database's error text.
+    void showError(const QString &text);
+    // The card number is not usable as a photo name.
+    bool refuseUnsafePhotoName(const QString &card);
+
+private:
+    bool m_adding;
+};

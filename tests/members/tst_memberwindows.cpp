@@ -1,0 +1,510 @@
+// The add and change member windows and the duplicate-prompt switch, driven
+// through their widgets.
+#include "app/dm1frm.h"
+#include "app/registry.h"
+#include "members/chongfutishi.h"
+#include "members/photo.h"
+#include "members/xinzenghuiyuan.h"
+#include "members/xiugaihuiyuan.h"
+#include "platform/inifile.h"
+#include "tests/members/windowhelpers.h"
+#include "tests/support/fixture.h"
+
+#include <QDateEdit>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace TestWindows;
+
+namespace {
+const QString Replaced = QStringLiteral(
+    "此会员卡号已经挂失/换卡，不能使用！如果要重新使用该会员卡号，请点“查询报表”→“会员卡正式挂失/换卡历史记录”里找到换卡记录，删除即可重新使用本卡号！");
+
+// Two members with distinct details; 002 shares nothing with 001.
+void addMembers()
+{
+    DM1->exec(QStringLiteral("insert into 卡类别 values ('金卡',1,1,1,0,0), ('银卡',2,1,1,0,0)"));
+    const char *sql = "insert into 会员卡信息 (会员卡号,卡类别,会员姓名,性别,身份证号,生日,会员生日,生日类型,地址,固定电话,手机,QQ,微信,备注,积分,起用日期) "
+                      "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
+    DM1->exec(QString::fromUtf8(sql), {"001", "金卡", "张三", "女", "110101198001010012", "1980-01-01", "1-1", "公历", "一路",
+                                       "0101", "13800000001", "1001", "wx1", "老客", 50.5, "2020-03-04"});
+    DM1->exec(QString::fromUtf8(sql), {"002", "银卡", "李四", "男", "110101199002020012", "1990-02-02", "2-2", "农历", "二路",
+                                       "0202", "13800000002", "1002", "wx2", "", 7, "2021-05-06"});
+}
+
+SharedQuery *memberList(int currentRow)
+{
+    SharedQuery *q = DM1->query(QStringLiteral("ADOQuery5"));
+    q->open(QStringLiteral("select * from 会员卡信息 order by 会员卡号"));
+    q->setCurrentRow(currentRow);
+    return q;
+}
+
+QLineEdit *detailField(MemberForm *w, const QString &detail)
+{
+    if (detail == QStringLiteral("会员姓名")) return w->Edit2;
+    if (detail == QStringLiteral("身份证号")) return w->Edit3;
+    if (detail == QStringLiteral("固定电话")) return w->Edit5;
+    if (detail == QStringLiteral("手机")) return w->Edit6;
+    if (detail == QStringLiteral("QQ")) return w->Edit7;
+    return w->Edit8;
+}
+
+QString memberRow(const QString &card)
+{
+    QStringList values;
+    const QSqlRecord r = DM1->firstRow(QStringLiteral("select * from 会员卡信息 where 会员卡号=?"), {card});
+    for (int i = 0; i < r.count(); ++i)
+        values << r.fieldName(i) + u'=' + (r.isNull(i) ? QStringLiteral("NULL") : r.value(i).toString());
+    return values.join(u'|');
+}
+
+void writePicture(const QString &file, Qt::GlobalColor colour)
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(colour);
+    QVERIFY(image.save(file, "JPG"));
+}
+}  // namespace
+
+class MemberWindowsTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void addThroughTheWidgets()
+    {
+        TestProgram program;
+        program.startAsAdministrator();
+        DM1->exec(QStringLiteral("insert into 卡类别 values ('金卡',1,1,1,0,0), ('银卡',2,1,1,0,0)"));
+        SharedQuery *list = DM1->query(QStringLiteral("ADOQuery5"));
+        list->open(QStringLiteral("select * from 会员卡信息"));
+        auto *w = runWindow<Txinzenghuiyuan>("xinzenghuiyuan");
+        QVERIFY(w);
+        QVERIFY(showActive(w));
+        QCOMPARE(QApplication::focusWidget(), w->Edit1);
+        QCOMPARE(w->ComboBox1->currentText(), QStringLiteral("金卡"));
+        QVERIFY(!w->DateTimePicker1->isEnabled());
+
+        typeEnter(QStringLiteral(" A001 "));
+        QCOMPARE(QApplication::focusWidget(), w->ComboBox1);
+        pressEnter();
+        typeEnter(QStringLiteral("O'Brien \"小明\""));
+        typeEnter(QStringLiteral("010-1234"));
+        typeEnter(QStringLiteral("13900000000"));
+        typeEnter(QStringLiteral("12345"));
+        typeEnter(QStringLiteral("wx_a'b"));
+        QCOMPARE(QApplication::focusWidget(), w->Edit3);
+        typeEnter(QStringLiteral("11010119800101001X"));
+        QCOMPARE(QApplication::focusWidget(), w->address);
+        QCOMPARE(w->RadioGroup1->itemIndex(), 1);
+        QVERIFY(w->DateTimePicker1->isEnabled());
+        QCOMPARE(w->DateTimePicker1->date(), QDate(1980, 1, 1));
+        typeEnter(QStringLiteral("北京路'1号"));
+        QCOMPARE(QApplication::focusWidget(), w->Edit4);
+        typeEnter(QStringLiteral("x12.5"));  // the letter is refused
+        QCOMPARE(QApplication::focusWidget(), w->DateTimePicker2);
+        pressEnter();
+        typeEnter(QStringLiteral("备注\\ 'x'"));
+        QCOMPARE(QApplication::focusWidget(), w->BitBtn1);
+        pressEnter();
+
+        QCOMPARE(boxTexts(), QStringList{QStringLiteral("新增会员成功！")});
+        QVERIFY(Msg::records().first().autoClose);
+        QCOMPARE(memberRow(QStringLiteral("A001")),
+                 QStringLiteral("会员卡号=A001|卡类别=金卡|会员姓名=O'Brien \"小明\"|性别=男|身份证号=11010119800101001X|"
+                                "生日=1980-01-01|会员生日=1-1|生日类型=公历|地址=北京路'1号|固定电话=010-1234|手机=13900000000|"
+                                "QQ=12345|微信=wx_a'b|备注=备注\\ 'x'|积分=12.5|起用日期=2026-12-12|口头挂失标志=0|卡内金额=NULL"));
+        // Ready for the next member; the choices stay.
+        QCOMPARE(QApplication::focusWidget(), w->Edit1);
+        for (QLineEdit *e : {w->Edit1, w->Edit2, w->Edit3, w->Edit4, w->Edit5, w->Edit6, w->Edit7, w->Edit8})
+            QCOMPARE(e->text(), QString());
+        QCOMPARE(w->address->currentText(), QString());
+        QCOMPARE(w->ComboBox1->currentText(), QStringLiteral("金卡"));
+        QCOMPARE(w->RadioGroup1->itemIndex(), 1);
+        QVERIFY(w->DateTimePicker1->isEnabled());
+        QCOMPARE(list->rowCount(), 1);
+
+        // The same card number again: refused on leaving the field (other case too).
+        Msg::clearRecords();
+        typeEnter(QStringLiteral("a001"));
+        QCOMPARE(boxTexts(), QStringList{QStringLiteral("此会员卡号已经存在！")});
+        QCOMPARE(w->Edit1->text(), QString());
+        QCOMPARE(QApplication::focusWidget(), w->Edit1);
+        w->close();
+    }
+
+    void cardChecksOnLeavingAndOnSaving()
+    {
+        TestProgram program;
+        program.startAsAdministrator();
+        addMembers();
+        DM1->exec(QStringLiteral("insert into 挂失记录 (旧卡号, 新卡号) values ('OLD1', '001')"));
+        auto *w = runWindow<Txinzenghuiyuan>("xinzenghuiyuan");
+        QVERIFY(showActive(w));
+        typeEnter(QStringLiteral("old1"));
+        QCOMPARE(Msg::records().size(), 1);
+        QCOMPARE(Msg::records().first().caption, QStringLiteral("系统提示"));
+        QCOMPARE(Msg::records().first().text, Replaced);
+        QCOMPARE(w->Edit1->text(), QString());
+        QCOMPARE(QApplication::focusWidget(), w->Edit1);
+
+        // On saving, without leaving the field first.
+        const struct { const char *card; QString refusal; } cases[] = {
+            {"", QStringLiteral("必须输入一个会员卡号！")},
+            {"OLD1", Replaced},
+            {"002", QStringLiteral("此会员卡号已经存在！")},
+        };
+        for (const auto &c : cases) {
+            Msg::clearRecords();
+            w->Edit1->setText(QString::fromUtf8(c.card));
+            w->BitBtn1->click();
+            QCOMPARE(boxTexts(), QStringList{c.refusal});
+            QCOMPARE(w->Edit1->text(), QString());
+        }
+        // A card type that is not stored.
+        Msg::clearRecords();
+        w->Edit1->setText(QStringLiteral("003"));
+        w->ComboBox1->setEditText(QStringLiteral("铜卡"));
+        w->BitBtn1->click();
+        QVERIFY(boxTexts().first().startsWith(QStringLiteral("必须为会员选择一个正确的会员类型！")));
+        QCOMPARE(DM1->scalar(QStringLiteral("select count(*) from 会员卡信息")).toInt(), 2);
+        w->close();
+    }
+
+    void pointsAndBirthdayType()
+    {
+        TestProgram program;
+        program.startAsAdministrator();
+        addMembers();
+        auto *w = runWindow<Txinzenghuiyuan>("xinzenghuiyuan");
+        QVERIFY(showActive(w));
+        w->Edit1->setText(QStringLiteral("003"));
+        w->Edit4->setText(QStringLiteral("1.2.3"));
+        w->BitBtn1->click();
+        QCOMPARE(boxTexts(), QStringList{QStringLiteral("现有积分必须是一个数字！")});
+        QCOMPARE(QApplication::focusWidget(), w->Edit4);
+        QVERIFY(!MemberRules::memberExists(QStringLiteral("003")));
+
+        // Empty points are 0; "不管理生日" still stores the picker's date.
+        Msg::clearRecords();
+        w->Edit4->clear();
+        w->DateTimePicker1->setDate(QDate(1999, 9, 9));
+        w->BitBtn1->click();
+        QCOMPARE(boxTexts(), QStringList{QStringLiteral("新增会员成功！")});
+        const QSqlRecord r = DM1->firstRow(QStringLiteral("select 积分, 生日类型, 生日, 会员生日, typeof(会员姓名) from 会员卡信息 where 会员卡号='003'"));
+        QCOMPARE(r.value(0).toDouble(), 0.0);
+        QCOMPARE(r.value(1).toString(), QStringLiteral("无"));
+        QCOMPARE(r.value(2).toString(), QStringLiteral("1999-09-09"));
+        QCOMPARE(r.value(3).toString(), QStringLiteral("9-9"));
+        QCOMPARE(r.value(4).toString(), QStringLiteral("text"));  // empty fields are empty text, not NULL
+        w->close();
+    }
+
+    void failedCommitKeepsTheForm()
+    {
+        TestProgram program;
+        program.startAsAdministrator();
+        addMembers();
+        DM1->exec(QStringLiteral("create temp trigger fail before insert on 会员卡信息 begin select raise(abort, '写入失败'); end"));
+        auto *w = runWindow<Txinzenghuiyuan>("xinzenghuiyuan");
+        QVERIFY(showActive(w));
+        w->Edit1->setText(QStringLiteral("003"));
+        w->Edit2->setText(QStringLiteral("王五"));
+        w->BitBtn1->click();
+        QCOMPARE(Msg::records().size(), 1);
+        QCOMPARE(Msg::records().first().caption, QStringLiteral("错误"));
+        QVERIFY(Msg::records().first().text.contains(QStringLiteral("写入失败")));
+        QCOMPARE(w->Edit1->text(), QStringLiteral("003"));
+        QCOMPARE(w->Edit2->text(), QStringLiteral("王五"));
+        QCOMPARE(w->Edit4->text(), QStringLiteral("0"));
+        w->close();
+    }
+
+    void duplicatePrompts_data()
+    {
+        QTest::addColumn<QString>("detail");
+        QTest::addColumn<bool>("changing");   // change window on 001, else add of 003
+        QTest::addColumn<QString>("value");   // "new", "unchanged" (001's own) or "shared" (002's)
+        QTest::addColumn<bool>("prompts");
+
+        const QStringList details{"会员姓名", "身份证号", "固定电话", "手机", "QQ", "微信"};
+        for (const QString &d : details) {
+            QTest::newRow(qPrintable(d + " add new")) << d << false << "new" << false;
+            QTest::newRow(qPrintable(d + " add shared")) << d << false << "shared" << true;
+            QTest::newRow(qPrintable(d + " change new")) << d << true << "new" << false;
+            QTest::newRow(qPrintable(d + " change unchanged")) << d << true << "unchanged" << false;
+            QTest::newRow(qPrintable(d + " change shared")) << d << true << "shared" << true;
+        }
+        QTest::newRow("unchanged and also held by another member") << "会员姓名" << true << "unchanged-shared" << false;
+        QTest::newRow("switch off: shared, no prompt") << "手机" << false << "switch-off" << false;
+    }
+
+    void duplicatePrompts()
+    {
+        QFETCH(QString, detail);
+        QFETCH(bool, changing);
+        QFETCH(QString, value);
+        QFETCH(bool, prompts);
+        TestProgram program;
+        program.startAsAdministrator();
+        addMembers();
+        Settings::write(QStringLiteral("重复提示"), value == QStringLiteral("switch-off") ? QStringLiteral("否") : QStringLiteral("是"));
+        const QString column = detail;
+        const QString own = DM1->scalar(QStringLiteral("select %1 from 会员卡信息 where 会员卡号='001'").arg(column)).toString();
+        const QString other = DM1->scalar(QStringLiteral("select %1 from 会员卡信息 where 会员卡号='002'").arg(column)).toString();
+        if (value == QStringLiteral("unchanged-shared"))
+            DM1->exec(QStringLiteral("update 会员卡信息 set %1=? where 会员卡号='002'").arg(column), {own});
+        const QString before = memberRow(QStringLiteral("001"));
+
+        MemberForm *w = nullptr;
+        if (changing) {
+            memberList(0);
+            w = runWindow<Txiugaihuiyuan>("xiugaihuiyuan");
+        } else {
+            w = runWindow<Txinzenghuiyuan>("xinzenghuiyuan");
+        }
+        QVERIFY(showActive(w));
+        if (!changing)
+            w->Edit1->setText(QStringLiteral("003"));
+        QLineEdit *field = detailField(w, detail);
+        const QString typed = value == QStringLiteral("new") ? QStringLiteral("99999")
+                              : value.startsWith(QStringLiteral("unchanged")) ? own
+                                                                              : other;
+        field->setText(typed.toLower());  // letter case does not make a value new
+        Msg::queueAnswer(Msg::Cancel);
+        w->BitBtn1->click();
+        if (!prompts) {
+            QCOMPARE(Msg::records().size(), 1);
+            QVERIFY(Msg::records().first().text.endsWith(QStringLiteral("成功！")));
+            return;
+        }
+        QCOMPARE(Msg::records().size(), 1);
+        const Msg::Record &ask = Msg::records().first();
+        const QString word = changing && detail == QStringLiteral("手机") ? QStringLiteral("手机号码") : detail;
+        QCOMPARE(ask.caption, QStringLiteral("提示"));
+        QCOMPARE(ask.icon, Msg::Icon::Question);
+        QCOMPARE(ask.buttons, Msg::Ok | Msg::Cancel);
+        QCOMPARE(ask.text, QStringLiteral("该%1已存在，使用此%1的会员卡号是：002;会员姓名是：李四！继续用此%1请点“确定”！或者点“取消”后重新输入%1！")
+                               .arg(word));
+        QCOMPARE(QApplication::focusWidget(), field);
+        QCOMPARE(memberRow(QStringLiteral("001")), before);
+        QVERIFY(!MemberRules::memberExists(QStringLiteral("003")));
+        // OK saves.
+        Msg::clearRecords();
+        w->BitBtn1->click();
+        QCOMPARE(boxTexts().last(), changing ? QStringLiteral("修改会员信息成功！") : QStringLiteral("新增会员成功！"));
+        w->close();
+    }
+
+    void changeTheCurrentMember()
+    {
+        TestProgram program;
+        program.startAsAdministrator();
+        addMembers();
+        SharedQuery *list = memberList(1);
+        auto *w = runWindow<Txiugaihuiyuan>("xiugaihuiyuan");
+        QVERIFY(showActive(w));
+        QCOMPARE(w->Edit1->text(), QStringLiteral("002"));
+        QVERIFY(!w->Edit1->isEnabled());
+        QCOMPARE(w->ComboBox1->currentText(), QStringLiteral("银卡"));
+        QCOMPARE(w->RadioGroup3->itemIndex(), 0);
+        QCOMPARE(w->RadioGroup1->itemIndex(), 2);
+        QVERIFY(w->DateTimePicker1->isEnabled());
+        QCOMPARE(w->DateTimePicker1->date(), QDate(1990, 2, 2));
+        QCOMPARE(w->DateTimePicker2->date(), QDate(2021, 5, 6));
+        QCOMPARE(w->address->currentText(), QStringLiteral("二路"));
+        QCOMPARE(QApplication::focusWidget(), w->ComboBox1);
+        QCOMPARE(w->LoadedMobile, QStringLiteral("13800000002"));
+
+        // Enter order from the address: the birthday while it can be set.
+        w->address->setFocus();
+        pressEnter();
+        QCOMPARE(QApplication::focusWidget(), w->DateTimePicker1);
+        w->RadioGroup1->item(0)->click();
+        QVERIFY(!w->DateTimePicker1->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), w->BitBtn1);
+        w->address->setFocus();
+        pressEnter();
+        QCOMPARE(QApplication::focusWidget(), w->DateTimePicker2);
+
+        w->ComboBox1->setEditText(QStringLiteral(" 金卡 "));
+        w->Edit2->setText(QStringLiteral("李'四"));
+        w->RadioGroup3->setItemIndex(1);
+        w->ComboBox2->setEditText(QStringLiteral("  新备注\""));
+        w->BitBtn1->click();
+        QCOMPARE(boxTexts(), QStringList{QStringLiteral("修改会员信息成功！")});
+        QVERIFY(!w->isVisible());
+        QCOMPARE(memberRow(QStringLiteral("002")),
+                 QStringLiteral("会员卡号=002|卡类别=金卡|会员姓名=李'四|性别=女|身份证号=110101199002020012|生日=1990-02-02|"
+                                "会员生日=2-2|生日类型=无|地址=二路|固定电话=0202|手机=13800000002|QQ=1002|微信=wx2|备注=新备注\"|"
+                                "积分=7|起用日期=2021-05-06|口头挂失标志=0|卡内金额=NULL"));
+        QCOMPARE(list->text(QStringLiteral("会员姓名"), 1), QStringLiteral("李'四"));
+    }
+
+    void changeRefusals()
+    {
+        TestProgram program;
+        program.startAsAdministrator();
+        auto *w = runWindow<Txiugaihuiyuan>("xiugaihuiyuan");
+        // An empty member list: empty fields, today's dates, the save refused.
+        memberList(-1);
+        QVERIFY(showActive(w));
+        QCOMPARE(w->Edit1->text(), QString());
+        QCOMPARE(w->DateTimePicker2->date(), QDate(2026, 12, 12));
+        w->BitBtn1->click();
+        QCOMPARE(boxTexts(), QStringList{QStringLiteral("会员卡号不能为空！")});
+        w->close();
+
+        addMembers();
+        DM1->exec(QStringLiteral("insert into 挂失记录 (旧卡号, 新卡号) values ('002', '009')"));
+        memberList(1);
+        QVERIFY(showActive(w));
+        Msg::clearRecords();
+        w->BitBtn1->click();
+        QCOMPARE(Msg::records().size(), 1);
+        QCOMPARE(Msg::records().first().text, QStringLiteral("此卡已经挂失，不能使用!"));
+        QCOMPARE(Msg::records().first().icon, Msg::Icon::Question);
+        QCOMPARE(Msg::records().first().buttons, int(Msg::Ok));
+        QCOMPARE(w->Edit1->text(), QString());
+        w->close();
+
+        memberList(0);
+        QVERIFY(showActive(w));
+        Msg::clearRecords();
+        w->ComboBox1->setEditText(QStringLiteral("铜卡"));
+        w->BitBtn1->click();
+        QCOMPARE(boxTexts(), QStringList{QStringLiteral("请选择正确的会员卡类型！如果会员卡类别还没有设置，请您设置“卡类别”！")});
+
+        // A failed commit keeps the window open with what was typed.
+        Msg::clearRecords();
+        DM1->exec(QStringLiteral("create temp trigger fail before update on 会员卡信息 begin select raise(abort, '写入失败'); end"));
+        w->ComboBox1->setEditText(QStringLiteral("银卡"));
+        w->Edit2->setText(QStringLiteral("张三丰"));
+        w->BitBtn1->click();
+        QCOMPARE(Msg::records().size(), 1);
+        QCOMPARE(Msg::records().first().caption, QStringLiteral("错误"));
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->Edit2->text(), QStringLiteral("张三丰"));
+        QCOMPARE(DM1->scalar(QStringLiteral("select 会员姓名 from 会员卡信息 where 会员卡号='001'")).toString(), QStringLiteral("张三"));
+        w->close();
+    }
+
+    void photoFromAFile()
+    {
+        TestProgram program;
+        program.startAsAdministrator();
+        addMembers();
+        const QString red = program.path(QStringLiteral("red.jpg"));
+        const QString blue = program.path(QStringLiteral("blue.jpg"));
+        writePicture(red, Qt::red);
+        writePicture(blue, Qt::blue);
+        auto *w = runWindow<Txinzenghuiyuan>("xinzenghuiyuan");
+        QVERIFY(showActive(w));
+        int asked = 0;
+        QString chosen = red;
+        w->OpenPictureDialog2 = [&] {
+            ++asked;
+            return chosen;
+        };
+        w->BitBtn4->click();
+        QCOMPARE(boxTexts(), QStringList{QStringLiteral("请输入卡号！")});
+        QCOMPARE(asked, 0);
+
+        Msg::clearRecords();
+        w->Edit1->setText(QStringLiteral("../x"));
+        w->BitBtn4->click();
+        QCOMPARE(Msg::records().size(), 1);
+        QCOMPARE(asked, 0);
+        QVERIFY(!QFile::exists(program.path(QStringLiteral("x.JPG"))));
+
+        w->Edit1->setText(QStringLiteral(" N9 "));
+        w->BitBtn4->click();
+        QCOMPARE(asked, 1);
+        QVERIFY(QFile::exists(program.path(QStringLiteral("memberphoto/N9.JPG"))));
+        QVERIFY(w->Image1->isVisible());
+        chosen = blue;
+        w->BitBtn4->click();
+        QCOMPARE(QImage(program.path(QStringLiteral("memberphoto/N9.JPG"))).pixelColor(4, 4).blue() > 200, true);
+        // Cancelled dialog: nothing changes.
+        chosen.clear();
+        w->BitBtn4->click();
+        QVERIFY(w->Image1->isVisible());
+        w->close();
+
+        // The change window shows the member's photo, whatever the name's case.
+        writePicture(program.path(QStringLiteral("memberphoto/001.jpg")), Qt::green);
+        memberList(0);
+        auto *c = runWindow<Txiugaihuiyuan>("xiugaihuiyuan");
+        QVERIFY(showActive(c));
+        QVERIFY(c->Image1->isVisible());
+        c->close();
+    }
+
+    void handOverWithoutCardTypes()
+    {
+        TestProgram program;
+        program.startAsAdministrator();
+        auto *w = runWindow<Txinzenghuiyuan>("xinzenghuiyuan");
+        QVERIFY(showActive(w));
+        QCOMPARE(w->ComboBox1->currentIndex(), -1);
+        QString opened;
+        onNextModal([&](QWidget *m) {
+            opened = m->objectName();
+            QVERIFY(w->isVisible());  // the card-type window opens over the add window
+            m->close();
+        });
+        typeEnter(QStringLiteral("001"));
+        QCOMPARE(boxTexts(), QStringList{QStringLiteral("您还没有设置会员类型，请设置会员类型后进行新增会员操作！")});
+        QCOMPARE(Msg::records().first().caption, QStringLiteral("系统提示"));
+        QCOMPARE(opened, QStringLiteral("leibie"));
+        QVERIFY(!w->isVisible());
+    }
+
+    void duplicateSwitch()
+    {
+        TestProgram program;
+        program.startAsAdministrator();
+        auto *w = runWindow<Txinzenghuiyuan>("xinzenghuiyuan");
+        QVERIFY(showActive(w));
+        onNextModal([](QWidget *m) {
+            auto *s = qobject_cast<Tchongfutishi *>(m);
+            QVERIFY(s);
+            QCOMPARE(s->RadioGroup2->itemIndex(), 1);  // missing key: off
+            s->RadioGroup2->item(0)->click();
+        });
+        QTest::mouseClick(w->Label12, Qt::LeftButton);
+        QCOMPARE(Settings::read(QStringLiteral("重复提示"), QString()), QStringLiteral("是"));
+        w->close();
+
+        auto *s = runWindow<Tchongfutishi>("chongfutishi");
+        QVERIFY(!s->isVisible());
+        Settings::write(QStringLiteral("重复提示"), QStringLiteral("其他"));
+        QVERIFY(showActive(s));
+        QCOMPARE(s->RadioGroup2->itemIndex(), 0);
+        s->RadioGroup2->item(1)->click();
+        QVERIFY(!s->isVisible());
+        QCOMPARE(Settings::read(QStringLiteral("重复提示"), QString()), QStringLiteral("否"));
+    }
+
+    void listWindowOpensThem()
+    {
+        TestProgram program;
+        program.startAsAdministrator();
+        QStringList opened;
+        for (const char *key : {"Txinzenghuiyuan", "Txiugaihuiyuan", "Tchongfutishi"}) {
+            onNextModal([&](QWidget *m) {
+                opened << m->objectName();
+                m->close();
+            });
+            QVERIFY(Registry::open(QString::fromLatin1(key)));
+        }
+        QCOMPARE(opened, (QStringList{"xinzenghuiyuan", "xiugaihuiyuan", "chongfutishi"}));
+    }
+};
+
+QTEST_MAIN(MemberWindowsTest)
+#include "tst_memberwindows.moc"
