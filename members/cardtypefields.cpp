@@ -140,3 +140,27 @@ void CardTypeFields::refuse(QWidget *window, const CardTypes::Checked &c)
         field->clear();
     field->setFocus();
 }
+
+bool CardTypeFields::checkAndSave(QWidget *window, CardTypes::Input in, bool adding)
+{
+    CardTypes::Checked c;
+    try {
+        c = CardTypes::check(in, GroupBox1->isEnabled(), adding ? QString() : in.name);
+    } catch (const DbError &e) {
+        writeBack(in);
+        Msg::box(window, QStringLiteral("错误"), e.text, Msg::Icon::Error);
+        return false;
+    }
+    writeBack(in);
+    if (!c.ok()) {
+        refuse(window, c);
+        return false;
+    }
+    QString error;
+    if (!(adding ? CardTypes::add(in, c, &error) : CardTypes::change(in, c, &error))) {
+        Msg::box(window, QStringLiteral("错误"), error, Msg::Icon::Error);
+        return false;
+    }
+    Msg::autoCloseInfo(window, QStringLiteral("提示"), adding ? QStringLiteral("新增会员类型成功！") : QStringLiteral("修改会员类型成功！"));
+    return true;
+}

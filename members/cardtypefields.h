@@ -34,4 +34,8 @@ struct CardTypeFields {
     void writeBack(const CardTypes::Input &in);
     // Shows a refusal and moves the focus as it says.
     void refuse(QWidget *window, const CardTypes::Checked &c);
+    // Checks in, writes the normalised texts back and adds it as a new type
+    // (or changes the type it names); every refusal and error is shown. True
+    // after the commit and the success box.
+    bool checkAndSave(QWidget *window, CardTypes::Input in, bool adding);
 };

@@ -69,25 +69,8 @@ void Tkaleibiexiugai::FormShow() { fields.applyUpgradingSwitch(this); }
 void Tkaleibiexiugai::BitBtn4Click()
 {
     // The texts are taken as they stand; the name is the key and cannot change.
-    CardTypes::Input in = fields.input();
-    CardTypes::Checked c;
-    try {
-        c = CardTypes::check(in, fields.GroupBox1->isEnabled(), in.name);
-    } catch (const DbError &e) {
-        Msg::box(this, QStringLiteral("错误"), e.text, Msg::Icon::Error);
+    if (!fields.checkAndSave(this, fields.input(), false))
         return;
-    }
-    fields.writeBack(in);
-    if (!c.ok()) {
-        fields.refuse(this, c);
-        return;
-    }
-    QString error;
-    if (!CardTypes::change(in, c, &error)) {
-        Msg::box(this, QStringLiteral("错误"), error, Msg::Icon::Error);
-        return;
-    }
-    Msg::autoCloseInfo(this, QStringLiteral("提示"), QStringLiteral("修改会员类型成功！"));
     try {
         CardTypes::reloadList();
     } catch (const DbError &e) {

@@ -183,25 +183,8 @@ void Tleibie::BitBtn4Click()
     CardTypes::Input in = fields.input();
     for (QString *t : {&in.name, &in.ratio, &in.lower, &in.upper})
         *t = Text::trim(*t);
-    CardTypes::Checked c;
-    try {
-        c = CardTypes::check(in, fields.GroupBox1->isEnabled());
-    } catch (const DbError &e) {
-        fields.writeBack(in);
-        Msg::box(this, QStringLiteral("错误"), e.text, Msg::Icon::Error);
+    if (!fields.checkAndSave(this, in, true))
         return;
-    }
-    fields.writeBack(in);
-    if (!c.ok()) {
-        fields.refuse(this, c);
-        return;
-    }
-    QString error;
-    if (!CardTypes::add(in, c, &error)) {
-        Msg::box(this, QStringLiteral("错误"), error, Msg::Icon::Error);
-        return;
-    }
-    Msg::autoCloseInfo(this, QStringLiteral("提示"), QStringLiteral("新增会员类型成功！"));
     resetFields();
     reloadList();
     fields.Edit1->setFocus();

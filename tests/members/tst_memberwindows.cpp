@@ -135,6 +135,15 @@ private slots:
         QCOMPARE(w->Edit1->text(), QString());
         QCOMPARE(QApplication::focusWidget(), w->Edit1);
         w->close();
+
+        // The texts with quotes read back unchanged in the change window.
+        list->setCurrentRow(0);
+        auto *c = runWindow<Txiugaihuiyuan>("xiugaihuiyuan");
+        QVERIFY(showActive(c));
+        QCOMPARE(c->Edit2->text(), QStringLiteral("O'Brien \"小明\""));
+        QCOMPARE(c->address->currentText(), QStringLiteral("北京路'1号"));
+        QCOMPARE(c->ComboBox2->currentText(), QStringLiteral("备注\\ 'x'"));
+        c->close();
     }
 
     void cardChecksOnLeavingAndOnSaving()
