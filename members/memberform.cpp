@@ -135,6 +135,8 @@ MemberForm::MemberForm(const QString &name, const QString &caption, const QStrin
         if (!text.isEmpty())
             fieldGrid->addWidget(new QLabel(text, fields), nextRow, 0);
         fieldGrid->addWidget(w, nextRow++, 1);
+        if (w == address && adding)
+            pointsRow = nextRow++;  // the add window's opening points
     }
 
     auto *birthday = new QGroupBox(QStringLiteral("会员生日管理"), this);

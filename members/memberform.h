@@ -79,9 +79,10 @@ public:
 protected:
     MemberForm(const QString &name, const QString &caption, const QString &addressName, bool adding, QWidget *parent);
 
-    // The group of fields; the windows add their own rows below row `nextRow`.
+    // The group of fields; the add window puts its points into `pointsRow`.
     QGridLayout *fieldGrid = nullptr;
     int nextRow = 0;
+    int pointsRow = -1;
     FormKeys *keys = nullptr;
 
     // Refills the card-type list with every type, sorted.

@@ -34,8 +34,10 @@ Txinzenghuiyuan::Txinzenghuiyuan(QWidget *parent)
     auto *points = new QHBoxLayout;
     points->addWidget(Edit4);
     points->addWidget(new QLabel(QStringLiteral("分"), fields));
-    fieldGrid->addWidget(new QLabel(QStringLiteral("现有积分"), fields), nextRow, 0);
-    fieldGrid->addLayout(points, nextRow++, 1);
+    fieldGrid->addWidget(new QLabel(QStringLiteral("现有积分"), fields), pointsRow, 0);
+    fieldGrid->addLayout(points, pointsRow, 1);
+    setTabOrder(address, Edit4);
+    setTabOrder(Edit4, DateTimePicker2);
     SpeedButton1 = new QToolButton(fields);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
     SpeedButton1->setText(QStringLiteral("设置会员类型"));
