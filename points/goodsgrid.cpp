@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSqlRecord>
@@ -225,6 +226,15 @@ QString cellText(const QVariant &v)
     return Text::trim(v.toString());
 }
 
+// The form a widget belongs to: its window, or its sub-window in the main
+// window's document area.
+const QWidget *formOf(const QWidget *w)
+{
+    while (w && !w->isWindow() && !qobject_cast<const QMdiSubWindow *>(w))
+        w = w->parentWidget();
+    return w;
+}
+
 QToolButton *speedButton(QWidget *parent, const char *name, const QString &caption)
 {
     auto *b = new QToolButton(parent);
@@ -351,13 +361,13 @@ GoodsLinesPanel::GoodsLinesPanel(QWidget *parent) : QWidget(parent)
     DBGridEh2->installEventFilter(this);
 
     // Leaving the grid: the focus goes from the grid (or its cell editor) to
-    // another field of the same window. Focus lost to pop-ups, message boxes
-    // and other windows is not leaving.
+    // another field of the same form. Focus lost to pop-ups, message boxes
+    // and other windows (sub-windows included) is not leaving.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
         auto inGrid = [this](QWidget *w) { return w == AdvStringGrid1 || AdvStringGrid1->isAncestorOf(w); };
         if (!old || !inGrid(old) || !now || inGrid(now))
             return;
-        if (now->window() != window() || QApplication::activePopupWidget())
+        if (formOf(now) != formOf(this) || QApplication::activePopupWidget())
             return;
         AdvStringGrid1Exit();
     });

@@ -10,6 +10,8 @@
 #include <QClipboard>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QTableView>
 #include <QTableWidget>
@@ -398,6 +400,42 @@ private slots:
         Msg::clearRecords();
         h.type(20, 1, QStringLiteral("x\n"));
         QVERIFY(Msg::records().isEmpty());
+    }
+
+    // Another sub-window of the main window is another form: going there is
+    // not leaving the grid.
+    void otherSubWindowIsNotLeaving()
+    {
+        TestProgram program;
+        program.openDatabase();
+        QMdiArea area;
+        auto *sale = new QWidget;
+        auto *Edit12 = new QLineEdit(sale);
+        auto *panel = new GoodsLinesPanel(sale);
+        auto *layout = new QVBoxLayout(sale);
+        layout->addWidget(Edit12);
+        layout->addWidget(panel);
+        auto *other = new QLineEdit;
+        QMdiSubWindow *saleWindow = area.addSubWindow(sale);
+        QMdiSubWindow *otherWindow = area.addSubWindow(other);
+        area.resize(1200, 800);
+        area.show();
+        area.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&area));
+        area.setActiveSubWindow(saleWindow);
+        auto *grid = panel->findChild<QTableWidget *>(QStringLiteral("AdvStringGrid1"));
+        grid->setFocus();
+        grid->item(0, 1)->setText(QStringLiteral("可乐"));  // no unit
+        Msg::clearRecords();
+        QTest::mouseClick(other, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), other);
+        QCOMPARE(area.activeSubWindow(), otherWindow);
+        QVERIFY(Msg::records().isEmpty());
+        area.setActiveSubWindow(saleWindow);
+        grid->setFocus();
+        Edit12->setFocus();
+        QCOMPARE(Msg::records().size(), 1);
+        QCOMPARE(Msg::records().at(0).text, QStringLiteral("请将所购商品表格填写完整！"));
     }
 
     void pickerSearch_data()
