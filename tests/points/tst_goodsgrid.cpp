@@ -114,6 +114,20 @@ struct Host
         grid->setCurrentCell(line - 1, 1);
         panel->findChild<QToolButton *>(QStringLiteral("SpeedButton5"))->click();
     }
+    // One step of a table: "line,column:keys" typed into a cell, "pick:name"
+    // picks goods from the catalogue, "del:line" deletes a line.
+    void run(const QString &step)
+    {
+        if (step.startsWith(QLatin1String("pick:"))) {
+            pick(step.mid(5));
+        } else if (step.startsWith(QLatin1String("del:"))) {
+            deleteLine(step.mid(4).toInt());
+        } else {
+            const int colon = step.indexOf(QLatin1Char(':'));
+            const QStringList at = step.left(colon).split(QLatin1Char(','));
+            type(at.at(0).toInt(), at.at(1).toInt(), step.mid(colon + 1));
+        }
+    }
 };
 
 // Types text into a widget key by key (QTest::keyClicks takes Latin-1 only).
@@ -173,8 +187,7 @@ private slots:
         QCOMPARE(h.grid->currentColumn(), 1);
     }
 
-    // Steps: "line,column:keys" typed into a cell; "pick:name" picks goods from
-    // the catalogue; "del:line" deletes a line (answering OK). The expected
+    // Steps as Host::run takes them (deletes answered with OK). The expected
     // lines are read while the last editor is still open, so they show the
     // update of every keystroke.
     void keystrokes_data()
@@ -235,17 +248,8 @@ private slots:
         program.openDatabase();
         addCatalogue();
         Host h;
-        for (const QString &step : steps) {
-            if (step.startsWith(QLatin1String("pick:"))) {
-                h.pick(step.mid(5));
-            } else if (step.startsWith(QLatin1String("del:"))) {
-                h.deleteLine(step.mid(4).toInt());
-            } else {
-                const int colon = step.indexOf(QLatin1Char(':'));
-                const QStringList at = step.left(colon).split(QLatin1Char(','));
-                h.type(at.at(0).toInt(), at.at(1).toInt(), step.mid(colon + 1));
-            }
-        }
+        for (const QString &step : steps)
+            h.run(step);
         for (int i = 0; i < lines.size(); ++i)
             QCOMPARE(h.lineText(i + 1), lines.at(i));
         QCOMPARE(h.lineText(lines.size() + 1), QStringLiteral("|||||"));
@@ -375,11 +379,8 @@ private slots:
         TestProgram program;
         program.openDatabase();
         Host h;
-        for (const QString &step : steps) {
-            const int colon = step.indexOf(QLatin1Char(':'));
-            const QStringList at = step.left(colon).split(QLatin1Char(','));
-            h.type(at.at(0).toInt(), at.at(1).toInt(), step.mid(colon + 1));
-        }
+        for (const QString &step : steps)
+            h.run(step);
         h.grid->setCurrentCell(9, 3);
         const QString before = h.Edit12->text();
         Msg::clearRecords();
