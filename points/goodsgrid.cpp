@@ -1,0 +1,656 @@
+#include "points/goodsgrid.h"
+
+#include "app/dm1frm.h"
+#include "platform/msgbox.h"
+#include "platform/textutil.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QSqlRecord>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QValidator>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+const char *const PickerQuery = "ADOQuery27";
+
+bool isNumberColumn(int column)
+{
+    return column == GoodsLinesPanel::PriceColumn || column == GoodsLinesPanel::QuantityColumn ||
+           column == GoodsLinesPanel::TotalColumn;
+}
+
+bool isControl(QChar c) { return c.unicode() < 32 || c.unicode() == 127; }
+
+// What a number cell takes: digits, ".", "-" and control characters.
+bool numberCellChar(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || isControl(c);
+}
+
+// A key typed into a number cell that carries any other character is dropped.
+bool droppedKey(int column, const QKeyEvent *e)
+{
+    if (!isNumberColumn(column) || (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        return false;  // shortcuts such as Ctrl+V are not typing
+    const QString text = e->text();
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return !numberCellChar(c); });
+}
+
+// Pasted text goes through the same filter as typed text: the characters a
+// number cell does not take are left out.
+class NumberCellValidator : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &pos) const override
+    {
+        QString kept;
+        int keptPos = 0;
+        for (int i = 0; i < input.size(); ++i) {
+            if (!numberCellChar(input.at(i)))
+                continue;
+            kept.append(input.at(i));
+            if (i < pos)
+                ++keptPos;
+        }
+        input = kept;
+        pos = keptPos;
+        return Acceptable;
+    }
+};
+
+// The default text editor of the cells, except that every change of the
+// editor's text reaches the cell and the line arithmetic at once, Enter walks
+// the cells, and the number cells take only what a number is typed with.
+// Column 0 (line numbers) and the total column get no editor.
+class GoodsCellDelegate : public QStyledItemDelegate
+{
+public:
+    GoodsCellDelegate(GoodsLinesPanel *panel, QObject *parent) : QStyledItemDelegate(parent), m_panel(panel) {}
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override
+    {
+        const int column = index.column();
+        if (column == GoodsLinesPanel::NumberColumn || column == GoodsLinesPanel::TotalColumn)
+            return nullptr;
+        QWidget *w = QStyledItemDelegate::createEditor(parent, option, index);
+        auto *edit = qobject_cast<QLineEdit *>(w);
+        if (!edit)
+            return w;
+        edit->setAlignment(Qt::AlignCenter);
+        edit->setProperty("goodsColumn", column);
+        if (isNumberColumn(column))
+            edit->setValidator(new NumberCellValidator(edit));
+        const QPersistentModelIndex cell(index);
+        QAbstractItemModel *model = const_cast<QAbstractItemModel *>(index.model());
+        GoodsLinesPanel *panel = m_panel;
+        QObject::connect(edit, &QLineEdit::textEdited, panel, [panel, model, cell](const QString &text) {
+            if (!cell.isValid())
+                return;
+            model->setData(cell, text);
+            panel->AdvStringGrid1SetEditText(cell.row(), cell.column());
+        });
+        return edit;
+    }
+
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        // The cell follows the editor keystroke by keystroke; writing the same
+        // text back would move the cursor to the end.
+        if (auto *edit = qobject_cast<QLineEdit *>(editor);
+            edit && edit->text() == index.data(Qt::EditRole).toString())
+            return;
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                m_panel->AdvStringGrid1KeyDownEnter();
+                return true;
+            }
+            const QVariant column = watched->property("goodsColumn");
+            if (column.isValid() && droppedKey(column.toInt(), key))
+                return true;
+        }
+        return QStyledItemDelegate::eventFilter(watched, event);
+    }
+
+private:
+    GoodsLinesPanel *m_panel;
+};
+
+// The grid: Enter walks the cells, the right button makes the cell under the
+// mouse current before the pop-up menu opens, letters never jump between rows.
+class GoodsGrid : public QTableWidget
+{
+public:
+    using QTableWidget::QTableWidget;
+    std::function<void()> onEnter;
+    QMenu *menu = nullptr;
+
+    void keyboardSearch(const QString &) override {}
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+            if (onEnter)
+                onEnter();
+            e->accept();
+            return;
+        }
+        if (droppedKey(currentColumn(), e)) {
+            e->accept();
+            return;
+        }
+        QTableWidget::keyPressEvent(e);
+    }
+    void mousePressEvent(QMouseEvent *e) override
+    {
+        if (e->button() == Qt::RightButton) {
+            const QModelIndex index = indexAt(e->position().toPoint());
+            if (index.isValid())
+                setCurrentIndex(index);
+            if (menu)
+                menu->popup(e->globalPosition().toPoint());
+            e->accept();
+            return;
+        }
+        QTableWidget::mousePressEvent(e);
+    }
+    void contextMenuEvent(QContextMenuEvent *e) override
+    {
+        // The mouse's menu opens on the press above; the menu key opens it at
+        // the current cell.
+        if (menu && e->reason() == QContextMenuEvent::Keyboard)
+            menu->popup(viewport()->mapToGlobal(visualRect(currentIndex()).center()));
+        e->accept();
+    }
+};
+
+// The picker's view of the catalogue query: centred cells, prices written as
+// every number is, and the unit column titled as in the goods grid.
+class PickerColumns : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        const QVariant v = QIdentityProxyModel::headerData(section, orientation, role);
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && v.toString() == QStringLiteral("单位"))
+            return QStringLiteral("包装单位");
+        return v;
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role == Qt::TextAlignmentRole)
+            return int(Qt::AlignCenter);
+        const QVariant v = QIdentityProxyModel::data(index, role);
+        if (role == Qt::DisplayRole && v.typeId() == QMetaType::Double)
+            return Text::number(v.toDouble());
+        return v;
+    }
+};
+
+// A catalogue value as a cell text: trimmed, numbers in the one number format.
+QString cellText(const QVariant &v)
+{
+    if (v.isNull())
+        return QStringLiteral("");
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
+        return Text::number(v.toDouble());
+    return Text::trim(v.toString());
+}
+
+// The form a widget belongs to: its window, or its sub-window in the main
+// window's document area.
+const QWidget *formOf(const QWidget *w)
+{
+    while (w && !w->isWindow() && !qobject_cast<const QMdiSubWindow *>(w))
+        w = w->parentWidget();
+    return w;
+}
+
+QToolButton *speedButton(QWidget *parent, const char *name, const QString &caption)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setText(caption);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // Like the speed buttons of old, these never take the focus, so a click
+    // does not count as leaving the grid.
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+}  // namespace
+
+GoodsLinesPanel::GoodsLinesPanel(QWidget *parent) : QWidget(parent)
+{
+    auto *grid = new GoodsGrid(InitialLines, 7, this);
+    AdvStringGrid1 = grid;
+    grid->setObjectName(QStringLiteral("AdvStringGrid1"));
+    grid->setHorizontalHeaderLabels({QStringLiteral("序号"), QStringLiteral("商品名称"), QStringLiteral("包装单位"),
+                                     QStringLiteral("规格"), QStringLiteral("单价"), QStringLiteral("数量"),
+                                     QStringLiteral("总价")});
+    const int widths[] = {35, 235, 80, 120, 100, 100, 100};
+    for (int c = 0; c < 7; ++c)
+        grid->setColumnWidth(c, widths[c]);
+    grid->verticalHeader()->hide();
+    grid->verticalHeader()->setMinimumSectionSize(1);
+    grid->verticalHeader()->setDefaultSectionSize(LineHeight);
+    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setSelectionBehavior(QAbstractItemView::SelectItems);
+    grid->setItemDelegate(new GoodsCellDelegate(this, grid));
+    grid->setShowGrid(true);
+    const QBrush fixed = grid->palette().button();
+    for (int r = 0; r < InitialLines; ++r) {
+        for (int c = 0; c < 7; ++c) {
+            auto *item = new QTableWidgetItem;
+            item->setTextAlignment(Qt::AlignCenter);
+            if (c == NumberColumn) {
+                item->setFlags(Qt::ItemIsEnabled);
+                item->setBackground(fixed);
+            } else if (c == TotalColumn) {
+                item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            } else {
+                item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
+            }
+            grid->setItem(r, c, item);
+        }
+    }
+    numberLines();
+    grid->setCurrentCell(0, NameColumn);
+    grid->onEnter = [this] { AdvStringGrid1KeyDownEnter(); };
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    N1 = PopupMenu1->addAction(QStringLiteral("删除该行商品"));
+    N1->setObjectName(QStringLiteral("N1"));
+    grid->menu = PopupMenu1;
+
+    SpeedButton4 = speedButton(this, "SpeedButton4", QStringLiteral("选择商品"));
+    SpeedButton5 = speedButton(this, "SpeedButton5", QStringLiteral("删除一行商品"));
+    Label27 = new QLabel(QStringLiteral("商品可以点“选择商品”从商品档案中选择，也可以直接在表格中输入；"
+                                        "直接输入的商品会自动记入商品档案，下次可直接选择。"),
+                         this);
+    Label27->setObjectName(QStringLiteral("Label27"));
+    Label27->setWordWrap(true);
+    QPalette red = Label27->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    Label27->setPalette(red);
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(SpeedButton4);
+    top->addWidget(SpeedButton5);
+    top->addWidget(Label27, 1);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(top);
+    layout->addWidget(grid, 1);
+
+    // The picker floats over the grid while it is open.
+    GroupBox12 = new QGroupBox(QStringLiteral("请鼠标双击选中的商品"), this);
+    GroupBox12->setObjectName(QStringLiteral("GroupBox12"));
+    GroupBox12->setAutoFillBackground(true);
+    GroupBox12->hide();
+    Edit28 = new QLineEdit(GroupBox12);
+    Edit28->setObjectName(QStringLiteral("Edit28"));
+    SpeedButton6 = speedButton(GroupBox12, "SpeedButton6", QStringLiteral("×"));
+    DBGridEh2 = new QTableView(GroupBox12);
+    DBGridEh2->setObjectName(QStringLiteral("DBGridEh2"));
+    DBGridEh2->setToolTip(QStringLiteral("请用鼠标双击选中的商品！"));
+    DBGridEh2->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGridEh2->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGridEh2->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGridEh2->verticalHeader()->hide();
+    auto *search = new QHBoxLayout;
+    search->addWidget(new QLabel(QStringLiteral("快速查找(商品名称或拼音字头包含)"), GroupBox12));
+    search->addWidget(Edit28, 1);
+    search->addWidget(SpeedButton6);
+    auto *pickerLayout = new QVBoxLayout(GroupBox12);
+    pickerLayout->addLayout(search);
+    pickerLayout->addWidget(DBGridEh2, 1);
+    attachPicker();
+
+    connect(grid, &QTableWidget::currentCellChanged, this, [this](int row, int column) {
+        if (row < 0)
+            return;
+        if (column == NumberColumn) {  // the line numbers are never current
+            AdvStringGrid1->setCurrentCell(row, NameColumn);
+            return;
+        }
+        AdvStringGrid1SelectCell(row, column);
+    });
+    connect(N1, &QAction::triggered, this, &GoodsLinesPanel::N1Click);
+    connect(SpeedButton4, &QToolButton::clicked, this, &GoodsLinesPanel::SpeedButton4Click);
+    connect(SpeedButton5, &QToolButton::clicked, this, &GoodsLinesPanel::SpeedButton5Click);
+    connect(SpeedButton6, &QToolButton::clicked, this, &GoodsLinesPanel::SpeedButton6Click);
+    connect(Edit28, &QLineEdit::textChanged, this, &GoodsLinesPanel::Edit28Change);
+    connect(DBGridEh2, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (DM1 && index.isValid())
+            DM1->query(QLatin1String(PickerQuery))->setCurrentRow(index.row());
+        DBGridEh2DblClick();
+    });
+    Edit28->installEventFilter(this);
+    DBGridEh2->installEventFilter(this);
+
+    // Leaving the grid: the focus goes from the grid (or its cell editor) to
+    // another field of the same form. Focus lost to pop-ups, message boxes
+    // and other windows (sub-windows included) is not leaving.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        auto inGrid = [this](QWidget *w) { return w == AdvStringGrid1 || AdvStringGrid1->isAncestorOf(w); };
+        if (!old || !inGrid(old) || !now || inGrid(now))
+            return;
+        if (formOf(now) != formOf(this) || QApplication::activePopupWidget())
+            return;
+        AdvStringGrid1Exit();
+    });
+}
+
+// ------------------------------------------------------------------ lines
+
+QString GoodsLinesPanel::cell(int row, int column) const
+{
+    const QTableWidgetItem *item = AdvStringGrid1->item(row, column);
+    return item ? item->text() : QString();
+}
+
+void GoodsLinesPanel::setCell(int row, int column, const QString &text)
+{
+    if (QTableWidgetItem *item = AdvStringGrid1->item(row, column))
+        item->setText(text);
+}
+
+void GoodsLinesPanel::numberLines()
+{
+    for (int r = 0; r < AdvStringGrid1->rowCount(); ++r)
+        setCell(r, NumberColumn, QString::number(r + 1));
+}
+
+QList<SaleSave::GoodsLine> GoodsLinesPanel::lines() const
+{
+    QList<SaleSave::GoodsLine> out;
+    out.reserve(AdvStringGrid1->rowCount());
+    for (int r = 0; r < AdvStringGrid1->rowCount(); ++r)
+        out.append({cell(r, NameColumn), cell(r, UnitColumn), cell(r, SpecColumn), cell(r, PriceColumn),
+                    cell(r, QuantityColumn), cell(r, TotalColumn)});
+    return out;
+}
+
+void GoodsLinesPanel::clearLines()
+{
+    for (int r = 0; r < AdvStringGrid1->rowCount(); ++r)
+        for (int c = NameColumn; c <= TotalColumn; ++c)
+            setCell(r, c, QStringLiteral(""));
+}
+
+void GoodsLinesPanel::setCurrentLine(int index)
+{
+    if (index < 0 || index >= AdvStringGrid1->rowCount())
+        return;
+    const int column = AdvStringGrid1->currentColumn() > NumberColumn ? AdvStringGrid1->currentColumn() : NameColumn;
+    AdvStringGrid1->setCurrentCell(index, column);
+}
+
+std::optional<double> GoodsLinesPanel::sumOfTotals(bool namedOnly) const
+{
+    double sum = 0;
+    for (int r = 0; r < AdvStringGrid1->rowCount(); ++r) {
+        if (namedOnly && Text::trim(cell(r, NameColumn)).isEmpty())
+            continue;
+        const QString total = Text::trim(cell(r, TotalColumn));
+        if (total.isEmpty())
+            continue;
+        const auto v = Text::parseNumber(total);
+        if (!v)
+            return std::nullopt;
+        sum += *v;
+    }
+    return sum;
+}
+
+void GoodsLinesPanel::writeAmount(bool namedOnly)
+{
+    // A total that is not a number leaves the amount as it was.
+    if (const auto sum = sumOfTotals(namedOnly))
+        emit amountChanged(Text::number(*sum));
+}
+
+// ------------------------------------------------------------- grid handlers
+
+void GoodsLinesPanel::AdvStringGrid1SelectCell(int, int)
+{
+    writeAmount();
+}
+
+void GoodsLinesPanel::AdvStringGrid1SetEditText(int row, int column)
+{
+    if (column == PriceColumn || column == QuantityColumn) {
+        const QString price = Text::trim(cell(row, PriceColumn));
+        const QString quantity = Text::trim(cell(row, QuantityColumn));
+        if (price.isEmpty() && quantity.isEmpty()) {
+            // Nothing left to multiply: the line has no total any more.
+            setCell(row, TotalColumn, QStringLiteral(""));
+        } else {
+            // A half-typed number ("-", ".") keeps the previous total.
+            const auto p = Text::parseNumber(price), q = Text::parseNumber(quantity);
+            if (!p || !q)
+                return;
+            setCell(row, TotalColumn, Text::number(*p * *q));
+        }
+    }
+    writeAmount();
+}
+
+void GoodsLinesPanel::AdvStringGrid1KeyDownEnter()
+{
+    const int row = AdvStringGrid1->currentRow(), column = AdvStringGrid1->currentColumn();
+    if (row < 0)
+        return;
+    if (column >= NameColumn && column < TotalColumn)
+        AdvStringGrid1->setCurrentCell(row, column + 1);
+    else if (row + 1 < AdvStringGrid1->rowCount())
+        AdvStringGrid1->setCurrentCell(row + 1, NameColumn);
+    else
+        AdvStringGrid1->setCurrentCell(row, NameColumn);
+}
+
+void GoodsLinesPanel::AdvStringGrid1Exit()
+{
+    // Name and unit go together; the save checks the numbers.
+    for (int r = 0; r < AdvStringGrid1->rowCount(); ++r) {
+        const bool name = !Text::trim(cell(r, NameColumn)).isEmpty();
+        const bool unit = !Text::trim(cell(r, UnitColumn)).isEmpty();
+        if (name != unit) {
+            Msg::box(this, QStringLiteral("提示"), QStringLiteral("请将所购商品表格填写完整！"), Msg::Icon::Error);
+            setCurrentLine(r);
+            return;
+        }
+    }
+    writeAmount(true);
+}
+
+void GoodsLinesPanel::SpeedButton5Click()
+{
+    const int row = AdvStringGrid1->currentRow();
+    if (row < 0 || row >= AdvStringGrid1->rowCount())
+        return;
+    if (Msg::box(this, QStringLiteral("删除"), QStringLiteral("确实删除该行？"), Msg::Icon::Question,
+                 Msg::Ok | Msg::Cancel) != Msg::Ok)
+        return;
+    AdvStringGrid1->removeRow(row);
+    numberLines();
+    writeAmount();
+}
+
+void GoodsLinesPanel::N1Click()
+{
+    SpeedButton5->click();
+}
+
+// ------------------------------------------------------------------ picker
+
+void GoodsLinesPanel::attachPicker()
+{
+    if (m_pickerAttached || !DM1)
+        return;
+    m_pickerAttached = true;
+    SharedQuery *query = DM1->query(QLatin1String(PickerQuery));
+    auto *columns = new PickerColumns(this);
+    columns->setSourceModel(query);
+    DBGridEh2->setModel(columns);
+    auto layOut = [this, query] {
+        static const QHash<QString, int> widths = {
+            {QStringLiteral("商品名称"), 150}, {QStringLiteral("单位"), 70},
+            {QStringLiteral("规格"), 120},     {QStringLiteral("售价"), 100}};
+        const QSqlRecord fields = query->record();
+        for (int c = 0; c < fields.count(); ++c) {
+            const int width = widths.value(fields.fieldName(c), 0);
+            DBGridEh2->setColumnHidden(c, width == 0);
+            if (width)
+                DBGridEh2->setColumnWidth(c, width);
+        }
+    };
+    connect(columns, &QAbstractItemModel::modelReset, this, layOut);
+    layOut();
+    connect(DBGridEh2->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [query](const QModelIndex &current) {
+                if (current.isValid())
+                    query->setCurrentRow(current.row());
+            });
+}
+
+void GoodsLinesPanel::placePicker()
+{
+    const QRect g = AdvStringGrid1->geometry();
+    const int w = std::min(520, width()), h = std::min(320, std::max(g.height(), 160));
+    GroupBox12->setGeometry(std::max(0, g.right() - w), g.top(), w, h);
+    GroupBox12->raise();
+}
+
+void GoodsLinesPanel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (GroupBox12->isVisible())
+        placePicker();
+}
+
+void GoodsLinesPanel::SpeedButton4Click()
+{
+    attachPicker();
+    placePicker();
+    GroupBox12->show();
+    {
+        const QSignalBlocker quiet(Edit28);
+        Edit28->clear();
+    }
+    // The whole catalogue at every opening, also when the box was empty.
+    Edit28Change();
+    Edit28->setFocus();
+}
+
+void GoodsLinesPanel::Edit28Change()
+{
+    if (!DM1)
+        return;
+    const QString like = Text::likeContains(Text::trim(Edit28->text()));
+    try {
+        DM1->query(QLatin1String(PickerQuery))
+            ->open(QStringLiteral("select * from 商品管理 where (商品名称 like ? escape '\\') or (拼音 like ? escape '\\') "
+                                  "order by 商品名称 collate PINYIN"),
+                   {like, like});
+    } catch (const DbError &e) {
+        Msg::box(this, QStringLiteral("错误"), e.text, Msg::Icon::Error);
+    }
+}
+
+void GoodsLinesPanel::Edit28KeyDownEnter()
+{
+    DBGridEh2->setFocus();
+    if (!DBGridEh2->currentIndex().isValid() && DM1 && DBGridEh2->model()) {
+        const int row = DM1->query(QLatin1String(PickerQuery))->currentRow();
+        if (row >= 0)
+            DBGridEh2->setCurrentIndex(DBGridEh2->model()->index(row, 0));
+    }
+}
+
+void GoodsLinesPanel::DBGridEh2DblClick()
+{
+    if (!DM1)
+        return;
+    const SharedQuery *query = DM1->query(QLatin1String(PickerQuery));
+    if (query->currentRow() < 0 || Text::trim(query->text(QStringLiteral("商品名称"))).isEmpty())
+        return;
+    AddPickedGoods();
+    GroupBox12->hide();
+}
+
+void GoodsLinesPanel::SpeedButton6Click()
+{
+    GroupBox12->hide();
+}
+
+void GoodsLinesPanel::AddPickedGoods()
+{
+    const SharedQuery *query = DM1->query(QLatin1String(PickerQuery));
+    for (int r = 0; r < AdvStringGrid1->rowCount(); ++r) {
+        bool empty = true;
+        for (int c = NameColumn; c <= TotalColumn && empty; ++c)
+            empty = Text::trim(cell(r, c)).isEmpty();
+        if (!empty)
+            continue;
+        const QString price = cellText(query->field(QStringLiteral("售价")));
+        setCell(r, NameColumn, cellText(query->field(QStringLiteral("商品名称"))));
+        setCell(r, UnitColumn, cellText(query->field(QStringLiteral("单位"))));
+        setCell(r, SpecColumn, cellText(query->field(QStringLiteral("规格"))));
+        setCell(r, PriceColumn, price);
+        setCell(r, QuantityColumn, QStringLiteral("1"));
+        setCell(r, TotalColumn, price);
+        break;
+    }
+    writeAmount();
+}
+
+bool GoodsLinesPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == Edit28) {
+                Edit28KeyDownEnter();
+                return true;
+            }
+            if (watched == DBGridEh2) {
+                DBGridEh2DblClick();
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,86 @@
+#pragma once
+// The goods lines of the sale and return windows: the editable goods grid
+// with its line arithmetic, and the picker that fills lines from the goods
+// catalogue. The host window embeds the panel, writes amountChanged into its
+// amount box and reads lines() when it saves.
+#include "points/salesave.h"
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+class QAction;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QTableView;
+class QTableWidget;
+class QToolButton;
+
+class GoodsLinesPanel : public QWidget
+{
+    Q_OBJECT
+public:
+    // Columns of the grid; column 0 holds the fixed line numbers.
+    enum Column { NumberColumn, NameColumn, UnitColumn, SpecColumn, PriceColumn, QuantityColumn, TotalColumn };
+    static constexpr int InitialLines = 1000;
+    static constexpr int LineHeight = 23;
+
+    explicit GoodsLinesPanel(QWidget *parent = nullptr);
+
+    // Every line of the grid in order, cell texts as they stand (empty lines
+    // included, so an index here is a line index of the grid).
+    QList<SaleSave::GoodsLine> lines() const;
+    // Empties columns 1 to 6 of every line; the line numbers stay.
+    void clearLines();
+    // Makes the line with this index (0 = line 1) the current one.
+    void setCurrentLine(int index);
+
+    // Handlers.
+    void AdvStringGrid1SelectCell(int row, int column);
+    void AdvStringGrid1SetEditText(int row, int column);
+    void AdvStringGrid1KeyDownEnter();
+    void AdvStringGrid1Exit();
+    void SpeedButton5Click();
+    void N1Click();
+    void SpeedButton4Click();
+    void Edit28Change();
+    void Edit28KeyDownEnter();
+    void DBGridEh2DblClick();
+    void SpeedButton6Click();
+    void AddPickedGoods();
+
+    QTableWidget *AdvStringGrid1 = nullptr;
+    QMenu *PopupMenu1 = nullptr;
+    QAction *N1 = nullptr;
+    QToolButton *SpeedButton4 = nullptr;  // 选择商品
+    QToolButton *SpeedButton5 = nullptr;  // 删除一行商品
+    QLabel *Label27 = nullptr;
+    QGroupBox *GroupBox12 = nullptr;      // the goods picker
+    QLineEdit *Edit28 = nullptr;
+    QTableView *DBGridEh2 = nullptr;
+    QToolButton *SpeedButton6 = nullptr;  // ×
+
+signals:
+    // The new text of the amount, the sum of the line totals.
+    void amountChanged(const QString &amountText);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QString cell(int row, int column) const;
+    void setCell(int row, int column, const QString &text);
+    void numberLines();
+    // Sum of the totals of every line with a total (or with a name, when
+    // namedOnly); nothing when one of them is not a number.
+    std::optional<double> sumOfTotals(bool namedOnly) const;
+    void writeAmount(bool namedOnly = false);
+    void attachPicker();
+    void placePicker();
+
+    bool m_pickerAttached = false;
+};
