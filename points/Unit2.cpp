@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/msgbox.h"
 #include "platform/textutil.h"
+#include "points/goodsgrid.h"
 #include "points/pointsrules.h"
 #include "points/receipt.h"
 #include "sms/sender.h"
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -113,7 +115,9 @@ Tzengjiajifen::Tzengjiajifen(QWidget *parent)
 
     goodsGroup = new QGroupBox(QStringLiteral("本次所购商品"), this);
     goodsGroup->setObjectName(QStringLiteral("goodsGroup"));
-    new QVBoxLayout(goodsGroup);
+    Goods = new GoodsLinesPanel(goodsGroup);
+    auto *gl = new QVBoxLayout(goodsGroup);
+    gl->addWidget(Goods);
 
     auto *notes = new QGroupBox(QStringLiteral("说明"), this);
     auto *nl = new QVBoxLayout(notes);
@@ -173,6 +177,8 @@ Tzengjiajifen::Tzengjiajifen(QWidget *parent)
         updateChange();
     });
     connect(Edit13, &QLineEdit::textChanged, this, &Tzengjiajifen::updateTotal);
+    // The goods lines write the amount, which computes the points.
+    connect(Goods, &GoodsLinesPanel::amountChanged, Edit12, &QLineEdit::setText);
     connect(Edit16, &QLineEdit::textChanged, this, &Tzengjiajifen::updateChange);
     connect(Edit12, &QLineEdit::returnPressed, Edit16, qOverload<>(&QWidget::setFocus));
     connect(Edit16, &QLineEdit::returnPressed, ComboBox1, qOverload<>(&QWidget::setFocus));
@@ -337,7 +343,7 @@ bool Tzengjiajifen::eventFilter(QObject *o, QEvent *e)
     return QWidget::eventFilter(o, e);
 }
 
-QList<SaleSave::GoodsLine> Tzengjiajifen::goodsLines() const { return {}; }
+QList<SaleSave::GoodsLine> Tzengjiajifen::goodsLines() const { return Goods->lines(); }
 
 void Tzengjiajifen::BitBtn1Click()
 {
@@ -385,6 +391,9 @@ void Tzengjiajifen::BitBtn1Click()
         case Focus::Amount: Edit12->setFocus(); break;
         case Focus::Points: Edit13->setFocus(); break;
         case Focus::Grid:
+            Goods->setCurrentLine(refusal->line);
+            Goods->AdvStringGrid1->setFocus();
+            break;
         case Focus::None: break;
         }
         return;
@@ -430,6 +439,7 @@ void Tzengjiajifen::clearForNextMember()
     ComboBox1->clear();
     ComboBox1->clearEditText();
     Label20->clear();
+    Goods->clearLines();
     setAmountEnabled(false);
     if (QLineEdit *card = edit("Edit1"))
         card->setFocus();

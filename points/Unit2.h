@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class GoodsLinesPanel;
 class MemberLookupPanel;
 class QComboBox;
 class QDateEdit;
@@ -45,6 +46,7 @@ public:
     QDateEdit *DateTimePicker1 = nullptr;
     QComboBox *ComboBox1 = nullptr;  // remark
     QGroupBox *goodsGroup = nullptr;
+    GoodsLinesPanel *Goods = nullptr;  // AdvStringGrid1 and the goods picker
     QPushButton *BitBtn1 = nullptr;
     QPushButton *BitBtn4 = nullptr;
     QToolButton *SpeedButton1 = nullptr;

@@ -5,6 +5,7 @@
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
 #include "points/Unit2.h"
+#include "points/goodsgrid.h"
 #include "tests/support/fakegateway.h"
 #include "tests/support/fixture.h"
 
@@ -14,6 +15,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTableView>
+#include <QTableWidget>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {
@@ -38,6 +42,25 @@ void swipe(Tzengjiajifen *w, const QString &card)
     e->setFocus();
     QTest::keyClicks(e, card);
     QTest::keyClick(e, Qt::Key_Return);
+}
+
+// Types into a goods cell as an operator does, then Enter.
+void typeCell(QTableWidget *grid, int line, int column, const QString &text)
+{
+    grid->setFocus();
+    grid->setCurrentCell(line - 1, column);
+    for (QChar c : text) {
+        QWidget *to = grid;
+        for (QLineEdit *e : grid->viewport()->findChildren<QLineEdit *>())
+            if (e->isVisible())
+                to = e;
+        QTest::sendKeyEvent(QTest::KeyAction::Click, to, Qt::Key_unknown, QString(c), {});
+    }
+    QWidget *to = grid;
+    for (QLineEdit *e : grid->viewport()->findChildren<QLineEdit *>())
+        if (e->isVisible())
+            to = e;
+    QTest::keyClick(to, Qt::Key_Return);
 }
 
 void seed()
@@ -165,6 +188,62 @@ private slots:
         QCOMPARE(DM1->scalar(QStringLiteral("select count(*) from 流水记录")).toInt(), 2);
         QVERIFY(Msg::records().last().text.contains(QStringLiteral("打印机缺纸")));
         QVERIFY(box(w, "Edit1")->text().isEmpty());
+    }
+
+    void threeGoodsLines()
+    {
+        TestProgram program;
+        Settings::write(QStringLiteral("消费打印"), QStringLiteral("否"));
+        program.startAsAdministrator();
+        seed();
+        DM1->exec(QStringLiteral("insert into 商品管理 (拼音, 商品名称, 单位, 规格, 售价) values ('KL', '可乐', '瓶', '500ml', 3)"));
+        Tzengjiajifen *w = openSale();
+        swipe(w, QStringLiteral("A001"));
+        QTableWidget *grid = w->Goods->AdvStringGrid1;
+        // A pick from the catalogue fills the first empty line with quantity 1.
+        w->Goods->findChild<QToolButton *>(QStringLiteral("SpeedButton4"))->click();
+        auto *picker = w->Goods->findChild<QTableView *>(QStringLiteral("DBGridEh2"));
+        picker->setCurrentIndex(picker->model()->index(0, 0));
+        w->Goods->DBGridEh2DblClick();
+        typeCell(grid, 2, 1, QStringLiteral("矿泉水"));
+        typeCell(grid, 2, 2, QStringLiteral("瓶"));
+        typeCell(grid, 2, 4, QStringLiteral("1.5"));
+        typeCell(grid, 2, 5, QStringLiteral("4"));
+        typeCell(grid, 3, 1, QStringLiteral("面包"));
+        typeCell(grid, 3, 4, QStringLiteral("0.1"));
+        typeCell(grid, 3, 5, QStringLiteral("3"));
+        w->Edit13->setFocus();  // leaving the grid
+        QCOMPARE(w->Edit12->text(), QStringLiteral("9.3"));
+        QCOMPARE(w->Edit13->text(), QStringLiteral("4.65"));
+        w->BitBtn1->click();
+        QCOMPARE(Msg::records().last().text, QStringLiteral("会员消费-增加积分成功！"));
+        QCOMPARE(DM1->scalar(QStringLiteral("select 商品 from 流水记录")).toString(), QStringLiteral("可乐/1 矿泉水/4 面包/3"));
+        const auto rows = DM1->rows(QStringLiteral("select 商品, 单价, 数量, 消费金额 from 消费记录 order by rowid"));
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows[2].value(3).toDouble(), 0.3);
+        QCOMPARE(DM1->scalar(QStringLiteral("select group_concat(商品名称 || ':' || 拼音, ' ') from "
+                                            "(select * from 商品管理 order by rowid)")).toString(),
+                 QStringLiteral("可乐:KL 矿泉水:KQS 面包:MB"));
+        // The lines are emptied for the next member.
+        QVERIFY(grid->item(0, 1)->text().isEmpty() && grid->item(2, 5)->text().isEmpty());
+        QCOMPARE(grid->item(2, 0)->text(), QStringLiteral("3"));
+    }
+
+    void incompleteLineIsRefused()
+    {
+        TestProgram program;
+        program.startAsAdministrator();
+        seed();
+        Tzengjiajifen *w = openSale();
+        swipe(w, QStringLiteral("A001"));
+        typeCell(w->Goods->AdvStringGrid1, 2, 1, QStringLiteral("可乐"));
+        typeCell(w->Goods->AdvStringGrid1, 2, 5, QStringLiteral("1"));
+        w->Edit12->setText(QStringLiteral("5"));
+        Msg::clearRecords();
+        w->BitBtn1->click();
+        QCOMPARE(Msg::records().last().text, QStringLiteral("请将所购商品表格填写完整！"));
+        QCOMPARE(w->Goods->AdvStringGrid1->currentRow(), 1);
+        QCOMPARE(DM1->scalar(QStringLiteral("select count(*) from 流水记录")).toInt(), 0);
     }
 
     void printSwitches()
