@@ -1,5 +1,7 @@
 #include "members/lookuppanel.h"
 
+#include "members/photo.h"
+
 #include "app/dm1frm.h"
 #include "app/mainfrm.h"
 #include "platform/msgbox.h"
@@ -479,35 +481,12 @@ void MemberLookupPanel::hidePhoto()
 void MemberLookupPanel::loadPhoto(const QString &cardNumber)
 {
     hidePhoto();
-    const QString file = photoFile(cardNumber);
+    const QString file = MemberPhoto::find(cardNumber);
     QPixmap picture;
     if (file.isEmpty() || !picture.load(file))
         return;
     m_photo->setPixmap(picture);
     m_photo->show();
-}
-
-QString MemberLookupPanel::photoFile(const QString &cardNumber)
-{
-    if (cardNumber.isEmpty() || cardNumber.contains(QLatin1Char('/')) || cardNumber.contains(QLatin1Char('\\'))
-        || cardNumber.contains(QLatin1String("..")))
-        return QString();
-    for (QChar c : cardNumber)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-            return QString();
-    const QDir folder(ProgramFolder::file(QStringLiteral("memberphoto")));
-    const QString wanted = cardNumber + QStringLiteral(".JPG");
-    // The usual spellings first, without reading the whole folder.
-    for (const QString &name : {wanted, cardNumber + QStringLiteral(".jpg")}) {
-        const QFileInfo fi(folder.filePath(name));
-        if (fi.isFile())
-            return fi.filePath();
-    }
-    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden);
-    for (const QString &name : names)
-        if (name.compare(wanted, Qt::CaseInsensitive) == 0)
-            return folder.filePath(name);
-    return QString();
 }
 
 // ------------------------------------------------------------------ search

@@ -72,9 +72,6 @@ public:
     // Detail fields that the look-up fills and every clearing empties (Edit1 excluded).
     QStringList detailFieldNames() const;
 
-    // The photo of a card: memberphoto/<card>.JPG in any letter case; empty
-    // when there is none or the number cannot be a file name.
-    static QString photoFile(const QString &cardNumber);
 
     QLineEdit *cardBox() const { return m_edit1; }
     QLineEdit *searchBox() const { return m_search; }

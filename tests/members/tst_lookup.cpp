@@ -4,6 +4,7 @@
 #include "app/mainfrm.h"
 #include "members/jifenchaxun.h"
 #include "members/lookuppanel.h"
+#include "members/photo.h"
 #include "platform/msgbox.h"
 #include "tests/support/fixture.h"
 
@@ -400,9 +401,9 @@ void LookupTest::photoOfFailedLookUp()
         QCOMPARE(host.panel->photo()->isVisible(), mode == Mode::Sale);
     }
     writePhoto(program, QStringLiteral("x.JPG"));
-    QVERIFY(!MemberLookupPanel::photoFile(QStringLiteral("x")).isEmpty());
-    QVERIFY(MemberLookupPanel::photoFile(QStringLiteral("../memberphoto/x")).isEmpty());
-    QVERIFY(MemberLookupPanel::photoFile(QStringLiteral("sub\\x")).isEmpty());
+    QVERIFY(!MemberPhoto::find(QStringLiteral("x")).isEmpty());
+    QVERIFY(MemberPhoto::find(QStringLiteral("../memberphoto/x")).isEmpty());
+    QVERIFY(MemberPhoto::find(QStringLiteral("sub\\x")).isEmpty());
 }
 
 // The fuzzy search finds a member by part of each of its five fields; the
