@@ -5,6 +5,7 @@
 #include "app/mainfrm.h"
 #include "app/password.h"
 #include "app/permissions.h"
+#include "platform/formwidgets.h"
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
 
@@ -78,19 +79,9 @@ Tloginform::Tloginform(QWidget *parent)
     grid->addWidget(Label3, 3, 0, 1, 2);
     grid->addWidget(Label16, 4, 1, Qt::AlignRight);
 
-    button1 = new QPushButton(QStringLiteral("登陆"), this);
-    button1->setObjectName(QStringLiteral("button1"));
-    button2 = new QPushButton(QStringLiteral("退出"), this);
-    button2->setObjectName(QStringLiteral("button2"));
-    for (QPushButton *b : {button1, button2}) {
-        b->setAutoDefault(false);
-        b->setDefault(false);
-    }
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(button1);
-    buttons->addWidget(button2);
-    buttons->addStretch();
+    button1 = Form::button(this, QStringLiteral("button1"), QStringLiteral("登陆"));
+    button2 = Form::button(this, QStringLiteral("button2"), QStringLiteral("退出"));
+    auto *buttons = Form::centredRow({button1, button2});
     auto *outer = new QVBoxLayout(this);
     outer->addWidget(RzGroupBox1);
     outer->addLayout(buttons);

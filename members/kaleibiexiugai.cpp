@@ -2,6 +2,7 @@
 
 #include "app/dm1frm.h"
 #include "members/formkeys.h"
+#include "platform/formwidgets.h"
 #include "platform/msgbox.h"
 #include "platform/textutil.h"
 
@@ -24,17 +25,9 @@ Tkaleibiexiugai::Tkaleibiexiugai(QWidget *parent)
     setObjectName(QStringLiteral("kaleibiexiugai"));
     setWindowTitle(QStringLiteral("会员类型修改"));
     fields.build(this, true);
-    BitBtn4 = new QPushButton(QStringLiteral("保存"), this);
-    BitBtn4->setObjectName(QStringLiteral("BitBtn4"));
-    BitBtn5 = new QPushButton(QStringLiteral("退出"), this);
-    BitBtn5->setObjectName(QStringLiteral("BitBtn5"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (QPushButton *b : {BitBtn4, BitBtn5}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    buttons->addStretch();
+    BitBtn4 = Form::button(this, QStringLiteral("BitBtn4"), QStringLiteral("保存"));
+    BitBtn5 = Form::button(this, QStringLiteral("BitBtn5"), QStringLiteral("退出"));
+    auto *buttons = Form::centredRow({BitBtn4, BitBtn5});
     auto *outer = new QVBoxLayout(this);
     outer->addWidget(fields.group);
     outer->addLayout(buttons);

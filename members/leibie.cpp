@@ -4,6 +4,7 @@
 #include "app/mainfrm.h"
 #include "members/formkeys.h"
 #include "members/kaleibiexiugai.h"
+#include "platform/formwidgets.h"
 #include "platform/msgbox.h"
 #include "platform/textutil.h"
 
@@ -49,13 +50,6 @@ public:
     }
 };
 
-QPushButton *button(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
 }  // namespace
 
 Tleibie::Tleibie(Tkaleibiexiugai *editWindow, QWidget *parent)
@@ -64,10 +58,10 @@ Tleibie::Tleibie(Tkaleibiexiugai *editWindow, QWidget *parent)
     setObjectName(QStringLiteral("leibie"));
     setWindowTitle(QStringLiteral("会员类型设置"));
     fields.build(this, false);
-    BitBtn4 = button(QStringLiteral("BitBtn4"), QStringLiteral("保存"), this);
-    BitBtn5 = button(QStringLiteral("BitBtn5"), QStringLiteral("退出"), this);
-    BitBtn2 = button(QStringLiteral("BitBtn2"), QStringLiteral("修改会员类型"), this);
-    BitBtn3 = button(QStringLiteral("BitBtn3"), QStringLiteral("删除会员类型"), this);
+    BitBtn4 = Form::button(this, QStringLiteral("BitBtn4"), QStringLiteral("保存"));
+    BitBtn5 = Form::button(this, QStringLiteral("BitBtn5"), QStringLiteral("退出"));
+    BitBtn2 = Form::button(this, QStringLiteral("BitBtn2"), QStringLiteral("修改会员类型"));
+    BitBtn3 = Form::button(this, QStringLiteral("BitBtn3"), QStringLiteral("删除会员类型"));
 
     auto *listGroup = new QGroupBox(QStringLiteral("会员类型列表"), this);
     DBGridEh1 = new QTableView(listGroup);

@@ -4,6 +4,7 @@
 
 #include "app/dm1frm.h"
 #include "app/mainfrm.h"
+#include "platform/formwidgets.h"
 #include "platform/msgbox.h"
 #include "platform/pinyinorder.h"
 #include "platform/programfolder.h"
@@ -149,13 +150,6 @@ protected:
     }
 };
 
-QLineEdit *makeEdit(const QString &name, QWidget *parent)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(name);
-    return e;
-}
-
 }  // namespace
 
 // ------------------------------------------------------------------ controls
@@ -173,7 +167,7 @@ QWidget *MemberLookupPanel::createControls(Mode mode, QWidget *parent)
     top->addLayout(grid, 1);
 
     grid->addWidget(new QLabel(QStringLiteral("会员卡号"), w), 0, 0);
-    QLineEdit *edit1 = makeEdit(QStringLiteral("Edit1"), w);
+    QLineEdit *edit1 = Form::edit(w, QStringLiteral("Edit1"));
     grid->addWidget(edit1, 0, 1);
     auto *hint = new QLabel(QStringLiteral("刷卡或输入卡号后回车"), w);
     hint->setStyleSheet(QStringLiteral("color: red;"));
@@ -191,7 +185,7 @@ QWidget *MemberLookupPanel::createControls(Mode mode, QWidget *parent)
         const int col = (i % 2) * 2;
         ++i;
         grid->addWidget(new QLabel(QString::fromUtf8(fl.label), w), row, col);
-        QLineEdit *e = makeEdit(fieldOf.value(column), w);
+        QLineEdit *e = Form::edit(w, fieldOf.value(column));
         // What a window may type over: name, ID, telephones (the exchange shows only).
         const bool editable = !exchange && (column == u"会员姓名" || column == u"身份证号"
                                             || column == u"手机" || column == u"固定电话");
@@ -231,7 +225,7 @@ QWidget *MemberLookupPanel::createControls(Mode mode, QWidget *parent)
     searchRow->addWidget(searchButton);
     auto *searchGroup = new QGroupBox(QStringLiteral("模糊查找会员（输入部分姓名、电话、QQ、微信查询）"), w);
     auto *searchLayout = new QHBoxLayout(searchGroup);
-    searchLayout->addWidget(makeEdit(searchBoxName(mode), searchGroup));
+    searchLayout->addWidget(Form::edit(searchGroup, searchBoxName(mode)));
     searchRow->addWidget(searchGroup, 1);
 
     auto *results = new QGroupBox(resultGroupTitle(mode), w);

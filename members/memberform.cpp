@@ -3,6 +3,7 @@
 #include "app/dm1frm.h"
 #include "members/formkeys.h"
 #include "members/photo.h"
+#include "platform/formwidgets.h"
 #include "platform/clock.h"
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
@@ -51,13 +52,6 @@ void RadioGroupBox::setItemIndex(int i)
 QAbstractButton *RadioGroupBox::item(int i) const { return m_buttons->button(i); }
 
 namespace {
-QLineEdit *edit(const char *name, QWidget *parent)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    return e;
-}
-
 DropDownCombo *list(const QString &name, QWidget *parent)
 {
     auto *c = new DropDownCombo(parent);
@@ -74,14 +68,6 @@ QDateEdit *picker(const char *name, QWidget *parent)
     d->setCalendarPopup(true);
     d->setDisplayFormat(QStringLiteral("yyyy-M-d"));
     return d;
-}
-
-QPushButton *button(const char *name, const QString &text, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
 }
 
 // The distinct stored texts of one column, for the address and remark lists.
@@ -110,19 +96,19 @@ MemberForm::MemberForm(const QString &name, const QString &caption, const QStrin
 
     auto *fields = new QWidget(this);
     fieldGrid = new QGridLayout(fields);
-    Edit1 = edit("Edit1", fields);
+    Edit1 = Form::edit(fields, QStringLiteral("Edit1"));
     ComboBox1 = new QComboBox(fields);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setEditable(true);
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
-    Edit2 = edit("Edit2", fields);
+    Edit2 = Form::edit(fields, QStringLiteral("Edit2"));
     RadioGroup3 = new RadioGroupBox(QStringLiteral("RadioGroup3"), QStringLiteral("性别"),
                                     {QStringLiteral("男"), QStringLiteral("女")}, fields);
-    Edit5 = edit("Edit5", fields);
-    Edit6 = edit("Edit6", fields);
-    Edit7 = edit("Edit7", fields);
-    Edit8 = edit("Edit8", fields);
-    Edit3 = edit("Edit3", fields);
+    Edit5 = Form::edit(fields, QStringLiteral("Edit5"));
+    Edit6 = Form::edit(fields, QStringLiteral("Edit6"));
+    Edit7 = Form::edit(fields, QStringLiteral("Edit7"));
+    Edit8 = Form::edit(fields, QStringLiteral("Edit8"));
+    Edit3 = Form::edit(fields, QStringLiteral("Edit3"));
     address = list(addressName, fields);
     DateTimePicker2 = picker("DateTimePicker2", fields);
     ComboBox2 = list(QStringLiteral("ComboBox2"), fields);
@@ -156,15 +142,15 @@ MemberForm::MemberForm(const QString &name, const QString &caption, const QStrin
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setScaledContents(true);
     Image1->setFixedSize(160, 200);
-    BitBtn3 = button("BitBtn3", QStringLiteral("拍照"), photo);
-    BitBtn4 = button("BitBtn4", QStringLiteral("选择图片"), photo);
+    BitBtn3 = Form::button(photo, QStringLiteral("BitBtn3"), QStringLiteral("拍照"));
+    BitBtn4 = Form::button(photo, QStringLiteral("BitBtn4"), QStringLiteral("选择图片"));
     photoLayout->addWidget(Image1, 1, Qt::AlignCenter);
     photoLayout->addWidget(BitBtn3);
     photoLayout->addWidget(BitBtn4);
     photo->setMinimumSize(180, 280);
 
-    BitBtn1 = button("BitBtn1", QStringLiteral("保存"), this);
-    BitBtn2 = button("BitBtn2", QStringLiteral("退出"), this);
+    BitBtn1 = Form::button(this, QStringLiteral("BitBtn1"), QStringLiteral("保存"));
+    BitBtn2 = Form::button(this, QStringLiteral("BitBtn2"), QStringLiteral("退出"));
 
     auto *right = new QVBoxLayout;
     right->addWidget(birthday);
@@ -173,11 +159,7 @@ MemberForm::MemberForm(const QString &name, const QString &caption, const QStrin
     auto *body = new QHBoxLayout;
     body->addWidget(fields, 1);
     body->addLayout(right);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
-    buttons->addStretch();
+    auto *buttons = Form::centredRow({BitBtn1, BitBtn2});
     auto *outer = new QVBoxLayout(this);
     outer->addLayout(body);
     outer->addLayout(buttons);

@@ -3,6 +3,7 @@
 #include "app/dm1frm.h"
 #include "app/login.h"
 #include "app/registry.h"
+#include "platform/formwidgets.h"
 #include "platform/gridexport.h"
 #include "platform/msgbox.h"
 #include "platform/resultgrid.h"
@@ -127,10 +128,8 @@ Txinhuiyuan::Txinhuiyuan(QWidget *parent)
         w->setObjectName(QString::fromLatin1(name));
         return w;
     };
-    auto button = [this, &named](const QString &caption, const char *name) {
-        auto *b = named(new QPushButton(caption, this), name);
-        b->setAutoDefault(false);
-        return b;
+    auto button = [this](const QString &caption, const char *name) {
+        return Form::button(this, QString::fromLatin1(name), caption);
     };
 
     // Quick search.

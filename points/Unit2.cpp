@@ -4,6 +4,7 @@
 #include "app/login.h"
 #include "app/mainfrm.h"
 #include "members/lookuppanel.h"
+#include "platform/formwidgets.h"
 #include "platform/clock.h"
 #include "platform/msgbox.h"
 #include "platform/textutil.h"
@@ -28,14 +29,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QLineEdit *makeEdit(const char *name, QWidget *parent, bool readOnly = false)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setReadOnly(readOnly);
-    return e;
-}
-
 QLabel *makeLink(const char *name, const QString &text, QWidget *parent)
 {
     auto *l = new QLabel(QStringLiteral("<u>") + text + QStringLiteral("</u>"), parent);
@@ -69,22 +62,22 @@ Tzengjiajifen::Tzengjiajifen(QWidget *parent)
 
     auto *history = new QGroupBox(QStringLiteral("会员历史消费"), this);
     auto *hl = new QFormLayout(history);
-    Edit17 = makeEdit("Edit17", history, true);
-    Edit18 = makeEdit("Edit18", history, true);
-    Edit23 = makeEdit("Edit23", history, true);
+    Edit17 = Form::edit(history, QStringLiteral("Edit17"), true);
+    Edit18 = Form::edit(history, QStringLiteral("Edit18"), true);
+    Edit23 = Form::edit(history, QStringLiteral("Edit23"), true);
     hl->addRow(QStringLiteral("历史消费次数"), Edit17);
     hl->addRow(QStringLiteral("历史总积分"), Edit18);
     hl->addRow(QStringLiteral("上次消费商品"), Edit23);
 
     auto *sale = new QGroupBox(QStringLiteral("本次消费"), this);
     auto *sl = new QGridLayout(sale);
-    Edit12 = makeEdit("Edit12", sale);
+    Edit12 = Form::edit(sale, QStringLiteral("Edit12"));
     Edit12->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), Edit12));
-    Edit16 = makeEdit("Edit16", sale);
+    Edit16 = Form::edit(sale, QStringLiteral("Edit16"));
     Label20 = new QLabel(sale);
     Label20->setObjectName(QStringLiteral("Label20"));
-    Edit13 = makeEdit("Edit13", sale);
-    Edit15 = makeEdit("Edit15", sale, true);
+    Edit13 = Form::edit(sale, QStringLiteral("Edit13"));
+    Edit15 = Form::edit(sale, QStringLiteral("Edit15"), true);
     DateTimePicker1 = new QDateEdit(sale);
     DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
     DateTimePicker1->setCalendarPopup(true);
@@ -129,23 +122,19 @@ Tzengjiajifen::Tzengjiajifen(QWidget *parent)
         nl->addWidget(l);
     }
 
-    BitBtn1 = new QPushButton(QStringLiteral("保存"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn4 = new QPushButton(QStringLiteral("积分增减记录"), this);
-    BitBtn4->setObjectName(QStringLiteral("BitBtn4"));
+    BitBtn1 = Form::button(this, QStringLiteral("BitBtn1"), QStringLiteral("保存"));
+    BitBtn4 = Form::button(this, QStringLiteral("BitBtn4"), QStringLiteral("积分增减记录"));
     SpeedButton1 = new QToolButton(this);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
     SpeedButton1->setText(QStringLiteral("退出"));
-    for (QPushButton *b : {BitBtn1, BitBtn4})
-        b->setAutoDefault(false);
     Label31 = makeLink("Label31", QStringLiteral("关闭小票打印"), this);
     Label29 = makeLink("Label29", QStringLiteral("小票不预览直接打印"), this);
     Label22 = new QLabel(this);
     Label22->setObjectName(QStringLiteral("Label22"));
     Label22->hide();
-    Edit19 = makeEdit("Edit19", this, true);
-    Edit21 = makeEdit("Edit21", this, true);
-    Edit22 = makeEdit("Edit22", this, true);
+    Edit19 = Form::edit(this, QStringLiteral("Edit19"), true);
+    Edit21 = Form::edit(this, QStringLiteral("Edit21"), true);
+    Edit22 = Form::edit(this, QStringLiteral("Edit22"), true);
     for (QLineEdit *e : {Edit19, Edit21, Edit22})
         e->hide();
 

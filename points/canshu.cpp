@@ -1,6 +1,7 @@
 #include "points/canshu.h"
 
 #include "app/dm1frm.h"
+#include "platform/formwidgets.h"
 #include "platform/msgbox.h"
 #include "points/pointsrules.h"
 
@@ -44,14 +45,8 @@ Tcanshu::Tcanshu(QWidget *parent) : QDialog(parent)
                              {QStringLiteral("四舍五入，保留两位小数"), QStringLiteral("舍弃小数，直接取整数")},
                              &m_items2);
 
-    BitBtn1 = new QPushButton(QStringLiteral("保存"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn2 = new QPushButton(QStringLiteral("退出"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    for (QPushButton *b : {BitBtn1, BitBtn2}) {
-        b->setAutoDefault(false);
-        b->setDefault(false);
-    }
+    BitBtn1 = Form::button(this, QStringLiteral("BitBtn1"), QStringLiteral("保存"));
+    BitBtn2 = Form::button(this, QStringLiteral("BitBtn2"), QStringLiteral("退出"));
     connect(BitBtn1, &QPushButton::clicked, this, &Tcanshu::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &Tcanshu::BitBtn2Click);
 

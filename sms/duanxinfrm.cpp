@@ -1,6 +1,7 @@
 #include "sms/duanxinfrm.h"
 
 #include "app/dm1frm.h"
+#include "platform/formwidgets.h"
 #include "platform/msgbox.h"
 #include "platform/textutil.h"
 #include "sms/sender.h"
@@ -17,21 +18,6 @@
 Tduanxin *duanxin = nullptr;
 
 namespace {
-QLineEdit *lineEdit(QWidget *parent, const QString &name)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(name);
-    return e;
-}
-
-QPushButton *button(QWidget *parent, const QString &name, const QString &text)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    b->setDefault(false);
-    return b;
-}
 
 QGroupBox *group(QWidget *parent, const QString &title)
 {
@@ -49,8 +35,8 @@ Tduanxin::Tduanxin(QWidget *parent) : QDialog(parent)
         duanxin = this;
 
     auto *account = group(this, QStringLiteral("账户信息"));
-    Edit7 = lineEdit(account, QStringLiteral("Edit7"));
-    Edit6 = lineEdit(account, QStringLiteral("Edit6"));
+    Edit7 = Form::edit(account, QStringLiteral("Edit7"));
+    Edit6 = Form::edit(account, QStringLiteral("Edit6"));
     Edit6->setEchoMode(QLineEdit::Password);
     auto *accountGrid = new QGridLayout(account);
     accountGrid->addWidget(new QLabel(QStringLiteral("账号"), account), 0, 0);
@@ -59,7 +45,7 @@ Tduanxin::Tduanxin(QWidget *parent) : QDialog(parent)
     accountGrid->addWidget(Edit6, 1, 1);
 
     auto *signature = group(this, QStringLiteral("短信签名(比如写:****店)"));
-    Edit8 = lineEdit(signature, QStringLiteral("Edit8"));
+    Edit8 = Form::edit(signature, QStringLiteral("Edit8"));
     (new QVBoxLayout(signature))->addWidget(Edit8);
 
     auto *switches = group(this, QStringLiteral("自动发送短信设置"));
@@ -74,7 +60,7 @@ Tduanxin::Tduanxin(QWidget *parent) : QDialog(parent)
         switchBox->addWidget(c);
 
     auto *balance = group(this, QStringLiteral("本账户剩余短信条数"));
-    Edit5 = lineEdit(balance, QStringLiteral("Edit5"));
+    Edit5 = Form::edit(balance, QStringLiteral("Edit5"));
     Edit5->setReadOnly(true);
     auto *balanceRow = new QHBoxLayout(balance);
     balanceRow->addWidget(new QLabel(QStringLiteral("剩余短信"), balance));
@@ -95,24 +81,20 @@ Tduanxin::Tduanxin(QWidget *parent) : QDialog(parent)
     Label7->setPalette(red);
     (new QVBoxLayout(note))->addWidget(Label7);
 
-    BitBtn1 = button(this, QStringLiteral("BitBtn1"), QStringLiteral("保存"));
-    BitBtn2 = button(this, QStringLiteral("BitBtn2"), QStringLiteral("退出"));
+    BitBtn1 = Form::button(this, QStringLiteral("BitBtn1"), QStringLiteral("保存"));
+    BitBtn2 = Form::button(this, QStringLiteral("BitBtn2"), QStringLiteral("退出"));
 
     // The sender, never shown.
-    Edit1 = lineEdit(this, QStringLiteral("Edit1"));
-    edit2 = lineEdit(this, QStringLiteral("edit2"));
-    Edit3 = lineEdit(this, QStringLiteral("Edit3"));
-    Edit4 = lineEdit(this, QStringLiteral("Edit4"));
-    Button1 = button(this, QStringLiteral("Button1"), QStringLiteral("发送"));
-    Button2 = button(this, QStringLiteral("Button2"), QStringLiteral("查询"));
+    Edit1 = Form::edit(this, QStringLiteral("Edit1"));
+    edit2 = Form::edit(this, QStringLiteral("edit2"));
+    Edit3 = Form::edit(this, QStringLiteral("Edit3"));
+    Edit4 = Form::edit(this, QStringLiteral("Edit4"));
+    Button1 = Form::button(this, QStringLiteral("Button1"), QStringLiteral("发送"));
+    Button2 = Form::button(this, QStringLiteral("Button2"), QStringLiteral("查询"));
     for (QWidget *w : std::initializer_list<QWidget *>{Edit1, edit2, Edit3, Edit4, Button1, Button2})
         w->hide();
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
-    buttons->addStretch();
+    auto *buttons = Form::centredRow({BitBtn1, BitBtn2});
     auto *outer = new QVBoxLayout(this);
     for (QWidget *w : std::initializer_list<QWidget *>{account, signature, switches, balance, note})
         outer->addWidget(w);
