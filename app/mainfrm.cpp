@@ -492,7 +492,18 @@ void TMAIN::openChild(const QString &name, const QString &caption)
     QMdiSubWindow *sub = m_mdi->addSubWindow(w);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowTitle(caption);
-    sub->show();
+    // Work windows open in the top left corner at the size their content
+    // needs, or fill the frame when the screen is smaller than that.
+    const QSize frame = sub->size() - w->size();
+    const QSize want = w->sizeHint().expandedTo(w->minimumSizeHint()) + frame;
+    const QSize room = m_mdi->viewport()->size();
+    sub->move(0, 0);
+    if (want.width() > room.width() || want.height() > room.height()) {
+        sub->showMaximized();
+    } else {
+        sub->resize(want);
+        sub->show();
+    }
     m_mdi->setActiveSubWindow(sub);
 }
 

@@ -141,10 +141,13 @@ Tzengjiajifen::Tzengjiajifen(QWidget *parent)
     auto *right = new QVBoxLayout;
     right->addWidget(history);
     right->addWidget(sale);
-    right->addWidget(notes);
+    right->addStretch();
     auto *top = new QHBoxLayout;
     top->addWidget(lookup, 3);
     top->addLayout(right, 2);
+    auto *middle = new QHBoxLayout;
+    middle->addWidget(goodsGroup, 3);
+    middle->addWidget(notes, 1);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(Label31);
     buttons->addWidget(Label29);
@@ -155,7 +158,7 @@ Tzengjiajifen::Tzengjiajifen(QWidget *parent)
     auto *outer = new QVBoxLayout(this);
     outer->addWidget(title);
     outer->addLayout(top);
-    outer->addWidget(goodsGroup, 1);
+    outer->addLayout(middle, 1);
     outer->addLayout(buttons);
 
     m_panel = new MemberLookupPanel(MemberLookupPanel::Mode::Sale, this);
