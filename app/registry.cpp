@@ -1,7 +1,9 @@
 #include "app/registry.h"
 
+#include "app/mainfrm.h"
 #include "members/chongfutishi.h"
 #include "members/jifenchaxun.h"
+#include "members/shengrifrm.h"
 #include "members/kaleibiexiugai.h"
 #include "members/leibie.h"
 #include "members/xinhuiyuan.h"
@@ -60,6 +62,9 @@ void createRunWindows()
     modal(new Tcanshu, {"N48"});
     modal(new Tduanxin, {"N18"});
     jifenchaxun = modal(new Tjifenchaxun, {"N30"});
+    Tshengri *birthdays = modal(new Tshengri, {"N42"});
+    if (MAIN)
+        MAIN->sendBirthdayMessages = [birthdays] { birthdays->SpeedButton1Click(); };
     modal(new Tleibie(keep(new Tkaleibiexiugai)), {"N10"});
     // The member list opens the add and change windows by their class
     // names; the add window opens the duplicate-prompt switch.

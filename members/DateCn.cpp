@@ -32,7 +32,9 @@ constexpr std::array<std::uint32_t, 150> LunarYearTable = {
 const char *const LunarMonthChars[13] = {"", "一", "二", "三", "四", "五", "六", "七", "八", "九", "十", "冬", "蜡"};
 const char *const Digits[10] = {"", "一", "二", "三", "四", "五", "六", "七", "八", "九"};
 
-QString dayName(int day)
+}  // namespace
+
+QString LunarDayNameOf(int day)
 {
     if (day < 1 || day > 30)
         return QString();
@@ -46,7 +48,6 @@ QString dayName(int day)
         return QStringLiteral("廿") + QString::fromUtf8(Digits[day - 20]);
     return QStringLiteral("三十");
 }
-}  // namespace
 
 int GregorianDayOfYear(const QDate &date) { return date.dayOfYear(); }
 
@@ -104,7 +105,7 @@ QString LunarMonthName(const QDate &date)
     return m < 0 ? QStringLiteral("闰") + ch : ch + QStringLiteral("月");
 }
 
-QString LunarDayName(const QDate &date) { return dayName(std::abs(LunarDateCode(date)) % 100); }
+QString LunarDayName(const QDate &date) { return LunarDayNameOf(std::abs(LunarDateCode(date)) % 100); }
 
 QString LunarDateText(const QDate &date) { return LunarMonthName(date) + LunarDayName(date); }
 

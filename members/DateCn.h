@@ -16,6 +16,8 @@ int LunarDateCode(const QDate &date);
 QString LunarMonthName(const QDate &date);
 // "初一" … "三十"; empty outside the years covered.
 QString LunarDayName(const QDate &date);
+// The name of a lunar day number 1–30 ("初一" … "三十"); empty for any other number.
+QString LunarDayNameOf(int day);
 // Month name and day name together: "四月十五", "闰四初一", "蜡月三十".
 QString LunarDateText(const QDate &date);
 

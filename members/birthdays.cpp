@@ -1,0 +1,100 @@
+#include "members/birthdays.h"
+
+#include "app/dm1frm.h"
+#include "members/DateCn.h"
+#include "platform/textutil.h"
+#include "sms/sender.h"
+
+namespace Birthdays {
+
+QString solarKey(const QDate &day) { return day.toString(QStringLiteral("M-d")); }
+
+QString LunarNamesToMonthDay(const QString &monthName, const QString &dayName)
+{
+    static const QStringList chars = {QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三"),
+                                      QStringLiteral("四"), QStringLiteral("五"), QStringLiteral("六"),
+                                      QStringLiteral("七"), QStringLiteral("八"), QStringLiteral("九"),
+                                      QStringLiteral("十"), QStringLiteral("冬"), QStringLiteral("蜡")};
+    QString month = monthName;
+    for (int i = 0; i < chars.size(); ++i) {
+        if (monthName == chars.at(i) + QStringLiteral("月") || monthName == QStringLiteral("闰") + chars.at(i)) {
+            month = QString::number(i + 1) + QLatin1Char('-');
+            break;
+        }
+    }
+    QString day = dayName;
+    for (int d = 1; d <= 30; ++d) {
+        if (dayName == DateCn::LunarDayNameOf(d)) {
+            day = QString::number(d);
+            break;
+        }
+    }
+    return Text::trim(month) + Text::trim(day);
+}
+
+QString lunarKey(const QDate &day)
+{
+    if (DateCn::LunarDateCode(day) == 0)
+        return QString();
+    return LunarNamesToMonthDay(DateCn::LunarMonthName(day), DateCn::LunarDayName(day));
+}
+
+void queryBirthdays(const QDate &today, int days)
+{
+    QStringList solar, lunar;
+    for (int j = 0; j < days; ++j) {
+        solar << solarKey(today.addDays(j));
+        lunar << lunarKey(today.addDays(j));
+    }
+    const QString marks = QStringList(QList<QString>(days, QStringLiteral("?"))).join(QLatin1Char(','));
+    QVariantList binds;
+    for (const QString &s : solar)
+        binds << s;
+    for (const QString &l : lunar)
+        binds << l;
+    DM1->query(QStringLiteral("ADOQuery3"))
+        ->open(QStringLiteral("select * from 会员卡信息 where (生日类型='公历' and 会员生日 in (%1)) "
+                              "or (生日类型='农历' and 会员生日 in (%1)) order by 会员卡号")
+                   .arg(marks),
+               binds);
+}
+
+QDate lapsedCutOff(const QDate &today, int months) { return today.addMonths(-months); }
+
+void queryLapsedCustomers(const QDate &cutOff)
+{
+    DM1->query(QStringLiteral("ADOQuery24"))
+        ->open(QStringLiteral("select * from (select max(日期) as 最大日期, 会员卡号, 会员姓名 from 消费记录 "
+                              "group by 会员卡号, 会员姓名) where 最大日期 < ? order by 最大日期"),
+               {Text::dbDate(cutOff)});
+}
+
+QString greeting(const QString &signatureTag)
+{
+    return QStringLiteral("尊敬的客户！今天是您的生日，祝您生日快快乐乐、生活幸福美满！") + signatureTag;
+}
+
+int sendGreetings(const QDate &today, const Sender &send)
+{
+    const Sms::Account account = Sms::readAccount();
+    if (!account.onBirthday)
+        return 0;
+    queryBirthdays(today, 1);
+    SharedQuery *list = DM1->query(QStringLiteral("ADOQuery3"));
+    if (list->isEmpty())
+        return 0;
+    QStringList numbers;
+    for (int r = 0; r < list->rowCount(); ++r)
+        numbers << list->text(QStringLiteral("手机"), r);
+    const QString text = greeting(account.signatureTag());
+    int sent = 0;
+    for (const QString &batch : Sms::batches(numbers)) {
+        if (!send(account.account, account.password, batch, text).isEmpty())
+            return sent;  // the rest is not sent and the day not logged: tried again at the next start
+        ++sent;
+    }
+    DM1->exec(QStringLiteral("insert into 生日短信记录 (日期) values (?)"), {Text::dbDate(today)});
+    return sent;
+}
+
+}  // namespace Birthdays

@@ -1,0 +1,203 @@
+#include "members/shengrifrm.h"
+
+#include "app/dm1frm.h"
+#include "members/DateCn.h"
+#include "members/birthdays.h"
+#include "platform/clock.h"
+#include "platform/formwidgets.h"
+#include "platform/gridexport.h"
+#include "platform/inifile.h"
+#include "platform/msgbox.h"
+#include "platform/resultgrid.h"
+#include "platform/textutil.h"
+#include "sms/sender.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+Tshengri *shengri = nullptr;
+
+namespace {
+QLabel *redLabel(QWidget *parent, const char *name)
+{
+    auto *l = new QLabel(parent);
+    l->setObjectName(QString::fromLatin1(name));
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, Qt::red);
+    l->setPalette(p);
+    return l;
+}
+
+GridColumn textColumn(const char *field, const char *title = nullptr)
+{
+    GridColumn c;
+    c.field = QString::fromUtf8(field);
+    c.title = title ? QString::fromUtf8(title) : c.field;
+    c.kind = GridColumn::Kind::Text;
+    return c;
+}
+}  // namespace
+
+Tshengri::Tshengri(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("shengri"));
+    setWindowTitle(QStringLiteral("会员生日/流失客户提醒"));
+    shengri = this;
+
+    RzPageControl1 = new QTabWidget(this);
+    RzPageControl1->setObjectName(QStringLiteral("RzPageControl1"));
+
+    auto *tab1 = new QWidget;
+    tab1->setObjectName(QStringLiteral("TabSheet1"));
+    Label3 = redLabel(tab1, "Label3");
+    Label4 = redLabel(tab1, "Label4");
+    BitBtn6 = Form::button(tab1, QStringLiteral("BitBtn6"), QStringLiteral("当天(默认)"));
+    BitBtn1 = Form::button(tab1, QStringLiteral("BitBtn1"), QStringLiteral("三日"));
+    BitBtn2 = Form::button(tab1, QStringLiteral("BitBtn2"), QStringLiteral("五日"));
+    BitBtn5 = Form::button(tab1, QStringLiteral("BitBtn5"), QStringLiteral("EXCEL"));
+    BitBtn3 = Form::button(tab1, QStringLiteral("BitBtn3"), QStringLiteral("退出"));
+    CheckBox1 = new QCheckBox(QStringLiteral("软件启动后自动显示该提示"), tab1);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    SpeedButton1 = new QToolButton(tab1);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setText(QStringLiteral("生日短信"));
+    SpeedButton1->hide();
+    DBGridEh1 = new ResultGrid(tab1);
+    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
+    DBGridEh1->setToolTip(QStringLiteral("单机列头可以排序！"));
+    GridColumn points;
+    points.field = QStringLiteral("积分");
+    points.kind = GridColumn::Kind::Number;
+    DBGridEh1->setColumns({textColumn("会员卡号"), textColumn("会员姓名"), textColumn("生日类型"),
+                           textColumn("会员生日"), points, textColumn("固定电话"), textColumn("手机")});
+    DBGridEh1->setSourceModel(DM1->query(QStringLiteral("ADOQuery3")));
+    auto *today = new QHBoxLayout;
+    today->addWidget(new QLabel(QStringLiteral("今日公历日期："), tab1));
+    today->addWidget(Label3);
+    today->addSpacing(24);
+    today->addWidget(new QLabel(QStringLiteral("今日农历日期："), tab1));
+    today->addWidget(Label4);
+    today->addStretch();
+    auto *buttons = new QHBoxLayout;
+    for (QWidget *w : {static_cast<QWidget *>(BitBtn6), static_cast<QWidget *>(BitBtn1),
+                       static_cast<QWidget *>(BitBtn2), static_cast<QWidget *>(BitBtn5)})
+        buttons->addWidget(w);
+    buttons->addStretch();
+    buttons->addWidget(CheckBox1);
+    buttons->addWidget(BitBtn3);
+    auto *l1 = new QVBoxLayout(tab1);
+    l1->addLayout(today);
+    l1->addLayout(buttons);
+    l1->addWidget(DBGridEh1, 1);
+    RzPageControl1->addTab(tab1, QStringLiteral("会员生日提醒"));
+
+    auto *tab2 = new QWidget;
+    tab2->setObjectName(QStringLiteral("TabSheet2"));
+    ComboBox1 = new QComboBox(tab2);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->setEditable(true);
+    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    BitBtn4 = Form::button(tab2, QStringLiteral("BitBtn4"), QStringLiteral("导出到EXCEL"));
+    DBGridEh2 = new ResultGrid(tab2);
+    DBGridEh2->setObjectName(QStringLiteral("DBGridEh2"));
+    DBGridEh2->setToolTip(QStringLiteral("单击列头可以排序！"));
+    DBGridEh2->setColumns({textColumn("会员卡号"), textColumn("会员姓名"), textColumn("最大日期", "上次消费日期")});
+    DBGridEh2->setSourceModel(DM1->query(QStringLiteral("ADOQuery24")));
+    auto *months = new QHBoxLayout;
+    months->addWidget(new QLabel(QStringLiteral("超过"), tab2));
+    months->addWidget(ComboBox1);
+    months->addWidget(new QLabel(QStringLiteral("个月未在本店消费的会员列表"), tab2));
+    months->addStretch();
+    months->addWidget(BitBtn4);
+    auto *l2 = new QVBoxLayout(tab2);
+    l2->addLayout(months);
+    l2->addWidget(DBGridEh2, 1);
+    RzPageControl1->addTab(tab2, QStringLiteral("客户流失提醒"));
+
+    auto *outer = new QVBoxLayout(this);
+    outer->addWidget(RzPageControl1);
+    resize(820, 520);
+
+    connect(BitBtn6, &QPushButton::clicked, this, &Tshengri::BitBtn6Click);
+    connect(BitBtn1, &QPushButton::clicked, this, &Tshengri::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &Tshengri::BitBtn2Click);
+    connect(BitBtn5, &QPushButton::clicked, this, &Tshengri::BitBtn5Click);
+    connect(BitBtn4, &QPushButton::clicked, this, &Tshengri::BitBtn4Click);
+    connect(BitBtn3, &QPushButton::clicked, this, &QDialog::accept);
+    connect(SpeedButton1, &QToolButton::clicked, this, &Tshengri::SpeedButton1Click);
+    // Typed or picked month counts; the list filled by the program does not count.
+    connect(ComboBox1, &QComboBox::activated, this, &Tshengri::QueryLapsedCustomers);
+    connect(ComboBox1->lineEdit(), &QLineEdit::textEdited, this, &Tshengri::QueryLapsedCustomers);
+}
+
+void Tshengri::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    FormShow();
+}
+
+void Tshengri::FormShow()
+{
+    CheckBox1->setChecked(Settings::readBool(QStringLiteral("提醒"), true));
+    const QDate today = Clock::today();
+    Label3->setText(Birthdays::solarKey(today));
+    Label4->setText(DateCn::LunarDateText(today));
+    BitBtn6Click();
+    {
+        const QSignalBlocker block(ComboBox1);
+        ComboBox1->clear();
+        for (int m = 1; m <= 12; ++m)
+            ComboBox1->addItem(QString::number(m));
+        ComboBox1->setCurrentIndex(5);
+    }
+    QueryLapsedCustomers();
+    RzPageControl1->setCurrentIndex(0);
+}
+
+void Tshengri::queryBirthdays(int days)
+{
+    try {
+        Birthdays::queryBirthdays(Clock::today(), days);
+    } catch (const DbError &e) {
+        Msg::box(this, QStringLiteral("错误"), e.text, Msg::Icon::Error);
+    }
+}
+
+void Tshengri::BitBtn6Click() { queryBirthdays(1); }
+void Tshengri::BitBtn1Click() { queryBirthdays(3); }
+void Tshengri::BitBtn2Click() { queryBirthdays(5); }
+void Tshengri::BitBtn5Click() { ExportGridToFile(this, DBGridEh1, QStringLiteral("会员生日提醒")); }
+void Tshengri::BitBtn4Click() { ExportGridToFile(this, DBGridEh2, QStringLiteral("客户流失提醒")); }
+
+void Tshengri::QueryLapsedCustomers()
+{
+    // A month count that is not a whole number leaves the list as it was.
+    bool ok = false;
+    const int months = Text::trim(ComboBox1->currentText()).toInt(&ok);
+    if (!ok)
+        return;
+    try {
+        Birthdays::queryLapsedCustomers(Birthdays::lapsedCutOff(Clock::today(), months));
+    } catch (const DbError &) {
+    }
+}
+
+void Tshengri::SpeedButton1Click()
+{
+    Birthdays::sendGreetings(Clock::today(), [](const QString &a, const QString &p, const QString &r,
+                                                const QString &t) { return Sms::send(a, p, r, t); });
+}
+
+void Tshengri::done(int r)
+{
+    Settings::writeBool(QStringLiteral("提醒"), CheckBox1->isChecked());
+    QDialog::done(r);
+}

@@ -1,0 +1,201 @@
+// Birthday and lapsed-customer reminders and the birthday greeting.
+#include "app/dm1frm.h"
+#include "app/mainfrm.h"
+#include "members/birthdays.h"
+#include "members/shengrifrm.h"
+#include "platform/clock.h"
+#include "platform/inifile.h"
+#include "platform/resultgrid.h"
+#include "tests/support/fakegateway.h"
+#include "tests/support/fixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+void member(const QString &card, const QString &type, const QString &birthday, const QString &mobile = QString())
+{
+    DM1->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 会员姓名, 生日类型, 会员生日, 手机) values (?,?,?,?,?)"),
+              {card, card, type, birthday, mobile});
+}
+
+QStringList cards()
+{
+    SharedQuery *q = DM1->query(QStringLiteral("ADOQuery3"));
+    QStringList out;
+    for (int r = 0; r < q->rowCount(); ++r)
+        out << q->text(QStringLiteral("会员卡号"), r);
+    out.sort();
+    return out;
+}
+}  // namespace
+
+class BirthdaysTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void lunarNames_data()
+    {
+        QTest::addColumn<QString>("month");
+        QTest::addColumn<QString>("day");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("plain") << "四月" << "十五" << "4-15";
+        QTest::newRow("leap counts as plain") << "闰四" << "初一" << "4-1";
+        QTest::newRow("winter month") << "冬月" << "廿九" << "11-29";
+        QTest::newRow("last month") << "蜡月" << "三十" << "12-30";
+        QTest::newRow("leap last") << "闰蜡" << "初十" << "12-10";
+        QTest::newRow("unknown passes") << "xx" << "yy" << "xxyy";
+    }
+    void lunarNames()
+    {
+        QFETCH(QString, month);
+        QFETCH(QString, day);
+        QFETCH(QString, key);
+        QCOMPARE(Birthdays::LunarNamesToMonthDay(month, day), key);
+    }
+
+    void whoIsFound_data()
+    {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<int>("days");
+        QTest::addColumn<QStringList>("found");
+        // S29F: solar 2-29; L430: lunar 4-30; L41: lunar 4-1; SLUNAR: solar with a lunar key;
+        // S1230/S11: solar 12-30 and 1-1; LNY: lunar 1-1; L1229: lunar 12-29.
+        QTest::newRow("29 February, leap year") << QDate(2024, 2, 29) << 1 << QStringList{"S29F"};
+        QTest::newRow("no 29 February in 2023") << QDate(2023, 2, 28) << 3 << QStringList{};
+        QTest::newRow("lunar 4-1 in the 4th month") << QDate(2020, 4, 23) << 1 << QStringList{"L41"};
+        QTest::newRow("lunar 4-1 again in the leap 4th") << QDate(2020, 5, 23) << 1 << QStringList{"L41"};
+        QTest::newRow("three days over the year end") << QDate(2026, 12, 30) << 3 << QStringList{"S11", "S1230"};
+        QTest::newRow("lunar new year in five days") << QDate(2024, 2, 8) << 5 << QStringList{"L1229", "LNY"};
+        QTest::newRow("type decides the key") << QDate(2026, 4, 1) << 1 << QStringList{};
+    }
+    void whoIsFound()
+    {
+        QFETCH(QDate, today);
+        QFETCH(int, days);
+        QFETCH(QStringList, found);
+        TestProgram program;
+        program.openDatabase();
+        member(QStringLiteral("S29F"), QStringLiteral("公历"), QStringLiteral("2-29"));
+        member(QStringLiteral("L430"), QStringLiteral("农历"), QStringLiteral("4-30"));
+        member(QStringLiteral("L41"), QStringLiteral("农历"), QStringLiteral("4-1"));
+        member(QStringLiteral("S1230"), QStringLiteral("公历"), QStringLiteral("12-30"));
+        member(QStringLiteral("S11"), QStringLiteral("公历"), QStringLiteral("1-1"));
+        member(QStringLiteral("LNY"), QStringLiteral("农历"), QStringLiteral("1-1"));
+        member(QStringLiteral("L1229"), QStringLiteral("农历"), QStringLiteral("12-29"));
+        member(QStringLiteral("NONE"), QStringLiteral("无"), QStringLiteral("4-1"));
+        // 2026-4-1 is lunar 2-14; a solar member stored as "2-14" is not lunar.
+        member(QStringLiteral("SLUNAR"), QStringLiteral("公历"), Birthdays::lunarKey(QDate(2026, 4, 1)));
+        Birthdays::queryBirthdays(today, days);
+        QCOMPARE(cards(), found);
+    }
+
+    void lapsedCustomers()
+    {
+        TestProgram program;
+        program.openDatabase();
+        auto buy = [](const char *card, const char *name, const char *date) {
+            DM1->exec(QStringLiteral("insert into 消费记录 (会员卡号, 会员姓名, 日期) values (?,?,?)"),
+                      {QString::fromUtf8(card), QString::fromUtf8(name), QString::fromUtf8(date)});
+        };
+        buy("A", "甲", "2026-01-05");
+        buy("A", "甲", "2026-03-01");
+        buy("B", "乙", "2026-09-30");
+        buy("C", "丙", "2025-12-01");
+        buy("C", "丙二", "2026-11-30");
+        DM1->exec(QStringLiteral("insert into 会员卡信息 (会员卡号) values ('NEVER')"));
+        Birthdays::queryLapsedCustomers(Birthdays::lapsedCutOff(QDate(2026, 12, 12), 6));
+        SharedQuery *q = DM1->query(QStringLiteral("ADOQuery24"));
+        QStringList got;
+        for (int r = 0; r < q->rowCount(); ++r)
+            got << q->text(QStringLiteral("会员卡号"), r) + QLatin1Char('/') + q->text(QStringLiteral("会员姓名"), r) +
+                       QLatin1Char('/') + q->text(QStringLiteral("最大日期"), r);
+        QCOMPARE(got, (QStringList{"C/丙/2025-12-01", "A/甲/2026-03-01"}));
+        QCOMPARE(Birthdays::lapsedCutOff(QDate(2026, 8, 31), 6), QDate(2026, 2, 28));
+    }
+
+    void greetingsInBatchesOf100()
+    {
+        TestProgram program;
+        program.openDatabase();
+        DM1->exec(QStringLiteral("update 短信设置 set 生日发=1, 签名='好运来'"));
+        for (int i = 0; i < 260; ++i)
+            member(QStringLiteral("M%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("公历"), QStringLiteral("12-12"),
+                   i < 250 ? QStringLiteral("139%1").arg(i, 8, 10, QLatin1Char('0')) : QStringLiteral("  "));
+        QList<int> sizes;
+        QString text;
+        const int sent = Birthdays::sendGreetings(QDate(2026, 12, 12), [&](const QString &, const QString &,
+                                                                           const QString &to, const QString &t) {
+            sizes << int(to.split(QLatin1Char(',')).size());
+            text = t;
+            return QString();
+        });
+        QCOMPARE(sent, 3);
+        QCOMPARE(sizes, (QList<int>{100, 100, 50}));
+        QCOMPARE(text, QStringLiteral("尊敬的客户！今天是您的生日，祝您生日快快乐乐、生活幸福美满！【好运来】"));
+        QCOMPARE(DM1->scalar(QStringLiteral("select 日期 from 生日短信记录")).toString(), QStringLiteral("2026-12-12"));
+    }
+
+    void greetingStopsWithoutLogging_data()
+    {
+        QTest::addColumn<bool>("switchOn");
+        QTest::addColumn<bool>("birthdayToday");
+        QTest::addColumn<bool>("gatewayFails");
+        QTest::addColumn<int>("calls");
+        QTest::newRow("switch off") << false << true << false << 0;
+        QTest::newRow("nobody today") << true << false << false << 0;
+        QTest::newRow("gateway fails") << true << true << true << 1;
+    }
+    void greetingStopsWithoutLogging()
+    {
+        QFETCH(bool, switchOn);
+        QFETCH(bool, birthdayToday);
+        QFETCH(bool, gatewayFails);
+        QFETCH(int, calls);
+        TestProgram program;
+        program.openDatabase();
+        DM1->exec(QStringLiteral("update 短信设置 set 生日发=?"), {switchOn ? 1 : 0});
+        member(QStringLiteral("A"), QStringLiteral("公历"), birthdayToday ? QStringLiteral("12-12") : QStringLiteral("1-2"),
+               QStringLiteral("13900000000"));
+        int n = 0;
+        Birthdays::sendGreetings(QDate(2026, 12, 12), [&](const QString &, const QString &, const QString &,
+                                                          const QString &) {
+            ++n;
+            return gatewayFails ? QStringLiteral("网关无响应") : QString();
+        });
+        QCOMPARE(n, calls);
+        QCOMPARE(DM1->scalar(QStringLiteral("select count(*) from 生日短信记录")).toInt(), 0);
+    }
+
+    void windowThroughTheStartUpTimer()
+    {
+        TestProgram program;
+        FakeGateway gateway;
+        gateway.writeSettings();
+        program.startAsAdministrator();
+        DM1->exec(QStringLiteral("update 短信设置 set 生日发=1"));
+        member(QStringLiteral("A"), QStringLiteral("公历"), QStringLiteral("12-12"), QStringLiteral("13900000000"));
+        // Timer1: greeting once (the day is then logged), then the reminder window.
+        QStringList seen;
+        QTimer::singleShot(0, [&seen] {
+            seen << QString::number(shengri->isVisible()) << shengri->Label3->text() << shengri->Label4->text()
+                 << QString::number(shengri->DBGridEh1->rowCount()) << shengri->ComboBox1->currentText()
+                 << QString::number(shengri->CheckBox1->isChecked());
+            shengri->CheckBox1->setChecked(false);
+            shengri->BitBtn3->click();
+        });
+        MAIN->Timer1Timer();
+        QCOMPARE(seen, (QStringList{"1", "12-12", "冬月初四", "1", "6", "1"}));
+        QCOMPARE(gateway.calls().size(), 1);
+        QCOMPARE(Settings::readBool(QStringLiteral("提醒"), true), false);
+        MAIN->StartupBirthdayReminder = false;
+        MAIN->Timer1Timer();  // the same day again: no second greeting
+        QCOMPARE(gateway.calls().size(), 1);
+    }
+};
+
+QTEST_MAIN(BirthdaysTest)
+#include "tst_birthdays.moc"
