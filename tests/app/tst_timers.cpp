@@ -2,6 +2,7 @@
 #include "app/database.h"
 #include "app/dm1frm.h"
 #include "app/mainfrm.h"
+#include "app/registry.h"
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
 #include "tests/support/fixture.h"
@@ -55,6 +56,9 @@ private slots:
             DM1->exec(QStringLiteral("insert into 生日短信记录 (日期) values ('2026-12-12')"));
         DM1->exec(QStringLiteral("insert into 生日短信记录 (日期) values ('2026-12-11')"));
         program.startAs(operatorCode);
+        // What the timers click is what counts here, not the windows behind.
+        Registry::setOpener(QStringLiteral("N42"), [] {});
+        Registry::setOpener(QStringLiteral("N47"), [] {});
 
         int sends = 0;
         MAIN->sendBirthdayMessages = [&] { ++sends; };
@@ -83,6 +87,7 @@ private slots:
         program.openDatabase();
         DM1->exec(QStringLiteral("update 短信设置 set 生日发=1"));
         program.startAsAdministrator();
+        Registry::setOpener(QStringLiteral("N42"), [] {});
         MAIN->sendBirthdayMessages = [] { throw std::runtime_error("gateway down"); };
         QSignalSpy n42(MAIN->action(QStringLiteral("N42")), &QAction::triggered);
         MAIN->Timer1Timer();
