@@ -368,7 +368,7 @@ bool TMAIN::FormCreate()
 void TMAIN::showEvent(QShowEvent *e)
 {
     QMainWindow::showEvent(e);
-    if (!m_shown) {
+    if (!m_shown && StartupTimersEnabled) {
         m_shown = true;
         // FormShow: the three one-shot start-up timers.
         Timer1.start();

@@ -49,6 +49,8 @@ public:
     void endWithoutQuestion();
 
     bool HistoryAutoQuery = true;
+    // Tests that do not look at the start-up reminders switch them off.
+    bool StartupTimersEnabled = true;
     bool StartupBirthdayReminder = true;
     bool StartupStockReminder = true;
     QString ResolutionHint;

@@ -56,6 +56,7 @@ private slots:
             DM1->exec(QStringLiteral("insert into 生日短信记录 (日期) values ('2026-12-12')"));
         DM1->exec(QStringLiteral("insert into 生日短信记录 (日期) values ('2026-12-11')"));
         program.startAs(operatorCode);
+        MAIN->StartupTimersEnabled = true;
         // What the timers click is what counts here, not the windows behind.
         Registry::setOpener(QStringLiteral("N42"), [] {});
         Registry::setOpener(QStringLiteral("N47"), [] {});

@@ -64,8 +64,12 @@ void TestProgram::openDatabase()
 void TestProgram::startAs(const QString &operatorCode)
 {
     openDatabase();
-    if (!MAIN)
+    if (!MAIN) {
         MAIN = new TMAIN;
+        // The start-up reminders would open modal windows in the middle of a
+        // test; the tests of those reminders switch them on again.
+        MAIN->StartupTimersEnabled = false;
+    }
     if (!loginform)
         loginform = new Tloginform;
     loginform->acceptOperator(operatorCode, QString());
