@@ -6,6 +6,7 @@
 #include "members/shengrifrm.h"
 #include "members/kaleibiexiugai.h"
 #include "members/leibie.h"
+#include "members/quanbuhuiyuanfrm.h"
 #include "members/xinhuiyuan.h"
 #include "members/xinzenghuiyuan.h"
 #include "members/xiugaihuiyuan.h"
@@ -48,6 +49,7 @@ void createChildFactories()
 {
     g_children.insert(QStringLiteral("N35"), [] { return new Tzengjiajifen; });
     g_children.insert(QStringLiteral("N29"), [] { return new Txinhuiyuan; });
+    g_children.insert(QStringLiteral("N31"), [] { return new Tquanbuhuiyuan; });
 }
 }  // namespace
 

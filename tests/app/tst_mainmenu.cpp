@@ -57,7 +57,8 @@ private slots:
         MAIN->click(QStringLiteral("N35"));
         QCOMPARE(made, 2);
         QCOMPARE(MAIN->mdiArea()->subWindowList().size(), 1);
-        // An item whose window is not built yet opens nothing.
+        // An item without a window opens nothing.
+        Registry::setChildFactory(QStringLiteral("N31"), [] { return nullptr; });
         MAIN->click(QStringLiteral("N31"));
         QCOMPARE(MAIN->mdiArea()->subWindowList().size(), 1);
     }

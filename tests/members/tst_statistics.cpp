@@ -1,0 +1,136 @@
+// Member statistics: the three conditions, the refusals, the shared member list.
+#include "app/dm1frm.h"
+#include "app/mainfrm.h"
+#include "members/quanbuhuiyuanfrm.h"
+#include "platform/msgbox.h"
+#include "platform/resultgrid.h"
+#include "tests/support/fixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+void seed()
+{
+    DM1->exec(QStringLiteral("insert into 卡类别 (卡类别, 积分比例) values ('普通卡', 1), ('金卡', 1)"));
+    const struct { const char *card, *type; double points; const char *issued; } rows[] = {
+        {"A", "普通卡", 99.5, "2026-01-01"}, {"B", "普通卡", 100, "2026-03-05"}, {"C", "金卡", 150.5, "2026-03-05"},
+        {"D", "金卡", 200, "2026-06-01"},    {"E", "普通卡", 200.5, "2026-12-12"}};
+    for (const auto &r : rows)
+        DM1->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 卡类别, 积分, 起用日期) values (?,?,?,?)"),
+                  {QString::fromLatin1(r.card), QString::fromUtf8(r.type), r.points, QString::fromLatin1(r.issued)});
+}
+
+QStringList shown()
+{
+    SharedQuery *q = DM1->query(QStringLiteral("ADOQuery5"));
+    QStringList out;
+    for (int r = 0; r < q->rowCount(); ++r)
+        out << q->text(QStringLiteral("会员卡号"), r);
+    out.sort();
+    return out;
+}
+}  // namespace
+
+class StatisticsTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void conditions_data()
+    {
+        QTest::addColumn<bool>("allDates");
+        QTest::addColumn<bool>("allPoints");
+        QTest::addColumn<bool>("allTypes");
+        QTest::addColumn<QString>("lower");
+        QTest::addColumn<QString>("upper");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("everything") << true << true << true << "" << "" << "" << QStringList{"A", "B", "C", "D", "E"};
+        QTest::newRow("points, ends included") << true << false << true << "100" << "200" << "" << QStringList{"B", "C", "D"};
+        QTest::newRow("points reversed") << true << false << true << "200" << "100" << "" << QStringList{};
+        QTest::newRow("card type") << true << true << false << "" << "" << "金卡" << QStringList{"C", "D"};
+        QTest::newRow("type and points") << true << false << false << "0" << "150" << "普通卡" << QStringList{"A", "B"};
+        QTest::newRow("one issue day") << false << true << true << "" << "" << "" << QStringList{"B", "C"};
+        QTest::newRow("quote in type") << true << true << false << "" << "" << "x'y" << QStringList{};
+    }
+    void conditions()
+    {
+        QFETCH(bool, allDates);
+        QFETCH(bool, allPoints);
+        QFETCH(bool, allTypes);
+        QFETCH(QString, lower);
+        QFETCH(QString, upper);
+        QFETCH(QString, type);
+        QFETCH(QStringList, found);
+        TestProgram program;
+        program.startAsAdministrator();
+        seed();
+        Tquanbuhuiyuan w;
+        QCOMPARE(shown().size(), 5);
+        w.CheckBox1->setChecked(allDates);
+        w.CheckBox2->setChecked(allPoints);
+        w.CheckBox3->setChecked(allTypes);
+        w.DateTimePicker1->setDate(QDate(2026, 3, 5));
+        w.DateTimePicker2->setDate(QDate(2026, 3, 5));
+        w.Edit1->setText(lower);
+        w.Edit2->setText(upper);
+        w.ComboBox1->setEditText(type);
+        w.BitBtn1->click();
+        QVERIFY(Msg::records().isEmpty());
+        QCOMPARE(shown(), found);
+    }
+
+    void refusals()
+    {
+        TestProgram program;
+        program.startAsAdministrator();
+        seed();
+        Tquanbuhuiyuan w;
+        w.show();
+        w.CheckBox1->setChecked(false);
+        w.CheckBox2->setChecked(false);
+        w.CheckBox3->setChecked(false);
+        w.Edit1->setText(QStringLiteral("100"));
+        w.ComboBox1->setEditText(QString());
+        w.BitBtn1->click();
+        QCOMPARE(Msg::records().size(), 1);
+        QCOMPARE(Msg::records()[0].text, QStringLiteral("请填写积分条件！"));
+        QCOMPARE(shown().size(), 5);  // unchanged
+        w.Edit2->setText(QStringLiteral("300"));
+        w.BitBtn1->click();
+        QCOMPARE(Msg::records().last().text, QStringLiteral("请选择会员类型！"));
+        w.Edit2->setText(QStringLiteral("."));
+        w.CheckBox3->setChecked(true);
+        w.BitBtn1->click();
+        QCOMPARE(Msg::records().last().text, QStringLiteral("积分条件必须是数字！"));
+        QCOMPARE(shown().size(), 5);
+    }
+
+    void sharesTheMemberList()
+    {
+        TestProgram program;
+        program.startAsAdministrator();
+        seed();
+        MAIN->show();
+        MAIN->click(QStringLiteral("N29"));
+        MAIN->click(QStringLiteral("N31"));
+        auto *stats = MAIN->mdiArea()->findChild<Tquanbuhuiyuan *>();
+        QVERIFY(stats);
+        stats->CheckBox3->setChecked(false);
+        stats->ComboBox1->setCurrentText(QStringLiteral("金卡"));
+        stats->BitBtn1->click();
+        QCOMPARE(shown(), (QStringList{"C", "D"}));
+        QCOMPARE(stats->DBGridEh1->rowCount(), 2);
+        const auto grids = MAIN->mdiArea()->findChildren<ResultGrid *>();
+        for (ResultGrid *g : grids)
+            QCOMPARE(g->rowCount(), 2);
+    }
+};
+
+QTEST_MAIN(StatisticsTest)
+#include "tst_statistics.moc"
