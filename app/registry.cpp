@@ -13,6 +13,8 @@
 #include "points/Unit2.h"
 #include "points/canshu.h"
 #include "sms/duanxinfrm.h"
+#include "sms/duanxinhuiyuanfrm.h"
+#include "sms/duanxinneirongfrm.h"
 
 #include <QHash>
 #include <QPointer>
@@ -63,6 +65,8 @@ void createRunWindows()
     //   modal(new Tleibie, {"N10"});
     modal(new Tcanshu, {"N48"});
     modal(new Tduanxin, {"N18"});
+    keep(new Tduanxinneirong);
+    keep(new Tduanxinhuiyuan);
     jifenchaxun = modal(new Tjifenchaxun, {"N30"});
     Tshengri *birthdays = modal(new Tshengri, {"N42"});
     if (MAIN)

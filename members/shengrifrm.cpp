@@ -201,3 +201,9 @@ void Tshengri::done(int r)
     Settings::writeBool(QStringLiteral("提醒"), CheckBox1->isChecked());
     QDialog::done(r);
 }
+
+Tshengri::~Tshengri()
+{
+    if (shengri == this)
+        shengri = nullptr;
+}

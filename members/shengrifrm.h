@@ -17,6 +17,7 @@ class Tshengri : public QDialog
     Q_OBJECT
 public:
     explicit Tshengri(QWidget *parent = nullptr);
+    ~Tshengri() override;
 
     void FormShow();
     void BitBtn6Click();  // 当天(默认)

@@ -3,6 +3,9 @@
 #include "app/dm1frm.h"
 #include "app/login.h"
 #include "app/registry.h"
+#include "sms/duanxinhuiyuanfrm.h"
+#include "sms/duanxinneirongfrm.h"
+#include "sms/sender.h"
 #include "platform/formwidgets.h"
 #include "platform/gridexport.h"
 #include "platform/msgbox.h"
@@ -207,6 +210,8 @@ Txinhuiyuan::Txinhuiyuan(QWidget *parent)
     connect(N4, &QAction::triggered, BitBtn1, &QPushButton::click);
     connect(N5, &QAction::triggered, BitBtn2, &QPushButton::click);
     connect(N6, &QAction::triggered, BitBtn3, &QPushButton::click);
+    connect(N1, &QAction::triggered, this, &Txinhuiyuan::N1Click);
+    connect(N2, &QAction::triggered, this, &Txinhuiyuan::N2Click);
     connect(MenuItem1, &QAction::triggered, N1, &QAction::trigger);
     connect(MenuItem2, &QAction::triggered, N2, &QAction::trigger);
     connect(DBGridEh1, &ResultGrid::rowDoubleClicked, BitBtn2, &QPushButton::click);
@@ -331,4 +336,49 @@ void Txinhuiyuan::BitBtn3Click()
         showError(e.text);
     }
     Msg::box(this, caption, QStringLiteral("会员删除成功！该卡号的历史记录也已经删除！"), Msg::Icon::Information);
+}
+
+void Txinhuiyuan::N1Click()
+{
+    if (!Msg::confirm(this, QStringLiteral("询问"), QStringLiteral("确实对该会员发送短信吗？")))
+        return;
+    Sms::Account account;
+    try {
+        account = Sms::readAccount();
+    } catch (const DbError &e) {
+        showError(e.text);
+        return;
+    }
+    SharedQuery *q = DM1->query(QStringLiteral("ADOQuery5"));
+    const QString mobile = Text::trim(q->text(QStringLiteral("手机")));
+    if (mobile.isEmpty())
+        return;
+    const QString name = Text::trim(q->text(QStringLiteral("会员姓名")));
+    if (const auto text = SmsText::ask())
+        Sms::send(account.account, account.password, mobile,
+                  QStringLiteral("尊敬的") + name + QStringLiteral("。") + *text + account.signatureTag());
+}
+
+void Txinhuiyuan::N2Click()
+{
+    if (!isAdministrator()) {
+        Msg::box(this, QStringLiteral("提示"),
+                 QStringLiteral("只有系统管理员有群发短信的权限！请用系统管理员身份登陆后进行群发短信操作！"),
+                 Msg::Icon::Error);
+        return;
+    }
+    if (!Msg::confirm(this, QStringLiteral("询问"), QStringLiteral("确实要群发短信吗？")))
+        return;
+    try {
+        const Sms::Account account = Sms::readAccount();
+        const auto text = SmsText::ask();
+        if (!text || !duanxinhuiyuan)
+            return;
+        DM1->query(QStringLiteral("ADOQuery54"))->open(QStringLiteral("select * from 会员卡信息 order by 会员卡号"));
+        duanxinhuiyuan->prepare(account.account, account.password,
+                                QStringLiteral("尊敬的客户！") + *text + account.signatureTag());
+        duanxinhuiyuan->exec();
+    } catch (const DbError &e) {
+        showError(e.text);
+    }
 }

@@ -54,6 +54,8 @@ public:
     void BitBtn5Click();
     void BitBtn6Click();
     void BitBtn4Click();
+    void N1Click();  // message to the current member
+    void N2Click();  // message to chosen members
 
     QComboBox *ComboBox3 = nullptr;
     QLabel *Label10 = nullptr;
