@@ -12,6 +12,8 @@
 #include "members/xiugaihuiyuan.h"
 #include "points/Unit2.h"
 #include "points/canshu.h"
+#include "points/dangejifenfrm.h"
+#include "points/songjifenfrm.h"
 #include "sms/duanxinfrm.h"
 #include "sms/duanxinhuiyuanfrm.h"
 #include "sms/duanxinneirongfrm.h"
@@ -64,6 +66,8 @@ void createRunWindows()
     // Windows are added here as they are built, e.g.
     //   modal(new Tleibie, {"N10"});
     modal(new Tcanshu, {"N48"});
+    modal(new Tdangejifen, {"N23"});
+    modal(new Tsongjifen, {"N24"});
     modal(new Tduanxin, {"N18"});
     keep(new Tduanxinneirong);
     keep(new Tduanxinhuiyuan);

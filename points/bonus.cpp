@@ -1,0 +1,32 @@
+#include "points/bonus.h"
+
+#include "app/dm1frm.h"
+#include "platform/textutil.h"
+#include "points/serialnumber.h"
+
+#include <QSqlQuery>
+
+namespace Bonus {
+bool toAll(double points, QString *error)
+{
+    return DM1->transaction([&] { DM1->exec(QStringLiteral("update 会员卡信息 set 积分=积分+?"), {points}); }, error);
+}
+
+QString toOne(const Single &b, QString *error)
+{
+    QString serial;
+    const bool ok = DM1->transaction(
+        [&] {
+            QSqlQuery q = DM1->exec(QStringLiteral("update 会员卡信息 set 积分=积分+? where 会员卡号=?"), {b.points, b.card});
+            if (q.numRowsAffected() != 1)
+                throw DbError{QStringLiteral("会员卡号不正确！")};
+            serial = NextSerialNumber();
+            DM1->exec(QStringLiteral("insert into 流水记录 (手机, 编号, 会员卡号, 会员姓名, 增减积分, 增减原因, 备注, 日期, 时间, 经手人) "
+                                     "values (?,?,?,?,?,'赠送积分',?,?,?,?)"),
+                      {b.mobile, serial, b.card, b.name, b.points, b.note, Text::dbDate(b.date),
+                       b.time.toString(QStringLiteral("HH:mm:ss")), b.operatorCode});
+        },
+        error);
+    return ok ? serial : QString();
+}
+}  // namespace Bonus

@@ -1,0 +1,141 @@
+// Bonus points: to every member without a ledger row, to one member with one.
+#include "app/dm1frm.h"
+#include "platform/msgbox.h"
+#include "platform/resultgrid.h"
+#include "points/dangejifenfrm.h"
+#include "points/songjifenfrm.h"
+#include "tests/support/fixture.h"
+
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+void seed()
+{
+    DM1->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 会员姓名, 手机, 积分) values "
+                             "('8001', '王五', '13700000000', 200), ('8002', '赵六', '', 3)"));
+}
+double points(const char *card)
+{
+    return DM1->scalar(QStringLiteral("select 积分 from 会员卡信息 where 会员卡号=?"), {QString::fromLatin1(card)}).toDouble();
+}
+int ledgerRows() { return DM1->scalar(QStringLiteral("select count(*) from 流水记录")).toInt(); }
+}  // namespace
+
+class BonusTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void toAll_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("first");
+        QTest::addColumn<double>("second");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("10") << "10" << 210.0 << 13.0 << "全部会员赠送积分成功！";
+        QTest::newRow("-5 may go below zero") << "-5" << 195.0 << -2.0 << "全部会员赠送积分成功！";
+        QTest::newRow("1.5") << "1.5" << 201.5 << 4.5 << "全部会员赠送积分成功！";
+        QTest::newRow("empty") << " " << 200.0 << 3.0 << "请输入赠送积分数量！";
+        QTest::newRow("lone minus") << "-" << 200.0 << 3.0 << "赠送积分必须是数字！";
+    }
+    void toAll()
+    {
+        QFETCH(QString, typed);
+        QFETCH(double, first);
+        QFETCH(double, second);
+        QFETCH(QString, box);
+        TestProgram program;
+        program.startAsAdministrator();
+        seed();
+        Tsongjifen w;
+        w.show();
+        w.Edit1->setText(typed);
+        w.BitBtn1->click();
+        QCOMPARE(points("8001"), first);
+        QCOMPARE(points("8002"), second);
+        QCOMPARE(ledgerRows(), 0);
+        QCOMPARE(Msg::records().size(), 1);
+        QCOMPARE(Msg::records()[0].text, box);
+    }
+
+    void toOne()
+    {
+        TestProgram program;
+        program.startAsAdministrator();
+        seed();
+        Tdangejifen w;
+        w.show();
+        w.Edit1->setText(QStringLiteral(" 8001 "));
+        w.LoadBonusMember();
+        QCOMPARE(w.Edit2->text(), QStringLiteral("王五"));
+        QCOMPARE(w.Edit4->text(), QStringLiteral("200"));
+        w.Edit5->setText(QStringLiteral("50"));
+        w.Memo1->setPlainText(QStringLiteral("生日"));
+        w.BitBtn1->click();
+        QCOMPARE(points("8001"), 250.0);
+        const QSqlRecord r = DM1->firstRow(QStringLiteral("select * from 流水记录"));
+        QCOMPARE(r.value(QStringLiteral("编号")).toString(), QStringLiteral("0000000001"));
+        QCOMPARE(r.value(QStringLiteral("增减积分")).toDouble(), 50.0);
+        QCOMPARE(r.value(QStringLiteral("增减原因")).toString(), QStringLiteral("赠送积分"));
+        QCOMPARE(r.value(QStringLiteral("备注")).toString(), QStringLiteral("生日"));
+        QCOMPARE(r.value(QStringLiteral("手机")).toString(), QStringLiteral("13700000000"));
+        QCOMPARE(r.value(QStringLiteral("日期")).toString(), QStringLiteral("2026-12-12"));
+        QCOMPARE(r.value(QStringLiteral("经手人")).toString(), QStringLiteral("8888"));
+        QCOMPARE(Msg::records().last().text, QStringLiteral("单个会员赠送积分成功！"));
+        QVERIFY(w.Edit1->text().isEmpty());
+        // Zero is a bonus too.
+        w.Edit1->setText(QStringLiteral("8002"));
+        w.LoadBonusMember();
+        w.Edit5->setText(QStringLiteral("0"));
+        w.BitBtn1->click();
+        QCOMPARE(ledgerRows(), 2);
+    }
+
+    void unknownCardIsRefused()
+    {
+        TestProgram program;
+        program.startAsAdministrator();
+        seed();
+        Tdangejifen w;
+        w.show();
+        w.Edit1->setText(QStringLiteral("9999"));
+        w.LoadBonusMember();
+        QCOMPARE(Msg::records().last().text, QStringLiteral("会员卡号不正确！"));
+        w.BitBtn1->click();
+        QCOMPARE(Msg::records().last().text, QStringLiteral("请输入本次赠送积分！"));
+        // A number typed over after the look-up is checked again at the save.
+        w.Edit5->setText(QStringLiteral("5"));
+        w.BitBtn1->click();
+        QCOMPARE(Msg::records().last().caption, QStringLiteral("错误"));
+        QCOMPARE(ledgerRows(), 0);
+    }
+
+    void searchAndPick()
+    {
+        TestProgram program;
+        program.startAsAdministrator();
+        seed();
+        DM1->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 会员姓名, 积分) values ('50%', '百分', 0)"));
+        Tdangejifen w;
+        w.show();
+        w.SpeedButton1Click();
+        QVERIFY(w.searchGroup->isVisible());
+        QCOMPARE(w.DBGridEh5->rowCount(), 3);
+        w.Edit13->setText(QStringLiteral("%"));
+        QCOMPARE(w.DBGridEh5->rowCount(), 1);
+        w.Edit13->setText(QStringLiteral("137"));
+        QCOMPARE(w.DBGridEh5->rowCount(), 1);
+        w.DBGridEh5->setCurrentRow(0);
+        w.DBGridEh5DblClick();
+        QCOMPARE(w.Edit1->text(), QStringLiteral("8001"));
+        QCOMPARE(w.Edit2->text(), QStringLiteral("王五"));
+        QVERIFY(!w.searchGroup->isVisible());
+    }
+};
+
+QTEST_MAIN(BonusTest)
+#include "tst_bonus.moc"
