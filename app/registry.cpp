@@ -6,6 +6,7 @@
 #include "members/shengrifrm.h"
 #include "members/kaleibiexiugai.h"
 #include "members/leibie.h"
+#include "members/paizhaofrm.h"
 #include "members/quanbuhuiyuanfrm.h"
 #include "members/xinhuiyuan.h"
 #include "members/xinzenghuiyuan.h"
@@ -72,6 +73,7 @@ void createRunWindows()
     keep(new Tduanxinneirong);
     keep(new Tduanxinhuiyuan);
     jifenchaxun = modal(new Tjifenchaxun, {"N30"});
+    keep(new Tpaizhao);
     Tshengri *birthdays = modal(new Tshengri, {"N42"});
     if (MAIN)
         MAIN->sendBirthdayMessages = [birthdays] { birthdays->SpeedButton1Click(); };

@@ -2,6 +2,7 @@
 
 #include "app/dm1frm.h"
 #include "members/formkeys.h"
+#include "members/paizhaofrm.h"
 #include "members/photo.h"
 #include "platform/formwidgets.h"
 #include "platform/clock.h"
@@ -273,21 +274,31 @@ bool MemberForm::refuseUnsafePhotoName(const QString &card)
 
 void MemberForm::BitBtn2Click() { reject(); }
 
-void MemberForm::BitBtn3Click()
-{
-    // The camera window is not part of the program yet.
-}
-
-void MemberForm::BitBtn4Click()
+QString MemberForm::cardForPhoto()
 {
     const QString card = Text::trim(Edit1->text());
     if (card.isEmpty()) {
         Msg::box(this, QStringLiteral("提示"), QStringLiteral("请输入卡号！"), Msg::Icon::Error);
         if (m_adding)
             Edit1->setFocus();
-        return;
+        return QString();
     }
-    if (refuseUnsafePhotoName(card))
+    return refuseUnsafePhotoName(card) ? QString() : card;
+}
+
+void MemberForm::BitBtn3Click()
+{
+    const QString card = cardForPhoto();
+    if (card.isEmpty())
+        return;
+    Camera::takePhoto(card);
+    showPhoto(card);
+}
+
+void MemberForm::BitBtn4Click()
+{
+    const QString card = cardForPhoto();
+    if (card.isEmpty())
         return;
     const QString chosen = OpenPictureDialog2 ? OpenPictureDialog2() : QString();
     if (chosen.isEmpty())

@@ -74,6 +74,8 @@ public:
 
     void BitBtn2Click();
     void BitBtn3Click();
+    // The card number a photo is stored under, or empty after a refusal box.
+    QString cardForPhoto();
     void BitBtn4Click();
 
 protected:

@@ -1,0 +1,152 @@
+#include "members/paizhaofrm.h"
+
+#include "members/photo.h"
+#include "platform/camerasource.h"
+#include "platform/formwidgets.h"
+#include "platform/msgbox.h"
+#include "platform/programfolder.h"
+#include "platform/textutil.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSoundEffect>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+Tpaizhao *paizhao = nullptr;
+
+Tpaizhao::Tpaizhao(QWidget *parent)
+    : QDialog(parent), m_camera(CameraSource::create(this))
+{
+    setObjectName(QStringLiteral("paizhao"));
+    setWindowTitle(QStringLiteral("拍照"));
+    paizhao = this;
+    VideoWindow1 = new QLabel(this);
+    VideoWindow1->setObjectName(QStringLiteral("VideoWindow1"));
+    VideoWindow1->setMinimumSize(320, 240);
+    VideoWindow1->setAlignment(Qt::AlignCenter);
+    VideoWindow1->setStyleSheet(QStringLiteral("background: black"));
+    BitBtn1 = Form::button(this, QStringLiteral("BitBtn1"), QStringLiteral("拍照（回车）"));
+    BitBtn1->setToolTip(QStringLiteral("请点“拍照”按钮或按回车键拍照，可以保存多张照片！"));
+    SpeedButton1 = new QToolButton(this);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setText(QStringLiteral("退出（ESC）"));
+    Edit1 = Form::edit(this, QStringLiteral("Edit1"));
+    Edit1->hide();
+    ListBox1 = new QListWidget(this);
+    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    ListBox1->hide();
+    ListBox1->addItems(m_camera->devices());
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(SpeedButton1);
+    auto *outer = new QVBoxLayout(this);
+    outer->addWidget(VideoWindow1, 1);
+    outer->addLayout(buttons);
+    resize(660, 560);
+
+    Timer1.setSingleShot(true);
+    Timer1.setInterval(100);
+    connect(&Timer1, &QTimer::timeout, this, &Tpaizhao::Timer1Timer);
+    connect(m_camera.get(), &CameraSource::frameArrived, this, [this](const QImage &frame) {
+        VideoWindow1->setPixmap(QPixmap::fromImage(frame).scaled(VideoWindow1->size(), Qt::KeepAspectRatio));
+    });
+    connect(BitBtn1, &QPushButton::clicked, this, &Tpaizhao::BitBtn1Click);
+    connect(SpeedButton1, &QToolButton::clicked, this, &Tpaizhao::SpeedButton1Click);
+}
+
+Tpaizhao::~Tpaizhao()
+{
+    m_camera->stop();
+    if (paizhao == this)
+        paizhao = nullptr;
+}
+
+void Tpaizhao::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    FormShow();
+}
+
+void Tpaizhao::FormShow()
+{
+    Timer1.start();
+    VideoWindow1->clear();
+    m_camera->start();  // a fresh start forgets the frame of an earlier showing
+}
+
+void Tpaizhao::Timer1Timer()
+{
+    Timer1.stop();
+    if (ListBox1->count() > 0)
+        return;
+    Msg::box(this, QStringLiteral("提示"),
+             QStringLiteral("对不起！未检测到摄像头，因此无法拍照！请先打开摄像头，后启动软件使用会员拍照功能！"),
+             Msg::Icon::Error);
+    SpeedButton1->click();
+}
+
+bool Tpaizhao::SavePhotoJpeg(const QImage &frame)
+{
+    const QString card = Text::trim(Edit1->text());
+    if (frame.isNull() || !MemberPhoto::isSafeCardNumber(card))
+        return false;
+    QTemporaryDir dir;
+    const QString shot = dir.filePath(QStringLiteral("shot.jpg"));
+    if (!dir.isValid() || !frame.save(shot, "JPEG", 100))
+        return false;
+    return MemberPhoto::store(card, shot);
+}
+
+void Tpaizhao::BitBtn1Click()
+{
+    // Without a frame (no picture yet) nothing is written: an earlier frame
+    // must never become another card's photo.
+    if (SavePhotoJpeg(m_camera->currentFrame())) {
+        auto *shutter = new QSoundEffect(this);
+        shutter->setSource(QUrl::fromLocalFile(ProgramFolder::file(QStringLiteral("sound/camera.wav"))));
+        connect(shutter, &QSoundEffect::playingChanged, shutter, [shutter] {
+            if (!shutter->isPlaying())
+                shutter->deleteLater();
+        });
+        shutter->play();
+    }
+    SpeedButton1Click();
+}
+
+void Tpaizhao::SpeedButton1Click()
+{
+    m_camera->stop();
+    reject();
+}
+
+void Tpaizhao::keyPressEvent(QKeyEvent *e)
+{
+    // The window handles Enter and Escape before its controls.
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        BitBtn1->click();
+        return;
+    }
+    if (e->key() == Qt::Key_Escape) {
+        SpeedButton1->click();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+namespace Camera {
+void takePhoto(const QString &cardNumber)
+{
+    if (!paizhao)
+        return;
+    paizhao->Edit1->setText(Text::trim(cardNumber));
+    paizhao->exec();
+}
+}  // namespace Camera

@@ -1,0 +1,103 @@
+// The camera window through a frame source of the test's own.
+#include "app/dm1frm.h"
+#include "members/paizhaofrm.h"
+#include "members/photo.h"
+#include "platform/camerasource.h"
+#include "platform/msgbox.h"
+#include "tests/support/fixture.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+QStringList g_devices;
+QImage g_frame;
+
+class FakeCamera : public CameraSource
+{
+public:
+    using CameraSource::CameraSource;
+    QStringList devices() const override { return g_devices; }
+    void start() override { m_started = true; }
+    void stop() override { m_started = false; }
+    QImage currentFrame() const override { return m_started ? g_frame : QImage(); }
+
+private:
+    bool m_started = false;
+};
+
+std::unique_ptr<CameraSource> makeFake(QObject *parent) { return std::make_unique<FakeCamera>(parent); }
+
+QImage picture(QColor c)
+{
+    QImage i(64, 48, QImage::Format_RGB32);
+    i.fill(c);
+    return i;
+}
+}  // namespace
+
+class CameraTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { CameraSource::setFactoryForTests(makeFake); }
+    void cleanup() { CameraSource::setFactoryForTests(nullptr); }
+
+    void noCameraSaysSoAndCloses()
+    {
+        TestProgram program;
+        g_devices.clear();
+        Tpaizhao w;
+        QElapsedTimer t;
+        t.start();
+        Camera::takePhoto(QStringLiteral("8823"));
+        QVERIFY(t.elapsed() >= 90);
+        QCOMPARE(Msg::records().size(), 1);
+        QCOMPARE(Msg::records()[0].text,
+                 QStringLiteral("对不起！未检测到摄像头，因此无法拍照！请先打开摄像头，后启动软件使用会员拍照功能！"));
+        QVERIFY(MemberPhoto::find(QStringLiteral("8823")).isEmpty());
+    }
+
+    void snapshotWritesThePhoto()
+    {
+        TestProgram program;
+        g_devices = {QStringLiteral("USB Camera"), QStringLiteral("Second")};
+        Tpaizhao w;
+        QDir(program.path(QStringLiteral("memberphoto"))).removeRecursively();  // created when missing
+        g_frame = picture(Qt::red);
+        QTimer::singleShot(0, [&] { QTest::keyClick(&w, Qt::Key_Return); });
+        Camera::takePhoto(QStringLiteral(" 8823 "));
+        const QString file = MemberPhoto::find(QStringLiteral("8823"));
+        QVERIFY(!file.isEmpty());
+        QImage saved(file);
+        QCOMPARE(saved.size(), QSize(64, 48));
+        QVERIFY(qRed(saved.pixel(10, 10)) > 200);
+        // A second photo replaces the first.
+        g_frame = picture(Qt::blue);
+        QTimer::singleShot(0, [&] { w.BitBtn1->click(); });
+        Camera::takePhoto(QStringLiteral("8823"));
+        QVERIFY(qBlue(QImage(MemberPhoto::find(QStringLiteral("8823"))).pixel(10, 10)) > 200);
+        QCOMPARE(QDir(program.path(QStringLiteral("memberphoto"))).entryList(QDir::Files).size(), 1);
+    }
+
+    void escapeOrNoFrameWritesNothing()
+    {
+        TestProgram program;
+        g_devices = {QStringLiteral("USB Camera")};
+        Tpaizhao w;
+        g_frame = picture(Qt::green);
+        QTimer::singleShot(0, [&] { QTest::keyClick(&w, Qt::Key_Escape); });
+        Camera::takePhoto(QStringLiteral("A1"));
+        QVERIFY(MemberPhoto::find(QStringLiteral("A1")).isEmpty());
+        g_frame = QImage();  // the preview delivered nothing
+        QTimer::singleShot(0, [&] { w.BitBtn1->click(); });
+        Camera::takePhoto(QStringLiteral("A2"));
+        QVERIFY(MemberPhoto::find(QStringLiteral("A2")).isEmpty());
+        QVERIFY(!w.isVisible());
+    }
+};
+
+QTEST_MAIN(CameraTest)
+#include "tst_camera.moc"
