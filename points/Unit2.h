@@ -1,7 +1,6 @@
 #pragma once
-// The sale window (a member's purchase becomes points) and the window that
-// both it and the return window are: one member, an amount or goods lines,
-// the points they give, and the save.
+// The sale window, and what it shares with the return window: one member, an
+// amount or goods lines, the points they give, and the save.
 #include "points/salesave.h"
 
 #include <QWidget>
@@ -23,8 +22,6 @@ class SaleOrReturnWindow : public QWidget
     Q_OBJECT
 public:
     SaleOrReturnWindow(SaleSave::Kind kind, QWidget *parent);
-
-    SaleSave::Kind kind() const { return m_kind; }
 
     void FormShow();
     void ComputePoints();

@@ -32,9 +32,10 @@ Refusal refuse(const char *caption, const QString &text, Focus focus, int line =
 {
     return Refusal{QString::fromUtf8(caption), text, Msg::Icon::Error, focus, line};
 }
-}  // namespace
 
+// The ledger reason (增减原因).
 QString reason(Kind kind) { return kind == Kind::Return ? ReturnReason : SaleReason; }
+}  // namespace
 
 bool GoodsLine::isEmpty() const
 {

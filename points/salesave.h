@@ -84,7 +84,4 @@ History historyOf(const QString &card);
 QString purchaseMessage(const QString &name, const QString &card, const QDate &today, const QString &amount,
                         const QString &points, double pointsNow, const QString &signatureTag,
                         Kind kind = Kind::Sale);
-
-// The ledger reason of the kind (增减原因).
-QString reason(Kind kind);
 }  // namespace SaleSave
