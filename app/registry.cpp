@@ -15,6 +15,7 @@
 #include "points/canshu.h"
 #include "points/dangejifenfrm.h"
 #include "points/songjifenfrm.h"
+#include "points/tuihuofrm.h"
 #include "sms/duanxinfrm.h"
 #include "sms/duanxinhuiyuanfrm.h"
 #include "sms/duanxinneirongfrm.h"
@@ -53,6 +54,7 @@ W *modal(W *w, std::initializer_list<const char *> items)
 void createChildFactories()
 {
     g_children.insert(QStringLiteral("N35"), [] { return new Tzengjiajifen; });
+    g_children.insert(QStringLiteral("N36"), [] { return new Ttuihuo; });
     g_children.insert(QStringLiteral("N29"), [] { return new Txinhuiyuan; });
     g_children.insert(QStringLiteral("N31"), [] { return new Tquanbuhuiyuan; });
 }

@@ -29,6 +29,45 @@
 #include <QVBoxLayout>
 
 namespace {
+// The texts in which the sale and the return windows differ.
+struct WindowTexts
+{
+    QString objectName, caption, title, group, amount, points, date, note2, saved;
+};
+
+WindowTexts textsFor(SaleSave::Kind kind)
+{
+    if (kind == SaleSave::Kind::Return)
+        return {QStringLiteral("tuihuo"),
+                QStringLiteral("会员退/换货减少积分"),
+                QStringLiteral("会 员 退/换 货 减 少 积 分"),
+                QStringLiteral("本次退货"),
+                QStringLiteral("本次退货金额"),
+                QStringLiteral("本次减少积分"),
+                QStringLiteral("退货日期"),
+                QStringLiteral("2、不输入所购商品，只输入本次退货金额也可以保存。"),
+                QStringLiteral("会员退/换货减少积分成功！")};
+    return {QStringLiteral("zengjiajifen"),
+            QStringLiteral("会员消费-增加积分"),
+            QStringLiteral("会 员 消 费--增 加 积 分"),
+            QStringLiteral("本次消费"),
+            QStringLiteral("本次消费金额"),
+            QStringLiteral("本次增加积分"),
+            QStringLiteral("消费日期"),
+            QStringLiteral("2、不输入所购商品，只输入本次消费金额也可以保存。"),
+            QStringLiteral("会员消费-增加积分成功！")};
+}
+
+ReceiptKind receiptKind(SaleSave::Kind kind)
+{
+    return kind == SaleSave::Kind::Return ? ReceiptKind::Return : ReceiptKind::Sale;
+}
+
+MemberLookupPanel::Mode lookupMode(SaleSave::Kind kind)
+{
+    return kind == SaleSave::Kind::Return ? MemberLookupPanel::Mode::Return : MemberLookupPanel::Mode::Sale;
+}
+
 QLabel *makeLink(const char *name, const QString &text, QWidget *parent)
 {
     auto *l = new QLabel(QStringLiteral("<u>") + text + QStringLiteral("</u>"), parent);
@@ -42,20 +81,28 @@ QLabel *makeLink(const char *name, const QString &text, QWidget *parent)
 }  // namespace
 
 Tzengjiajifen::Tzengjiajifen(QWidget *parent)
-    : QWidget(parent)
+    : SaleOrReturnWindow(SaleSave::Kind::Sale, parent)
 {
-    setObjectName(QStringLiteral("zengjiajifen"));
-    setWindowTitle(QStringLiteral("会员消费-增加积分"));
+}
 
-    auto *title = new QLabel(QStringLiteral("会 员 消 费--增 加 积 分"), this);
+SaleOrReturnWindow::SaleOrReturnWindow(SaleSave::Kind kind, QWidget *parent)
+    : QWidget(parent)
+    , m_kind(kind)
+{
+    const bool isReturn = kind == SaleSave::Kind::Return;
+    const WindowTexts texts = textsFor(kind);
+    setObjectName(texts.objectName);
+    setWindowTitle(texts.caption);
+
+    auto *title = new QLabel(texts.title, this);
     QFont tf = title->font();
     tf.setPixelSize(22);
     tf.setBold(true);
     title->setFont(tf);
     title->setAlignment(Qt::AlignCenter);
 
-    QWidget *lookup = MemberLookupPanel::createControls(MemberLookupPanel::Mode::Sale, this);
-    // The sale may correct the name, the ID number, the phone and the mobile.
+    QWidget *lookup = MemberLookupPanel::createControls(lookupMode(kind), this);
+    // The save may correct the name, the ID number, the phone and the mobile.
     for (const char *name : {"Edit3", "Edit4", "Edit5", "Edit6"})
         if (QLineEdit *e = lookup->findChild<QLineEdit *>(QString::fromLatin1(name)))
             e->setReadOnly(false);
@@ -69,7 +116,7 @@ Tzengjiajifen::Tzengjiajifen(QWidget *parent)
     hl->addRow(QStringLiteral("历史总积分"), Edit18);
     hl->addRow(QStringLiteral("上次消费商品"), Edit23);
 
-    auto *sale = new QGroupBox(QStringLiteral("本次消费"), this);
+    auto *sale = new QGroupBox(texts.group, this);
     auto *sl = new QGridLayout(sale);
     Edit12 = Form::edit(sale, QStringLiteral("Edit12"));
     Edit12->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), Edit12));
@@ -99,11 +146,22 @@ Tzengjiajifen::Tzengjiajifen(QWidget *parent)
     cl->setContentsMargins(0, 0, 0, 0);
     cl->addWidget(new QLabel(QStringLiteral("找零："), changeBox));
     cl->addWidget(Label20, 1);
-    addRow(QStringLiteral("本次消费金额"), Edit12);
-    addRow(QStringLiteral("现金收款"), Edit16, changeBox);
-    addRow(QStringLiteral("本次增加积分"), Edit13);
+    addRow(texts.amount, Edit12);
+    if (isReturn) {
+        // A return takes no cash; an exchange may book just the difference.
+        auto *note = new QLabel(QStringLiteral("换货可直接写差价"), sale);
+        QPalette p = note->palette();
+        p.setColor(QPalette::WindowText, Qt::blue);
+        note->setPalette(p);
+        sl->addWidget(note, row++, 1);
+        Edit16->hide();
+        changeBox->hide();
+    } else {
+        addRow(QStringLiteral("现金收款"), Edit16, changeBox);
+    }
+    addRow(texts.points, Edit13);
     addRow(QStringLiteral("保存后的总积分"), Edit15);
-    addRow(QStringLiteral("消费日期"), DateTimePicker1);
+    addRow(texts.date, DateTimePicker1);
     addRow(QStringLiteral("备注"), ComboBox1);
 
     goodsGroup = new QGroupBox(QStringLiteral("本次所购商品"), this);
@@ -115,7 +173,7 @@ Tzengjiajifen::Tzengjiajifen(QWidget *parent)
     auto *notes = new QGroupBox(QStringLiteral("说明"), this);
     auto *nl = new QVBoxLayout(notes);
     for (const QString &t : {QStringLiteral("1、如果保存错误，请在“会员积分增减历史记录”中删除该记录后重新输入。"),
-                             QStringLiteral("2、不输入所购商品，只输入消费金额也可以保存。"),
+                             texts.note2,
                              QStringLiteral("3、商品可以从商品档案中选择，也可以直接在表格中输入，输入的商品会自动记入商品档案。")}) {
         auto *l = new QLabel(t, notes);
         l->setWordWrap(true);
@@ -161,18 +219,20 @@ Tzengjiajifen::Tzengjiajifen(QWidget *parent)
     outer->addLayout(middle, 1);
     outer->addLayout(buttons);
 
-    m_panel = new MemberLookupPanel(MemberLookupPanel::Mode::Sale, this);
-    connect(m_panel, &MemberLookupPanel::memberLoaded, this, &Tzengjiajifen::onMemberLoaded);
+    m_panel = new MemberLookupPanel(lookupMode(kind), this);
+    connect(m_panel, &MemberLookupPanel::memberLoaded, this, &SaleOrReturnWindow::onMemberLoaded);
 
     connect(Edit12, &QLineEdit::textChanged, this, [this] {
         ComputePoints();
         updateChange();
     });
-    connect(Edit13, &QLineEdit::textChanged, this, &Tzengjiajifen::updateTotal);
+    connect(Edit13, &QLineEdit::textChanged, this, &SaleOrReturnWindow::updateTotal);
     // The goods lines write the amount, which computes the points.
     connect(Goods, &GoodsLinesPanel::amountChanged, Edit12, &QLineEdit::setText);
-    connect(Edit16, &QLineEdit::textChanged, this, &Tzengjiajifen::updateChange);
-    connect(Edit12, &QLineEdit::returnPressed, Edit16, qOverload<>(&QWidget::setFocus));
+    connect(Edit16, &QLineEdit::textChanged, this, &SaleOrReturnWindow::updateChange);
+    // Enter in the amount: to the cash box, or on a return (no cash) to the remark.
+    connect(Edit12, &QLineEdit::returnPressed, isReturn ? static_cast<QWidget *>(ComboBox1) : Edit16,
+            qOverload<>(&QWidget::setFocus));
     connect(Edit16, &QLineEdit::returnPressed, ComboBox1, qOverload<>(&QWidget::setFocus));
     connect(ComboBox1, &QComboBox::activated, this, [this] {
         if (BitBtn1->isEnabled())
@@ -187,8 +247,8 @@ Tzengjiajifen::Tzengjiajifen(QWidget *parent)
     DateTimePicker1->installEventFilter(this);
     Label31->installEventFilter(this);
     Label29->installEventFilter(this);
-    connect(BitBtn1, &QPushButton::clicked, this, &Tzengjiajifen::BitBtn1Click);
-    connect(BitBtn4, &QPushButton::clicked, this, &Tzengjiajifen::BitBtn4Click);
+    connect(BitBtn1, &QPushButton::clicked, this, &SaleOrReturnWindow::BitBtn1Click);
+    connect(BitBtn4, &QPushButton::clicked, this, &SaleOrReturnWindow::BitBtn4Click);
     connect(SpeedButton1, &QToolButton::clicked, this, [this] {
         if (parentWidget())
             parentWidget()->close();  // the sub-window frame
@@ -198,14 +258,14 @@ Tzengjiajifen::Tzengjiajifen(QWidget *parent)
     FormShow();
 }
 
-QLineEdit *Tzengjiajifen::edit(const char *name) const
+QLineEdit *SaleOrReturnWindow::edit(const char *name) const
 {
     return findChild<QLineEdit *>(QString::fromLatin1(name));
 }
 
-QString Tzengjiajifen::LoadedCardNumber() const { return m_panel->LoadedCardNumber; }
+QString SaleOrReturnWindow::LoadedCardNumber() const { return m_panel->LoadedCardNumber; }
 
-void Tzengjiajifen::showEvent(QShowEvent *e)
+void SaleOrReturnWindow::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
     if (QLineEdit *card = edit("Edit1"))
@@ -213,9 +273,9 @@ void Tzengjiajifen::showEvent(QShowEvent *e)
 }
 
 
-void Tzengjiajifen::FormShow()
+void SaleOrReturnWindow::FormShow()
 {
-    Receipt::showSwitches(ReceiptKind::Sale, Label31, Label29);
+    Receipt::showSwitches(receiptKind(m_kind), Label31, Label29);
     m_panel->reset();
     for (QLineEdit *e : {Edit12, Edit13, Edit15, Edit16, Edit17, Edit18, Edit23})
         e->clear();
@@ -226,13 +286,13 @@ void Tzengjiajifen::FormShow()
     ComputePoints();
 }
 
-void Tzengjiajifen::setAmountEnabled(bool on)
+void SaleOrReturnWindow::setAmountEnabled(bool on)
 {
     Edit12->setEnabled(on);
     Edit13->setEnabled(on);
 }
 
-void Tzengjiajifen::onMemberLoaded(const QString &card)
+void SaleOrReturnWindow::onMemberLoaded(const QString &card)
 {
     try {
         const SaleSave::History h = SaleSave::historyOf(card);
@@ -248,7 +308,7 @@ void Tzengjiajifen::onMemberLoaded(const QString &card)
     Edit12->setFocus();
 }
 
-void Tzengjiajifen::ComputePoints()
+void SaleOrReturnWindow::ComputePoints()
 {
     if (m_computing)
         return;
@@ -273,16 +333,17 @@ void Tzengjiajifen::ComputePoints()
     updateTotal();
 }
 
-void Tzengjiajifen::updateTotal()
+void SaleOrReturnWindow::updateTotal()
 {
     QLineEdit *current = edit("Edit10");
     const auto now = Text::parseNumber(current ? current->text() : QString());
     const auto points = Text::parseNumber(Edit13->text());
+    // The total after the save: a return takes the points off.
     if (now && points)
-        Edit15->setText(Text::number(*now + *points));
+        Edit15->setText(Text::number(m_kind == SaleSave::Kind::Return ? *now - *points : *now + *points));
 }
 
-void Tzengjiajifen::updateChange()
+void SaleOrReturnWindow::updateChange()
 {
     const auto cash = Text::parseNumber(Edit16->text());
     const auto amount = Text::parseNumber(Edit12->text());
@@ -290,7 +351,7 @@ void Tzengjiajifen::updateChange()
         Label20->setText(Text::number(*cash - *amount));
 }
 
-void Tzengjiajifen::fillRemarkList()
+void SaleOrReturnWindow::fillRemarkList()
 {
     const QString typed = ComboBox1->currentText();
     QStringList remarks;
@@ -305,7 +366,7 @@ void Tzengjiajifen::fillRemarkList()
     ComboBox1->setEditText(typed);
 }
 
-bool Tzengjiajifen::eventFilter(QObject *o, QEvent *e)
+bool SaleOrReturnWindow::eventFilter(QObject *o, QEvent *e)
 {
     if (o == Edit12 && e->type() == QEvent::FocusIn && Edit12->text() == QStringLiteral("0")) {
         // Cleared for typing; the empty box counts as 0 without showing it.
@@ -335,12 +396,12 @@ bool Tzengjiajifen::eventFilter(QObject *o, QEvent *e)
     return QWidget::eventFilter(o, e);
 }
 
-QList<SaleSave::GoodsLine> Tzengjiajifen::goodsLines() const { return Goods->lines(); }
+QList<SaleSave::GoodsLine> SaleOrReturnWindow::goodsLines() const { return Goods->lines(); }
 
-void Tzengjiajifen::BitBtn1Click()
+void SaleOrReturnWindow::BitBtn1Click()
 {
     using namespace SaleSave;
-    const ReceiptSettings receipt = ReceiptSettings::read(ReceiptKind::Sale);
+    const ReceiptSettings receipt = ReceiptSettings::read(receiptKind(m_kind));
     Edit19->setText(receipt.shopName);
     Sms::Account account;
     try {
@@ -368,6 +429,7 @@ void Tzengjiajifen::BitBtn1Click()
     in.time = Clock::now().time();
     in.operatorCode = currentOperator();
     in.lines = goodsLines();
+    in.kind = m_kind;
 
     std::optional<Refusal> refusal;
     try {
@@ -401,9 +463,9 @@ void Tzengjiajifen::BitBtn1Click()
         return;
     }
     Label22->setText(r.serial);
-    Msg::autoCloseInfo(this, QStringLiteral("提示"), QStringLiteral("会员消费-增加积分成功！"));
+    Msg::autoCloseInfo(this, QStringLiteral("提示"), textsFor(m_kind).saved);
 
-    // The purchase message; a failed message is not reported.
+    // The member's message; a failed message is not reported.
     if (account.onSale && !in.mobile.isEmpty()) {
         try {
             const double now =
@@ -411,19 +473,19 @@ void Tzengjiajifen::BitBtn1Click()
             Sms::send(account.account, account.password, in.mobile,
                       purchaseMessage(in.name, in.card, Clock::today(), Text::number(*Text::parseNumber(in.amount)),
                                       Text::number(*Text::parseNumber(Edit13->text())), now,
-                                      account.signatureTag()));
+                                      account.signatureTag(), m_kind));
         } catch (const DbError &) {
         }
     }
     if (receipt.print == QStringLiteral("是")) {
-        const ReceiptFigures f = PrintReceipt(this, ReceiptKind::Sale, r.serial, in.card, receipt);
+        const ReceiptFigures f = PrintReceipt(this, receiptKind(m_kind), r.serial, in.card, receipt);
         Edit21->setText(f.visitCount);
         Edit22->setText(f.lifetimeTotal);
     }
     clearForNextMember();
 }
 
-void Tzengjiajifen::clearForNextMember()
+void SaleOrReturnWindow::clearForNextMember()
 {
     m_panel->reset();
     for (QLineEdit *e : {Edit12, Edit13, Edit15, Edit16, Edit17, Edit18, Edit23})
@@ -437,8 +499,8 @@ void Tzengjiajifen::clearForNextMember()
         card->setFocus();
 }
 
-void Tzengjiajifen::BitBtn4Click() { m_panel->handOverPointsHistory(); }
+void SaleOrReturnWindow::BitBtn4Click() { m_panel->handOverPointsHistory(); }
 
-void Tzengjiajifen::Label31Click() { Receipt::Label31Click(this, ReceiptKind::Sale, Label31, Label29); }
+void SaleOrReturnWindow::Label31Click() { Receipt::Label31Click(this, receiptKind(m_kind), Label31, Label29); }
 
-void Tzengjiajifen::Label29Click() { Receipt::Label29Click(this, Label29); }
+void SaleOrReturnWindow::Label29Click() { Receipt::Label29Click(this, Label29); }

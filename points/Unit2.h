@@ -1,5 +1,6 @@
 #pragma once
-// The sale window: a member's purchase becomes points.
+// The sale window, and what it shares with the return window: one member, an
+// amount or goods lines, the points they give, and the save.
 #include "points/salesave.h"
 
 #include <QWidget>
@@ -14,11 +15,13 @@ class QLineEdit;
 class QPushButton;
 class QToolButton;
 
-class Tzengjiajifen : public QWidget
+// The sale and return windows: the same boxes and steps, the return with its
+// own texts, the points taken off, and the amounts stored negative.
+class SaleOrReturnWindow : public QWidget
 {
     Q_OBJECT
 public:
-    explicit Tzengjiajifen(QWidget *parent = nullptr);
+    SaleOrReturnWindow(SaleSave::Kind kind, QWidget *parent);
 
     void FormShow();
     void ComputePoints();
@@ -31,18 +34,18 @@ public:
     QString LoadedCardNumber() const;
     QString GoodsSummary;
 
-    QLineEdit *Edit12 = nullptr;  // 本次消费金额
-    QLineEdit *Edit13 = nullptr;  // 本次增加积分
+    QLineEdit *Edit12 = nullptr;  // 本次消费金额 / 本次退货金额
+    QLineEdit *Edit13 = nullptr;  // 本次增加积分 / 本次减少积分
     QLineEdit *Edit15 = nullptr;  // 保存后的总积分
-    QLineEdit *Edit16 = nullptr;  // 现金收款
+    QLineEdit *Edit16 = nullptr;  // 现金收款 (sale only)
     QLineEdit *Edit17 = nullptr;  // 历史消费次数
     QLineEdit *Edit18 = nullptr;  // 历史总积分
     QLineEdit *Edit23 = nullptr;  // 上次消费商品
     QLineEdit *Edit19 = nullptr;  // shop name for the receipt (hidden)
     QLineEdit *Edit21 = nullptr;  // purchase count on the receipt (hidden)
     QLineEdit *Edit22 = nullptr;  // total consumption on the receipt (hidden)
-    QLabel *Label20 = nullptr;    // change
-    QLabel *Label22 = nullptr;    // serial of the sale being saved (hidden)
+    QLabel *Label20 = nullptr;    // change (sale only)
+    QLabel *Label22 = nullptr;    // serial of the transaction being saved (hidden)
     QDateEdit *DateTimePicker1 = nullptr;
     QComboBox *ComboBox1 = nullptr;  // remark
     QGroupBox *goodsGroup = nullptr;
@@ -67,7 +70,16 @@ private:
     QList<SaleSave::GoodsLine> goodsLines() const;
     void fillRemarkList();
 
+    const SaleSave::Kind m_kind;
     MemberLookupPanel *m_panel = nullptr;
     bool m_computing = false;
     bool m_clearingAmount = false;
+};
+
+// The sale window: a member's purchase becomes points.
+class Tzengjiajifen : public SaleOrReturnWindow
+{
+    Q_OBJECT
+public:
+    explicit Tzengjiajifen(QWidget *parent = nullptr);
 };

@@ -8,12 +8,33 @@
 
 namespace SaleSave {
 namespace {
-const QString Reason = QStringLiteral("会员消费-增加积分");
+const QString SaleReason = QStringLiteral("会员消费-增加积分");
+const QString ReturnReason = QStringLiteral("退/货减少积分");
+
+// What the operator is told when a save is refused, per kind.
+struct RefusalTexts
+{
+    QString incompleteLine, amountNotNumber, zeroAmount, pointsNotNumber, negativePoints;
+};
+
+RefusalTexts refusalTexts(Kind kind)
+{
+    if (kind == Kind::Return)
+        return {QStringLiteral("请将退货商品表格填写完整！"), QStringLiteral("本次退货金额不是有效的数字，请重新输入！"),
+                QStringLiteral("退货金额为0，无法保存，如果要给会员赠送积分，请点菜单“会员管理”→“单个会员赠送积分”使用单个会员赠送积分功能！"),
+                QStringLiteral("本次减少积分不是有效的数字，请重新输入！"), QStringLiteral("积分减少小于零，不能保存！")};
+    return {QStringLiteral("请将所购商品表格填写完整！"), QStringLiteral("本次消费金额不是有效的数字，请重新输入！"),
+            QStringLiteral("消费金额为0，无法保存，如果要给会员赠送积分，请点菜单“会员管理”→“单个会员赠送积分”使用单个会员赠送积分功能！"),
+            QStringLiteral("本次增加积分不是有效的数字，请重新输入！"), QStringLiteral("积分增加小于零，不能保存！")};
+}
 
 Refusal refuse(const char *caption, const QString &text, Focus focus, int line = -1)
 {
     return Refusal{QString::fromUtf8(caption), text, Msg::Icon::Error, focus, line};
 }
+
+// The ledger reason (增减原因).
+QString reason(Kind kind) { return kind == Kind::Return ? ReturnReason : SaleReason; }
 }  // namespace
 
 bool GoodsLine::isEmpty() const
@@ -43,6 +64,7 @@ QString goodsSummary(const QList<GoodsLine> &lines)
 
 std::optional<Refusal> check(const Input &in)
 {
+    const RefusalTexts texts = refusalTexts(in.kind);
     const QSqlRecord member =
         DM1->firstRow(QStringLiteral("select 口头挂失标志 from 会员卡信息 where 会员卡号=?"), {in.card});
     if (member.isEmpty())
@@ -59,32 +81,38 @@ std::optional<Refusal> check(const Input &in)
         if (!any)
             continue;
         if (!l.isFilled())
-            return refuse("提示", QStringLiteral("请将所购商品表格填写完整！"), Focus::Grid, i);
+            return refuse("提示", texts.incompleteLine, Focus::Grid, i);
         if (!Text::parseNumber(l.price) || !Text::parseNumber(l.quantity) || !Text::parseNumber(l.total))
             return refuse("提示", QStringLiteral("第%1行商品的单价、数量或总价不是有效的数字，请改正！").arg(i + 1),
                           Focus::Grid, i);
     }
     const auto amount = Text::parseNumber(in.amount);
     if (!amount)
-        return refuse("提示", QStringLiteral("本次消费金额不是有效的数字，请重新输入！"), Focus::Amount);
+        return refuse("提示", texts.amountNotNumber, Focus::Amount);
     if (*amount == 0)
-        return refuse("提示",
-                      QStringLiteral("消费金额为0，无法保存，如果要给会员赠送积分，请点菜单“会员管理”→“单个会员赠送积分”使用单个会员赠送积分功能！"),
-                      Focus::Amount);
+        return refuse("提示", texts.zeroAmount, Focus::Amount);
     const QString pointsText = Text::trim(in.points).isEmpty() ? QStringLiteral("0") : in.points;
     const auto points = Text::parseNumber(pointsText);
     if (!points)
-        return refuse("提示", QStringLiteral("本次增加积分不是有效的数字，请重新输入！"), Focus::Points);
+        return refuse("提示", texts.pointsNotNumber, Focus::Points);
     if (*points < 0)
-        return refuse("提示", QStringLiteral("积分增加小于零，不能保存！"), Focus::Points);
+        return refuse("提示", texts.negativePoints, Focus::Points);
     return std::nullopt;
 }
 
 Result save(const Input &in)
 {
     Result r;
-    const double amount = Text::parseNumber(in.amount).value_or(0);
-    const double points = Text::parseNumber(Text::trim(in.points).isEmpty() ? QStringLiteral("0") : in.points).value_or(0);
+    const bool isReturn = in.kind == Kind::Return;
+    // A return stores the amount, the quantities and the points negative;
+    // 0 - x keeps a zero from becoming -0.
+    const auto stored = [isReturn](const QString &text) {
+        const double v = Text::parseNumber(text).value_or(0);
+        return isReturn ? 0.0 - v : v;
+    };
+    const QString why = reason(in.kind);
+    const double amount = stored(in.amount);
+    const double points = stored(Text::trim(in.points).isEmpty() ? QStringLiteral("0") : in.points);
     const QString summary = Text::trim(goodsSummary(in.lines));
     const QString date = Text::dbDate(in.date);
     const QString time = in.time.toString(QStringLiteral("HH:mm:ss"));
@@ -96,12 +124,12 @@ Result save(const Input &in)
             DM1->exec(QStringLiteral("update 会员卡信息 set 积分=积分+? where 会员卡号=?"), {points, in.card});
             DM1->exec(QStringLiteral("insert into 流水记录 (消费金额, 手机, 商品, 备注, 编号, 会员卡号, 会员姓名, 增减积分, "
                                      "增减原因, 日期, 时间, 经手人) values (?,?,?,?,?,?,?,?,?,?,?,?)"),
-                      {amount, in.mobile, summary, remark, serial, in.card, in.name, points, Reason, date, time,
+                      {amount, in.mobile, summary, remark, serial, in.card, in.name, points, why, date, time,
                        in.operatorCode});
             if (summary.isEmpty()) {
                 DM1->exec(QStringLiteral("insert into 消费记录 (手机, 备注, 编号, 会员卡号, 会员姓名, 商品, 消费金额, "
                                          "增减原因, 日期, 时间, 经手人) values (?,?,?,?,?,'无商品',?,?,?,?,?)"),
-                          {in.mobile, remark, serial, in.card, in.name, amount, Reason, date, time, in.operatorCode});
+                          {in.mobile, remark, serial, in.card, in.name, amount, why, date, time, in.operatorCode});
             } else {
                 for (const GoodsLine &l : in.lines) {
                     const QString name = Text::trim(l.name);
@@ -113,17 +141,18 @@ Result save(const Input &in)
                                              "单价, 数量, 消费金额, 增减原因, 日期, 时间, 经手人) "
                                              "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
                               {in.mobile, remark, serial, in.card, in.name, name, unit, spec, price,
-                               Text::parseNumber(l.quantity).value_or(0), Text::parseNumber(l.total).value_or(0),
-                               Reason, date, time, in.operatorCode});
-                    // Goods new to the catalogue are remembered with this price.
+                               stored(l.quantity), stored(l.total), why, date, time, in.operatorCode});
+                    // Goods new to the catalogue are remembered with this price
+                    // (a return teaches it too, at the price as typed).
                     if (!DM1->exists(QStringLiteral("select 1 from 商品管理 where 商品名称=? and ifnull(单位,'')=? and ifnull(规格,'')=?"),
                                      {name, unit, spec}))
                         DM1->exec(QStringLiteral("insert into 商品管理 (拼音, 商品名称, 单位, 规格, 售价) values (?,?,?,?,?)"),
                                   {Text::trim(Pinyin::PinyinInitials(name)), name, unit, spec, price});
                 }
             }
-            Points::AutoUpgradeCardType(in.card, Text::trim(in.cardType),
-                                        Text::parseNumber(in.currentPoints).value_or(0), points);
+            if (!isReturn)
+                Points::AutoUpgradeCardType(in.card, Text::trim(in.cardType),
+                                            Text::parseNumber(in.currentPoints).value_or(0), points);
         },
         &r.error);
     r.ok = ok;
@@ -140,21 +169,23 @@ History historyOf(const QString &card)
     History h;
     const QSqlRecord r = DM1->firstRow(
         QStringLiteral("select count(*), sum(增减积分) from 流水记录 where 会员卡号=? and 增减原因 in (?, ?)"),
-        {card, Reason, QStringLiteral("退/货减少积分")});
+        {card, SaleReason, ReturnReason});
     h.count = r.value(0).toInt();
     h.points = r.value(1).toDouble();
     h.lastGoods = DM1->scalar(QStringLiteral("select 商品 from 消费记录 where 会员卡号=? and 增减原因=? "
                                              "order by 日期 desc, rowid desc limit 1"),
-                              {card, Reason})
+                              {card, SaleReason})
                       .toString();
     return h;
 }
 
 QString purchaseMessage(const QString &name, const QString &card, const QDate &today, const QString &amount,
-                        const QString &points, double pointsNow, const QString &signatureTag)
+                        const QString &points, double pointsNow, const QString &signatureTag, Kind kind)
 {
+    const bool isReturn = kind == Kind::Return;
     return QStringLiteral("尊敬的") + name + QStringLiteral("！卡号") + card + QStringLiteral("于") +
-           Text::showDate(today) + QStringLiteral("消费") + amount + QStringLiteral("元。增加积分") + points +
+           Text::showDate(today) + (isReturn ? QStringLiteral("退款") : QStringLiteral("消费")) + amount +
+           (isReturn ? QStringLiteral("元。减少积分") : QStringLiteral("元。增加积分")) + points +
            QStringLiteral("分。现有积分") + Text::number(pointsNow) + QStringLiteral("分。") + signatureTag;
 }
 }  // namespace SaleSave

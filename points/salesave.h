@@ -1,6 +1,7 @@
 #pragma once
-// The sale as plain logic: the checks before a sale is written and the one
-// transaction that writes it.
+// The sale and the return as plain logic: the checks before one is written
+// and the one transaction that writes it. A return is a sale with the
+// amounts, quantities and points stored negative and no card-type upgrade.
 #include "platform/msgbox.h"
 
 #include <QDate>
@@ -10,6 +11,8 @@
 #include <optional>
 
 namespace SaleSave {
+
+enum class Kind { Sale, Return };
 
 // One line of the goods grid, the cell texts as they stand.
 struct GoodsLine
@@ -29,6 +32,7 @@ struct Input
     QTime time;
     QString operatorCode;
     QList<GoodsLine> lines;
+    Kind kind = Kind::Sale;
 };
 
 enum class Focus { None, Card, Amount, Points, Grid };
@@ -42,7 +46,7 @@ struct Refusal
     int line = -1;  // the grid line to make current
 };
 
-// The checks of the save in their order; nothing when the sale may be saved.
+// The checks of the save in their order; nothing when it may be saved.
 // Reads the database (card, verbal-loss flag) but writes nothing.
 std::optional<Refusal> check(const Input &in);
 
@@ -56,8 +60,9 @@ struct Result
     QString error;
 };
 
-// Writes a checked sale in one transaction: points, ledger row, consumption
-// rows, new goods for the catalogue and the card-type upgrade. All or nothing.
+// Writes a checked sale or return in one transaction: points, ledger row,
+// consumption rows, new goods for the catalogue and, for a sale, the
+// card-type upgrade. All or nothing. A return may take the points below zero.
 Result save(const Input &in);
 
 }  // namespace SaleSave
@@ -73,7 +78,10 @@ struct History
 };
 History historyOf(const QString &card);
 
-// The purchase message: "尊敬的张三！卡号A001于2026-12-12消费100元。增加积分100分。现有积分110分。【店】"
+// The member's message after a save, amount and points as typed (positive):
+// "尊敬的张三！卡号A001于2026-12-12消费100元。增加积分100分。现有积分110分。【店】", or
+// for a return "…于2026-12-12退款100元。减少积分100分。现有积分10分。【店】".
 QString purchaseMessage(const QString &name, const QString &card, const QDate &today, const QString &amount,
-                        const QString &points, double pointsNow, const QString &signatureTag);
+                        const QString &points, double pointsNow, const QString &signatureTag,
+                        Kind kind = Kind::Sale);
 }  // namespace SaleSave
