@@ -1,6 +1,11 @@
 #include "app/registry.h"
 
+#include "app/caozuorenyuan.h"
+#include "app/guaqi.h"
 #include "app/mainfrm.h"
+#include "app/xinzengcaozuorenyuan.h"
+#include "app/xiugaicaozuoyuan.h"
+#include "app/xiugaimima.h"
 #include "members/chongfutishi.h"
 #include "members/jifenchaxun.h"
 #include "members/shengrifrm.h"
@@ -85,6 +90,10 @@ void createRunWindows()
     modal(new Txinzenghuiyuan, {"Txinzenghuiyuan"});
     modal(new Txiugaihuiyuan, {"Txiugaihuiyuan"});
     modal(new Tchongfutishi, {"Tchongfutishi"});
+    modal(new Tcaozuorenyuan(keep(new Txinzengcaozuorenyuan), keep(new Txiugaicaozuoyuan)), {"N2"});
+    modal(new Txiugaimima, {"N11"});
+    // The lock is made afresh at each use and freed when it closes.
+    setOpener(QStringLiteral("RzToolButton5"), [] { Lock::run(MAIN); });
 }
 
 void destroyRunWindows()

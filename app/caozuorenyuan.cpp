@@ -1,0 +1,181 @@
+#include "app/caozuorenyuan.h"
+
+#include "app/dm1frm.h"
+#include "app/login.h"
+#include "app/operators.h"
+#include "app/xinzengcaozuorenyuan.h"
+#include "app/xiugaicaozuoyuan.h"
+#include "platform/formwidgets.h"
+#include "platform/msgbox.h"
+#include "platform/resultgrid.h"
+#include "platform/textutil.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+Tcaozuorenyuan::Tcaozuorenyuan(Txinzengcaozuorenyuan *addWindow, Txiugaicaozuoyuan *changeWindow,
+                               QWidget *parent)
+    : QDialog(parent), m_add(addWindow), m_change(changeWindow)
+{
+    setObjectName(QStringLiteral("caozuorenyuan"));
+    setWindowTitle(QStringLiteral("操作人员及权限设置"));
+
+    DBGridEh1 = new ResultGrid(this);
+    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
+    GridColumn code{QStringLiteral("操作员"), QStringLiteral("操作人员编号")};
+    code.kind = GridColumn::Kind::Text;
+    GridColumn name{QStringLiteral("姓名"), QStringLiteral("操作人员姓名")};
+    DBGridEh1->setColumns({code, name});
+    DBGridEh1->setMinimumWidth(240);
+    DBGridEh1->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    QGroupBox *rights = Operators::buildRightsGroup(this, QStringLiteral("RzCheckBox"), RzCheckBoxes);
+    for (QCheckBox *b : std::as_const(RzCheckBoxes)) {
+        b->installEventFilter(this);  // read-only: clicks do not change them
+        b->setFocusPolicy(Qt::NoFocus);
+    }
+
+    BitBtn1 = Form::button(this, QStringLiteral("BitBtn1"), QStringLiteral("新增"));
+    BitBtn2 = Form::button(this, QStringLiteral("BitBtn2"), QStringLiteral("修改"));
+    BitBtn3 = Form::button(this, QStringLiteral("BitBtn3"), QStringLiteral("删除"));
+    BitBtn4 = Form::button(this, QStringLiteral("BitBtn4"), QStringLiteral("退出"));
+    Label1 = new QLabel(QStringLiteral("<a href=\"#\">操作人员密码忘记了怎么办？</a>"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    N1 = PopupMenu1->addAction(QStringLiteral("修改操作人员"));
+    N1->setObjectName(QStringLiteral("N1"));
+    N2 = PopupMenu1->addAction(QStringLiteral("删除操作人员"));
+    N2->setObjectName(QStringLiteral("N2"));
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(DBGridEh1);
+    top->addWidget(rights, 1);
+    auto *buttons = Form::centredRow({BitBtn1, BitBtn2, BitBtn3, BitBtn4});
+    buttons->addWidget(Label1);
+    auto *outer = new QVBoxLayout(this);
+    outer->addLayout(top, 1);
+    outer->addLayout(buttons);
+
+    connect(BitBtn1, &QPushButton::clicked, this, &Tcaozuorenyuan::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &Tcaozuorenyuan::BitBtn2Click);
+    connect(BitBtn3, &QPushButton::clicked, this, &Tcaozuorenyuan::BitBtn3Click);
+    connect(BitBtn4, &QPushButton::clicked, this, &Tcaozuorenyuan::BitBtn4Click);
+    connect(N1, &QAction::triggered, BitBtn2, &QPushButton::click);
+    connect(N2, &QAction::triggered, BitBtn3, &QPushButton::click);
+    connect(Label1, &QLabel::linkActivated, this, &Tcaozuorenyuan::Label1Click);
+    connect(DBGridEh1->view(), &QTableView::clicked, this, &Tcaozuorenyuan::DBGridEh1CellClick);
+    connect(DBGridEh1->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
+        PopupMenu1->popup(DBGridEh1->view()->viewport()->mapToGlobal(p));
+    });
+    connect(m_add, &Txinzengcaozuorenyuan::saved, this, &Tcaozuorenyuan::LoadOperators);
+    connect(m_change, &Txiugaicaozuoyuan::saved, this, &Tcaozuorenyuan::LoadOperators);
+}
+
+bool Tcaozuorenyuan::eventFilter(QObject *o, QEvent *e)
+{
+    const bool click = e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease
+                       || e->type() == QEvent::MouseButtonDblClick;
+    if (click && RzCheckBoxes.contains(qobject_cast<QCheckBox *>(o)))
+        return true;
+    return QDialog::eventFilter(o, e);
+}
+
+void Tcaozuorenyuan::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    FormShow();
+}
+
+void Tcaozuorenyuan::FormShow() { LoadOperators(); }
+
+void Tcaozuorenyuan::LoadOperators()
+{
+    try {
+        SharedQuery *q = Operators::reloadList();
+        if (DBGridEh1->model()->sourceModel() != q) {
+            DBGridEh1->setSourceModel(q);
+            connect(DBGridEh1, &ResultGrid::currentSourceRowChanged, q, &SharedQuery::setCurrentRow);
+        }
+        // The first row is the first one shown in the grid's own order.
+        DBGridEh1->setCurrentRow(DBGridEh1->rowCount() > 0 ? 0 : -1);
+        q->setCurrentRow(DBGridEh1->currentSourceRow());
+    } catch (const DbError &e) {
+        Msg::box(this, QStringLiteral("错误"), e.text, Msg::Icon::Error);
+    }
+    ShowOperatorRights();
+}
+
+QString Tcaozuorenyuan::currentCode() const
+{
+    SharedQuery *q = DM1->query(QStringLiteral("ADO888"));
+    return q->currentRow() < 0 ? QString() : Text::trim(q->text(QStringLiteral("操作员")));
+}
+
+void Tcaozuorenyuan::ShowOperatorRights()
+{
+    const QString code = currentCode();
+    QList<bool> flags;
+    if (!code.isEmpty()) {
+        try {
+            flags = Operators::flags(code);
+        } catch (const DbError &e) {
+            Msg::box(this, QStringLiteral("错误"), e.text, Msg::Icon::Error);
+        }
+    }
+    Operators::setChecked(RzCheckBoxes, flags);
+}
+
+void Tcaozuorenyuan::DBGridEh1CellClick() { ShowOperatorRights(); }
+
+void Tcaozuorenyuan::BitBtn1Click() { m_add->exec(); }
+
+void Tcaozuorenyuan::BitBtn2Click()
+{
+    const QString code = currentCode();
+    if (code.isEmpty())
+        return;
+    m_change->OriginalOperator = code;
+    m_change->exec();
+}
+
+void Tcaozuorenyuan::BitBtn3Click()
+{
+    const QString code = currentCode();
+    if (code.isEmpty())
+        return;
+    if (!isAdministrator()) {
+        Msg::box(this, QStringLiteral("提示"),
+                 QStringLiteral("只有系统管理员有删除其他操作人员的权限！请用系统管理员重新登录进行删除其他操作人员！"),
+                 Msg::Icon::Error);
+        return;
+    }
+    const QString question = QStringLiteral("确实删除该操作人员？该操作不可恢复！请谨慎删除！");
+    for (const QString &prefix : {QString(), QStringLiteral("再次核对："), QStringLiteral("第三次核对：")})
+        if (!Msg::confirm(this, QStringLiteral("删除操作人员"), prefix + question))
+            return;
+    QString error;
+    if (!Operators::remove(code, &error))
+        Msg::box(this, QStringLiteral("错误"), error, Msg::Icon::Error);
+    else
+        Msg::box(this, QStringLiteral("提示"), QStringLiteral("删除操作人员成功！"), Msg::Icon::Information);
+    LoadOperators();
+}
+
+void Tcaozuorenyuan::BitBtn4Click() { reject(); }
+
+void Tcaozuorenyuan::Label1Click()
+{
+    Msg::box(this, QStringLiteral("提示"),
+             QStringLiteral("如果系统管理员密码忘记，请联系软件开发公司找回密码。如果普通操作人员密码忘记，请用系统管理员登录，"
+                            "修改忘记密码的操作人员，直接在修改的时候填写要修改的新密码保存修改即可。"),
+             Msg::Icon::Information);
+}

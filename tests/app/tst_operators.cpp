@@ -1,0 +1,436 @@
+// Operators: the list without the administrator, adding, changing and
+// deleting operators through the real windows, and what the permission
+// boxes say.
+#include "app/caozuorenyuan.h"
+#include "app/database.h"
+#include "app/dm1frm.h"
+#include "app/login.h"
+#include "app/mainfrm.h"
+#include "app/operators.h"
+#include "app/password.h"
+#include "app/permissions.h"
+#include "app/xinzengcaozuorenyuan.h"
+#include "app/xiugaicaozuoyuan.h"
+#include "platform/msgbox.h"
+#include "platform/resultgrid.h"
+#include "tests/members/windowhelpers.h"
+#include "tests/support/fixture.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+
+using namespace TestWindows;
+
+namespace {
+const QString Mismatch = QStringLiteral("两次密码不一致！");
+
+QSqlRecord operatorRow(const QString &code)
+{
+    return DM1->firstRow(QStringLiteral("select * from 操作员 where 操作员=?"), {code});
+}
+
+QList<int> setFlags(const QString &code)
+{
+    QList<int> out;
+    const QSqlRecord r = operatorRow(code);
+    for (int k = 1; k <= 30; ++k)
+        if (isTrue(r.value(QString::number(k))))
+            out << k;
+    return out;
+}
+
+QList<int> checkedBoxes(const QList<QCheckBox *> &boxes)
+{
+    QList<int> out;
+    for (int i = 0; i < boxes.size(); ++i)
+        if (boxes.at(i)->isChecked())
+            out << i + 1;
+    return out;
+}
+
+void fill(OperatorEditForm *w, const QStringList &texts)
+{
+    QLineEdit *edits[] = {w->Edit1, w->Edit2, w->Edit3, w->Edit4};
+    for (int i = 0; i < texts.size(); ++i) {
+        if (edits[i]->isReadOnly())
+            continue;
+        edits[i]->clear();
+        type(edits[i], texts.at(i));
+    }
+}
+
+void failWrites(const char *event)
+{
+    DM1->exec(QStringLiteral("create trigger fail before %1 on 操作员 begin select raise(abort, '写入失败'); end")
+                  .arg(QLatin1String(event)));
+}
+}  // namespace
+
+class OperatorsTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    // Each box says what its column enables at log-in, in all three windows.
+    void boxCaptionsNameWhatTheColumnEnables()
+    {
+        TestProgram program;
+        program.startAsAdministrator();
+        QHash<int, QString> enables;
+        for (const PermissionEntry &e : Permissions::table())
+            enables.insert(e.column, MAIN->action(e.menuItem)->text());
+        const QList<QList<QCheckBox *>> windows = {
+            runWindow<Tcaozuorenyuan>("caozuorenyuan")->RzCheckBoxes,
+            runWindow<Txinzengcaozuorenyuan>("xinzengcaozuorenyuan")->CheckBoxes,
+            runWindow<Txiugaicaozuoyuan>("xiugaicaozuoyuan")->CheckBoxes,
+        };
+        for (const QList<QCheckBox *> &boxes : windows) {
+            QCOMPARE(boxes.size(), Operators::FlagCount);
+            for (int k = 1; k <= Operators::FlagCount; ++k)
+                QCOMPARE(boxes.at(k - 1)->text(), enables.value(k));
+        }
+        QCOMPARE(windows.first().at(7)->objectName(), QStringLiteral("RzCheckBox8"));
+        QCOMPARE(windows.last().at(7)->objectName(), QStringLiteral("CheckBox8"));
+    }
+
+    void add_data()
+    {
+        QTest::addColumn<QStringList>("typed");  // code, name, password, repeat
+        QTest::addColumn<QString>("refusal");    // empty: saved
+        QTest::addColumn<QStringList>("after");  // the four fields after a refusal
+        QTest::newRow("no name, no password") << QStringList{"01", "", "", ""} << QString() << QStringList();
+        QTest::newRow("blanks trimmed") << QStringList{" 01 ", " 张三 ", " ab ", "ab"} << QString() << QStringList();
+        QTest::newRow("quotes are text") << QStringList{"o'1", "O'Neil", "p'w", "p'w"} << QString() << QStringList();
+        QTest::newRow("no code") << QStringList{"  ", "张三", "a", "a"} << QStringLiteral("必须输入操作人员编号！")
+                                 << QStringList{"", "张三", "a", "a"};
+        QTest::newRow("code taken") << QStringList{"a1", "张三", "a", "a"}
+                                    << QStringLiteral("此操作人员编号已经存在！") << QStringList{"", "张三", "a", "a"};
+        QTest::newRow("code taken in other case") << QStringList{"A1", "", "", ""}
+                                                  << QStringLiteral("此操作人员编号已经存在！") << QStringList{"", "", "", ""};
+        QTest::newRow("administrator's code") << QStringList{Database::AdministratorCode, "", "", ""}
+                                              << QStringLiteral("此操作人员编号已经存在！") << QStringList{"", "", "", ""};
+        QTest::newRow("passwords differ") << QStringList{"02", "张三", "ab", "aB"} << Mismatch
+                                          << QStringList{"02", "张三", "", ""};
+    }
+    void add()
+    {
+        QFETCH(QStringList, typed);
+        QFETCH(QString, refusal);
+        QFETCH(QStringList, after);
+        TestProgram program;
+        program.startAsAdministrator();
+        TestProgram::addOperator(QStringLiteral("a1"), QStringLiteral("已有"), QString(), {});
+        auto *list = runWindow<Tcaozuorenyuan>("caozuorenyuan");
+        list->LoadOperators();
+        auto *w = runWindow<Txinzengcaozuorenyuan>("xinzengcaozuorenyuan");
+        QVERIFY(showActive(w));
+        fill(w, typed);
+        w->CheckBoxes.at(2)->setChecked(true);
+        w->BitBtn1->click();
+
+        if (!refusal.isEmpty()) {
+            QCOMPARE(boxTexts(), QStringList{refusal});
+            QCOMPARE(Msg::records().first().caption, QStringLiteral("提示"));
+            QCOMPARE(Msg::records().first().icon, Msg::Icon::Error);
+            QCOMPARE((QStringList{w->Edit1->text(), w->Edit2->text(), w->Edit3->text(), w->Edit4->text()}), after);
+            QCOMPARE(DM1->scalar(QStringLiteral("select count(*) from 操作员")).toInt(), 2);
+            QVERIFY(w->isVisible());
+            return;
+        }
+        const QString code = typed.at(0).trimmed();
+        const QSqlRecord r = operatorRow(code);
+        QCOMPARE(r.value(QStringLiteral("操作员")).toString(), code);
+        QCOMPARE(r.value(QStringLiteral("姓名")).toString(), typed.at(1).trimmed());
+        const QString stored = r.value(QStringLiteral("密码")).toString();
+        const QString password = typed.at(2).trimmed();
+        QVERIFY(!r.value(QStringLiteral("密码")).isNull());
+        QVERIFY(password.isEmpty() ? stored.isEmpty() : stored != password);
+        QVERIFY(Password::matches(stored, password.toUpper()));
+        QVERIFY(!Password::matches(stored, password + QStringLiteral("x")));
+        QCOMPARE(setFlags(code), QList<int>{3});
+        QCOMPARE(Msg::records().size(), 1);
+        QCOMPARE(Msg::records().first().text, QStringLiteral("新增操作人员成功！"));
+        QVERIFY(Msg::records().first().autoClose);
+        // Ready for the next operator, and the list shows the new one.
+        QVERIFY(w->isVisible());
+        QVERIFY(w->Edit1->text().isEmpty() && w->Edit3->text().isEmpty());
+        QVERIFY(checkedBoxes(w->CheckBoxes).isEmpty());
+        QCOMPARE(list->DBGridEh1->rowCount(), 2);
+    }
+
+    // Enter walks code → name → password → repeat → the save button, which
+    // it focuses without pressing.
+    void enterMovesToTheSaveButton()
+    {
+        TestProgram program;
+        program.startAsAdministrator();
+        auto *w = runWindow<Txinzengcaozuorenyuan>("xinzengcaozuorenyuan");
+        QVERIFY(showActive(w));
+        QCOMPARE(QApplication::focusWidget(), w->Edit1);
+        for (const QString &t : {QStringLiteral("05"), QStringLiteral("李四"), QStringLiteral("x"), QStringLiteral("x")})
+            typeEnter(t);
+        QCOMPARE(QApplication::focusWidget(), w->BitBtn1);
+        pressEnter();
+        QVERIFY(!Operators::exists(QStringLiteral("05")));
+        QVERIFY(Msg::records().isEmpty());
+    }
+
+    // 全选 then 保存: all 24 flags; the button keeps "全清" while the cleared
+    // boxes are unchecked, so the next click only turns it back.
+    void selectAllToggle()
+    {
+        TestProgram program;
+        program.startAsAdministrator();
+        auto *w = runWindow<Txinzengcaozuorenyuan>("xinzengcaozuorenyuan");
+        QVERIFY(showActive(w));
+        fill(w, {"07", "", "", ""});
+        w->Button1->click();
+        QCOMPARE(w->Button1->text(), QStringLiteral("全清"));
+        w->BitBtn1->click();
+        QList<int> all;
+        for (int k = 1; k <= 24; ++k)
+            all << k;
+        QCOMPARE(setFlags(QStringLiteral("07")), all);
+        QCOMPARE(w->Button1->text(), QStringLiteral("全清"));
+        QVERIFY(checkedBoxes(w->CheckBoxes).isEmpty());
+        w->Button1->click();
+        QVERIFY(checkedBoxes(w->CheckBoxes).isEmpty());
+        QCOMPARE(w->Button1->text(), QStringLiteral("全选"));
+    }
+
+    void change_data()
+    {
+        QTest::addColumn<QStringList>("typed");      // name, password, repeat; "-" leaves a field untouched
+        QTest::addColumn<QString>("loginPassword");  // what logs in afterwards
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("untouched keeps the password") << QStringList{"新名", "-", "-"} << "Secret" << QString();
+        QTest::newRow("new password in both") << QStringList{"新名", "neu", "neu"} << "NEU" << QString();
+        QTest::newRow("the mark itself typed is a password")
+            << QStringList{"新名", "********", "********"} << "********" << QString();
+        QTest::newRow("both cleared: no password") << QStringList{"新名", "", ""} << "" << QString();
+        QTest::newRow("only one changed") << QStringList{"新名", "neu", "-"} << "secret" << Mismatch;
+    }
+    void change()
+    {
+        QFETCH(QStringList, typed);
+        QFETCH(QString, loginPassword);
+        QFETCH(QString, refusal);
+        TestProgram program;
+        program.startAsAdministrator();
+        TestProgram::addOperator(QStringLiteral("b1"), QStringLiteral("旧名"), QStringLiteral("secret"), {1, 5});
+        const QString hashBefore = operatorRow(QStringLiteral("b1")).value(QStringLiteral("密码")).toString();
+        auto *list = runWindow<Tcaozuorenyuan>("caozuorenyuan");
+        auto *w = runWindow<Txiugaicaozuoyuan>("xiugaicaozuoyuan");
+        QVERIFY(showActive(list));
+        onNextModal([&](QWidget *) {
+            QCOMPARE(w->Edit1->text(), QStringLiteral("b1"));
+            QVERIFY(w->Edit1->isReadOnly());
+            QCOMPARE(w->Edit2->text(), QStringLiteral("旧名"));
+            // The stored hash is never put into the fields.
+            QCOMPARE(w->Edit3->text(), Txiugaicaozuoyuan::StoredPasswordMark);
+            QCOMPARE(w->Edit4->text(), Txiugaicaozuoyuan::StoredPasswordMark);
+            QCOMPARE(checkedBoxes(w->CheckBoxes), (QList<int>{1, 5}));
+            QLineEdit *edits[] = {w->Edit2, w->Edit3, w->Edit4};
+            for (int i = 0; i < 3; ++i) {
+                if (typed.at(i) == QLatin1String("-"))
+                    continue;
+                edits[i]->selectAll();
+                QTest::keyClick(edits[i], Qt::Key_Delete);
+                type(edits[i], typed.at(i));
+            }
+            w->CheckBoxes.at(0)->setChecked(false);
+            w->CheckBoxes.at(23)->setChecked(true);
+            w->BitBtn1->click();
+            if (w->isVisible())
+                w->reject();
+        });
+        list->BitBtn2->click();
+
+        const QSqlRecord r = operatorRow(QStringLiteral("b1"));
+        const QString stored = r.value(QStringLiteral("密码")).toString();
+        if (!refusal.isEmpty()) {
+            QCOMPARE(boxTexts(), QStringList{refusal});
+            QCOMPARE(stored, hashBefore);
+            QCOMPARE(setFlags(QStringLiteral("b1")), (QList<int>{1, 5}));
+            return;
+        }
+        QCOMPARE(boxTexts(), QStringList{QStringLiteral("修改操作人员成功！请提醒操作人员牢记编号和密码！")});
+        QCOMPARE(r.value(QStringLiteral("姓名")).toString(), QStringLiteral("新名"));
+        QCOMPARE(setFlags(QStringLiteral("b1")), (QList<int>{5, 24}));
+        QVERIFY(Password::matches(stored, loginPassword));
+        QCOMPARE(stored == hashBefore, typed.at(1) == QLatin1String("-"));
+        // The list shows the change at once (the click on a cell refreshes).
+        list->ShowOperatorRights();
+        QCOMPARE(checkedBoxes(list->RzCheckBoxes), (QList<int>{5, 24}));
+    }
+
+    // A failing write leaves nothing written, no success box and the window
+    // as typed.
+    void failedSavesWriteNothing_data()
+    {
+        QTest::addColumn<bool>("adding");
+        QTest::newRow("add") << true;
+        QTest::newRow("change") << false;
+    }
+    void failedSavesWriteNothing()
+    {
+        QFETCH(bool, adding);
+        TestProgram program;
+        program.startAsAdministrator();
+        TestProgram::addOperator(QStringLiteral("c1"), QStringLiteral("旧名"), QString(), {});
+        failWrites(adding ? "insert" : "update");
+        OperatorEditForm *w = adding ? static_cast<OperatorEditForm *>(runWindow<Txinzengcaozuorenyuan>("xinzengcaozuorenyuan"))
+                                     : runWindow<Txiugaicaozuoyuan>("xiugaicaozuoyuan");
+        if (!adding)
+            static_cast<Txiugaicaozuoyuan *>(w)->OriginalOperator = QStringLiteral("c1");
+        QVERIFY(showActive(w));
+        fill(w, {"c2", "新名", "pw", "pw"});
+        w->BitBtn1->click();
+        QCOMPARE(Msg::records().size(), 1);
+        QCOMPARE(Msg::records().first().caption, QStringLiteral("错误"));
+        QVERIFY(Msg::records().first().text.contains(QStringLiteral("写入失败")));
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->Edit2->text(), QStringLiteral("新名"));
+        QCOMPARE(DM1->scalar(QStringLiteral("select count(*) from 操作员")).toInt(), 2);
+        QCOMPARE(operatorRow(QStringLiteral("c1")).value(QStringLiteral("姓名")).toString(), QStringLiteral("旧名"));
+    }
+
+    // An operator deleted in the meantime (another copy of the program) is
+    // not reported as changed.
+    void changingAGoneOperator()
+    {
+        TestProgram program;
+        program.startAsAdministrator();
+        TestProgram::addOperator(QStringLiteral("g1"), QString(), QString(), {});
+        auto *w = runWindow<Txiugaicaozuoyuan>("xiugaicaozuoyuan");
+        w->OriginalOperator = QStringLiteral("g1");
+        QVERIFY(showActive(w));
+        DM1->exec(QStringLiteral("delete from 操作员 where 操作员='g1'"));
+        w->BitBtn1->click();
+        QCOMPARE(boxTexts(), QStringList{Operators::Gone});
+        QVERIFY(!Operators::exists(QStringLiteral("g1")));
+    }
+
+    void deleteAsksThreeTimes_data()
+    {
+        QTest::addColumn<int>("okAnswers");  // OKs before the first Cancel (3: all OK)
+        QTest::newRow("cancel first") << 0;
+        QTest::newRow("cancel second") << 1;
+        QTest::newRow("cancel third") << 2;
+        QTest::newRow("all OK") << 3;
+    }
+    void deleteAsksThreeTimes()
+    {
+        QFETCH(int, okAnswers);
+        TestProgram program;
+        program.startAsAdministrator();
+        TestProgram::addOperator(QStringLiteral("d1"), QString(), QString(), {});
+        TestProgram::addOperator(QStringLiteral("d2"), QString(), QString(), {});
+        auto *list = runWindow<Tcaozuorenyuan>("caozuorenyuan");
+        QVERIFY(showActive(list));
+        list->DBGridEh1->setCurrentRow(1);
+        for (int i = 0; i < okAnswers; ++i)
+            Msg::queueAnswer(Msg::Ok);
+        Msg::queueAnswer(Msg::Cancel);
+        list->N2->trigger();
+
+        const QString q = QStringLiteral("确实删除该操作人员？该操作不可恢复！请谨慎删除！");
+        const QStringList questions{q, QStringLiteral("再次核对：") + q, QStringLiteral("第三次核对：") + q};
+        QStringList expected = questions.mid(0, qMin(okAnswers + 1, 3));
+        if (okAnswers == 3)
+            expected << QStringLiteral("删除操作人员成功！");
+        QCOMPARE(boxTexts(), expected);
+        for (int i = 0; i < expected.size() && i < 3; ++i) {
+            QCOMPARE(Msg::records().at(i).caption, QStringLiteral("删除操作人员"));
+            QCOMPARE(Msg::records().at(i).icon, Msg::Icon::Question);
+        }
+        QCOMPARE(Operators::exists(QStringLiteral("d2")), okAnswers < 3);
+        QVERIFY(Operators::exists(QStringLiteral("d1")));
+        QCOMPARE(list->DBGridEh1->rowCount(), okAnswers < 3 ? 2 : 1);
+    }
+
+    // An operator allowed into the window adds and changes, but never deletes.
+    void onlyTheAdministratorDeletes()
+    {
+        TestProgram program;
+        program.openDatabase();
+        TestProgram::addOperator(QStringLiteral("m1"), QString(), QString(), {1});
+        TestProgram::addOperator(QStringLiteral("m2"), QString(), QString(), {});
+        program.startAs(QStringLiteral("m1"));
+        QVERIFY(MAIN->action(QStringLiteral("N2"))->isEnabled());
+        auto *list = runWindow<Tcaozuorenyuan>("caozuorenyuan");
+        QVERIFY(showActive(list));
+        list->BitBtn3->click();
+        QCOMPARE(boxTexts(), QStringList{QStringLiteral(
+                                 "只有系统管理员有删除其他操作人员的权限！请用系统管理员重新登录进行删除其他操作人员！")});
+        QCOMPARE(Msg::records().first().icon, Msg::Icon::Error);
+        QVERIFY(Operators::exists(QStringLiteral("m1")));
+        Msg::clearRecords();
+        auto *add = runWindow<Txinzengcaozuorenyuan>("xinzengcaozuorenyuan");
+        QVERIFY(showActive(add));
+        fill(add, {"m3", "", "", ""});
+        add->BitBtn1->click();
+        QVERIFY(Operators::exists(QStringLiteral("m3")));
+    }
+
+    // The list never shows the administrator; with nobody else the boxes are
+    // clear and change and delete do nothing.
+    void emptyList()
+    {
+        TestProgram program;
+        program.startAsAdministrator();
+        auto *list = runWindow<Tcaozuorenyuan>("caozuorenyuan");
+        list->RzCheckBoxes.at(0)->setChecked(true);
+        QVERIFY(showActive(list));
+        QCOMPARE(list->DBGridEh1->rowCount(), 0);
+        QVERIFY(checkedBoxes(list->RzCheckBoxes).isEmpty());
+        list->BitBtn2->click();  // would block on the modal change window
+        list->BitBtn3->click();
+        QVERIFY(Msg::records().isEmpty());
+        QVERIFY(Operators::exists(Database::AdministratorCode));
+        list->Label1Click();
+        QCOMPARE(Msg::records().size(), 1);
+        QVERIFY(Msg::records().first().text.startsWith(QStringLiteral("如果系统管理员密码忘记")));
+    }
+
+    // The boxes follow a click on a cell, not a keyboard move.
+    void boxesFollowClicks()
+    {
+        TestProgram program;
+        program.startAsAdministrator();
+        TestProgram::addOperator(QStringLiteral("e1"), QString(), QString(), {2});
+        TestProgram::addOperator(QStringLiteral("e2"), QString(), QString(), {3, 4});
+        auto *list = runWindow<Tcaozuorenyuan>("caozuorenyuan");
+        QVERIFY(showActive(list));
+        QCOMPARE(checkedBoxes(list->RzCheckBoxes), QList<int>{2});
+        QTableView *view = list->DBGridEh1->view();
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_Down);
+        QCOMPARE(list->DBGridEh1->currentRow(), 1);
+        QCOMPARE(checkedBoxes(list->RzCheckBoxes), QList<int>{2});
+        const QRect cell = view->visualRect(view->model()->index(1, 1));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(checkedBoxes(list->RzCheckBoxes), (QList<int>{3, 4}));
+        // Clicks on the read-only boxes change nothing.
+        QTest::mouseClick(list->RzCheckBoxes.at(0), Qt::LeftButton);
+        QVERIFY(!list->RzCheckBoxes.at(0)->isChecked());
+    }
+
+    void menuOpensTheWindow()
+    {
+        TestProgram program;
+        program.startAsAdministrator();
+        QString opened;
+        onNextModal([&](QWidget *m) {
+            opened = m->objectName();
+            m->close();
+        });
+        MAIN->click(QStringLiteral("N2"));
+        QCOMPARE(opened, QStringLiteral("caozuorenyuan"));
+    }
+};
+
+QTEST_MAIN(OperatorsTest)
+#include "tst_operators.moc"

@@ -1,0 +1,204 @@
+// The own-password window and the lock while the operator is away.
+#include "app/dm1frm.h"
+#include "app/guaqi.h"
+#include "app/login.h"
+#include "app/mainfrm.h"
+#include "app/operators.h"
+#include "app/password.h"
+#include "app/xiugaimima.h"
+#include "platform/msgbox.h"
+#include "tests/members/windowhelpers.h"
+#include "tests/support/fixture.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace TestWindows;
+
+namespace {
+QString storedPassword(const QString &code)
+{
+    return DM1->scalar(QStringLiteral("select 密码 from 操作员 where 操作员=?"), {code}).toString();
+}
+
+// Starts as operator "p1" (no flags) with the given stored password, logged
+// in with the typed one.
+void startAsP1(TestProgram &program, const QString &stored, const QString &typedAtLogIn)
+{
+    program.openDatabase();
+    TestProgram::addOperator(QStringLiteral("p1"), QStringLiteral("王五"), stored, {});
+    program.startAs(QStringLiteral("p1"));
+    loginform->CurrentPassword = typedAtLogIn;
+}
+}  // namespace
+
+class PasswordTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void ownPassword_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QStringList>("typed");  // old, new, confirm
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("nowMatches");  // what the stored password then accepts
+        QTest::newRow("none yet: old left empty") << "" << QStringList{"", "neu", "neu"} << QString() << "neu";
+        QTest::newRow("blanks trimmed") << "alt" << QStringList{" alt ", " neu", "neu "} << QString() << "neu";
+        QTest::newRow("new empty: no password") << "alt" << QStringList{"alt", "", ""} << QString() << "";
+        QTest::newRow("quote is text") << "alt" << QStringList{"alt", "n'u", "n'u"} << QString() << "n'u";
+        QTest::newRow("old in other letter case") << "alt" << QStringList{"ALT", "neu", "neu"} << QString() << "neu";
+        QTest::newRow("old wrong") << "alt" << QStringList{"alx", "neu", "neu"} << "旧密码不正确！" << "alt";
+        QTest::newRow("old given but none set") << "" << QStringList{"x", "neu", "neu"} << "旧密码不正确！" << "";
+        QTest::newRow("new ones differ") << "alt" << QStringList{"alt", "neu", "neo"} << "两次密码不一致！" << "alt";
+    }
+    void ownPassword()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QStringList, typed);
+        QFETCH(QString, refusal);
+        QFETCH(QString, nowMatches);
+        TestProgram program;
+        startAsP1(program, stored, stored);
+        auto *w = runWindow<Txiugaimima>("xiugaimima");
+        QVERIFY(showActive(w));
+        QCOMPARE(w->Edit1->text(), QStringLiteral("p1"));
+        QVERIFY(!w->Edit1->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), w->Edit2);
+        for (const QString &t : typed)
+            typeEnter(t);
+        QCOMPARE(QApplication::focusWidget(), w->BitBtn1);
+        QVERIFY(Msg::records().isEmpty());  // Enter focuses the button, nothing more
+        w->BitBtn1->click();
+
+        QVERIFY(Password::matches(storedPassword(QStringLiteral("p1")), nowMatches));
+        if (!refusal.isEmpty()) {
+            QCOMPARE(boxTexts(), QStringList{refusal});
+            QCOMPARE(Msg::records().first().caption, QStringLiteral("错误"));
+            QCOMPARE(Msg::records().first().icon, Msg::Icon::Error);
+            QVERIFY(w->isVisible());
+            return;
+        }
+        QCOMPARE(boxTexts(), QStringList{QStringLiteral("登录密码修改成功！下次登录请使用新密码！")});
+        QVERIFY(Msg::records().first().autoClose);
+        QVERIFY(!w->isVisible());
+        if (!nowMatches.isEmpty())
+            QVERIFY(storedPassword(QStringLiteral("p1")) != nowMatches);
+        // Shown again, the window starts empty.
+        QVERIFY(showActive(w));
+        QVERIFY(w->Edit2->text().isEmpty() && w->Edit4->text().isEmpty());
+    }
+
+    void menuItemOpensItForEveryone()
+    {
+        TestProgram program;
+        startAsP1(program, QString(), QString());
+        QVERIFY(MAIN->action(QStringLiteral("N11"))->isEnabled());
+        QString opened;
+        onNextModal([&](QWidget *m) {
+            opened = m->objectName();
+            m->close();
+        });
+        MAIN->click(QStringLiteral("N11"));
+        QCOMPARE(opened, QStringLiteral("xiugaimima"));
+    }
+
+    // The lock opens only with the password typed at log-in: A-Z in either
+    // case, nothing trimmed, a password changed in this run not yet.
+    void lock_data()
+    {
+        QTest::addColumn<QString>("loginPassword");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("same") << "Geheim1" << "Geheim1" << true;
+        QTest::newRow("other letter case") << "Geheim1" << "gEHEIM1" << true;
+        QTest::newRow("leading blank") << "Geheim1" << " Geheim1" << false;
+        QTest::newRow("trailing blank") << "Geheim1" << "Geheim1 " << false;
+        QTest::newRow("other Chinese") << "密码甲" << "密码乙" << false;
+        QTest::newRow("no password, empty box") << "" << "" << true;
+        QTest::newRow("no password, something typed") << "" << "x" << false;
+        QTest::newRow("password changed in this run") << "alt" << "neu" << false;
+    }
+    void lock()
+    {
+        QFETCH(QString, loginPassword);
+        QFETCH(QString, typed);
+        QFETCH(bool, opens);
+        TestProgram program;
+        startAsP1(program, loginPassword, loginPassword);
+        if (typed == QLatin1String("neu")) {
+            QString error;
+            QVERIFY(Operators::setPassword(QStringLiteral("p1"), typed, &error));
+        }
+        Tguaqi w(MAIN);
+        QVERIFY(showActive(&w));
+        QVERIFY(!w.Edit1->isVisible() && !w.BitBtn3->isVisible() && !w.Label1->isVisible());
+        w.BitBtn1->click();
+        QVERIFY(w.Edit1->isVisible() && w.BitBtn3->isVisible() && w.Label1->isVisible());
+        QVERIFY(!w.BitBtn1->isVisible() && !w.BitBtn2->isVisible());
+        QCOMPARE(w.windowTitle(), QStringLiteral("继续使用系统"));
+        QCOMPARE(w.GroupBox1->title(), QStringLiteral("继续使用系统"));
+        // Escape and the window system's close do not open it.
+        QTest::keyClick(w.Edit1, Qt::Key_Escape);
+        QVERIFY(!w.close());
+        QVERIFY(w.isVisible());
+
+        type(w.Edit1, typed);
+        w.BitBtn3->click();
+        if (opens) {
+            QCOMPARE(boxTexts(), QStringList{QStringLiteral("系统可以继续使用！")});
+            QVERIFY(Msg::records().first().autoClose);
+            QVERIFY(!w.isVisible());
+        } else {
+            QCOMPARE(boxTexts(), QStringList{QStringLiteral("对不起，密码错误！注意：密码就是您的登陆本软件的密码！")});
+            QCOMPARE(Msg::records().first().icon, Msg::Icon::Error);
+            QVERIFY(w.isVisible());
+            QCOMPARE(w.Edit1->text(), typed);
+            // No limit: the right password still opens it afterwards.
+            w.Edit1->setText(loginPassword);
+            w.BitBtn3->click();
+            QVERIFY(!w.isVisible());
+        }
+    }
+
+    // "取消" before leaving closes at once, and so does Escape.
+    void cancelBeforeLeaving()
+    {
+        TestProgram program;
+        startAsP1(program, QString(), QString());
+        Tguaqi w(MAIN);
+        QVERIFY(showActive(&w));
+        w.BitBtn2->click();
+        QVERIFY(!w.isVisible());
+        QVERIFY(showActive(&w));
+        QTest::keyClick(&w, Qt::Key_Escape);
+        QVERIFY(!w.isVisible());
+        QVERIFY(Msg::records().isEmpty());
+    }
+
+    // The tool button makes a new modal lock each time and frees it after.
+    void toolButtonOpensAFreshLock()
+    {
+        TestProgram program;
+        startAsP1(program, QString(), QString());
+        for (int i = 0; i < 2; ++i) {
+            QPointer<QWidget> lock;
+            onNextModal([&](QWidget *m) {
+                lock = m;
+                QCOMPARE(m->objectName(), QStringLiteral("guaqi"));
+                QVERIFY(m->isModal());
+                QVERIFY(!m->findChild<QLineEdit *>(QStringLiteral("Edit1"))->isVisible());
+                m->findChild<QPushButton *>(QStringLiteral("BitBtn2"))->click();
+            });
+            MAIN->toolButton(QStringLiteral("RzToolButton5"))->click();
+            QVERIFY(lock.isNull());
+        }
+    }
+};
+
+QTEST_MAIN(PasswordTest)
+#include "tst_password.moc"
