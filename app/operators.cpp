@@ -42,6 +42,20 @@ bool storedForm(const QString &plain, QString *out, QString *error)
     return true;
 }
 
+// One statement on one operator's row, outside a transaction; an operator
+// that is no longer there is an error, not a success.
+bool changeOneRow(const QString &sql, const QVariantList &binds, QString *error)
+{
+    try {
+        if (DM1->exec(sql, binds).numRowsAffected() > 0)
+            return true;
+        *error = Gone;
+    } catch (const DbError &e) {
+        *error = e.text;
+    }
+    return false;
+}
+
 void bindFlags(QVariantList &binds, const QList<bool> &flags)
 {
     for (int k = 0; k < FlagCount; ++k)
@@ -132,16 +146,7 @@ bool change(const QString &originalCode, const Input &in, QString *error)
 
 bool remove(const QString &code, QString *error)
 {
-    try {
-        if (DM1->exec(QStringLiteral("delete from 操作员 where 操作员=?"), {code}).numRowsAffected() == 0) {
-            *error = Gone;
-            return false;
-        }
-        return true;
-    } catch (const DbError &e) {
-        *error = e.text;
-        return false;
-    }
+    return changeOneRow(QStringLiteral("delete from 操作员 where 操作员=?"), {code}, error);
 }
 
 bool oldPasswordMatches(const QString &code, const QString &typed)
@@ -153,18 +158,8 @@ bool oldPasswordMatches(const QString &code, const QString &typed)
 bool setPassword(const QString &code, const QString &password, QString *error)
 {
     QString hashed;
-    if (!storedForm(password, &hashed, error))
-        return false;
-    try {
-        if (DM1->exec(QStringLiteral("update 操作员 set 密码=? where 操作员=?"), {hashed, code}).numRowsAffected() == 0) {
-            *error = Gone;
-            return false;
-        }
-        return true;
-    } catch (const DbError &e) {
-        *error = e.text;
-        return false;
-    }
+    return storedForm(password, &hashed, error)
+           && changeOneRow(QStringLiteral("update 操作员 set 密码=? where 操作员=?"), {hashed, code}, error);
 }
 
 bool unlocks(const QString &typed, const QString &loginPassword)
