@@ -150,11 +150,8 @@ void Tdaoru1::BitBtn1Click()
         return;
     }
     Msg::autoCloseInfo(this, QStringLiteral("提示"), QStringLiteral("从EXCEL批量导入商品档案成功!"));
-    try {
-        Goods::refreshCatalogue();
-    } catch (const DbError &e) {
-        Msg::box(this, QStringLiteral("错误"), e.text, Msg::Icon::Error);
-    }
+    if (!Goods::refreshCatalogue(&error))
+        Msg::box(this, QStringLiteral("错误"), error, Msg::Icon::Error);
     close();
 }
 

@@ -58,11 +58,18 @@ void search(SharedQuery *q, const QString &text)
             {like, like, like, like});
 }
 
-void refreshCatalogue()
+bool refreshCatalogue(QString *error)
 {
     SharedQuery *q = catalogue();
-    if (!q->sql().isEmpty())
-        q->reopen();
+    try {
+        if (!q->sql().isEmpty())
+            q->reopen();
+        return true;
+    } catch (const DbError &e) {
+        if (error)
+            *error = e.text;
+        return false;
+    }
 }
 
 std::optional<double> parsePrice(const QString &text)

@@ -33,8 +33,9 @@ QList<GridColumn> gridColumns();
 // Lists the goods whose pinyin initials, name, unit or specification contain
 // the text (every item for an empty text), ordered by name. Throws DbError.
 void search(SharedQuery *q, const QString &text);
-// Reopens the catalogue list when it has a statement (after a change).
-void refreshCatalogue();
+// Reopens the catalogue list when it has a statement (after a change);
+// false with the database's error text when that fails.
+bool refreshCatalogue(QString *error);
 
 // A typed price: empty is 0; no value when the text is not a number.
 std::optional<double> parsePrice(const QString &text);

@@ -191,11 +191,8 @@ void Tpeijiankucun::BitBtn6Click()
         showError(error);
         return;
     }
-    try {
-        Goods::refreshCatalogue();
-    } catch (const DbError &e) {
-        showError(e.text);
-    }
+    if (!Goods::refreshCatalogue(&error))
+        showError(error);
     Msg::box(this, QStringLiteral("提示"), QStringLiteral("全部商品档案删除成功！"), Msg::Icon::Information);
 }
 

@@ -66,6 +66,7 @@ GoodsItemWindow::GoodsItemWindow(const QString &formName, const QString &caption
     m_keys->link(ComboBox1, ComboBox2);
     m_keys->link(ComboBox2, Edit4);
     m_keys->link(Edit4, BitBtn1);
+    m_keys->clickOnEnter(BitBtn1);
     connect(Edit2, &QLineEdit::textChanged, this, &GoodsItemWindow::Edit2Change);
     ComboBox1->onDropDown = [this] { ComboBox1DropDown(); };
     ComboBox2->onDropDown = [this] { ComboBox2DropDown(); };
@@ -181,9 +182,6 @@ void Txinshangpin::BitBtn1Click()
     }
     clearFields();
     Edit2->setFocus();
-    try {
-        Goods::refreshCatalogue();
-    } catch (const DbError &e) {
-        showError(e.text);
-    }
+    if (!Goods::refreshCatalogue(&error))
+        showError(error);
 }

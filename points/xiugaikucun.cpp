@@ -55,10 +55,7 @@ void Txiugaikucun::BitBtn1Click()
         showError(error);
         return;
     }
-    try {
-        Goods::refreshCatalogue();
-    } catch (const DbError &e) {
-        showError(e.text);
-    }
+    if (!Goods::refreshCatalogue(&error))
+        showError(error);
     close();
 }
