@@ -21,7 +21,7 @@ struct Item
     QString name;
     QString pinyin;
     QString unit;
-    QString spec;
+    QString specification;
     double price = 0;
 };
 
@@ -41,7 +41,7 @@ bool refreshCatalogue(QString *error);
 std::optional<double> parsePrice(const QString &text);
 
 // True when an item with this name, unit and specification exists. Throws DbError.
-bool exists(const QString &name, const QString &unit, const QString &spec);
+bool exists(const QString &name, const QString &unit, const QString &specification);
 // The different units (column "单位") or specifications ("规格") in the
 // catalogue, in pinyin order, empty ones left out. Throws DbError.
 QStringList distinctValues(const QString &column);
@@ -49,7 +49,7 @@ QStringList distinctValues(const QString &column);
 // One transaction each; false with the database's error text on failure.
 bool add(const Item &item, QString *error = nullptr);
 // Changes every row with the old name, unit and specification.
-bool change(const QString &oldName, const QString &oldUnit, const QString &oldSpec, const Item &item,
+bool change(const QString &oldName, const QString &oldUnit, const QString &oldSpecification, const Item &item,
             QString *error = nullptr);
 // Deletes the one row of the catalogue list with this row id.
 bool deleteRow(qint64 rowId, QString *error = nullptr);
