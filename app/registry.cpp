@@ -19,8 +19,12 @@
 #include "points/Unit2.h"
 #include "points/canshu.h"
 #include "points/dangejifenfrm.h"
+#include "points/daoru1.h"
+#include "points/peijiankucun.h"
 #include "points/songjifenfrm.h"
 #include "points/tuihuofrm.h"
+#include "points/xinshangpin.h"
+#include "points/xiugaikucun.h"
 #include "sms/duanxinfrm.h"
 #include "sms/duanxinhuiyuanfrm.h"
 #include "sms/duanxinneirongfrm.h"
@@ -94,6 +98,8 @@ void createRunWindows()
     modal(new Txiugaimima, {"N11"});
     // The lock is made afresh at each use and freed when it closes.
     setOpener(QStringLiteral("RzToolButton5"), [] { Lock::run(MAIN); });
+    // The goods catalogue with its add, change and import windows.
+    modal(new Tpeijiankucun(keep(new Txinshangpin), keep(new Txiugaikucun), keep(new Tdaoru1)), {"N17"});
 }
 
 void destroyRunWindows()

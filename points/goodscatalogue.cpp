@@ -1,0 +1,317 @@
+#include "points/goodscatalogue.h"
+
+#include "app/dm1frm.h"
+#include "platform/textutil.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <freexl.h>
+
+namespace Goods {
+namespace {
+// The catalogue's rows carry their row id so the delete of one row removes
+// that row only, even when another row has the same name, unit and specification.
+const QString kSelect = QStringLiteral("select rowid, * from 商品管理");
+const QString kOrder = QStringLiteral(" order by 商品名称 collate PINYIN");
+
+QString asText(const QString &s) { return s.isNull() ? QStringLiteral("") : s; }
+
+// The text a cell gives a text column.
+QString cellText(const QVariant &v)
+{
+    if (v.isNull())
+        return QStringLiteral("");
+    if (v.typeId() == QMetaType::Double)
+        return Text::number(v.toDouble());
+    return asText(v.toString());
+}
+}  // namespace
+
+SharedQuery *catalogue() { return DM1->query(QStringLiteral("ADOQuery30")); }
+
+QList<GridColumn> gridColumns()
+{
+    using F = GridColumn::Footer;
+    using K = GridColumn::Kind;
+    return {
+        {QStringLiteral("商品名称"), {}, F::None, {}, K::Text},
+        {QStringLiteral("拼音"), {}, F::None, {}, K::Text},
+        {QStringLiteral("单位"), {}, F::Text, QStringLiteral("合计数量"), K::Text},
+        {QStringLiteral("规格"), {}, F::Count, {}, K::Text},
+        {QStringLiteral("售价"), {}, F::None, {}, K::Number},
+    };
+}
+
+void search(SharedQuery *q, const QString &text)
+{
+    q->close();
+    const QString t = Text::trim(text);
+    if (t.isEmpty()) {
+        q->open(kSelect + kOrder);
+        return;
+    }
+    const QString like = Text::likeContains(t);
+    q->open(kSelect
+                + QStringLiteral(" where (拼音 like ? escape '\\') or (商品名称 like ? escape '\\') "
+                                 "or (单位 like ? escape '\\') or (规格 like ? escape '\\')")
+                + kOrder,
+            {like, like, like, like});
+}
+
+bool refreshCatalogue(QString *error)
+{
+    SharedQuery *q = catalogue();
+    try {
+        if (!q->sql().isEmpty())
+            q->reopen();
+        return true;
+    } catch (const DbError &e) {
+        if (error)
+            *error = e.text;
+        return false;
+    }
+}
+
+std::optional<double> parsePrice(const QString &text)
+{
+    if (Text::trim(text).isEmpty())
+        return 0.0;
+    return Text::parseNumber(text);
+}
+
+bool exists(const QString &name, const QString &unit, const QString &specification)
+{
+    // Names, units and specifications compare without regard to case.
+    return DM1->exists(QStringLiteral("select 1 from 商品管理 where 商品名称=? and ifnull(单位,'')=? collate nocase "
+                                      "and ifnull(规格,'')=? collate nocase"),
+                       {name, asText(unit), asText(specification)});
+}
+
+QStringList distinctValues(const QString &column)
+{
+    // The column is one of two fixed names, never typed text.
+    if (column != QStringLiteral("单位") && column != QStringLiteral("规格"))
+        throw DbError{QStringLiteral("未知的列“%1”！").arg(column)};
+    QStringList out;
+    for (const QSqlRecord &r : DM1->rows(QStringLiteral("select distinct %1 from 商品管理 where ifnull(%1,'')<>'' "
+                                                        "order by %1 collate PINYIN")
+                                             .arg(column)))
+        out.append(r.value(0).toString());
+    return out;
+}
+
+namespace {
+void insert(const Item &item)
+{
+    DM1->exec(QStringLiteral("insert into 商品管理 (拼音, 商品名称, 单位, 规格, 售价) values (?,?,?,?,?)"),
+              {asText(item.pinyin), asText(item.name), asText(item.unit), asText(item.specification), item.price});
+}
+}  // namespace
+
+bool add(const Item &item, QString *error)
+{
+    return DM1->transaction([&] { insert(item); }, error);
+}
+
+bool change(const QString &oldName, const QString &oldUnit, const QString &oldSpecification, const Item &item, QString *error)
+{
+    // The window holds the old texts trimmed; rows stored with blanks around
+    // them (imported as the sheet gave them) are found all the same.
+    return DM1->transaction(
+        [&] {
+            DM1->exec(QStringLiteral("update 商品管理 set 售价=?, 商品名称=?, 拼音=?, 单位=?, 规格=? "
+                                     "where trim(ifnull(商品名称,''))=? collate nocase "
+                                     "and trim(ifnull(单位,''))=? collate nocase and trim(ifnull(规格,''))=? collate nocase"),
+                      {item.price, asText(item.name), asText(item.pinyin), asText(item.unit), asText(item.specification),
+                       asText(oldName), asText(oldUnit), asText(oldSpecification)});
+        },
+        error);
+}
+
+bool deleteRow(qint64 rowId, QString *error)
+{
+    return DM1->transaction([&] { DM1->exec(QStringLiteral("delete from 商品管理 where rowid=?"), {rowId}); }, error);
+}
+
+bool deleteAll(QString *error)
+{
+    return DM1->transaction([] { DM1->exec(QStringLiteral("delete from 商品管理")); }, error);
+}
+
+// --- import ---------------------------------------------------------------
+
+const QStringList &importColumns()
+{
+    static const QStringList names{QStringLiteral("商品名称"), QStringLiteral("拼音字头"), QStringLiteral("单位"),
+                                   QStringLiteral("规格"), QStringLiteral("售价")};
+    return names;
+}
+
+QString defaultSheetName() { return QStringLiteral("sheet1"); }
+
+namespace {
+// Closes the FreeXL handle when the reading ends.
+struct XlsHandle
+{
+    const void *h = nullptr;
+    ~XlsHandle()
+    {
+        if (h)
+            freexl_close(h);
+    }
+};
+
+QString notAWorkbook(const QString &path)
+{
+    return QStringLiteral("无法读取EXCEL文件“%1”！请确认文件存在，并且是EXCEL 97-2003格式（.xls）的表格。").arg(path);
+}
+}  // namespace
+
+std::optional<Worksheet> readWorksheet(const QString &path, const QString &sheetName, QString *error)
+{
+    auto fail = [&](const QString &text) -> std::optional<Worksheet> {
+        if (error)
+            *error = text;
+        return std::nullopt;
+    };
+    if (!QFileInfo(path).isFile())
+        return fail(notAWorkbook(path));
+    XlsHandle xls;
+    const QByteArray file = QFile::encodeName(path);
+    if (freexl_open(file.constData(), &xls.h) != FREEXL_OK)
+        return fail(notAWorkbook(path));
+    unsigned int sheets = 0;
+    if (freexl_get_info(xls.h, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK || sheets == 0)
+        return fail(notAWorkbook(path));
+
+    QString wanted = Text::trim(sheetName);
+    if (wanted.endsWith(QLatin1Char('$')))  // the way spreadsheet drivers name a sheet
+        wanted.chop(1);
+    int index = -1;
+    QStringList names;
+    for (unsigned int i = 0; i < sheets; ++i) {
+        const char *name = nullptr;
+        if (freexl_get_worksheet_name(xls.h, static_cast<unsigned short>(i), &name) != FREEXL_OK)
+            return fail(notAWorkbook(path));
+        names.append(QString::fromUtf8(name));
+        if (index < 0 && names.last().compare(wanted, Qt::CaseInsensitive) == 0)
+            index = int(i);
+    }
+    if (index < 0 && (wanted.isEmpty() || wanted.compare(defaultSheetName(), Qt::CaseInsensitive) == 0))
+        index = 0;
+    if (index < 0)
+        return fail(QStringLiteral("EXCEL文件中没有名为“%1”的工作表！文件中的工作表：%2")
+                        .arg(wanted, names.join(QStringLiteral("、"))));
+
+    Worksheet out;
+    out.name = names.at(index);
+    unsigned int rows = 0;
+    unsigned short columns = 0;
+    if (freexl_select_active_worksheet(xls.h, static_cast<unsigned short>(index)) != FREEXL_OK
+        || freexl_worksheet_dimensions(xls.h, &rows, &columns) != FREEXL_OK)
+        return fail(notAWorkbook(path));
+    for (unsigned int r = 0; r < rows; ++r) {
+        QVariantList row;
+        for (unsigned short c = 0; c < columns; ++c) {
+            FreeXL_CellValue v;
+            if (freexl_get_cell_value(xls.h, r, c, &v) != FREEXL_OK)
+                return fail(notAWorkbook(path));
+            switch (v.type) {
+            case FREEXL_CELL_INT: row.append(double(v.value.int_value)); break;
+            case FREEXL_CELL_DOUBLE: row.append(v.value.double_value); break;
+            case FREEXL_CELL_TEXT:
+            case FREEXL_CELL_SST_TEXT:
+            case FREEXL_CELL_DATE:
+            case FREEXL_CELL_DATETIME:
+            case FREEXL_CELL_TIME: row.append(QString::fromUtf8(v.value.text_value)); break;
+            default: row.append(QVariant()); break;
+            }
+        }
+        out.rows.append(row);
+    }
+    return out;
+}
+
+std::optional<QList<Item>> itemsOfSheet(const Worksheet &sheet, QString *error)
+{
+    auto fail = [&](const QString &text) -> std::optional<QList<Item>> {
+        if (error)
+            *error = text;
+        return std::nullopt;
+    };
+    const QVariantList header = sheet.rows.value(0);
+    QList<int> at;  // column of each import column, in importColumns() order
+    for (const QString &name : importColumns()) {
+        int found = -1;
+        for (int c = 0; c < header.size() && found < 0; ++c)
+            if (Text::trim(cellText(header.at(c))) == name)
+                found = c;
+        if (found < 0)
+            return fail(QStringLiteral("工作表“%1”的第一行没有“%2”这一列，无法导入！请按“商品档案.xls”的格式编辑表格。")
+                            .arg(sheet.name, name));
+        at.append(found);
+    }
+
+    QList<Item> items;
+    for (int r = 1; r < sheet.rows.size(); ++r) {
+        const QVariantList &row = sheet.rows.at(r);
+        auto cell = [&](int i) { return row.value(at.at(i)); };
+        Item item;
+        item.name = cellText(cell(0));
+        if (Text::trim(item.name).isEmpty())
+            continue;
+        item.pinyin = cellText(cell(1));
+        item.unit = cellText(cell(2));
+        item.specification = cellText(cell(3));
+        const QVariant price = cell(4);
+        if (price.typeId() == QMetaType::Double) {
+            item.price = price.toDouble();
+        } else {
+            const std::optional<double> p = parsePrice(cellText(price));
+            if (!p)
+                return fail(QStringLiteral("第%1行的售价“%2”不是正确的数字，无法导入！请改正后重新导入。")
+                                .arg(r + 1)
+                                .arg(cellText(price)));
+            item.price = *p;
+        }
+        items.append(item);
+    }
+    return items;
+}
+
+std::optional<int> importWorkbook(const QString &path, const QString &sheetName, QString *error)
+{
+    const std::optional<Worksheet> sheet = readWorksheet(path, sheetName, error);
+    if (!sheet)
+        return std::nullopt;
+    const std::optional<QList<Item>> items = itemsOfSheet(*sheet, error);
+    if (!items)
+        return std::nullopt;
+    if (!DM1->transaction(
+            [&] {
+                for (const Item &item : *items)
+                    insert(item);
+            },
+            error))
+        return std::nullopt;
+    return int(items->size());
+}
+
+Xls::Sheet templateSheet()
+{
+    Xls::Sheet sheet;
+    sheet.name = QStringLiteral("Sheet1");
+    QVariantList header;
+    for (const QString &name : importColumns())
+        header.append(name);
+    sheet.rows = {
+        header,
+        {QStringLiteral("可口可乐"), QStringLiteral("KKKL"), QStringLiteral("瓶"), QStringLiteral("500ml"), 3.5},
+        {QStringLiteral("洗衣粉"), QStringLiteral("XYF"), QStringLiteral("袋"), QStringLiteral("1kg"), 12},
+    };
+    sheet.boldRows = {0};
+    sheet.columnWidths = {20, 12, 8, 12, 10};
+    return sheet;
+}
+
+}  // namespace Goods

@@ -1,0 +1,187 @@
+#include "points/xinshangpin.h"
+
+#include "app/dm1frm.h"
+#include "members/formkeys.h"
+#include "platform/formwidgets.h"
+#include "platform/msgbox.h"
+#include "platform/textutil.h"
+#include "points/goodscatalogue.h"
+#include "points/pinyin.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+RefillComboBox::RefillComboBox(QWidget *parent)
+    : QComboBox(parent)
+{
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+}
+
+void RefillComboBox::showPopup()
+{
+    if (onDropDown)
+        onDropDown();
+    QComboBox::showPopup();
+}
+
+GoodsItemWindow::GoodsItemWindow(const QString &formName, const QString &caption, QWidget *parent)
+    : QDialog(parent), m_keys(new FormKeys(this))
+{
+    setObjectName(formName);
+    setWindowTitle(caption);
+    Edit2 = Form::edit(this, QStringLiteral("Edit2"));
+    Edit1 = Form::edit(this, QStringLiteral("Edit1"));
+    ComboBox1 = new RefillComboBox(this);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox2 = new RefillComboBox(this);
+    ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
+    Edit4 = Form::edit(this, QStringLiteral("Edit4"));
+    Edit4->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.\\-]*")), Edit4));
+    BitBtn1 = Form::button(this, QStringLiteral("BitBtn1"), QStringLiteral("保存"));
+    BitBtn2 = Form::button(this, QStringLiteral("BitBtn2"), QStringLiteral("退出"));
+
+    auto *price = new QHBoxLayout;
+    price->addWidget(Edit4, 1);
+    price->addWidget(new QLabel(QStringLiteral("元"), this));
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("商品名称"), Edit2);
+    form->addRow(QStringLiteral("拼音字头"), Edit1);
+    form->addRow(QStringLiteral("单位"), ComboBox1);
+    form->addRow(QStringLiteral("规格"), ComboBox2);
+    form->addRow(QStringLiteral("售价"), price);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(Form::centredRow({BitBtn1, BitBtn2}));
+    setMinimumWidth(340);
+
+    m_keys->link(Edit2, ComboBox1);
+    m_keys->link(Edit1, ComboBox1);
+    m_keys->link(ComboBox1, ComboBox2);
+    m_keys->link(ComboBox2, Edit4);
+    m_keys->link(Edit4, BitBtn1);
+    m_keys->clickOnEnter(BitBtn1);
+    connect(Edit2, &QLineEdit::textChanged, this, &GoodsItemWindow::Edit2Change);
+    ComboBox1->onDropDown = [this] { ComboBox1DropDown(); };
+    ComboBox2->onDropDown = [this] { ComboBox2DropDown(); };
+    connect(BitBtn2, &QPushButton::clicked, this, &GoodsItemWindow::BitBtn2Click);
+}
+
+void GoodsItemWindow::Edit2Change() { Edit1->setText(Pinyin::PinyinInitials(Edit2->text())); }
+
+void GoodsItemWindow::refill(RefillComboBox *box, const QString &column)
+{
+    const QString typed = box->currentText();
+    QStringList values;
+    try {
+        values = Goods::distinctValues(column);
+    } catch (const DbError &e) {
+        showError(e.text);
+        return;
+    }
+    const QSignalBlocker block(box);
+    box->clear();
+    box->addItems(values);
+    box->setEditText(typed);
+}
+
+void GoodsItemWindow::ComboBox1DropDown() { refill(ComboBox1, QStringLiteral("单位")); }
+
+void GoodsItemWindow::ComboBox2DropDown() { refill(ComboBox2, QStringLiteral("规格")); }
+
+void GoodsItemWindow::BitBtn2Click() { close(); }
+
+void GoodsItemWindow::trimFields()
+{
+    Edit1->setText(Text::trim(Edit1->text()));
+    Edit2->setText(Text::trim(Edit2->text()));
+    ComboBox2->setEditText(Text::trim(ComboBox2->currentText()));
+    Edit4->setText(Text::trim(Edit4->text()));
+    ComboBox1->setEditText(Text::trim(ComboBox1->currentText()));
+}
+
+bool GoodsItemWindow::readPrice(double *price)
+{
+    const std::optional<double> p = Goods::parsePrice(Edit4->text());
+    if (!p) {
+        Msg::box(this, QStringLiteral("提示"), QStringLiteral("售价“%1”不是正确的数字！请重新输入售价。").arg(Edit4->text()),
+                 Msg::Icon::Error);
+        Edit4->setFocus();
+        return false;
+    }
+    if (Edit4->text().isEmpty())
+        Edit4->setText(QStringLiteral("0"));
+    *price = *p;
+    return true;
+}
+
+void GoodsItemWindow::showError(const QString &text) { Msg::box(this, QStringLiteral("错误"), text, Msg::Icon::Error); }
+
+Txinshangpin::Txinshangpin(QWidget *parent)
+    : GoodsItemWindow(QStringLiteral("xinshangpin"), QStringLiteral("增加新商品档案"), parent)
+{
+    connect(BitBtn1, &QPushButton::clicked, this, &Txinshangpin::BitBtn1Click);
+}
+
+void Txinshangpin::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    FormShow();
+}
+
+void Txinshangpin::clearFields()
+{
+    Edit2->clear();
+    Edit1->clear();
+    ComboBox1->setEditText(QString());
+    ComboBox2->setEditText(QString());
+    Edit4->clear();
+}
+
+void Txinshangpin::FormShow()
+{
+    clearFields();
+    Edit2->setFocus();
+}
+
+void Txinshangpin::BitBtn1Click()
+{
+    trimFields();
+    if (Edit2->text().isEmpty()) {
+        Msg::box(this, QStringLiteral("提示"), QStringLiteral("请填写商品名称！"), Msg::Icon::Error);
+        Edit2->setFocus();
+        return;
+    }
+    Goods::Item item{Edit2->text(), Edit1->text(), ComboBox1->currentText(), ComboBox2->currentText()};
+    try {
+        if (Goods::exists(item.name, item.unit, item.specification)) {
+            Msg::box(this, QStringLiteral("提示"), QStringLiteral("该商品档案已经存在！"), Msg::Icon::Error);
+            Edit1->clear();
+            Edit2->clear();
+            ComboBox2->setEditText(QString());
+            ComboBox1->setEditText(QString());
+            Edit2->setFocus();
+            return;
+        }
+    } catch (const DbError &e) {
+        showError(e.text);
+        return;
+    }
+    if (!readPrice(&item.price))
+        return;
+    QString error;
+    if (!Goods::add(item, &error)) {
+        showError(error);
+        return;
+    }
+    clearFields();
+    Edit2->setFocus();
+    if (!Goods::refreshCatalogue(&error))
+        showError(error);
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The change window of the goods catalogue: the catalogue fills it from its
+// current row (administrator only) and its save changes the goods item.
+#include "points/xinshangpin.h"
+
+#include <QSqlRecord>
+
+class Txiugaikucun : public GoodsItemWindow
+{
+    Q_OBJECT
+public:
+    explicit Txiugaikucun(QWidget *parent = nullptr);
+
+    // Fills the fields and the old name, unit and specification from a row
+    // of the catalogue list.
+    void fill(const QSqlRecord &row);
+
+    void FormShow();
+    void BitBtn1Click();
+
+    QLineEdit *OldGoodsName = nullptr;
+    QLineEdit *OldGoodsUnit = nullptr;
+    QLineEdit *OldGoodsSpec = nullptr;
+
+protected:
+    void showEvent(QShowEvent *e) override;
+};
