@@ -3,6 +3,7 @@
 // adding, changing and deleting goods, and importing goods from the first
 // (or a named) worksheet of an .xls workbook in one transaction.
 #include "platform/resultgrid.h"
+#include "platform/xlsreader.h"
 #include "platform/xlswriter.h"
 
 #include <QList>
@@ -62,17 +63,8 @@ const QStringList &importColumns();
 // The default worksheet name of the import window.
 QString defaultSheetName();
 
-// Every cell of a worksheet: text cells as QString, numbers as double,
-// dates and times as their text, empty cells as null.
-struct Worksheet
-{
-    QString name;
-    QList<QVariantList> rows;
-};
-// Reads the named worksheet (names compare without regard to case); the
-// default name, when no sheet carries it, reads the first worksheet. No value
-// with a Chinese error text when the file is not an .xls workbook or lacks
-// the sheet.
+using Worksheet = Xls::Worksheet;
+// Reads the named worksheet of an .xls workbook (see Xls::readWorksheet).
 std::optional<Worksheet> readWorksheet(const QString &path, const QString &sheetName, QString *error);
 
 // The goods of a worksheet: columns found by their header names in the first
