@@ -1,11 +1,14 @@
 #include "app/registry.h"
 
+#include "app/beifentishi.h"
 #include "app/caozuorenyuan.h"
 #include "app/guaqi.h"
+#include "app/maintenance.h"
 #include "app/mainfrm.h"
 #include "app/xinzengcaozuorenyuan.h"
 #include "app/xiugaicaozuoyuan.h"
 #include "app/xiugaimima.h"
+#include "app/zhengli.h"
 #include "members/chongfutishi.h"
 #include "members/jifenchaxun.h"
 #include "members/shengrifrm.h"
@@ -94,6 +97,8 @@ void createRunWindows()
     modal(new Txiugaimima, {"N11"});
     // The lock is made afresh at each use and freed when it closes.
     setOpener(QStringLiteral("RzToolButton5"), [] { Lock::run(MAIN); });
+    // Backup, restore and data maintenance, with the daily backup on closing.
+    Maintenance::install(keep(new Tbeifentishi), keep(new Tzhengli));
 }
 
 void destroyRunWindows()
