@@ -53,6 +53,16 @@ QStringList filesIn(const QString &folder)
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+// Shows the main window without its start-up reminders, which would open
+// their own windows while a test waits in a modal window of its own.
+void showMain()
+{
+    MAIN->show();
+    MAIN->Timer1.stop();
+    MAIN->Timer2.stop();
+    MAIN->Timer3.stop();
+}
+
 Tbeifentishi *reminder()
 {
     for (QWidget *w : QApplication::topLevelWidgets())
@@ -107,7 +117,7 @@ private slots:
         program.startAsAdministrator();
         QVERIFY(QDir(program.path(QStringLiteral("backup"))).removeRecursively());
         QTimer::singleShot(0, [] { reminder()->BitBtn2->click(); });
-        MAIN->show();
+        showMain();
         Msg::queueAnswer(Msg::Ok);
         MAIN->close();
         QVERIFY(!MAIN->isVisible());
@@ -149,7 +159,7 @@ private slots:
         });
         reminder()->Choice = QStringLiteral("备份");  // a choice left over is forgotten on showing
         // The reminder only shows after the exit question.
-        MAIN->show();
+        showMain();
         Msg::queueAnswer(Msg::Ok);
         MAIN->close();
         QVERIFY(!MAIN->isVisible());
@@ -234,7 +244,7 @@ private slots:
         addMember(QStringLiteral("B"));
         DialogScript dialog;
         dialog.answer = copy;
-        MAIN->show();
+        showMain();
         MAIN->click(QStringLiteral("N12"));
         const QString question = QStringLiteral("数据库恢复将要覆盖原来数据库中所有的数据，继续吗？");
         QStringList texts;
@@ -294,7 +304,7 @@ private slots:
         }
         DialogScript dialog;
         dialog.answer = file;
-        MAIN->show();
+        showMain();
         MAIN->click(QStringLiteral("N12"));
         QVERIFY(MAIN->isVisible());
         QCOMPARE(Msg::records().last().caption, QStringLiteral("错误"));
@@ -328,7 +338,7 @@ private slots:
         for (int i = 0; i < okAnswers; ++i)
             Msg::queueAnswer(Msg::Ok);
         Msg::queueAnswer(Msg::Cancel);
-        MAIN->show();
+        showMain();
         MAIN->click(QStringLiteral("N12"));
         QCOMPARE(Msg::records().size(), qMin(okAnswers + 1, 3));
         QCOMPARE(dialog.asked.size(), okAnswers == 3 ? 1 : 0);
