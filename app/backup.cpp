@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryFile>
@@ -19,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 namespace Backup {
@@ -78,6 +80,33 @@ bool vacuumInto(QSqlDatabase db, const QString &file, QString *error)
     q.addBindValue(file);
     if (!q.exec())
         return fail(error, q.lastError().text());
+    return true;
+}
+
+sqlite3 *handleOf(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.data());
+}
+
+// Copies every page of source over the open database of target with SQLite's
+// online backup: one write transaction on target, so target holds either its
+// old content or the complete copy, also after a crash.
+bool copyInto(const QSqlDatabase &source, const QSqlDatabase &target, QString *error)
+{
+    sqlite3 *from = handleOf(source);
+    sqlite3 *to = handleOf(target);
+    if (!from || !to)
+        return fail(error, QStringLiteral("数据库没有打开"));
+    sqlite3_backup *backup = sqlite3_backup_init(to, "main", from, "main");
+    if (!backup)
+        return fail(error, QString::fromUtf8(sqlite3_errmsg(to)));
+    const int step = sqlite3_backup_step(backup, -1);
+    const int finish = sqlite3_backup_finish(backup);
+    if (step != SQLITE_DONE || finish != SQLITE_OK)
+        return fail(error, QString::fromUtf8(sqlite3_errstr(step != SQLITE_DONE ? step : finish)));
     return true;
 }
 
@@ -166,7 +195,7 @@ bool dailyBackup()
 
 RestoreResult restore(const QString &source, QString *error)
 {
-    if (!DM1 || !DM1->isOpen()) {
+    if (!DM1 || !DM1->isOpen() || DM1->inTransaction()) {
         fail(error, QStringLiteral("数据库没有打开"));
         return RestoreResult::Failed;
     }
@@ -174,29 +203,18 @@ RestoreResult restore(const QString &source, QString *error)
         fail(error, QStringLiteral("文件不存在：") + source);
         return RestoreResult::Failed;
     }
-    const QString database = TDM1::databasePath();
-    auto tmp = tempBeside(database, error);
-    if (!tmp)
-        return RestoreResult::Failed;
-    {
-        Probe probe(source);
-        if (!probe.isOurs()) {
-            fail(error, QStringLiteral("不是本系统的数据库文件：") + source);
-            return RestoreResult::NotOurs;
-        }
-        if (!vacuumInto(probe.db(), tmp->fileName(), error))
-            return RestoreResult::Failed;
+    // The database itself chosen: it already holds what it would get.
+    if (QFileInfo(source).canonicalFilePath() == QFileInfo(TDM1::databasePath()).canonicalFilePath())
+        return RestoreResult::Restored;
+    Probe probe(source);
+    if (!probe.isOurs()) {
+        fail(error, QStringLiteral("不是本系统的数据库文件：") + source);
+        return RestoreResult::NotOurs;
     }
-    DM1->close();
-    const bool replaced = putInPlace(*tmp, database, error);
-    // The old file when the rename failed, else the restored copy.
-    QString reopenError;
-    const bool reopened = DM1->open(database, &reopenError);
-    if (replaced && !reopened) {
-        fail(error, reopenError);
-        return RestoreResult::Failed;
-    }
-    return replaced ? RestoreResult::Restored : RestoreResult::Failed;
+    // DM1 stays open: the windows' shared queries keep their connection, and
+    // other copies of the program see the restored data, not a file that
+    // was swapped under them.
+    return copyInto(probe.db(), DM1->ADOConnection1(), error) ? RestoreResult::Restored : RestoreResult::Failed;
 }
 
 bool initialise(QString *error)

@@ -24,9 +24,8 @@ bool dailyBackup();
 enum class RestoreResult { Restored, NotOurs, Failed };
 
 // Checks that source is a database of this program (every table present,
-// intact), copies it beside the database file, closes DM1 and puts the copy
-// in place of the database in one rename. On any failure the database stays
-// as it was and DM1 is open on it again.
+// intact), then copies it over the open database in one SQLite write
+// transaction. On any failure the database stays as it was.
 RestoreResult restore(const QString &source, QString *error = nullptr);
 
 // Empties every table and writes the rows of a delivered database again

@@ -87,6 +87,19 @@ struct DialogScript
     ~DialogScript() { Maintenance::setFileDialog({}); }
 };
 
+// Started as the administrator with two members and a copy taken when the
+// database held only the first.
+QString copyOfOneOfTwoMembers(TestProgram &program)
+{
+    program.startAsAdministrator();
+    addMember(QStringLiteral("A"));
+    const QString copy = program.path(QStringLiteral("copy.bak"));
+    if (!Backup::snapshot(copy))
+        qFatal("cannot take the copy");
+    addMember(QStringLiteral("B"));
+    return copy;
+}
+
 }  // namespace
 
 class BackupTest : public QObject
@@ -237,11 +250,7 @@ private slots:
     void restore()
     {
         TestProgram program;
-        program.startAsAdministrator();
-        addMember(QStringLiteral("A"));
-        const QString copy = program.path(QStringLiteral("copy.bak"));
-        QVERIFY(Backup::snapshot(copy));
-        addMember(QStringLiteral("B"));
+        const QString copy = copyOfOneOfTwoMembers(program);
         DialogScript dialog;
         dialog.answer = copy;
         showMain();
@@ -261,6 +270,7 @@ private slots:
         // The program ends without the exit question; the database holds the copy.
         QVERIFY(!MAIN->isVisible());
         QCOMPARE(membersIn(program.databasePath()), 1);
+        QCOMPARE(members(), 1);  // the open connection reads the restored data
         QCOMPARE(filesIn(program.path(QStringLiteral("database"))), QStringList{QStringLiteral("database.db")});
     }
 
@@ -317,6 +327,33 @@ private slots:
         QCOMPARE(filesIn(program.path(QStringLiteral("database"))), QStringList{QStringLiteral("database.db")});
     }
 
+    // A database that cannot be written now (another copy of the program is
+    // in the middle of a save): the failure box, the database as it was.
+    void restoreThatCannotWriteChangesNothing()
+    {
+        TestProgram program;
+        const QString copy = copyOfOneOfTwoMembers(program);
+        DM1->exec(QStringLiteral("PRAGMA busy_timeout=50"));
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+            other.setDatabaseName(program.databasePath());
+            QVERIFY(other.open());
+            QVERIFY(QSqlQuery(other).exec(QStringLiteral("BEGIN IMMEDIATE")));
+            DialogScript dialog;
+            dialog.answer = copy;
+            showMain();
+            MAIN->click(QStringLiteral("N12"));
+            QVERIFY(QSqlQuery(other).exec(QStringLiteral("COMMIT")));
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+        QVERIFY(MAIN->isVisible());
+        QCOMPARE(Msg::records().last().caption, QStringLiteral("错误"));
+        QCOMPARE(Msg::records().last().text, QStringLiteral("恢复数据失败，请重试！!"));
+        QCOMPARE(members(), 2);
+        QCOMPARE(membersIn(program.databasePath()), 2);
+    }
+
     void restoreStopsEarly_data()
     {
         QTest::addColumn<int>("okAnswers");  // questions answered OK before the cancel
@@ -328,11 +365,7 @@ private slots:
     {
         QFETCH(int, okAnswers);
         TestProgram program;
-        program.startAsAdministrator();
-        addMember(QStringLiteral("A"));
-        const QString copy = program.path(QStringLiteral("copy.bak"));
-        QVERIFY(Backup::snapshot(copy));
-        addMember(QStringLiteral("B"));
+        const QString copy = copyOfOneOfTwoMembers(program);
         DialogScript dialog;
         dialog.answer = okAnswers == 3 ? std::nullopt : std::optional<QString>(copy);
         for (int i = 0; i < okAnswers; ++i)
