@@ -53,16 +53,6 @@ QStringList filesIn(const QString &folder)
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-// Shows the main window without its start-up reminders, which would open
-// their own windows while a test waits in a modal window of its own.
-void showMain()
-{
-    MAIN->show();
-    MAIN->Timer1.stop();
-    MAIN->Timer2.stop();
-    MAIN->Timer3.stop();
-}
-
 Tbeifentishi *reminder()
 {
     for (QWidget *w : QApplication::topLevelWidgets())
@@ -130,7 +120,7 @@ private slots:
         program.startAsAdministrator();
         QVERIFY(QDir(program.path(QStringLiteral("backup"))).removeRecursively());
         QTimer::singleShot(0, [] { reminder()->BitBtn2->click(); });
-        showMain();
+        MAIN->show();
         Msg::queueAnswer(Msg::Ok);
         MAIN->close();
         QVERIFY(!MAIN->isVisible());
@@ -172,7 +162,7 @@ private slots:
         });
         reminder()->Choice = QStringLiteral("备份");  // a choice left over is forgotten on showing
         // The reminder only shows after the exit question.
-        showMain();
+        MAIN->show();
         Msg::queueAnswer(Msg::Ok);
         MAIN->close();
         QVERIFY(!MAIN->isVisible());
@@ -253,7 +243,7 @@ private slots:
         const QString copy = copyOfOneOfTwoMembers(program);
         DialogScript dialog;
         dialog.answer = copy;
-        showMain();
+        MAIN->show();
         MAIN->click(QStringLiteral("N12"));
         const QString question = QStringLiteral("数据库恢复将要覆盖原来数据库中所有的数据，继续吗？");
         QStringList texts;
@@ -314,7 +304,7 @@ private slots:
         }
         DialogScript dialog;
         dialog.answer = file;
-        showMain();
+        MAIN->show();
         MAIN->click(QStringLiteral("N12"));
         QVERIFY(MAIN->isVisible());
         QCOMPARE(Msg::records().last().caption, QStringLiteral("错误"));
@@ -341,7 +331,7 @@ private slots:
             QVERIFY(QSqlQuery(other).exec(QStringLiteral("BEGIN IMMEDIATE")));
             DialogScript dialog;
             dialog.answer = copy;
-            showMain();
+            MAIN->show();
             MAIN->click(QStringLiteral("N12"));
             QVERIFY(QSqlQuery(other).exec(QStringLiteral("COMMIT")));
             other.close();
@@ -371,7 +361,7 @@ private slots:
         for (int i = 0; i < okAnswers; ++i)
             Msg::queueAnswer(Msg::Ok);
         Msg::queueAnswer(Msg::Cancel);
-        showMain();
+        MAIN->show();
         MAIN->click(QStringLiteral("N12"));
         QCOMPARE(Msg::records().size(), qMin(okAnswers + 1, 3));
         QCOMPARE(dialog.asked.size(), okAnswers == 3 ? 1 : 0);

@@ -64,16 +64,6 @@ QList<int> historyCounts()
     return n;
 }
 
-// Shows the main window without its start-up reminders, which would open
-// their own windows while a test waits in a modal window of its own.
-void showMain()
-{
-    MAIN->show();
-    MAIN->Timer1.stop();
-    MAIN->Timer2.stop();
-    MAIN->Timer3.stop();
-}
-
 Tzhengli *historyWindow()
 {
     for (QWidget *w : QApplication::topLevelWidgets())
@@ -140,7 +130,7 @@ private slots:
         program.startAs(QStringLiteral("0001"));
         fillHistory({QStringLiteral("2020-01-01")});
         const QStringList before = contents();
-        showMain();
+        MAIN->show();
         MAIN->click(item);
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(Msg::records()[0].caption, QStringLiteral("提示"));
@@ -186,7 +176,7 @@ private slots:
         input.answer = QStringLiteral("A");
         answerOk(2);
         Msg::queueAnswer(Msg::Cancel);
-        showMain();
+        MAIN->show();
         MAIN->click(item);
         QStringList seenCaptions, seenTexts;
         for (const Msg::Record &r : Msg::records()) {
@@ -221,7 +211,7 @@ private slots:
         DM1->exec(QStringLiteral("update 短信设置 set 签名='店', 用户密码='secret', 消费发=1, 短信3='好'"));
         QVERIFY(contents() != delivered);
 
-        showMain();
+        MAIN->show();
         answerOk(3);
         MAIN->click(QStringLiteral("N4"));
         QCOMPARE(contents(), delivered);
@@ -243,7 +233,7 @@ private slots:
         DM1->exec(QStringLiteral("insert into 生日短信记录 (日期) values ('2026-12-11')"));
         const QStringList before = contents();
         failDeletesOf(QStringLiteral("会员卡信息"));  // after several tables were emptied
-        showMain();
+        MAIN->show();
         answerOk(3);
         MAIN->click(QStringLiteral("N4"));
         QCOMPARE(contents(), before);
@@ -286,7 +276,7 @@ private slots:
             QVERIFY(z->isVisible());  // stays open until 退出
             z->BitBtn2->click();
         });
-        showMain();
+        MAIN->show();
         answerOk(3);
         MAIN->click(QStringLiteral("N6"));
         QCOMPARE(shownDate, QStringLiteral("2026-12-12"));
