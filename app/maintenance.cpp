@@ -75,6 +75,16 @@ bool askThreeTimes(const QString &caption, const QString &question, const QStrin
 void showError(const QString &error) { Msg::box(MAIN, QStringLiteral("错误"), error, Msg::Icon::Error); }
 void showDone(const QString &text) { Msg::box(MAIN, QStringLiteral("提示"), text, Msg::Icon::Information); }
 
+// After the commit the success box, after a rollback the error; true on success.
+bool report(bool ok, const QString &error, const QString &success)
+{
+    if (ok)
+        showDone(success);
+    else
+        showError(error);
+    return ok;
+}
+
 }  // namespace
 
 void setFileDialog(FileDialog dialog) { g_fileDialog = std::move(dialog); }
@@ -152,12 +162,8 @@ void N4Click()
                        QStringLiteral("确实进行数据初始化？该操作将清空数据库的全部内容，该操作不可恢复！请谨慎操作！")))
         return;
     QString error;
-    if (!Backup::initialise(&error)) {
-        showError(error);
-        return;
-    }
-    showDone(QStringLiteral("初始化成功！请重新启动软件！"));
-    MAIN->endWithoutQuestion();
+    if (report(Backup::initialise(&error), error, QStringLiteral("初始化成功！请重新启动软件！")))
+        MAIN->endWithoutQuestion();
 }
 
 void N6Click(Tzhengli *history)
@@ -178,11 +184,7 @@ void N5Click()
                        QStringLiteral("清零提示")))
         return;
     QString error;
-    if (!Backup::clearAllPoints(&error)) {
-        showError(error);
-        return;
-    }
-    showDone(QStringLiteral("全部会员卡内积分清零成功！"));
+    report(Backup::clearAllPoints(&error), error, QStringLiteral("全部会员卡内积分清零成功！"));
 }
 
 void N14Click()
@@ -198,11 +200,7 @@ void N14Click()
     if (!card || card->isEmpty())
         return;
     QString error;
-    if (!Backup::clearCardPoints(*card, &error)) {
-        showError(error);
-        return;
-    }
-    showDone(QStringLiteral("单个会员积分清零成功！"));
+    report(Backup::clearCardPoints(*card, &error), error, QStringLiteral("单个会员积分清零成功！"));
 }
 
 }  // namespace Maintenance
