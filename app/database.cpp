@@ -52,17 +52,21 @@ QStringList splitScript(const QString &script)
     return out;
 }
 
-static QString runScript(QSqlDatabase db, const QString &resource, bool substituteAdmin)
+static QString readScript(const QString &resource, QString *error)
 {
     QFile f(resource);
-    if (!f.open(QIODevice::ReadOnly))
-        return QStringLiteral("cannot read ") + resource;
-    QString script = QString::fromUtf8(f.readAll());
-    if (substituteAdmin)
-        script.replace(QStringLiteral("@ADMIN@"), AdministratorCode);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read ") + resource;
+        return QString();
+    }
+    return QString::fromUtf8(f.readAll());
+}
+
+static QString runStatements(QSqlDatabase db, const QStringList &statements)
+{
     if (!db.transaction())
         return db.lastError().text();
-    for (const QString &stmt : splitScript(script)) {
+    for (const QString &stmt : statements) {
         QSqlQuery q(db);
         if (!q.exec(stmt)) {
             const QString err = q.lastError().text() + QStringLiteral("\n") + stmt;
@@ -75,7 +79,27 @@ static QString runScript(QSqlDatabase db, const QString &resource, bool substitu
     return QString();
 }
 
-QString createSchema(QSqlDatabase db) { return runScript(db, QStringLiteral(":/resources/schema.sql"), false); }
-QString insertSeedRows(QSqlDatabase db) { return runScript(db, QStringLiteral(":/resources/seed.sql"), true); }
+QString createSchema(QSqlDatabase db)
+{
+    QString error;
+    const QString script = readScript(QStringLiteral(":/resources/schema.sql"), &error);
+    return error.isEmpty() ? runStatements(db, splitScript(script)) : error;
+}
+
+QStringList seedStatements()
+{
+    QString error;
+    QString script = readScript(QStringLiteral(":/resources/seed.sql"), &error);
+    script.replace(QStringLiteral("@ADMIN@"), AdministratorCode);
+    return splitScript(script);
+}
+
+QString insertSeedRows(QSqlDatabase db)
+{
+    const QStringList statements = seedStatements();
+    if (statements.isEmpty())
+        return QStringLiteral("cannot read :/resources/seed.sql");
+    return runStatements(db, statements);
+}
 
 }  // namespace Database

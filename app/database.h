@@ -22,5 +22,8 @@ QStringList splitScript(const QString &script);
 // never creates tables. Returns an error text, empty on success.
 QString createSchema(QSqlDatabase db);
 QString insertSeedRows(QSqlDatabase db);
+// The seed rows' statements, the administrator's code filled in (the data
+// initialisation runs them inside its own transaction).
+QStringList seedStatements();
 
 }  // namespace Database

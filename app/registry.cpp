@@ -1,11 +1,14 @@
 #include "app/registry.h"
 
+#include "app/beifentishi.h"
 #include "app/caozuorenyuan.h"
 #include "app/guaqi.h"
+#include "app/maintenance.h"
 #include "app/mainfrm.h"
 #include "app/xinzengcaozuorenyuan.h"
 #include "app/xiugaicaozuoyuan.h"
 #include "app/xiugaimima.h"
+#include "app/zhengli.h"
 #include "members/chongfutishi.h"
 #include "members/jifenchaxun.h"
 #include "members/shengrifrm.h"
@@ -100,6 +103,8 @@ void createRunWindows()
     setOpener(QStringLiteral("RzToolButton5"), [] { Lock::run(MAIN); });
     // The goods catalogue with its add, change and import windows.
     modal(new Tpeijiankucun(keep(new Txinshangpin), keep(new Txiugaikucun), keep(new Tdaoru1)), {"N17"});
+    // Backup, restore and data maintenance, with the daily backup on closing.
+    Maintenance::install(keep(new Tbeifentishi), keep(new Tzhengli));
 }
 
 void destroyRunWindows()

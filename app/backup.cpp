@@ -1,0 +1,268 @@
+#include "app/backup.h"
+
+#include "app/database.h"
+#include "app/dm1frm.h"
+#include "platform/clock.h"
+#include "platform/programfolder.h"
+#include "platform/textutil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+namespace Backup {
+namespace {
+
+bool fail(QString *error, const QString &why)
+{
+    if (error)
+        *error = why;
+    return false;
+}
+
+// Flushes a file (or a folder's entries) to the disk.
+void syncPath(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// An empty file beside target that a copy is written into before it takes
+// target's place; removed again unless handed over.
+std::unique_ptr<QTemporaryFile> tempBeside(const QString &target, QString *error)
+{
+    const QFileInfo info(target);
+    auto tmp = std::make_unique<QTemporaryFile>(info.absolutePath() + QStringLiteral("/.") + info.fileName()
+                                                + QStringLiteral(".XXXXXX"));
+    if (!tmp->open()) {
+        fail(error, tmp->errorString());
+        return nullptr;
+    }
+    tmp->close();
+    return tmp;
+}
+
+// Makes the finished copy target in one step: readers see the old file or
+// the complete new one, never a part.
+bool putInPlace(QTemporaryFile &tmp, const QString &target, QString *error)
+{
+    syncPath(tmp.fileName());
+    if (std::rename(QFile::encodeName(tmp.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
+        return fail(error, QString::fromLocal8Bit(std::strerror(errno)));
+    tmp.setAutoRemove(false);
+    syncPath(QFileInfo(target).absolutePath());
+    return true;
+}
+
+// VACUUM INTO the empty temporary file: SQLite writes a consistent copy of
+// the database as it stands at this moment.
+bool vacuumInto(QSqlDatabase db, const QString &file, QString *error)
+{
+    QSqlQuery q(db);
+    if (!q.prepare(QStringLiteral("VACUUM INTO ?")))
+        return fail(error, q.lastError().text());
+    q.addBindValue(file);
+    if (!q.exec())
+        return fail(error, q.lastError().text());
+    return true;
+}
+
+sqlite3 *handleOf(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.data());
+}
+
+// Copies every page of source over the open database of target with SQLite's
+// online backup: one write transaction on target, so target holds either its
+// old content or the complete copy, also after a crash.
+bool copyInto(const QSqlDatabase &source, const QSqlDatabase &target, QString *error)
+{
+    sqlite3 *from = handleOf(source);
+    sqlite3 *to = handleOf(target);
+    if (!from || !to)
+        return fail(error, QStringLiteral("数据库没有打开"));
+    sqlite3_backup *backup = sqlite3_backup_init(to, "main", from, "main");
+    if (!backup)
+        return fail(error, QString::fromUtf8(sqlite3_errmsg(to)));
+    const int step = sqlite3_backup_step(backup, -1);
+    const int finish = sqlite3_backup_finish(backup);
+    if (step != SQLITE_DONE || finish != SQLITE_OK)
+        return fail(error, QString::fromUtf8(sqlite3_errstr(step != SQLITE_DONE ? step : finish)));
+    return true;
+}
+
+// A read-only look at a file chosen for restoring. Fails with NotOurs unless
+// it is an intact SQLite database holding every table of this program.
+class Probe
+{
+public:
+    explicit Probe(const QString &file)
+    {
+        static int counter = 0;
+        m_name = QStringLiteral("restore-probe-%1").arg(++counter);
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=10000"));
+        db.open();
+    }
+    ~Probe()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_name, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
+
+    bool isOurs() const
+    {
+        QSqlDatabase d = db();
+        if (!d.isOpen())
+            return false;
+        QSqlQuery check(d);
+        if (!check.exec(QStringLiteral("PRAGMA quick_check")) || !check.next()
+            || check.value(0).toString() != QLatin1String("ok"))
+            return false;
+        for (const QString &table : Database::tableNames()) {
+            QSqlQuery q(d);
+            q.prepare(QStringLiteral("select 1 from sqlite_master where type='table' and name=?"));
+            q.addBindValue(table);
+            if (!q.exec() || !q.next())
+                return false;
+        }
+        return true;
+    }
+
+private:
+    QString m_name;
+};
+
+// Runs statements in one write transaction on DM1.
+bool inTransaction(const std::function<void()> &body, QString *error)
+{
+    if (!DM1 || !DM1->isOpen())
+        return fail(error, QStringLiteral("数据库没有打开"));
+    return DM1->transaction(body, error);
+}
+
+}  // namespace
+
+QString dailyBackupFile(const QDate &day)
+{
+    return ProgramFolder::file(QStringLiteral("backup/") + Text::dbDate(day) + QStringLiteral(".bak"));
+}
+
+bool snapshot(const QString &target, QString *error)
+{
+    if (!DM1 || !DM1->isOpen())
+        return fail(error, QStringLiteral("数据库没有打开"));
+    if (target.isEmpty())
+        return fail(error, QStringLiteral("没有文件名"));
+    if (QFileInfo(target).isDir())
+        return fail(error, QStringLiteral("这是一个文件夹：") + target);
+    auto tmp = tempBeside(target, error);
+    if (!tmp)
+        return false;
+    return vacuumInto(DM1->ADOConnection1(), tmp->fileName(), error) && putInPlace(*tmp, target, error);
+}
+
+bool dailyBackup()
+{
+    if (!QFileInfo(ProgramFolder::file(QStringLiteral("backup"))).isDir())
+        return false;
+    return snapshot(dailyBackupFile(Clock::today()));
+}
+
+RestoreResult restore(const QString &source, QString *error)
+{
+    if (!DM1 || !DM1->isOpen() || DM1->inTransaction()) {
+        fail(error, QStringLiteral("数据库没有打开"));
+        return RestoreResult::Failed;
+    }
+    if (!QFileInfo(source).isFile()) {
+        fail(error, QStringLiteral("文件不存在：") + source);
+        return RestoreResult::Failed;
+    }
+    // The database itself chosen: it already holds what it would get.
+    if (QFileInfo(source).canonicalFilePath() == QFileInfo(TDM1::databasePath()).canonicalFilePath())
+        return RestoreResult::Restored;
+    Probe probe(source);
+    if (!probe.isOurs()) {
+        fail(error, QStringLiteral("不是本系统的数据库文件：") + source);
+        return RestoreResult::NotOurs;
+    }
+    // DM1 stays open: the windows' shared queries keep their connection, and
+    // other copies of the program see the restored data, not a file that
+    // was swapped under them.
+    return copyInto(probe.db(), DM1->ADOConnection1(), error) ? RestoreResult::Restored : RestoreResult::Failed;
+}
+
+bool initialise(QString *error)
+{
+    // Every table is emptied; the seed rows then give the administrator
+    // (no password), the receipt footer, the card-type switch and the SMS
+    // settings of a delivered database.
+    static const char *const tables[] = {"生日短信记录", "票尾",   "商品管理",   "礼品入库记录", "礼品使用记录",
+                                         "礼品",         "挂失记录", "口头挂失记录", "流水记录",     "会员卡信息",
+                                         "消费记录",     "卡类别", "自动变卡",   "操作员",       "短信设置"};
+    const QStringList seed = Database::seedStatements();
+    return inTransaction(
+        [&] {
+            if (seed.isEmpty())
+                throw DbError{QStringLiteral("无法读取初始数据")};
+            for (const char *table : tables)
+                DM1->exec(QStringLiteral("delete from \"%1\"").arg(QString::fromUtf8(table)));
+            for (const QString &stmt : seed)
+                DM1->exec(stmt);
+        },
+        error);
+}
+
+bool deleteHistory(const QDate &before, QString *error)
+{
+    static const char *const dated[][2] = {{"礼品入库记录", "日期"}, {"礼品使用记录", "日期"},
+                                           {"挂失记录", "日期"},     {"口头挂失记录", "口头挂失日期"},
+                                           {"流水记录", "日期"},     {"消费记录", "日期"}};
+    const QString day = Text::dbDate(before);
+    return inTransaction(
+        [&] {
+            for (const auto &[table, column] : dated)
+                DM1->exec(QStringLiteral("delete from \"%1\" where \"%2\"<?")
+                              .arg(QString::fromUtf8(table), QString::fromUtf8(column)),
+                          {day});
+        },
+        error);
+}
+
+bool clearAllPoints(QString *error)
+{
+    return inTransaction([] { DM1->exec(QStringLiteral("update 会员卡信息 set 积分=0")); }, error);
+}
+
+bool clearCardPoints(const QString &cardNumber, QString *error)
+{
+    return inTransaction([&] { DM1->exec(QStringLiteral("update 会员卡信息 set 积分=0 where 会员卡号=?"), {cardNumber}); },
+                         error);
+}
+
+}  // namespace Backup

@@ -1,0 +1,206 @@
+#include "app/maintenance.h"
+
+#include "app/backup.h"
+#include "app/beifentishi.h"
+#include "app/login.h"
+#include "app/mainfrm.h"
+#include "app/registry.h"
+#include "app/zhengli.h"
+#include "platform/clock.h"
+#include "platform/gridexport.h"
+#include "platform/inifile.h"
+#include "platform/msgbox.h"
+#include "platform/textutil.h"
+
+#include <QFileDialog>
+#include <QInputDialog>
+
+namespace Maintenance {
+namespace {
+
+const QString Filter = QStringLiteral("BAK文件|*.BAK|所有文件|*.*");
+const QString ReminderKey = QStringLiteral("备份提示");
+
+FileDialog g_fileDialog;
+InputBox g_inputBox;
+QString g_suggested;
+
+std::optional<QString> realFileDialog(bool save, const QString &suggested)
+{
+    QFileDialog d(MAIN, save ? QStringLiteral("另存为") : QStringLiteral("打开"));
+    d.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    d.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    d.setNameFilters(GridExport::nameFilters(Filter));
+    if (save)
+        d.selectFile(suggested);
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
+        return std::nullopt;
+    return d.selectedFiles().constFirst();
+}
+
+std::optional<QString> realInputBox(const QString &caption, const QString &prompt)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(MAIN, caption, prompt, QLineEdit::Normal, QString(), &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+std::optional<QString> chooseFile(bool save)
+{
+    return g_fileDialog ? g_fileDialog(save, g_suggested) : realFileDialog(save, g_suggested);
+}
+
+// The administrator test; a refusal is the box captioned "提示".
+bool administrator(const QString &refusal)
+{
+    if (isAdministrator())
+        return true;
+    Msg::box(MAIN, QStringLiteral("提示"), refusal, Msg::Icon::Error);
+    return false;
+}
+
+// The three questions (plain, "再次核对：", "第三次核对："); false at the
+// first Cancel. The third may carry a longer text and its own caption.
+bool askThreeTimes(const QString &caption, const QString &question, const QString &third = QString(),
+                   const QString &thirdCaption = QString())
+{
+    return Msg::confirm(MAIN, caption, question)
+           && Msg::confirm(MAIN, caption, QStringLiteral("再次核对：") + question)
+           && Msg::confirm(MAIN, thirdCaption.isEmpty() ? caption : thirdCaption,
+                           QStringLiteral("第三次核对：") + (third.isEmpty() ? question : third));
+}
+
+void showError(const QString &error) { Msg::box(MAIN, QStringLiteral("错误"), error, Msg::Icon::Error); }
+void showDone(const QString &text) { Msg::box(MAIN, QStringLiteral("提示"), text, Msg::Icon::Information); }
+
+// After the commit the success box, after a rollback the error; true on success.
+bool report(bool ok, const QString &error, const QString &success)
+{
+    if (ok)
+        showDone(success);
+    else
+        showError(error);
+    return ok;
+}
+
+}  // namespace
+
+void setFileDialog(FileDialog dialog) { g_fileDialog = std::move(dialog); }
+void setInputBox(InputBox box) { g_inputBox = std::move(box); }
+QString suggestedBackupName() { return g_suggested; }
+
+void install(Tbeifentishi *reminder, Tzhengli *history)
+{
+    g_suggested = Text::showDate(Clock::today());
+    Registry::setOpener(QStringLiteral("N3"), N3Click);
+    Registry::setOpener(QStringLiteral("N12"), N12Click);
+    Registry::setOpener(QStringLiteral("N4"), N4Click);
+    Registry::setOpener(QStringLiteral("N6"), [history] { N6Click(history); });
+    Registry::setOpener(QStringLiteral("N5"), N5Click);
+    Registry::setOpener(QStringLiteral("N14"), N14Click);
+    if (MAIN)
+        MAIN->onClose = [reminder] { FormClose(reminder); };
+}
+
+void FormClose(Tbeifentishi *reminder)
+{
+    const QString remind = Settings::read(ReminderKey, QStringLiteral("是"));
+    // A failed daily copy (no backup folder, full disk) is not reported.
+    Backup::dailyBackup();
+    if (remind != QStringLiteral("是"))
+        return;
+    reminder->exec();
+    if (reminder->Choice == QStringLiteral("备份"))
+        MAIN->click(QStringLiteral("N3"));
+    else if (reminder->Choice == QStringLiteral("不提醒"))
+        Settings::write(ReminderKey, QStringLiteral("否"));
+}
+
+void N3Click()
+{
+    const std::optional<QString> chosen = chooseFile(true);
+    if (!chosen || chosen->isEmpty())
+        return;
+    g_suggested = *chosen;
+    // ".bak" is always appended, also to a name that already ends in it.
+    if (Backup::snapshot(*chosen + QStringLiteral(".bak")))
+        showDone(QStringLiteral("备份数据成功！"));
+    else
+        showError(QStringLiteral("备份数据失败，请重试！"));
+}
+
+void N12Click()
+{
+    if (!administrator(QStringLiteral("只有系统管理员有数据恢复的权限！请用系统管理员重新登录进行数据恢复！")))
+        return;
+    if (!askThreeTimes(QStringLiteral("数据恢复"), QStringLiteral("数据库恢复将要覆盖原来数据库中所有的数据，继续吗？")))
+        return;
+    const std::optional<QString> chosen = chooseFile(false);
+    if (!chosen || chosen->isEmpty())
+        return;
+    switch (Backup::restore(*chosen)) {
+    case Backup::RestoreResult::Restored:
+        showDone(QStringLiteral("恢复数据成功！请重新运行软件继续使用！"));
+        MAIN->endWithoutQuestion();
+        break;
+    case Backup::RestoreResult::NotOurs:
+        showError(QStringLiteral("所选文件不是本系统的数据库备份文件，数据没有恢复！"));
+        break;
+    case Backup::RestoreResult::Failed:
+        showError(QStringLiteral("恢复数据失败，请重试！!"));
+        break;
+    }
+}
+
+void N4Click()
+{
+    if (!administrator(QStringLiteral("只有系统管理员有数据初始化的权限！请用系统管理员重新登录进行数据初始化！")))
+        return;
+    if (!askThreeTimes(QStringLiteral("数据初始化"),
+                       QStringLiteral("确实进行数据初始化？该操作将清空数据库的全部内容，该操作不可恢复！请谨慎操作！")))
+        return;
+    QString error;
+    if (report(Backup::initialise(&error), error, QStringLiteral("初始化成功！请重新启动软件！")))
+        MAIN->endWithoutQuestion();
+}
+
+void N6Click(Tzhengli *history)
+{
+    if (!administrator(QStringLiteral("只有系统管理员有历史数据删除的权限！请用系统管理员重新登录进行历史数据删除！")))
+        return;
+    if (!askThreeTimes(QStringLiteral("数据删除询问"), QStringLiteral("历史数据删除将要删除数据库中一部分数据，继续吗？")))
+        return;
+    history->exec();
+}
+
+void N5Click()
+{
+    if (!administrator(QStringLiteral("只有系统管理员有此权限！请重新用系统管理员登录后进行清零操作！")))
+        return;
+    if (!askThreeTimes(QStringLiteral("清零询问"), QStringLiteral("确实进行全部会员卡内积分清零？"),
+                       QStringLiteral("确实进行全部会员卡内积分清零？该操作将使全部会员的积分变为0，该操作不可恢复！请谨慎操作！"),
+                       QStringLiteral("清零提示")))
+        return;
+    QString error;
+    report(Backup::clearAllPoints(&error), error, QStringLiteral("全部会员卡内积分清零成功！"));
+}
+
+void N14Click()
+{
+    if (!administrator(QStringLiteral("只有系统管理员有此权限！请用系统管理员重新登录后进行清零操作！")))
+        return;
+    if (!askThreeTimes(QStringLiteral("清零询问"), QStringLiteral("确实进行单个会员积分清零？"),
+                       QStringLiteral("确实进行单个会员积分清零？该操作将使该会员的积分变为0，该操作不可恢复！请谨慎操作！")))
+        return;
+    const QString caption = QStringLiteral("请输入");
+    const QString prompt = QStringLiteral("请输入要清零的会员卡号") + QString(10, u' ');
+    const std::optional<QString> card = g_inputBox ? g_inputBox(caption, prompt) : realInputBox(caption, prompt);
+    if (!card || card->isEmpty())
+        return;
+    QString error;
+    report(Backup::clearCardPoints(*card, &error), error, QStringLiteral("单个会员积分清零成功！"));
+}
+
+}  // namespace Maintenance

@@ -1,0 +1,374 @@
+// Backups: the daily copy on closing with its reminder, the copy on demand
+// and putting a copy back over the database.
+#include "app/backup.h"
+#include "app/beifentishi.h"
+#include "app/database.h"
+#include "app/dm1frm.h"
+#include "app/mainfrm.h"
+#include "app/maintenance.h"
+#include "platform/inifile.h"
+#include "platform/msgbox.h"
+#include "tests/support/fixture.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QtTest>
+
+namespace {
+
+// Count of members in a database file, read through its own connection
+// (-1 when the file is not a readable database).
+int membersIn(const QString &file)
+{
+    int n = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peek"));
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("select count(*) from 会员卡信息")) && q.next())
+                n = q.value(0).toInt();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("peek"));
+    return n;
+}
+
+void addMember(const QString &card)
+{
+    DM1->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 会员姓名, 积分) values (?, ?, 10)"), {card, card});
+}
+
+int members() { return DM1->scalar(QStringLiteral("select count(*) from 会员卡信息")).toInt(); }
+
+// Files other than the expected ones (left-over temporary copies).
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+Tbeifentishi *reminder()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *r = qobject_cast<Tbeifentishi *>(w))
+            return r;
+    return nullptr;
+}
+
+// The file dialog answers with this name (or cancels) and remembers what it
+// was asked.
+struct DialogScript
+{
+    std::optional<QString> answer;
+    QList<QPair<bool, QString>> asked;  // save?, suggested name
+    DialogScript()
+    {
+        Maintenance::setFileDialog([this](bool save, const QString &suggested) {
+            asked.append({save, suggested});
+            return answer;
+        });
+    }
+    ~DialogScript() { Maintenance::setFileDialog({}); }
+};
+
+// Started as the administrator with two members and a copy taken when the
+// database held only the first.
+QString copyOfOneOfTwoMembers(TestProgram &program)
+{
+    program.startAsAdministrator();
+    addMember(QStringLiteral("A"));
+    const QString copy = program.path(QStringLiteral("copy.bak"));
+    if (!Backup::snapshot(copy))
+        qFatal("cannot take the copy");
+    addMember(QStringLiteral("B"));
+    return copy;
+}
+
+}  // namespace
+
+class BackupTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void dailyBackupHoldsTheStateOfTheLastExit()
+    {
+        TestProgram program;
+        program.startAsAdministrator();
+        Settings::write(QStringLiteral("备份提示"), QStringLiteral("否"));
+        const QString daily = program.path(QStringLiteral("backup/2026-12-12.bak"));
+        QCOMPARE(Backup::dailyBackupFile(QDate(2026, 12, 12)), daily);
+
+        addMember(QStringLiteral("A"));
+        MAIN->onClose();
+        QCOMPARE(membersIn(daily), 1);
+        addMember(QStringLiteral("B"));
+        MAIN->onClose();
+        QCOMPARE(membersIn(daily), 2);
+        QCOMPARE(filesIn(program.path(QStringLiteral("backup"))), QStringList{QStringLiteral("2026-12-12.bak")});
+        QVERIFY(Msg::records().isEmpty());
+    }
+
+    void noBackupFolderIsNotReported()
+    {
+        TestProgram program;
+        program.startAsAdministrator();
+        QVERIFY(QDir(program.path(QStringLiteral("backup"))).removeRecursively());
+        QTimer::singleShot(0, [] { reminder()->BitBtn2->click(); });
+        MAIN->show();
+        Msg::queueAnswer(Msg::Ok);
+        MAIN->close();
+        QVERIFY(!MAIN->isVisible());
+        QVERIFY(!QFileInfo::exists(program.path(QStringLiteral("backup"))));
+        QCOMPARE(Msg::records().size(), 1);  // only the exit question
+    }
+
+    // The reminder after the daily copy: its three buttons and its close box.
+    void reminderChoices_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("mayBackUp");  // permission 3
+        QTest::addColumn<bool>("dialogOpens");
+        QTest::addColumn<QString>("setting");
+        QTest::newRow("再次备份") << "BitBtn1" << true << true << "是";
+        QTest::newRow("再次备份 without permission") << "BitBtn1" << false << false << "是";
+        QTest::newRow("不手动备份") << "BitBtn2" << true << false << "是";
+        QTest::newRow("下次不提醒备份") << "BitBtn3" << true << false << "否";
+        QTest::newRow("close box") << "" << true << false << "是";
+    }
+    void reminderChoices()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, mayBackUp);
+        QFETCH(bool, dialogOpens);
+        QFETCH(QString, setting);
+        TestProgram program;
+        program.startAsAdministrator();
+        MAIN->action(QStringLiteral("N3"))->setEnabled(mayBackUp);
+        DialogScript dialog;  // cancels
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            Tbeifentishi *r = reminder();
+            shown = r->windowTitle() + u'|' + r->Choice;
+            if (button.isEmpty())
+                r->reject();
+            else
+                r->findChild<QPushButton *>(button)->click();
+        });
+        reminder()->Choice = QStringLiteral("备份");  // a choice left over is forgotten on showing
+        // The reminder only shows after the exit question.
+        MAIN->show();
+        Msg::queueAnswer(Msg::Ok);
+        MAIN->close();
+        QVERIFY(!MAIN->isVisible());
+        QCOMPARE(shown, QStringLiteral("退出备份提示|不备份"));
+        QVERIFY(QFileInfo::exists(program.path(QStringLiteral("backup/2026-12-12.bak"))));
+        QCOMPARE(dialog.asked.size(), dialogOpens ? 1 : 0);
+        QCOMPARE(Settings::read(QStringLiteral("备份提示"), QStringLiteral("是")), setting);
+    }
+
+    void manualBackup()
+    {
+        TestProgram program;
+        program.startAsAdministrator();
+        addMember(QStringLiteral("A"));
+        DialogScript dialog;
+        const QString chosen = program.path(QStringLiteral("x.bak"));
+        dialog.answer = chosen;
+        MAIN->click(QStringLiteral("N3"));
+        // ".bak" is appended also to a name ending in it.
+        QCOMPARE(membersIn(chosen + QStringLiteral(".bak")), 1);
+        QVERIFY(!QFileInfo::exists(chosen));
+        QCOMPARE(Msg::records().size(), 1);
+        QCOMPARE(Msg::records()[0].caption, QStringLiteral("提示"));
+        QCOMPARE(Msg::records()[0].text, QStringLiteral("备份数据成功！"));
+        QCOMPARE(Msg::records()[0].icon, Msg::Icon::Information);
+
+        // A second backup to the same name replaces the file; the dialog
+        // offers the last name chosen (first: today as yyyy-M-d).
+        addMember(QStringLiteral("B"));
+        MAIN->click(QStringLiteral("N3"));
+        QCOMPARE(membersIn(chosen + QStringLiteral(".bak")), 2);
+        QCOMPARE(dialog.asked, (QList<QPair<bool, QString>>{{true, QStringLiteral("2026-12-12")}, {true, chosen}}));
+        QCOMPARE(filesIn(program.folder()), QStringList{QStringLiteral("x.bak.bak")});
+
+        // Cancelled or empty: nothing.
+        Msg::clearRecords();
+        dialog.answer = std::nullopt;
+        MAIN->click(QStringLiteral("N3"));
+        dialog.answer = QString();
+        MAIN->click(QStringLiteral("N3"));
+        QVERIFY(Msg::records().isEmpty());
+
+        // A folder that does not exist: the failure box.
+        dialog.answer = program.path(QStringLiteral("missing/y"));
+        MAIN->click(QStringLiteral("N3"));
+        QCOMPARE(Msg::records().size(), 1);
+        QCOMPARE(Msg::records()[0].caption, QStringLiteral("错误"));
+        QCOMPARE(Msg::records()[0].text, QStringLiteral("备份数据失败，请重试！"));
+        QCOMPARE(Msg::records()[0].icon, Msg::Icon::Error);
+    }
+
+    // A copy taken while another connection holds an unfinished write shows
+    // the committed state only.
+    void snapshotIsConsistent()
+    {
+        TestProgram program;
+        program.openDatabase();
+        addMember(QStringLiteral("A"));
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+            other.setDatabaseName(program.databasePath());
+            QVERIFY(other.open());
+            QVERIFY(other.transaction());
+            QSqlQuery q(other);
+            QVERIFY(q.exec(QStringLiteral("insert into 会员卡信息 (会员卡号) values ('B')")));
+            QString error;
+            QVERIFY2(Backup::snapshot(program.path(QStringLiteral("copy.bak")), &error), qPrintable(error));
+            other.rollback();
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+        QCOMPARE(membersIn(program.path(QStringLiteral("copy.bak"))), 1);
+    }
+
+    void restore()
+    {
+        TestProgram program;
+        const QString copy = copyOfOneOfTwoMembers(program);
+        DialogScript dialog;
+        dialog.answer = copy;
+        MAIN->show();
+        MAIN->click(QStringLiteral("N12"));
+        const QString question = QStringLiteral("数据库恢复将要覆盖原来数据库中所有的数据，继续吗？");
+        QStringList texts;
+        for (const Msg::Record &r : Msg::records()) {
+            texts << r.text;
+            QCOMPARE(r.caption, texts.size() < 4 ? QStringLiteral("数据恢复") : QStringLiteral("提示"));
+        }
+        QCOMPARE(texts, (QStringList{question, QStringLiteral("再次核对：") + question,
+                                     QStringLiteral("第三次核对：") + question,
+                                     QStringLiteral("恢复数据成功！请重新运行软件继续使用！")}));
+        QCOMPARE(Msg::records().last().icon, Msg::Icon::Information);
+        QCOMPARE(dialog.asked.size(), 1);
+        QVERIFY(!dialog.asked[0].first);
+        // The program ends without the exit question; the database holds the copy.
+        QVERIFY(!MAIN->isVisible());
+        QCOMPARE(membersIn(program.databasePath()), 1);
+        QCOMPARE(members(), 1);  // the open connection reads the restored data
+        QCOMPARE(filesIn(program.path(QStringLiteral("database"))), QStringList{QStringLiteral("database.db")});
+    }
+
+    // Files that are not a database of this program are refused before
+    // anything is replaced; the program keeps running on its database.
+    void restoreRefusesForeignFiles_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("text file") << "text";
+        QTest::newRow("database without our tables") << "foreign";
+        QTest::newRow("one table missing") << "missing table";
+        QTest::newRow("file gone") << "gone";
+    }
+    void restoreRefusesForeignFiles()
+    {
+        QFETCH(QString, kind);
+        TestProgram program;
+        program.startAsAdministrator();
+        addMember(QStringLiteral("A"));
+        const QString file = program.path(QStringLiteral("other.bak"));
+        if (kind == QLatin1String("text")) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("Standard Jet DB not really");
+        } else if (kind != QLatin1String("gone")) {
+            if (kind == QLatin1String("foreign")) {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("make"));
+                db.setDatabaseName(file);
+                QVERIFY(db.open());
+                QSqlQuery(db).exec(QStringLiteral("create table t (x)"));
+                db.close();
+            } else {
+                QVERIFY(Backup::snapshot(file));
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("make"));
+                db.setDatabaseName(file);
+                QVERIFY(db.open());
+                QVERIFY(QSqlQuery(db).exec(QStringLiteral("drop table 票尾")));
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("make"));
+        }
+        DialogScript dialog;
+        dialog.answer = file;
+        MAIN->show();
+        MAIN->click(QStringLiteral("N12"));
+        QVERIFY(MAIN->isVisible());
+        QCOMPARE(Msg::records().last().caption, QStringLiteral("错误"));
+        QCOMPARE(Msg::records().last().icon, Msg::Icon::Error);
+        QCOMPARE(Msg::records().last().text, kind == QLatin1String("gone")
+                                                 ? QStringLiteral("恢复数据失败，请重试！!")
+                                                 : QStringLiteral("所选文件不是本系统的数据库备份文件，数据没有恢复！"));
+        QVERIFY(DM1->isOpen());
+        QCOMPARE(members(), 1);
+        QCOMPARE(filesIn(program.path(QStringLiteral("database"))), QStringList{QStringLiteral("database.db")});
+    }
+
+    // A database that cannot be written now (another copy of the program is
+    // in the middle of a save): the failure box, the database as it was.
+    void restoreThatCannotWriteChangesNothing()
+    {
+        TestProgram program;
+        const QString copy = copyOfOneOfTwoMembers(program);
+        DM1->exec(QStringLiteral("PRAGMA busy_timeout=50"));
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+            other.setDatabaseName(program.databasePath());
+            QVERIFY(other.open());
+            QVERIFY(QSqlQuery(other).exec(QStringLiteral("BEGIN IMMEDIATE")));
+            DialogScript dialog;
+            dialog.answer = copy;
+            MAIN->show();
+            MAIN->click(QStringLiteral("N12"));
+            QVERIFY(QSqlQuery(other).exec(QStringLiteral("COMMIT")));
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+        QVERIFY(MAIN->isVisible());
+        QCOMPARE(Msg::records().last().caption, QStringLiteral("错误"));
+        QCOMPARE(Msg::records().last().text, QStringLiteral("恢复数据失败，请重试！!"));
+        QCOMPARE(members(), 2);
+        QCOMPARE(membersIn(program.databasePath()), 2);
+    }
+
+    void restoreStopsEarly_data()
+    {
+        QTest::addColumn<int>("okAnswers");  // questions answered OK before the cancel
+        QTest::newRow("first question") << 0;
+        QTest::newRow("third question") << 2;
+        QTest::newRow("file dialog") << 3;
+    }
+    void restoreStopsEarly()
+    {
+        QFETCH(int, okAnswers);
+        TestProgram program;
+        const QString copy = copyOfOneOfTwoMembers(program);
+        DialogScript dialog;
+        dialog.answer = okAnswers == 3 ? std::nullopt : std::optional<QString>(copy);
+        for (int i = 0; i < okAnswers; ++i)
+            Msg::queueAnswer(Msg::Ok);
+        Msg::queueAnswer(Msg::Cancel);
+        MAIN->show();
+        MAIN->click(QStringLiteral("N12"));
+        QCOMPARE(Msg::records().size(), qMin(okAnswers + 1, 3));
+        QCOMPARE(dialog.asked.size(), okAnswers == 3 ? 1 : 0);
+        QVERIFY(MAIN->isVisible());
+        QCOMPARE(members(), 2);
+    }
+};
+
+QTEST_MAIN(BackupTest)
+#include "tst_backup.moc"
