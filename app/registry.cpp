@@ -16,13 +16,16 @@
 #include "members/xinhuiyuan.h"
 #include "members/xinzenghuiyuan.h"
 #include "members/xiugaihuiyuan.h"
-#include "points/Unit2.h"
 #include "points/canshu.h"
 #include "points/dangejifenfrm.h"
 #include "points/daoru1.h"
+#include "points/huizongchaxun.h"
 #include "points/peijiankucun.h"
 #include "points/songjifenfrm.h"
 #include "points/tuihuofrm.h"
+#include "points/Unit2.h"
+#include "points/xiangxijilu.h"
+#include "points/xiaofeijilu.h"
 #include "points/xinshangpin.h"
 #include "points/xiugaikucun.h"
 #include "sms/duanxinfrm.h"
@@ -66,6 +69,8 @@ void createChildFactories()
     g_children.insert(QStringLiteral("N36"), [] { return new Ttuihuo; });
     g_children.insert(QStringLiteral("N29"), [] { return new Txinhuiyuan; });
     g_children.insert(QStringLiteral("N31"), [] { return new Tquanbuhuiyuan; });
+    g_children.insert(QStringLiteral("N39"), [] { return new Txiangxijilu; });
+    g_children.insert(QStringLiteral("N43"), [] { return new Txiaofeijilu; });
 }
 }  // namespace
 
@@ -100,6 +105,8 @@ void createRunWindows()
     setOpener(QStringLiteral("RzToolButton5"), [] { Lock::run(MAIN); });
     // The goods catalogue with its add, change and import windows.
     modal(new Tpeijiankucun(keep(new Txinshangpin), keep(new Txiugaikucun), keep(new Tdaoru1)), {"N17"});
+    // The consumption history opens the totals per member.
+    modal(new Thuizongchaxun, {"Thuizongchaxun"});
 }
 
 void destroyRunWindows()
