@@ -149,8 +149,8 @@ Txiangxijilu::Txiangxijilu(QWidget *parent)
     // opening from the menu lists the whole ledger again.
     if (MAIN) {
         if (QAction *n39 = MAIN->action(QStringLiteral("N39")))
-            connect(n39, &QAction::triggered, this, [] {
-                if (MAIN)
+            connect(n39, &QAction::triggered, this, [this] {
+                if (MAIN && m_shown)
                     MAIN->HistoryAutoQuery = true;
             });
     }
