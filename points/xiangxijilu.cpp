@@ -10,7 +10,6 @@
 #include "points/undo.h"
 
 #include <QAction>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMdiSubWindow>
@@ -93,37 +92,26 @@ void query(SharedQuery *q, const HistoryConditions &c) { History::open(q, QStrin
 
 }  // namespace PointsHistory
 
-namespace {
-SharedQuery *ledger() { return DM1->query(QStringLiteral("ADOQuery8")); }
-}  // namespace
-
-Txiangxijilu::Txiangxijilu(QWidget *parent)
+HistoryWindow::HistoryWindow(const QString &name, const QString &caption, const QList<GridColumn> &columns,
+                             SharedQuery *q, const QString &popupItem, QWidget *parent)
     : QWidget(parent)
 {
-    setObjectName(QStringLiteral("xiangxijilu"));
-    setWindowTitle(QStringLiteral("会员积分增减历史记录"));
+    setObjectName(name);
+    setWindowTitle(caption);
 
     panel = new HistoryFilterPanel(this);
     panel->addColumnCondition(History::conditionColumns());
-
-    BitBtn2 = Form::button(this, QStringLiteral("BitBtn2"), QStringLiteral("开始查询"));
-    BitBtn1 = Form::button(this, QStringLiteral("BitBtn1"), QStringLiteral("删除记录"));
-    BitBtn4 = Form::button(this, QStringLiteral("BitBtn4"), QStringLiteral("打印"));
-    BitBtn6 = Form::button(this, QStringLiteral("BitBtn6"), QStringLiteral("EXCEL"));
-    BitBtn3 = Form::button(this, QStringLiteral("BitBtn3"), QStringLiteral("退出"));
-    auto *buttons = new QHBoxLayout;
-    for (QPushButton *b : {BitBtn2, BitBtn1, BitBtn4, BitBtn6, BitBtn3})
-        buttons->addWidget(b);
-    buttons->addStretch();
+    m_buttons = new QHBoxLayout;
+    m_buttons->addStretch();
 
     DBGridEh1 = new ResultGrid(this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->setColumns(PointsHistory::gridColumns());
-    History::showInGrid(DBGridEh1, ledger());
+    DBGridEh1->setColumns(columns);
+    History::showInGrid(DBGridEh1, q);
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    N1 = PopupMenu1->addAction(QStringLiteral("删除记录"));
+    N1 = PopupMenu1->addAction(popupItem);
     N1->setObjectName(QStringLiteral("N1"));
     DBGridEh1->view()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGridEh1->view(), &QWidget::customContextMenuRequested, this,
@@ -134,29 +122,18 @@ Txiangxijilu::Txiangxijilu(QWidget *parent)
     top->addStretch();
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addLayout(buttons);
+    layout->addLayout(m_buttons);
     layout->addWidget(DBGridEh1, 1);
-
-    connect(BitBtn2, &QPushButton::clicked, this, &Txiangxijilu::BitBtn2Click);
-    connect(BitBtn1, &QPushButton::clicked, this, &Txiangxijilu::BitBtn1Click);
-    connect(BitBtn4, &QPushButton::clicked, this, &Txiangxijilu::BitBtn4Click);
-    connect(BitBtn6, &QPushButton::clicked, this, &Txiangxijilu::BitBtn6Click);
-    connect(BitBtn3, &QPushButton::clicked, this, &Txiangxijilu::BitBtn3Click);
-    connect(N1, &QAction::triggered, BitBtn1, &QPushButton::click);
-
-    // A hand-over while the window is open only brings it forward and shows
-    // the caller's rows; the flag it cleared is set again here, so the next
-    // opening from the menu lists the whole ledger again.
-    if (MAIN) {
-        if (QAction *n39 = MAIN->action(QStringLiteral("N39")))
-            connect(n39, &QAction::triggered, this, [this] {
-                if (MAIN && m_shown)
-                    MAIN->HistoryAutoQuery = true;
-            });
-    }
 }
 
-void Txiangxijilu::showEvent(QShowEvent *e)
+QPushButton *HistoryWindow::addButton(const QString &name, const QString &text)
+{
+    QPushButton *b = Form::button(this, name, text);
+    m_buttons->insertWidget(m_buttons->count() - 1, b);
+    return b;
+}
+
+void HistoryWindow::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
     if (m_shown)
@@ -167,7 +144,49 @@ void Txiangxijilu::showEvent(QShowEvent *e)
     FormShow();
 }
 
-void Txiangxijilu::showError(const QString &text) { Msg::box(this, QStringLiteral("错误"), text, Msg::Icon::Error); }
+void HistoryWindow::showError(const QString &text) { Msg::box(this, QStringLiteral("错误"), text, Msg::Icon::Error); }
+
+void HistoryWindow::run(const std::function<void()> &query)
+{
+    try {
+        query();
+    } catch (const DbError &e) {
+        showError(e.text);
+    }
+}
+
+namespace {
+SharedQuery *ledger() { return DM1->query(QStringLiteral("ADOQuery8")); }
+}  // namespace
+
+Txiangxijilu::Txiangxijilu(QWidget *parent)
+    : HistoryWindow(QStringLiteral("xiangxijilu"), QStringLiteral("会员积分增减历史记录"), PointsHistory::gridColumns(),
+                    ledger(), QStringLiteral("删除记录"), parent)
+{
+    BitBtn2 = addButton(QStringLiteral("BitBtn2"), QStringLiteral("开始查询"));
+    BitBtn1 = addButton(QStringLiteral("BitBtn1"), QStringLiteral("删除记录"));
+    BitBtn4 = addButton(QStringLiteral("BitBtn4"), QStringLiteral("打印"));
+    BitBtn6 = addButton(QStringLiteral("BitBtn6"), QStringLiteral("EXCEL"));
+    BitBtn3 = addButton(QStringLiteral("BitBtn3"), QStringLiteral("退出"));
+
+    connect(BitBtn2, &QPushButton::clicked, this, &Txiangxijilu::BitBtn2Click);
+    connect(BitBtn1, &QPushButton::clicked, this, &Txiangxijilu::BitBtn1Click);
+    connect(BitBtn4, &QPushButton::clicked, this, &Txiangxijilu::BitBtn4Click);
+    connect(BitBtn6, &QPushButton::clicked, this, &Txiangxijilu::BitBtn6Click);
+    connect(BitBtn3, &QPushButton::clicked, this, &Txiangxijilu::BitBtn3Click);
+    connect(N1, &QAction::triggered, BitBtn1, &QPushButton::click);
+
+    // A hand-over while the window is shown only brings it forward and shows
+    // the caller's rows; the flag it cleared is set again here, so the next
+    // opening from the menu lists the whole ledger again.
+    if (MAIN) {
+        if (QAction *n39 = MAIN->action(QStringLiteral("N39")))
+            connect(n39, &QAction::triggered, this, [this] {
+                if (MAIN && shownOnce())
+                    MAIN->HistoryAutoQuery = true;
+            });
+    }
+}
 
 void Txiangxijilu::FormShow()
 {
@@ -183,11 +202,7 @@ void Txiangxijilu::FormShow()
 void Txiangxijilu::BitBtn2Click()
 {
     panel->trimInputs();
-    try {
-        PointsHistory::query(ledger(), panel->conditions());
-    } catch (const DbError &e) {
-        showError(e.text);
-    }
+    run([this] { PointsHistory::query(ledger(), panel->conditions()); });
 }
 
 void Txiangxijilu::BitBtn1Click()
@@ -215,15 +230,13 @@ void Txiangxijilu::BitBtn1Click()
     }
     // The row leaves the list; the row after it (or the new last row)
     // becomes current.
-    try {
+    run([&] {
         q->reopen();
         if (row < q->rowCount())
             q->setCurrentRow(row);
         else if (q->rowCount() > 0)
             q->setCurrentRow(q->rowCount() - 1);
-    } catch (const DbError &e) {
-        showError(e.text);
-    }
+    });
     Msg::box(this, caption, QStringLiteral("删除成功！如果是错误录入，请重新录入！"), Msg::Icon::Information);
 }
 

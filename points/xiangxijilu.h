@@ -5,8 +5,10 @@
 #include "platform/resultgrid.h"
 
 #include <QWidget>
+#include <functional>
 
 class QAction;
+class QHBoxLayout;
 class QMenu;
 class QPushButton;
 class SharedQuery;
@@ -33,33 +35,53 @@ QList<GridColumn> gridColumns();
 void query(SharedQuery *q, const HistoryConditions &c);
 }  // namespace PointsHistory
 
-class Txiangxijilu : public QWidget
+// What the points and consumption history windows have in common: the query
+// panel with the condition on card number or name, a row of buttons, the
+// grid on a shared query with a pop-up menu of one item, the place in the
+// frame's top left corner and the show handler run at the first show.
+class HistoryWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    virtual void FormShow() = 0;
+
+    HistoryFilterPanel *panel = nullptr;
+    ResultGrid *DBGridEh1 = nullptr;
+    QMenu *PopupMenu1 = nullptr;
+    QAction *N1 = nullptr;
+
+protected:
+    HistoryWindow(const QString &name, const QString &caption, const QList<GridColumn> &columns, SharedQuery *q,
+                  const QString &popupItem, QWidget *parent);
+    // The next button of the button row.
+    QPushButton *addButton(const QString &name, const QString &text);
+    void showEvent(QShowEvent *e) override;
+    void showError(const QString &text);
+    // Runs a query of the window; a failure shows its text.
+    void run(const std::function<void()> &query);
+    bool shownOnce() const { return m_shown; }
+
+private:
+    QHBoxLayout *m_buttons = nullptr;
+    bool m_shown = false;
+};
+
+class Txiangxijilu : public HistoryWindow
 {
     Q_OBJECT
 public:
     explicit Txiangxijilu(QWidget *parent = nullptr);
 
-    void FormShow();
+    void FormShow() override;
     void BitBtn2Click();
     void BitBtn1Click();
     void BitBtn4Click();
     void BitBtn6Click();
     void BitBtn3Click();
 
-    HistoryFilterPanel *panel = nullptr;
     QPushButton *BitBtn2 = nullptr;
     QPushButton *BitBtn1 = nullptr;
     QPushButton *BitBtn4 = nullptr;
     QPushButton *BitBtn6 = nullptr;
     QPushButton *BitBtn3 = nullptr;
-    ResultGrid *DBGridEh1 = nullptr;
-    QMenu *PopupMenu1 = nullptr;
-    QAction *N1 = nullptr;
-
-protected:
-    void showEvent(QShowEvent *e) override;
-
-private:
-    void showError(const QString &text);
-    bool m_shown = false;
 };

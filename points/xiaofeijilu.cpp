@@ -2,21 +2,14 @@
 
 #include "app/dm1frm.h"
 #include "app/registry.h"
-#include "platform/formwidgets.h"
 #include "platform/gridexport.h"
 #include "platform/msgbox.h"
 #include "points/receipt.h"
-#include "points/xiangxijilu.h"
 
 #include <QAction>
-#include <QHBoxLayout>
 #include <QInputDialog>
-#include <QMdiSubWindow>
-#include <QMenu>
 #include <QPushButton>
 #include <QSqlQuery>
-#include <QTableView>
-#include <QVBoxLayout>
 
 namespace ConsumptionHistory {
 
@@ -78,44 +71,14 @@ SharedQuery *consumption() { return DM1->query(QStringLiteral("ADOQuery12")); }
 }  // namespace
 
 Txiaofeijilu::Txiaofeijilu(QWidget *parent)
-    : QWidget(parent)
+    : HistoryWindow(QStringLiteral("xiaofeijilu"), QStringLiteral("查询会员消费记录"), ConsumptionHistory::gridColumns(),
+                    consumption(), QStringLiteral("修改商品名"), parent)
 {
-    setObjectName(QStringLiteral("xiaofeijilu"));
-    setWindowTitle(QStringLiteral("查询会员消费记录"));
-
-    panel = new HistoryFilterPanel(this);
-    panel->addColumnCondition(History::conditionColumns());
-
-    BitBtn1 = Form::button(this, QStringLiteral("BitBtn1"), QStringLiteral("开始查询"));
-    BitBtn4 = Form::button(this, QStringLiteral("BitBtn4"), QStringLiteral("打印"));
-    BitBtn3 = Form::button(this, QStringLiteral("BitBtn3"), QStringLiteral("汇总查询"));
-    BitBtn6 = Form::button(this, QStringLiteral("BitBtn6"), QStringLiteral("EXCEL"));
-    BitBtn2 = Form::button(this, QStringLiteral("BitBtn2"), QStringLiteral("退出"));
-    auto *buttons = new QHBoxLayout;
-    for (QPushButton *b : {BitBtn1, BitBtn4, BitBtn3, BitBtn6, BitBtn2})
-        buttons->addWidget(b);
-    buttons->addStretch();
-
-    DBGridEh1 = new ResultGrid(this);
-    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->setColumns(ConsumptionHistory::gridColumns());
-    History::showInGrid(DBGridEh1, consumption());
-
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    N1 = PopupMenu1->addAction(QStringLiteral("修改商品名"));
-    N1->setObjectName(QStringLiteral("N1"));
-    DBGridEh1->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGridEh1->view(), &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &at) { PopupMenu1->popup(DBGridEh1->view()->viewport()->mapToGlobal(at)); });
-
-    auto *top = new QHBoxLayout;
-    top->addWidget(panel);
-    top->addStretch();
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addLayout(buttons);
-    layout->addWidget(DBGridEh1, 1);
+    BitBtn1 = addButton(QStringLiteral("BitBtn1"), QStringLiteral("开始查询"));
+    BitBtn4 = addButton(QStringLiteral("BitBtn4"), QStringLiteral("打印"));
+    BitBtn3 = addButton(QStringLiteral("BitBtn3"), QStringLiteral("汇总查询"));
+    BitBtn6 = addButton(QStringLiteral("BitBtn6"), QStringLiteral("EXCEL"));
+    BitBtn2 = addButton(QStringLiteral("BitBtn2"), QStringLiteral("退出"));
 
     connect(BitBtn1, &QPushButton::clicked, this, &Txiaofeijilu::BitBtn1Click);
     connect(BitBtn3, &QPushButton::clicked, this, &Txiaofeijilu::BitBtn3Click);
@@ -124,19 +87,6 @@ Txiaofeijilu::Txiaofeijilu(QWidget *parent)
     connect(BitBtn2, &QPushButton::clicked, this, &Txiaofeijilu::BitBtn2Click);
     connect(N1, &QAction::triggered, this, &Txiaofeijilu::N1Click);
 }
-
-void Txiaofeijilu::showEvent(QShowEvent *e)
-{
-    QWidget::showEvent(e);
-    if (m_shown)
-        return;
-    m_shown = true;
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        sub->move(0, 0);
-    FormShow();
-}
-
-void Txiaofeijilu::showError(const QString &text) { Msg::box(this, QStringLiteral("错误"), text, Msg::Icon::Error); }
 
 void Txiaofeijilu::FormShow()
 {
@@ -147,22 +97,19 @@ void Txiaofeijilu::FormShow()
 void Txiaofeijilu::BitBtn1Click()
 {
     panel->trimInputs();
-    try {
-        ConsumptionHistory::query(consumption(), panel->conditions());
-    } catch (const DbError &e) {
-        showError(e.text);
-    }
+    run([this] { ConsumptionHistory::query(consumption(), panel->conditions()); });
 }
 
 void Txiaofeijilu::BitBtn3Click()
 {
-    try {
+    bool opened = false;
+    run([&] {
         ConsumptionHistory::totals(DM1->query(QStringLiteral("ADOQuery25")), panel->conditions());
-    } catch (const DbError &e) {
-        showError(e.text);
-        return;
-    }
-    Registry::open(QStringLiteral("Thuizongchaxun"));
+        opened = true;
+    });
+    // The totals window shows only what opened.
+    if (opened)
+        Registry::open(QStringLiteral("Thuizongchaxun"));
 }
 
 void Txiaofeijilu::N1Click()
@@ -189,14 +136,12 @@ void Txiaofeijilu::N1Click()
         showError(error);
         return;
     }
-    try {
+    run([&] {
         q->reopen();
         for (int r = 0; r < q->rowCount(); ++r)
             if (q->field(QStringLiteral("rowid"), r) == rowid)
                 q->setCurrentRow(r);
-    } catch (const DbError &e) {
-        showError(e.text);
-    }
+    });
 }
 
 void Txiaofeijilu::BitBtn4Click() { Receipt::previewHistoryList(this, Receipt::HistoryList::Consumption); }

@@ -2,15 +2,7 @@
 // The consumption history: goods lines of sales and returns chosen by dates
 // and one condition, with totals, export, printed list, the renaming of one
 // line's goods and the amounts spent per member.
-#include "platform/historyfilter.h"
-#include "platform/resultgrid.h"
-
-#include <QWidget>
-
-class QAction;
-class QMenu;
-class QPushButton;
-class SharedQuery;
+#include "points/xiangxijilu.h"
 
 namespace ConsumptionHistory {
 QList<GridColumn> gridColumns();
@@ -25,13 +17,13 @@ void totals(SharedQuery *q, const HistoryConditions &c);
 bool renameGoods(qint64 rowid, const QString &name, QString *error = nullptr);
 }  // namespace ConsumptionHistory
 
-class Txiaofeijilu : public QWidget
+class Txiaofeijilu : public HistoryWindow
 {
     Q_OBJECT
 public:
     explicit Txiaofeijilu(QWidget *parent = nullptr);
 
-    void FormShow();
+    void FormShow() override;
     void BitBtn1Click();
     void BitBtn3Click();
     void N1Click();
@@ -39,20 +31,9 @@ public:
     void BitBtn6Click();
     void BitBtn2Click();
 
-    HistoryFilterPanel *panel = nullptr;
     QPushButton *BitBtn1 = nullptr;
     QPushButton *BitBtn4 = nullptr;
     QPushButton *BitBtn3 = nullptr;
     QPushButton *BitBtn6 = nullptr;
     QPushButton *BitBtn2 = nullptr;
-    ResultGrid *DBGridEh1 = nullptr;
-    QMenu *PopupMenu1 = nullptr;
-    QAction *N1 = nullptr;
-
-protected:
-    void showEvent(QShowEvent *e) override;
-
-private:
-    void showError(const QString &text);
-    bool m_shown = false;
 };
