@@ -126,10 +126,11 @@ HistoryWindow::HistoryWindow(const QString &name, const QString &caption, const 
     layout->addWidget(DBGridEh1, 1);
 }
 
-QPushButton *HistoryWindow::addButton(const QString &name, const QString &text)
+QPushButton *HistoryWindow::addButton(const QString &name, const QString &text, const std::function<void()> &onClick)
 {
     QPushButton *b = Form::button(this, name, text);
     m_buttons->insertWidget(m_buttons->count() - 1, b);
+    connect(b, &QPushButton::clicked, this, onClick);
     return b;
 }
 
@@ -163,17 +164,11 @@ Txiangxijilu::Txiangxijilu(QWidget *parent)
     : HistoryWindow(QStringLiteral("xiangxijilu"), QStringLiteral("会员积分增减历史记录"), PointsHistory::gridColumns(),
                     ledger(), QStringLiteral("删除记录"), parent)
 {
-    BitBtn2 = addButton(QStringLiteral("BitBtn2"), QStringLiteral("开始查询"));
-    BitBtn1 = addButton(QStringLiteral("BitBtn1"), QStringLiteral("删除记录"));
-    BitBtn4 = addButton(QStringLiteral("BitBtn4"), QStringLiteral("打印"));
-    BitBtn6 = addButton(QStringLiteral("BitBtn6"), QStringLiteral("EXCEL"));
-    BitBtn3 = addButton(QStringLiteral("BitBtn3"), QStringLiteral("退出"));
-
-    connect(BitBtn2, &QPushButton::clicked, this, &Txiangxijilu::BitBtn2Click);
-    connect(BitBtn1, &QPushButton::clicked, this, &Txiangxijilu::BitBtn1Click);
-    connect(BitBtn4, &QPushButton::clicked, this, &Txiangxijilu::BitBtn4Click);
-    connect(BitBtn6, &QPushButton::clicked, this, &Txiangxijilu::BitBtn6Click);
-    connect(BitBtn3, &QPushButton::clicked, this, &Txiangxijilu::BitBtn3Click);
+    BitBtn2 = addButton(QStringLiteral("BitBtn2"), QStringLiteral("开始查询"), [this] { BitBtn2Click(); });
+    BitBtn1 = addButton(QStringLiteral("BitBtn1"), QStringLiteral("删除记录"), [this] { BitBtn1Click(); });
+    BitBtn4 = addButton(QStringLiteral("BitBtn4"), QStringLiteral("打印"), [this] { BitBtn4Click(); });
+    BitBtn6 = addButton(QStringLiteral("BitBtn6"), QStringLiteral("EXCEL"), [this] { BitBtn6Click(); });
+    BitBtn3 = addButton(QStringLiteral("BitBtn3"), QStringLiteral("退出"), [this] { BitBtn3Click(); });
     connect(N1, &QAction::triggered, BitBtn1, &QPushButton::click);
 
     // A hand-over while the window is shown only brings it forward and shows

@@ -53,8 +53,8 @@ public:
 protected:
     HistoryWindow(const QString &name, const QString &caption, const QList<GridColumn> &columns, SharedQuery *q,
                   const QString &popupItem, QWidget *parent);
-    // The next button of the button row.
-    QPushButton *addButton(const QString &name, const QString &text);
+    // The next button of the button row, running onClick when pressed.
+    QPushButton *addButton(const QString &name, const QString &text, const std::function<void()> &onClick);
     void showEvent(QShowEvent *e) override;
     void showError(const QString &text);
     // Runs a query of the window; a failure shows its text.

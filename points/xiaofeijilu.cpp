@@ -74,17 +74,11 @@ Txiaofeijilu::Txiaofeijilu(QWidget *parent)
     : HistoryWindow(QStringLiteral("xiaofeijilu"), QStringLiteral("查询会员消费记录"), ConsumptionHistory::gridColumns(),
                     consumption(), QStringLiteral("修改商品名"), parent)
 {
-    BitBtn1 = addButton(QStringLiteral("BitBtn1"), QStringLiteral("开始查询"));
-    BitBtn4 = addButton(QStringLiteral("BitBtn4"), QStringLiteral("打印"));
-    BitBtn3 = addButton(QStringLiteral("BitBtn3"), QStringLiteral("汇总查询"));
-    BitBtn6 = addButton(QStringLiteral("BitBtn6"), QStringLiteral("EXCEL"));
-    BitBtn2 = addButton(QStringLiteral("BitBtn2"), QStringLiteral("退出"));
-
-    connect(BitBtn1, &QPushButton::clicked, this, &Txiaofeijilu::BitBtn1Click);
-    connect(BitBtn3, &QPushButton::clicked, this, &Txiaofeijilu::BitBtn3Click);
-    connect(BitBtn4, &QPushButton::clicked, this, &Txiaofeijilu::BitBtn4Click);
-    connect(BitBtn6, &QPushButton::clicked, this, &Txiaofeijilu::BitBtn6Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &Txiaofeijilu::BitBtn2Click);
+    BitBtn1 = addButton(QStringLiteral("BitBtn1"), QStringLiteral("开始查询"), [this] { BitBtn1Click(); });
+    BitBtn4 = addButton(QStringLiteral("BitBtn4"), QStringLiteral("打印"), [this] { BitBtn4Click(); });
+    BitBtn3 = addButton(QStringLiteral("BitBtn3"), QStringLiteral("汇总查询"), [this] { BitBtn3Click(); });
+    BitBtn6 = addButton(QStringLiteral("BitBtn6"), QStringLiteral("EXCEL"), [this] { BitBtn6Click(); });
+    BitBtn2 = addButton(QStringLiteral("BitBtn2"), QStringLiteral("退出"), [this] { BitBtn2Click(); });
     connect(N1, &QAction::triggered, this, &Txiaofeijilu::N1Click);
 }
 

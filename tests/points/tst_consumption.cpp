@@ -17,7 +17,6 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 #include <functional>
@@ -95,8 +94,6 @@ class ConsumptionTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void cleanup() { GridExport::setSaveDialog({}); }
-
     void opensWithEveryLineAndFooter()
     {
         TestProgram program;
@@ -159,13 +156,7 @@ private slots:
         w->panel->CheckBox2->setChecked(false);
         w->panel->Edit1->setText(QStringLiteral("1002"));
 
-        QTemporaryDir dir;
-        QString offered, filter;
-        GridExport::setSaveDialog([&](QWidget *, const QString &f, const QString &name) {
-            offered = name;
-            filter = f;
-            return GridExport::SaveChoice{dir.filePath(name), 2};
-        });
+        SaveDialogAnswer save(2);
         QStringList shownRows;
         QString footer, caption;
         bool ran = false;
@@ -188,9 +179,9 @@ private slots:
         QCOMPARE(caption, QStringLiteral("消费金额按会员汇总查询"));
         QCOMPARE(shownRows, rows);
         QCOMPARE(footer, QStringLiteral("合计|") + sum);
-        QCOMPARE(offered, QStringLiteral("会员消费记录汇总查询"));
-        QCOMPARE(filter, GridExport::alternateFilter());
-        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("会员消费记录汇总查询.csv"))));
+        QCOMPARE(save.offered, QStringLiteral("会员消费记录汇总查询"));
+        QCOMPARE(save.filter, GridExport::alternateFilter());
+        QVERIFY(QFile::exists(save.dir.filePath(QStringLiteral("会员消费记录汇总查询.csv"))));
         QCOMPARE(boxTexts(), QStringList{QStringLiteral("导出数据成功！")});
         // The history's own list is untouched.
         QCOMPARE(w->DBGridEh1->rowCount(), 5);
@@ -267,17 +258,11 @@ private slots:
         program.startAsAdministrator();
         addLines();
         Txiaofeijilu *w = openConsumption();
-        QTemporaryDir dir;
-        QString offered, filter;
-        GridExport::setSaveDialog([&](QWidget *, const QString &f, const QString &name) {
-            offered = name;
-            filter = f;
-            return GridExport::SaveChoice{dir.filePath(name), 5};
-        });
+        SaveDialogAnswer save(5);
         w->BitBtn6->click();
-        QCOMPARE(offered, QStringLiteral("会员消费记录"));
-        QCOMPARE(filter, GridExport::alternateFilter());
-        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("会员消费记录.xls"))));
+        QCOMPARE(save.offered, QStringLiteral("会员消费记录"));
+        QCOMPARE(save.filter, GridExport::alternateFilter());
+        QVERIFY(QFile::exists(save.dir.filePath(QStringLiteral("会员消费记录.xls"))));
         w->BitBtn4->click();
         QCOMPARE(program.printer().previewed.size(), 1);
         w->BitBtn2->click();

@@ -16,7 +16,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace HistoryData;
@@ -60,8 +59,6 @@ class HistoryTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void cleanup() { GridExport::setSaveDialog({}); }
-
     void menuListsWholeLedgerWithFooter()
     {
         TestProgram program;
@@ -172,6 +169,29 @@ private slots:
         QCOMPARE(w->DBGridEh1->rowCount(), 0);
     }
 
+    // The panel's WHERE part for windows with other conditions (the gift logs
+    // compare name and unit): every condition in brackets, values bound.
+    void whereOfSeveralConditions()
+    {
+        const QStringList columns{"礼品名称", "单位", "日期"};
+        HistoryConditions c;
+        c.allDates = false;
+        c.from = QDate(2026, 1, 2);
+        c.to = QDate(2026, 12, 31);
+        c.allOther = false;
+        c.equals = {{"礼品名称", "毛巾'"}, {"单位", ""}};
+        QString error;
+        std::optional<HistoryFilter::Where> w = HistoryFilter::where(c, "日期", columns, &error);
+        QVERIFY(w);
+        QCOMPARE(w->sql, QStringLiteral(" where (礼品名称 = ?)and(单位 = ?)and(日期 between ? and ?)"));
+        QCOMPARE(w->binds, (QVariantList{"毛巾'", "", "2026-01-02", "2026-12-31"}));
+        c.allOther = true;
+        QCOMPARE(HistoryFilter::where(c, "日期", columns, &error)->sql, QStringLiteral(" where (日期 between ? and ?)"));
+        c.allDates = true;
+        QCOMPARE(HistoryFilter::where(c, "日期", columns, &error)->sql, QString());
+        QVERIFY(HistoryFilter::dateWhere(c, "日期").binds.isEmpty());
+    }
+
     // The hand-over of one card's rows: while the window is closed it opens
     // on them; while it is open it shows them at once; afterwards an opening
     // from the menu lists the whole ledger again.
@@ -234,17 +254,11 @@ private slots:
         program.startAsAdministrator();
         addLedger();
         Txiangxijilu *w = openFromMenu();
-        QTemporaryDir dir;
-        QString offered, filter;
-        GridExport::setSaveDialog([&](QWidget *, const QString &f, const QString &name) {
-            offered = name;
-            filter = f;
-            return GridExport::SaveChoice{dir.filePath(name), 1};
-        });
+        SaveDialogAnswer save(1);
         w->BitBtn6->click();
-        QCOMPARE(offered, QStringLiteral("会员积分增减历史记录"));
-        QCOMPARE(filter, GridExport::standardFilter());
-        QFile file(dir.filePath(QStringLiteral("会员积分增减历史记录.txt")));
+        QCOMPARE(save.offered, QStringLiteral("会员积分增减历史记录"));
+        QCOMPARE(save.filter, GridExport::standardFilter());
+        QFile file(save.dir.filePath(QStringLiteral("会员积分增减历史记录.txt")));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.size() > 0);
         QCOMPARE(Msg::records().size(), 1);

@@ -3,6 +3,7 @@
 // and gift rows under one bill number, gifts in stock, and the work window
 // that a menu item opened.
 #include "app/dm1frm.h"
+#include "platform/gridexport.h"
 #include "app/mainfrm.h"
 #include "platform/msgbox.h"
 #include "platform/resultgrid.h"
@@ -11,6 +12,7 @@
 #include <QMdiSubWindow>
 #include <QSqlRecord>
 #include <QStringList>
+#include <QTemporaryDir>
 
 namespace HistoryData {
 
@@ -83,6 +85,23 @@ W *openWindow()
             return w;
     return nullptr;
 }
+
+// Answers the export's save dialog with a file in a temporary folder of the
+// file type at filterIndex, and keeps what the dialog was offered.
+struct SaveDialogAnswer
+{
+    explicit SaveDialogAnswer(int filterIndex)
+    {
+        GridExport::setSaveDialog([this, filterIndex](QWidget *, const QString &f, const QString &name) {
+            offered = name;
+            filter = f;
+            return GridExport::SaveChoice{dir.filePath(name), filterIndex};
+        });
+    }
+    ~SaveDialogAnswer() { GridExport::setSaveDialog({}); }
+    QTemporaryDir dir;
+    QString offered, filter;
+};
 
 inline QStringList boxTexts()
 {
