@@ -119,7 +119,7 @@ void HistoryFilterPanel::addColumnCondition(const QStringList &columns)
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setEditable(true);
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
-    ComboBox1->setMinimumContentsLength(6);
+    ComboBox1->setMinimumContentsLength(8);
     equalsLabel = new QLabel(QStringLiteral("="), otherGroup);
     equalsLabel->setStyleSheet(QStringLiteral("color: red;"));
     Edit1 = new QLineEdit(otherGroup);

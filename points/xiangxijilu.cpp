@@ -134,6 +134,8 @@ QPushButton *HistoryWindow::addButton(const QString &name, const QString &text, 
     return b;
 }
 
+QSize HistoryWindow::sizeHint() const { return QWidget::sizeHint().expandedTo(QSize(1000, 600)); }
+
 void HistoryWindow::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);

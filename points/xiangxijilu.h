@@ -44,6 +44,8 @@ class HistoryWindow : public QWidget
     Q_OBJECT
 public:
     virtual void FormShow() = 0;
+    // Room for the panel and most of the grid's columns.
+    QSize sizeHint() const override;
 
     HistoryFilterPanel *panel = nullptr;
     ResultGrid *DBGridEh1 = nullptr;
