@@ -6,6 +6,7 @@
 #include "platform/gridexport.h"
 #include "platform/historyfilter.h"
 #include "platform/msgbox.h"
+#include "platform/textutil.h"
 #include "points/xiangxijilu.h"
 #include "tests/points/tst_history_support.h"
 #include "tests/support/fixture.h"
@@ -13,6 +14,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QElapsedTimer>
+#include <QSqlQuery>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -267,6 +270,41 @@ private slots:
         w->BitBtn4->click();
         QCOMPARE(program.printer().previewed.size(), 1);
         QCOMPARE(program.printer().printed.size(), 0);
+    }
+
+    // The whole ledger of a busy shop lists at the first opening; one card's
+    // rows are found through the index.
+    void largeLedger()
+    {
+        TestProgram program;
+        program.startAsAdministrator();
+        addLedger();
+        const int rows = 100000;
+        QVERIFY(DM1->transaction([&] {
+            QSqlQuery q(DM1->ADOConnection1());
+            q.prepare(QStringLiteral("insert into 流水记录 (编号, 会员卡号, 会员姓名, 增减积分, 日期) values (?, ?, '会员', 1, ?)"));
+            for (int i = 0; i < rows; ++i) {
+                q.addBindValue(QStringLiteral("1%1").arg(i, 9, 10, QLatin1Char('0')));
+                q.addBindValue(QStringLiteral("8%1").arg(i % 5000, 5, 10, QLatin1Char('0')));
+                q.addBindValue(Text::dbDate(QDate(2025, 1, 1).addDays(i % 700)));
+                if (!q.exec())
+                    throw DbError{QStringLiteral("insert")};
+            }
+        }));
+        QElapsedTimer timer;
+        timer.start();
+        Txiangxijilu *w = openFromMenu();
+        const qint64 all = timer.restart();
+        QCOMPARE(w->DBGridEh1->rowCount(), rows + 5);
+        w->panel->CheckBox2->setChecked(false);
+        w->panel->Edit1->setText(QStringLiteral("800042"));
+        w->BitBtn2->click();
+        const qint64 one = timer.elapsed();
+        QCOMPARE(w->DBGridEh1->rowCount(), rows / 5000);
+        qInfo("points history on %d ledger rows: whole ledger %lld ms, one card %lld ms", rows + 5, all, one);
+        // Loading the rows resets the grid once, not once per fetched batch.
+        QVERIFY2(all < 3000, qPrintable(QString::number(all)));
+        QVERIFY2(one < 200, qPrintable(QString::number(one)));
     }
 
     void exitClosesWindow()

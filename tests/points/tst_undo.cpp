@@ -10,7 +10,9 @@
 #include "tests/support/fixture.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QtTest>
 
 using namespace HistoryData;
@@ -142,6 +144,43 @@ private slots:
         DM1->exec(QStringLiteral("update 会员卡信息 set 积分=积分+7 where 会员卡号='1001'"));
         QVERIFY(Undo::undoTransaction(Sale));
         QCOMPARE(points("1001"), 94.5);
+    }
+
+    // Every statement of the undo finds its rows through an index, and an
+    // undo stays instant on a ledger of 100,000 transactions.
+    void largeLedger()
+    {
+        TestProgram program;
+        program.openDatabase();
+        addTransactions();
+        const int bills = 100000;
+        QVERIFY(DM1->transaction([&] {
+            QSqlQuery l(DM1->ADOConnection1()), c(DM1->ADOConnection1());
+            l.prepare(QStringLiteral("insert into 流水记录 (编号, 会员卡号, 增减积分, 日期) values (?, '1002', 1, '2026-01-01')"));
+            c.prepare(QStringLiteral("insert into 消费记录 (编号, 会员卡号, 消费金额, 日期) values (?, '1002', 10, '2026-01-01')"));
+            for (int i = 0; i < bills; ++i) {
+                const QString serial = QStringLiteral("1%1").arg(i, 9, 10, QLatin1Char('0'));
+                l.addBindValue(serial);
+                c.addBindValue(serial);
+                if (!l.exec() || !c.exec())
+                    throw DbError{QStringLiteral("insert")};
+            }
+        }));
+        for (const char *sql : {"select 会员卡号, 增减积分 from 流水记录 where 编号=?", "delete from 消费记录 where 编号=?",
+                                "select 礼品名称, 单位, 数量 from 礼品使用记录 where 单据号=? order by rowid",
+                                "delete from 礼品使用记录 where 单据号=?", "delete from 流水记录 where 编号=?"}) {
+            QStringList plan;
+            for (const QSqlRecord &r : DM1->rows(QStringLiteral("explain query plan ") + QString::fromUtf8(sql), {Sale}))
+                plan << r.value(QStringLiteral("detail")).toString();
+            QVERIFY2(plan.join(u' ').contains(QLatin1String("INDEX")), qPrintable(QString::fromUtf8(sql) + ": " + plan.join(u' ')));
+        }
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(Undo::undoTransaction(Exchange));
+        const qint64 ms = timer.elapsed();
+        qInfo("undo on a ledger of %d bills: %lld ms", bills + 6, ms);
+        QVERIFY2(ms < 500, qPrintable(QString::number(ms)));
+        QCOMPARE(points("1001"), 130.0);
     }
 
     void failureChangesNothing()
