@@ -38,12 +38,6 @@ void addLines()
     DM1->exec(QStringLiteral("update 流水记录 set 商品='牙膏,香皂'"));
 }
 
-Txiaofeijilu *openConsumption()
-{
-    showMain();
-    MAIN->click(QStringLiteral("N43"));
-    return openWindow<Txiaofeijilu>();
-}
 
 // Runs action on the next modal window once it shows, then closes it.
 void onNextModal(std::function<void(QWidget *)> action, bool *ran)
@@ -99,7 +93,7 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         addLines();
-        Txiaofeijilu *w = openConsumption();
+        Txiaofeijilu *w = openFromMenu<Txiaofeijilu>("N43");
         QVERIFY(w);
         MAIN->click(QStringLiteral("N43"));
         QCOMPARE(MAIN->mdiArea()->subWindowList().size(), 1);
@@ -148,7 +142,7 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         addLines();
-        Txiaofeijilu *w = openConsumption();
+        Txiaofeijilu *w = openFromMenu<Txiaofeijilu>("N43");
         w->panel->CheckBox1->setChecked(allDates);
         w->panel->DateTimePicker1->setDate(QDate(2026, 12, 1));
         w->panel->DateTimePicker2->setDate(QDate(2026, 12, 5));
@@ -206,7 +200,7 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         addLines();
-        Txiaofeijilu *w = openConsumption();
+        Txiaofeijilu *w = openFromMenu<Txiaofeijilu>("N43");
         // The second shown row whose goods are 香皂 (rowid 2).
         int row = shown(w->DBGridEh1, 3).indexOf(QStringLiteral("香皂"));
         QVERIFY(row > 0);
@@ -229,7 +223,7 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         addLines();
-        Txiaofeijilu *w = openConsumption();
+        Txiaofeijilu *w = openFromMenu<Txiaofeijilu>("N43");
         DM1->exec(QStringLiteral("create trigger 测试_拒绝修改 before update on 消费记录 "
                                  "begin select raise(abort, '测试：修改失败'); end"));
         w->DBGridEh1->setCurrentRow(0);
@@ -257,7 +251,7 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         addLines();
-        Txiaofeijilu *w = openConsumption();
+        Txiaofeijilu *w = openFromMenu<Txiaofeijilu>("N43");
         SaveDialogAnswer save(5);
         w->BitBtn6->click();
         QCOMPARE(save.offered, QStringLiteral("会员消费记录"));

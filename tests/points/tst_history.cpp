@@ -49,12 +49,6 @@ QStringList serials()
     return out;
 }
 
-Txiangxijilu *openFromMenu()
-{
-    showMain();
-    MAIN->click(QStringLiteral("N39"));
-    return openWindow<Txiangxijilu>();
-}
 
 }  // namespace
 
@@ -67,7 +61,7 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         addLedger();
-        Txiangxijilu *w = openFromMenu();
+        Txiangxijilu *w = openFromMenu<Txiangxijilu>("N39");
         QVERIFY(w);
         MAIN->click(QStringLiteral("N39"));
         QCOMPARE(MAIN->mdiArea()->subWindowList().size(), 1);
@@ -126,7 +120,7 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         addLedger();
-        Txiangxijilu *w = openFromMenu();
+        Txiangxijilu *w = openFromMenu<Txiangxijilu>("N39");
         QVERIFY(w);
         w->panel->CheckBox1->setChecked(allDates);
         w->panel->DateTimePicker1->setDate(from);
@@ -159,7 +153,7 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         addLedger();
-        Txiangxijilu *w = openFromMenu();
+        Txiangxijilu *w = openFromMenu<Txiangxijilu>("N39");
         QCOMPARE(w->DBGridEh1->rowCount(), 5);
         w->panel->CheckBox2->setChecked(false);
         w->panel->ComboBox1->setEditText(column);
@@ -230,7 +224,7 @@ private slots:
         MAIN->mdiArea()->closeAllSubWindows();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!openWindow<Txiangxijilu>());
-        w = openFromMenu();
+        w = openFromMenu<Txiangxijilu>("N39");
         QCOMPARE(serials(), QStringList({"2", "4", "1", "3", "5"}));
         QVERIFY(Msg::records().isEmpty());
     }
@@ -241,7 +235,7 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         addLedger();
-        Txiangxijilu *w = openFromMenu();
+        Txiangxijilu *w = openFromMenu<Txiangxijilu>("N39");
         SharedQuery *q = DM1->query(QStringLiteral("ADOQuery8"));
         w->DBGridEh1->setCurrentRow(3);
         QCOMPARE(q->text(QStringLiteral("编号")), QStringLiteral("0000000003"));
@@ -256,7 +250,7 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         addLedger();
-        Txiangxijilu *w = openFromMenu();
+        Txiangxijilu *w = openFromMenu<Txiangxijilu>("N39");
         SaveDialogAnswer save(1);
         w->BitBtn6->click();
         QCOMPARE(save.offered, QStringLiteral("会员积分增减历史记录"));
@@ -293,7 +287,7 @@ private slots:
         }));
         QElapsedTimer timer;
         timer.start();
-        Txiangxijilu *w = openFromMenu();
+        Txiangxijilu *w = openFromMenu<Txiangxijilu>("N39");
         const qint64 all = timer.restart();
         QCOMPARE(w->DBGridEh1->rowCount(), rows + 5);
         w->panel->CheckBox2->setChecked(false);
@@ -311,7 +305,7 @@ private slots:
     {
         TestProgram program;
         program.startAsAdministrator();
-        Txiangxijilu *w = openFromMenu();
+        Txiangxijilu *w = openFromMenu<Txiangxijilu>("N39");
         QVERIFY(w);
         w->BitBtn3->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -103,6 +103,15 @@ struct SaveDialogAnswer
     QString offered, filter;
 };
 
+// Opens the work window behind a menu item in the shown frame.
+template <class W>
+W *openFromMenu(const QString &item)
+{
+    showMain();
+    MAIN->click(item);
+    return openWindow<W>();
+}
+
 inline QStringList boxTexts()
 {
     QStringList out;

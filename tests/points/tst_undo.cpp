@@ -75,12 +75,6 @@ void failLedgerDelete()
                              "begin select raise(abort, '测试：删除流水记录失败'); end"));
 }
 
-Txiangxijilu *openHistory()
-{
-    showMain();
-    MAIN->click(QStringLiteral("N39"));
-    return openWindow<Txiangxijilu>();
-}
 
 }  // namespace
 
@@ -204,7 +198,7 @@ private slots:
         TestProgram::addOperator(QStringLiteral("k"), QStringLiteral("操作员k"), QString(), {16});
         program.startAs(QStringLiteral("k"));
         addTransactions();
-        Txiangxijilu *w = openHistory();
+        Txiangxijilu *w = openFromMenu<Txiangxijilu>("N39");
         QVERIFY(w);
         w->DBGridEh1->setCurrentRow(0);
         const QString before = state();
@@ -230,7 +224,7 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         addTransactions();
-        Txiangxijilu *w = openHistory();
+        Txiangxijilu *w = openFromMenu<Txiangxijilu>("N39");
         QCOMPARE(w->DBGridEh1->rowCount(), 6);
         w->DBGridEh1->setCurrentRow(0);  // the sale, the earliest row
         const QString before = state();
@@ -271,7 +265,7 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         addTransactions();
-        Txiangxijilu *w = openHistory();
+        Txiangxijilu *w = openFromMenu<Txiangxijilu>("N39");
         w->DBGridEh1->setCurrentRow(1);
         failLedgerDelete();
         const QString before = state();
@@ -290,7 +284,7 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         addTransactions();
-        Txiangxijilu *w = openHistory();
+        Txiangxijilu *w = openFromMenu<Txiangxijilu>("N39");
         DM1->query(QStringLiteral("ADOQuery8"))->open(QStringLiteral("select * from 流水记录 where 会员卡号='无'"));
         QCOMPARE(w->DBGridEh1->rowCount(), 0);
         const QString before = state();
