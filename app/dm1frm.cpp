@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSignalBlocker>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <sqlite3.h>
@@ -50,9 +51,16 @@ void SharedQuery::open(const QString &sql, const QVariantList &binds)
     QSqlQuery q = run(m_db, sql, binds, false);
     m_sql = sql;
     m_binds = binds;
+    // One reset for the whole load: views rebuild once, not once for every
+    // batch of fetched rows.
+    beginResetModel();
     setQuery(std::move(q));
-    while (canFetchMore())
-        fetchMore();
+    {
+        const QSignalBlocker quiet(this);
+        while (canFetchMore())
+            fetchMore();
+    }
+    endResetModel();
     if (lastError().isValid())
         throw DbError{lastError().text()};
     m_current = rowCount() > 0 ? 0 : -1;

@@ -23,9 +23,12 @@
 #include "points/canshu.h"
 #include "points/dangejifenfrm.h"
 #include "points/daoru1.h"
+#include "points/huizongchaxun.h"
 #include "points/peijiankucun.h"
 #include "points/songjifenfrm.h"
 #include "points/tuihuofrm.h"
+#include "points/xiangxijilu.h"
+#include "points/xiaofeijilu.h"
 #include "points/xinshangpin.h"
 #include "points/xiugaikucun.h"
 #include "sms/duanxinfrm.h"
@@ -69,6 +72,8 @@ void createChildFactories()
     g_children.insert(QStringLiteral("N36"), [] { return new Ttuihuo; });
     g_children.insert(QStringLiteral("N29"), [] { return new Txinhuiyuan; });
     g_children.insert(QStringLiteral("N31"), [] { return new Tquanbuhuiyuan; });
+    g_children.insert(QStringLiteral("N39"), [] { return new Txiangxijilu; });
+    g_children.insert(QStringLiteral("N43"), [] { return new Txiaofeijilu; });
 }
 }  // namespace
 
@@ -105,6 +110,8 @@ void createRunWindows()
     modal(new Tpeijiankucun(keep(new Txinshangpin), keep(new Txiugaikucun), keep(new Tdaoru1)), {"N17"});
     // Backup, restore and data maintenance, with the daily backup on closing.
     Maintenance::install(keep(new Tbeifentishi), keep(new Tzhengli));
+    // The consumption history opens the totals per member.
+    modal(new Thuizongchaxun, {"Thuizongchaxun"});
 }
 
 void destroyRunWindows()

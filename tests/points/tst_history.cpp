@@ -1,0 +1,317 @@
+// The points history window: its query panel, the hand-over of one card's
+// rows from other windows, the footer, and the export and print buttons.
+#include "app/dm1frm.h"
+#include "app/mainfrm.h"
+#include "app/registry.h"
+#include "platform/gridexport.h"
+#include "platform/historyfilter.h"
+#include "platform/msgbox.h"
+#include "platform/textutil.h"
+#include "points/xiangxijilu.h"
+#include "tests/points/tst_history_support.h"
+#include "tests/support/fixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QSqlQuery>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace HistoryData;
+
+namespace {
+
+// Five ledger rows out of date order; in date and card order they are
+// 2, 4, 1, 3, 5.
+void addLedger()
+{
+    member("1001", "张三", 100);
+    member("1002", "O'Neil", 50);
+    member("0900", "李四", 80);
+    ledger("0000000001", "1001", "张三", 12.5, "会员消费-增加积分", "2026-12-01", 125);
+    ledger("0000000002", "1002", "O'Neil", 5, "会员消费-增加积分", "2026-11-30", 50);
+    ledger("0000000003", "1001", "张三", -5, "退/货减少积分", "2026-12-05");
+    ledger("0000000004", "0900", "李四", -20, "兑换积分", "2026-12-01");
+    ledger("0000000005", "1002", "O'Neil", 3, "赠送积分", "2026-12-12", 0, "0001");
+}
+
+// The bill numbers of the rows the shared ledger query holds, in its order.
+QStringList serials()
+{
+    SharedQuery *q = DM1->query(QStringLiteral("ADOQuery8"));
+    QStringList out;
+    for (int r = 0; r < q->rowCount(); ++r)
+        out << q->text(QStringLiteral("编号"), r).right(1);
+    return out;
+}
+
+
+}  // namespace
+
+class HistoryTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void menuListsWholeLedgerWithFooter()
+    {
+        TestProgram program;
+        program.startAsAdministrator();
+        addLedger();
+        Txiangxijilu *w = openFromMenu<Txiangxijilu>("N39");
+        QVERIFY(w);
+        MAIN->click(QStringLiteral("N39"));
+        QCOMPARE(MAIN->mdiArea()->subWindowList().size(), 1);
+        QCOMPARE(MAIN->mdiArea()->subWindowList().at(0)->windowTitle(), QStringLiteral("会员积分增减历史记录"));
+
+        QCOMPARE(serials(), QStringList({"2", "4", "1", "3", "5"}));
+        QCOMPARE(shown(w->DBGridEh1, 0), QStringList({"1002", "0900", "1001", "1001", "1002"}));
+        QCOMPARE(w->panel->ComboBox1->count(), 2);
+        QCOMPARE(w->panel->ComboBox1->currentText(), QStringLiteral("会员卡号"));
+        QVERIFY(w->panel->CheckBox1->isChecked() && w->panel->CheckBox2->isChecked());
+        QCOMPARE(w->panel->DateTimePicker1->date(), QDate(2026, 12, 12));
+
+        GridModel *m = w->DBGridEh1->model();
+        QCOMPARE(m->columnCount(), 13);
+        QCOMPARE(m->headerData(3, Qt::Horizontal).toString(), QStringLiteral("购买商品"));
+        QCOMPARE(m->headerData(6, Qt::Horizontal).toString(), QStringLiteral("返还现金"));
+        QCOMPARE(m->footerText(0), QStringLiteral("合计次数"));
+        QCOMPARE(m->footerText(1), QStringLiteral("5"));
+        QCOMPARE(m->footerText(3), QStringLiteral("合计"));
+        QCOMPARE(m->footerText(4), QStringLiteral("175"));
+        QCOMPARE(m->footerText(6), QStringLiteral("0"));
+        QCOMPARE(m->footerText(7), QStringLiteral("-4.5"));
+        QVERIFY(Msg::records().isEmpty());
+    }
+
+    void query_data()
+    {
+        QTest::addColumn<bool>("allDates");
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<bool>("allOther");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QStringList>("expected");
+        const QDate d1(2026, 12, 1), d5(2026, 12, 5), n30(2026, 11, 30);
+        QTest::newRow("everything") << true << d1 << d1 << true << "会员卡号" << "1001" << QStringList{"2", "4", "1", "3", "5"};
+        QTest::newRow("one card") << true << d1 << d1 << false << "会员卡号" << "1001" << QStringList{"1", "3"};
+        QTest::newRow("card typed with blanks") << true << d1 << d1 << false << " 会员卡号 " << " 1001 " << QStringList{"1", "3"};
+        QTest::newRow("name with a quote") << true << d1 << d1 << false << "会员姓名" << "O'Neil" << QStringList{"2", "5"};
+        QTest::newRow("typed column off the list") << true << d1 << d1 << false << "经手人" << "0001" << QStringList{"5"};
+        QTest::newRow("one day includes the day") << false << d1 << d1 << true << "" << "" << QStringList{"4", "1"};
+        QTest::newRow("start after end") << false << d5 << d1 << true << "" << "" << QStringList{};
+        QTest::newRow("both ends included") << false << n30 << d5 << true << "" << "" << QStringList{"2", "4", "1", "3"};
+        QTest::newRow("range and card") << false << n30 << d5 << false << "会员卡号" << "1001" << QStringList{"1", "3"};
+        QTest::newRow("unknown card") << true << d1 << d1 << false << "会员卡号" << "9" << QStringList{};
+    }
+    void query()
+    {
+        QFETCH(bool, allDates);
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(bool, allOther);
+        QFETCH(QString, column);
+        QFETCH(QString, value);
+        QFETCH(QStringList, expected);
+        TestProgram program;
+        program.startAsAdministrator();
+        addLedger();
+        Txiangxijilu *w = openFromMenu<Txiangxijilu>("N39");
+        QVERIFY(w);
+        w->panel->CheckBox1->setChecked(allDates);
+        w->panel->DateTimePicker1->setDate(from);
+        w->panel->DateTimePicker2->setDate(to);
+        w->panel->CheckBox2->setChecked(allOther);
+        w->panel->ComboBox1->setEditText(column);
+        w->panel->Edit1->setText(value);
+        QTest::mouseClick(w->BitBtn2, Qt::LeftButton);
+        QCOMPARE(serials(), expected);
+        QCOMPARE(w->DBGridEh1->rowCount(), expected.size());
+        QCOMPARE(w->panel->ComboBox1->currentText(), column.trimmed());
+        QCOMPARE(w->panel->Edit1->text(), value.trimmed());
+        QVERIFY(Msg::records().isEmpty());
+    }
+
+    // A column the ledger lacks, or none, is refused with a box and an empty
+    // list; nothing of the typed text reaches the statement.
+    void badColumn_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unknown") << "不存在" << "查询条件的字段名“不存在”不存在，请从列表中选择！";
+        QTest::newRow("empty") << "" << "请选择查询条件的字段名！";
+        QTest::newRow("injection") << "1=1 or 会员卡号" << "查询条件的字段名“1=1 or 会员卡号”不存在，请从列表中选择！";
+    }
+    void badColumn()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, message);
+        TestProgram program;
+        program.startAsAdministrator();
+        addLedger();
+        Txiangxijilu *w = openFromMenu<Txiangxijilu>("N39");
+        QCOMPARE(w->DBGridEh1->rowCount(), 5);
+        w->panel->CheckBox2->setChecked(false);
+        w->panel->ComboBox1->setEditText(column);
+        w->panel->Edit1->setText(QStringLiteral("1001"));
+        w->BitBtn2->click();
+        QCOMPARE(Msg::records().size(), 1);
+        QCOMPARE(Msg::records().at(0).caption, QStringLiteral("错误"));
+        QCOMPARE(Msg::records().at(0).text, message);
+        QCOMPARE(Msg::records().at(0).icon, Msg::Icon::Error);
+        QCOMPARE(w->DBGridEh1->rowCount(), 0);
+    }
+
+    // The panel's WHERE part for windows with other conditions (the gift logs
+    // compare name and unit): every condition in brackets, values bound.
+    void whereOfSeveralConditions()
+    {
+        const QStringList columns{"礼品名称", "单位", "日期"};
+        HistoryConditions c;
+        c.allDates = false;
+        c.from = QDate(2026, 1, 2);
+        c.to = QDate(2026, 12, 31);
+        c.allOther = false;
+        c.equals = {{"礼品名称", "毛巾'"}, {"单位", ""}};
+        QString error;
+        std::optional<HistoryFilter::Where> w = HistoryFilter::where(c, "日期", columns, &error);
+        QVERIFY(w);
+        QCOMPARE(w->sql, QStringLiteral(" where (礼品名称 = ?)and(单位 = ?)and(日期 between ? and ?)"));
+        QCOMPARE(w->binds, (QVariantList{"毛巾'", "", "2026-01-02", "2026-12-31"}));
+        c.allOther = true;
+        QCOMPARE(HistoryFilter::where(c, "日期", columns, &error)->sql, QStringLiteral(" where (日期 between ? and ?)"));
+        c.allDates = true;
+        QCOMPARE(HistoryFilter::where(c, "日期", columns, &error)->sql, QString());
+        QVERIFY(HistoryFilter::dateWhere(c, "日期").binds.isEmpty());
+    }
+
+    // The hand-over of one card's rows: while the window is closed it opens
+    // on them; while it is open it shows them at once; afterwards an opening
+    // from the menu lists the whole ledger again.
+    void handOver()
+    {
+        TestProgram program;
+        program.startAsAdministrator();
+        addLedger();
+        showMain();
+        SharedQuery *q = DM1->query(QStringLiteral("ADOQuery8"));
+        auto handOverCard = [q](const QString &card) {
+            q->open(QStringLiteral("select * from 流水记录 where 会员卡号 = ? order by 日期"), {card});
+            QVERIFY(MAIN->handOverPreFiltered(QStringLiteral("N39")));
+        };
+
+        handOverCard(QStringLiteral("1001"));
+        Txiangxijilu *w = openWindow<Txiangxijilu>();
+        QVERIFY(w);
+        QCOMPARE(shown(w->DBGridEh1, 0), QStringList({"1001", "1001"}));
+        QVERIFY(MAIN->HistoryAutoQuery);
+        QCOMPARE(w->panel->CheckBox1->isChecked(), true);
+
+        // Open: the caller's rows appear in the open grid, the footer follows.
+        w->DBGridEh1->setCurrentRow(1);
+        handOverCard(QStringLiteral("1002"));
+        QCOMPARE(MAIN->mdiArea()->subWindowList().size(), 1);
+        QCOMPARE(openWindow<Txiangxijilu>(), w);
+        QCOMPARE(shown(w->DBGridEh1, 0), QStringList({"1002", "1002"}));
+        QCOMPARE(w->DBGridEh1->model()->footerText(7), QStringLiteral("8"));
+        QCOMPARE(w->DBGridEh1->currentSourceRow(), 0);
+        QVERIFY(MAIN->HistoryAutoQuery);
+
+        MAIN->mdiArea()->closeAllSubWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!openWindow<Txiangxijilu>());
+        w = openFromMenu<Txiangxijilu>("N39");
+        QCOMPARE(serials(), QStringList({"2", "4", "1", "3", "5"}));
+        QVERIFY(Msg::records().isEmpty());
+    }
+
+    // The grid's selection is the ledger's current row (the undo acts on it).
+    void selectionIsCurrentRow()
+    {
+        TestProgram program;
+        program.startAsAdministrator();
+        addLedger();
+        Txiangxijilu *w = openFromMenu<Txiangxijilu>("N39");
+        SharedQuery *q = DM1->query(QStringLiteral("ADOQuery8"));
+        w->DBGridEh1->setCurrentRow(3);
+        QCOMPARE(q->text(QStringLiteral("编号")), QStringLiteral("0000000003"));
+        // Sorted by card number the shown row 0 is bill 4 (card 0900).
+        w->DBGridEh1->titleClicked(0);
+        w->DBGridEh1->setCurrentRow(0);
+        QCOMPARE(q->text(QStringLiteral("编号")), QStringLiteral("0000000004"));
+    }
+
+    void exportAndPrint()
+    {
+        TestProgram program;
+        program.startAsAdministrator();
+        addLedger();
+        Txiangxijilu *w = openFromMenu<Txiangxijilu>("N39");
+        SaveDialogAnswer save(1);
+        w->BitBtn6->click();
+        QCOMPARE(save.offered, QStringLiteral("会员积分增减历史记录"));
+        QCOMPARE(save.filter, GridExport::standardFilter());
+        QFile file(save.dir.filePath(QStringLiteral("会员积分增减历史记录.txt")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.size() > 0);
+        QCOMPARE(Msg::records().size(), 1);
+        QCOMPARE(Msg::records().at(0).text, QStringLiteral("导出数据成功！"));
+
+        w->BitBtn4->click();
+        QCOMPARE(program.printer().previewed.size(), 1);
+        QCOMPARE(program.printer().printed.size(), 0);
+    }
+
+    // The whole ledger of a busy shop lists at the first opening; one card's
+    // rows are found through the index.
+    void largeLedger()
+    {
+        TestProgram program;
+        program.startAsAdministrator();
+        addLedger();
+        const int rows = 100000;
+        QVERIFY(DM1->transaction([&] {
+            QSqlQuery q(DM1->ADOConnection1());
+            q.prepare(QStringLiteral("insert into 流水记录 (编号, 会员卡号, 会员姓名, 增减积分, 日期) values (?, ?, '会员', 1, ?)"));
+            for (int i = 0; i < rows; ++i) {
+                q.addBindValue(QStringLiteral("1%1").arg(i, 9, 10, QLatin1Char('0')));
+                q.addBindValue(QStringLiteral("8%1").arg(i % 5000, 5, 10, QLatin1Char('0')));
+                q.addBindValue(Text::dbDate(QDate(2025, 1, 1).addDays(i % 700)));
+                if (!q.exec())
+                    throw DbError{QStringLiteral("insert")};
+            }
+        }));
+        QElapsedTimer timer;
+        timer.start();
+        Txiangxijilu *w = openFromMenu<Txiangxijilu>("N39");
+        const qint64 all = timer.restart();
+        QCOMPARE(w->DBGridEh1->rowCount(), rows + 5);
+        w->panel->CheckBox2->setChecked(false);
+        w->panel->Edit1->setText(QStringLiteral("800042"));
+        w->BitBtn2->click();
+        const qint64 one = timer.elapsed();
+        QCOMPARE(w->DBGridEh1->rowCount(), rows / 5000);
+        qInfo("points history on %d ledger rows: whole ledger %lld ms, one card %lld ms", rows + 5, all, one);
+        // Loading the rows resets the grid once, not once per fetched batch.
+        QVERIFY2(all < 3000, qPrintable(QString::number(all)));
+        QVERIFY2(one < 200, qPrintable(QString::number(one)));
+    }
+
+    void exitClosesWindow()
+    {
+        TestProgram program;
+        program.startAsAdministrator();
+        Txiangxijilu *w = openFromMenu<Txiangxijilu>("N39");
+        QVERIFY(w);
+        w->BitBtn3->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(MAIN->mdiArea()->subWindowList().isEmpty());
+    }
+};
+
+QTEST_MAIN(HistoryTest)
+#include "tst_history.moc"
