@@ -1,7 +1,7 @@
 #include "members/cardtypefields.h"
 
 #include "app/dm1frm.h"
-#include "members/formkeys.h"
+#include "platform/formkeys.h"
 #include "platform/msgbox.h"
 
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 
 #include "app/dm1frm.h"
 #include "app/mainfrm.h"
-#include "members/formkeys.h"
+#include "platform/formkeys.h"
 #include "members/kaleibiexiugai.h"
 #include "platform/formwidgets.h"
 #include "platform/msgbox.h"

@@ -1,7 +1,7 @@
 #include "members/memberform.h"
 
 #include "app/dm1frm.h"
-#include "members/formkeys.h"
+#include "platform/formkeys.h"
 #include "members/paizhaofrm.h"
 #include "members/photo.h"
 #include "platform/formwidgets.h"

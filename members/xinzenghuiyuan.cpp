@@ -3,7 +3,7 @@
 #include "app/dm1frm.h"
 #include "app/mainfrm.h"
 #include "app/registry.h"
-#include "members/formkeys.h"
+#include "platform/formkeys.h"
 #include "platform/clock.h"
 #include "platform/msgbox.h"
 #include "platform/textutil.h"

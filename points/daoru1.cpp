@@ -2,7 +2,7 @@
 
 #include "app/dm1frm.h"
 #include "app/registry.h"
-#include "members/formkeys.h"
+#include "platform/formkeys.h"
 #include "platform/formwidgets.h"
 #include "platform/msgbox.h"
 #include "platform/programfolder.h"

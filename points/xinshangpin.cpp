@@ -1,7 +1,7 @@
 #include "points/xinshangpin.h"
 
 #include "app/dm1frm.h"
-#include "members/formkeys.h"
+#include "platform/formkeys.h"
 #include "platform/formwidgets.h"
 #include "platform/msgbox.h"
 #include "platform/textutil.h"

@@ -1,5 +1,5 @@
 #pragma once
-// Keyboard and focus rules shared by the member and card-type windows: Enter
+// Keyboard and focus rules shared by the windows: Enter
 // moves from field to field in the order a window gives, Enter on a focused
 // button clicks it, and "leaving a field" handlers run only when the focus
 // really moves to another control of the same window.

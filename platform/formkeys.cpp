@@ -1,4 +1,4 @@
-#include "members/formkeys.h"
+#include "platform/formkeys.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
