@@ -13,6 +13,8 @@
 #include "members/jifenchaxun.h"
 #include "members/shengrifrm.h"
 #include "members/kaleibiexiugai.h"
+#include "members/daorufrm.h"
+#include "members/gongzuobiaofrm.h"
 #include "members/leibie.h"
 #include "members/paizhaofrm.h"
 #include "members/quanbuhuiyuanfrm.h"
@@ -93,6 +95,8 @@ void createRunWindows()
     keep(new Tduanxinhuiyuan);
     jifenchaxun = modal(new Tjifenchaxun, {"N30"});
     keep(new Tpaizhao);
+    modal(new Tdaoru, {"Tdaoru"});
+    modal(new Tgongzuobiao, {"Tgongzuobiao"});
     Tshengri *birthdays = modal(new Tshengri, {"N42"});
     if (MAIN)
         MAIN->sendBirthdayMessages = [birthdays] { birthdays->SpeedButton1Click(); };
