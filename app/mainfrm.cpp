@@ -101,16 +101,6 @@ const ToolButtonDef ToolButtons[] = {
     {"RzToolButton6", "退出", "", QStyle::SP_DialogCloseButton},
 };
 
-// Settings colours are 0x00BBGGRR integers.
-std::optional<QColor> colourFromSetting(const QString &text)
-{
-    bool ok = false;
-    const qlonglong v = text.trimmed().toLongLong(&ok);
-    if (!ok || v < 0 || v > 0xFFFFFF)
-        return std::nullopt;
-    return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
-}
-
 QFont labelFont()
 {
     QFont f;
@@ -121,6 +111,21 @@ QFont labelFont()
     return f;
 }
 }  // namespace
+
+// Settings colours are 0x00BBGGRR integers.
+std::optional<QColor> colourFromSetting(const QString &text)
+{
+    bool ok = false;
+    const qlonglong v = text.trimmed().toLongLong(&ok);
+    if (!ok || v < 0 || v > 0xFFFFFF)
+        return std::nullopt;
+    return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
+}
+
+QString settingFromColour(const QColor &c)
+{
+    return QString::number(c.red() | (c.green() << 8) | (c.blue() << 16));
+}
 
 QString childWindowCaption(const QString &menuItem)
 {
@@ -325,18 +330,17 @@ void TMAIN::applySettings()
     }
 
     // The centre labels: a colour that is not a number leaves both labels in
-    // their design colour and visible.
-    const auto c = colourFromSetting(centreColour);
-    if (c) {
+    // their colour and their visibility as they were (visible at start-up).
+    if (const auto c = colourFromSetting(centreColour)) {
         for (QLabel *l : {Label1, Label2}) {
             QPalette p = l->palette();
             p.setColor(QPalette::WindowText, *c);
             l->setPalette(p);
         }
+        const bool hide = showCentre == QStringLiteral("否");
+        Label1->setVisible(!hide);
+        Label2->setVisible(!hide);
     }
-    const bool hide = c && showCentre == QStringLiteral("否");
-    Label1->setVisible(!hide);
-    Label2->setVisible(!hide);
     FormResize();
 }
 

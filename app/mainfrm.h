@@ -2,12 +2,14 @@
 // The main window: the frame in which the work windows open, with the menus,
 // the tool bar, the status bar and the start-up reminders.
 #include <QAction>
+#include <QColor>
 #include <QDate>
 #include <QHash>
 #include <QLabel>
 #include <QMainWindow>
 #include <QTimer>
 #include <functional>
+#include <optional>
 
 class QMdiArea;
 class QMdiSubWindow;
@@ -101,6 +103,11 @@ private:
 };
 
 extern TMAIN *MAIN;
+
+// Colours of the settings file (0x00BBGGRR as a decimal number): the colour,
+// or nothing when the text is not such a number; and back.
+std::optional<QColor> colourFromSetting(const QString &text);
+QString settingFromColour(const QColor &c);
 
 // Child windows: menu item → caption (also the search key).
 QString childWindowCaption(const QString &menuItem);

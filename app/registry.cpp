@@ -1,7 +1,10 @@
 #include "app/registry.h"
 
 #include "app/beifentishi.h"
+#include "app/beijing.h"
 #include "app/caozuorenyuan.h"
+#include "app/dayinshezhi.h"
+#include "app/guanyu.h"
 #include "app/guaqi.h"
 #include "app/maintenance.h"
 #include "app/mainfrm.h"
@@ -116,6 +119,13 @@ void createRunWindows()
     Maintenance::install(keep(new Tbeifentishi), keep(new Tzhengli));
     // The consumption history opens the totals per member.
     modal(new Thuizongchaxun, {"Thuizongchaxun"});
+    modal(new Tbeijing, {"N15"});
+    modal(new Tguanyu, {"N28"});
+    // The receipt settings window is made afresh at each opening and freed after it.
+    setOpener(QStringLiteral("N7"), [] {
+        Tdayinshezhi w;
+        w.exec();
+    });
 }
 
 void destroyRunWindows()

@@ -1,0 +1,448 @@
+// The shop settings windows: receipt settings (N7), appearance (N15) and the
+// about box (N28), and what they change in the running main window.
+#include "app/beijing.h"
+#include "app/dayinshezhi.h"
+#include "app/dm1frm.h"
+#include "app/guanyu.h"
+#include "app/mainfrm.h"
+#include "platform/inifile.h"
+#include "platform/marqueelabel.h"
+#include "platform/msgbox.h"
+#include "tests/support/fixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolBar>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+template <class W>
+W *runWindow(const char *name)
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *t = qobject_cast<W *>(w); t && t->objectName() == QLatin1String(name))
+            return t;
+    return nullptr;
+}
+
+QString setting(const char *key)
+{
+    return Settings::read(QString::fromUtf8(key), QStringLiteral("<none>"));
+}
+
+QString footerRows()
+{
+    return DM1->scalar(QStringLiteral("select group_concat(票尾, '|') from 票尾")).toString();
+}
+
+void pick(QGroupBox *group, int index)
+{
+    auto *b = group->findChild<QRadioButton *>(group->objectName() + QLatin1Char('_') + QString::number(index));
+    QVERIFY(b);
+    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
+    QVERIFY(b->isChecked());
+}
+
+QString picture(TestProgram &program, const char *name)
+{
+    QImage img(8, 8, QImage::Format_RGB32);
+    img.fill(Qt::green);
+    const QString path = program.path(QString::fromLatin1(name));
+    img.save(path);
+    return path;
+}
+
+QColor textColour(QWidget *w, QPalette::ColorRole role = QPalette::WindowText)
+{
+    return w->palette().color(role);
+}
+}  // namespace
+
+class ShopSettingsTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void receiptWindowShowsTheSettings_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QList<int>>("items");  // RadioGroup1, 2, 3, 4, 5
+        QTest::addColumn<QString>("copies");
+        QTest::addColumn<bool>("loginHint");
+        QTest::addColumn<bool>("backupHint");
+        QTest::newRow("defaults") << QByteArray() << QList<int>{0, 1, 0, 0, 0} << "1" << true << true;
+        QTest::newRow("every switch turned")
+            << QByteArray("[程序参数]\n宽度=120\n预览=是\n消费打印=否\n兑换打印=否\n左边距=2\n份数=3\n登陆提示=否\n备份提示=否\n")
+            << QList<int>{2, 0, 1, 1, 1} << "3" << false << false;
+        QTest::newRow("unknown width keeps 76, other texts") << QByteArray("[程序参数]\n宽度=80\n预览=x\n左边距=3\n登陆提示=x\n")
+                                                             << QList<int>{1, 0, 0, 0, 0} << "1" << false << true;
+    }
+    void receiptWindowShowsTheSettings()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(QList<int>, items);
+        QFETCH(QString, copies);
+        QFETCH(bool, loginHint);
+        QFETCH(bool, backupHint);
+        TestProgram program;
+        if (!ini.isEmpty())
+            program.writeSettingsFile(ini);
+        program.openDatabase();
+        Tdayinshezhi w;
+        w.show();
+        QCOMPARE(w.windowTitle(), QStringLiteral("小票打印及店铺名称设置"));
+        const QList<QGroupBox *> groups = {w.RadioGroup1, w.RadioGroup2, w.RadioGroup3, w.RadioGroup4, w.RadioGroup5};
+        for (int i = 0; i < groups.size(); ++i)
+            QCOMPARE(ShopSettings::choiceIndex(groups[i]), items[i]);
+        QCOMPARE(w.Edit2->text(), copies);
+        QCOMPARE(w.CheckBox2->isChecked(), loginHint);
+        QCOMPARE(w.CheckBox3->isChecked(), backupHint);
+    }
+
+    void receiptWindowSavesEverything()
+    {
+        TestProgram program;
+        program.writeSettingsFile("[程序参数]\n宽度=80\n小票尾=旧的尾部\n");
+        program.startAsAdministrator();
+        DM1->exec(QStringLiteral("update 票尾 set 票尾='谢谢惠顾'"));
+        Tdayinshezhi w;
+        w.show();
+        // The footer editor shows the settings file's copy, not the table.
+        QCOMPARE(w.Memo2->toPlainText(), QStringLiteral("旧的尾部"));
+
+        w.Edit1->setText(QStringLiteral("  好运'来 "));
+        w.Memo1->setPlainText(QStringLiteral(" 欢迎光临 "));
+        w.Memo2->setPlainText(QStringLiteral("欢迎再来，it's ok"));
+        w.Edit2->clear();
+        QTest::keyClicks(w.Edit2, QStringLiteral("a2x."));  // letters are dropped
+        QCOMPARE(w.Edit2->text(), QStringLiteral("2."));
+        pick(w.RadioGroup2, 0);
+        pick(w.RadioGroup3, 1);
+        pick(w.RadioGroup5, 1);
+        w.CheckBox3->setChecked(false);
+        w.BitBtn1->click();
+
+        QCOMPARE(Msg::records().size(), 1);
+        QCOMPARE(Msg::records()[0].text, QStringLiteral("保存成功！"));
+        QVERIFY(Msg::records()[0].autoClose);
+        QVERIFY(!w.isVisible());
+        const QList<QPair<const char *, QString>> expected = {
+            {"店铺名称", QStringLiteral("好运'来")}, {"广告语", QStringLiteral("欢迎光临")},
+            {"小票尾", QStringLiteral("欢迎再来，it's ok")}, {"份数", QStringLiteral("2.")},
+            {"宽度", QStringLiteral("76")},            {"预览", QStringLiteral("是")},
+            {"消费打印", QStringLiteral("否")},        {"兑换打印", QStringLiteral("是")},
+            {"左边距", QStringLiteral("2")},           {"登陆提示", QStringLiteral("是")},
+            {"备份提示", QStringLiteral("否")},        {"背景", QString()},
+        };
+        for (const auto &[key, value] : expected)
+            QCOMPARE(setting(key), value);
+        QCOMPARE(footerRows(), QStringLiteral("欢迎再来，it's ok"));
+        // The main window follows at once.
+        QCOMPARE(MAIN->windowTitle(), QStringLiteral("好运'来会员积分管理系统V8.1"));
+        QCOMPARE(MAIN->Label1->text(), QStringLiteral("好运'来"));
+        QCOMPARE(MAIN->RzMarqueeStatus1->text(), QStringLiteral("欢迎光临"));
+    }
+
+    void emptyCopiesAreSavedAsOne()
+    {
+        TestProgram program;
+        program.openDatabase();
+        Tdayinshezhi w;
+        w.show();
+        w.Edit1->setText(QStringLiteral("店"));
+        w.Edit2->setText(QStringLiteral("  "));
+        w.BitBtn1->click();
+        QCOMPARE(w.Edit2->text(), QStringLiteral("1"));
+        QCOMPARE(setting("份数"), QStringLiteral("1"));
+    }
+
+    void emptyShopNameWritesNothing()
+    {
+        TestProgram program;
+        program.openDatabase();
+        Tdayinshezhi w;
+        w.show();
+        w.Edit1->setText(QStringLiteral("   "));
+        w.Memo2->setPlainText(QStringLiteral("新的尾部"));
+        w.BitBtn1->click();
+        QCOMPARE(Msg::records().size(), 1);
+        QCOMPARE(Msg::records()[0].caption, QStringLiteral("提示"));
+        QCOMPARE(Msg::records()[0].text, QStringLiteral("店铺名称不能为空！"));
+        QCOMPARE(Msg::records()[0].icon, Msg::Icon::Error);
+        QVERIFY(w.isVisible());
+        QCOMPARE(setting("小票尾"), QStringLiteral("<none>"));
+        QCOMPARE(footerRows(), QStringLiteral("谢谢惠顾"));
+    }
+
+    void failedFooterKeepsTheOldRow()
+    {
+        TestProgram program;
+        program.openDatabase();
+        DM1->exec(QStringLiteral("create trigger no_footer before insert on 票尾 begin select raise(abort, 'disk full'); end"));
+        Tdayinshezhi w;
+        w.show();
+        w.Edit1->setText(QStringLiteral("好运来"));
+        w.Memo2->setPlainText(QStringLiteral("新的尾部"));
+        w.BitBtn1->click();
+        QCOMPARE(Msg::records().size(), 1);
+        QCOMPARE(Msg::records()[0].caption, QStringLiteral("提示"));
+        QVERIFY(Msg::records()[0].text.startsWith(QStringLiteral("保存失败！")));
+        QVERIFY(Msg::records()[0].text.contains(QStringLiteral("disk full")));
+        QCOMPARE(Msg::records()[0].icon, Msg::Icon::Error);
+        QVERIFY(w.isVisible());
+        // The delete went back with the failed insert; the settings already written stay.
+        QCOMPARE(footerRows(), QStringLiteral("谢谢惠顾"));
+        QCOMPARE(setting("小票尾"), QStringLiteral("新的尾部"));
+    }
+
+    void memosTakeAtMost250Characters()
+    {
+        TestProgram program;
+        program.openDatabase();
+        Tdayinshezhi w;
+        w.show();
+        w.Memo2->setPlainText(QString(300, QLatin1Char('x')));
+        QCOMPARE(w.Memo2->toPlainText().size(), 250);
+        w.Memo1->setPlainText(QString(249, QLatin1Char('y')));
+        QTest::keyClicks(w.Memo1, QStringLiteral("zz"));
+        QCOMPARE(w.Memo1->toPlainText().size(), 250);
+    }
+
+    void enterMovesThroughTheFields()
+    {
+        TestProgram program;
+        program.openDatabase();
+        Tdayinshezhi w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(w.Edit1->hasFocus());
+        const QList<QPair<QWidget *, QWidget *>> steps = {
+            {w.Edit1, w.Memo1},
+            {w.Memo1, w.Edit4},
+            {w.Edit4, w.RadioGroup1->findChild<QRadioButton *>(QStringLiteral("RadioGroup1_0"))},
+            {w.Memo2, w.Edit2},
+            {w.Edit2, w.BitBtn1},
+        };
+        for (const auto &[from, to] : steps) {
+            from->setFocus();
+            QTest::keyClick(from, Qt::Key_Return);
+            QVERIFY2(to->hasFocus(), qPrintable(from->objectName()));
+        }
+        QVERIFY(w.Memo1->toPlainText().isEmpty());  // no line break typed
+        QVERIFY(Msg::records().isEmpty());           // save focused, not pressed
+    }
+
+    void testReceiptOfTheChosenWidth()
+    {
+        TestProgram program;
+        program.openDatabase();
+        Tdayinshezhi w;
+        w.show();
+        w.Edit1->setText(QStringLiteral("未保存的店名"));
+        pick(w.RadioGroup1, 2);
+        w.BitBtn3->click();
+        QCOMPARE(program.printer().previewed.size(), 1);
+        QCOMPARE(program.printer().previewed[0].paper.width(), 115.0);
+        QVERIFY(program.printer().previewed[0].texts().contains(QStringLiteral("未保存的店名")));
+        QVERIFY(program.printer().printed.isEmpty());
+    }
+
+    void browsedPictureStaysAfterLeaving()
+    {
+        TestProgram program;
+        program.startAsAdministrator();
+        QVERIFY(MAIN->Image1->isHidden());  // no picture in the test folder
+        const QString file = picture(program, "shop.png");
+        Tdayinshezhi w;
+        w.show();
+        w.OpenDialog2 = [&](QWidget *) { return file; };
+        w.Button1->click();
+        QCOMPARE(w.Edit4->text(), file);
+        QCOMPARE(setting("背景"), file);
+        QVERIFY(!MAIN->Image1->isHidden());
+        w.BitBtn2->click();
+        QVERIFY(!w.isVisible());
+        QCOMPARE(setting("背景"), file);
+        QVERIFY(!MAIN->Image1->isHidden());
+
+        // A cancelled dialog still applies the typed path: an unreadable
+        // picture hides the background without a word.
+        Tdayinshezhi again;
+        again.show();
+        QCOMPARE(again.Edit4->text(), file);
+        again.OpenDialog2 = [](QWidget *) { return QString(); };
+        again.Edit4->setText(program.path(QStringLiteral("missing.jpg")));
+        again.Button1->click();
+        QCOMPARE(setting("背景"), program.path(QStringLiteral("missing.jpg")));
+        QVERIFY(MAIN->Image1->isHidden());
+        QVERIFY(Msg::records().isEmpty());
+    }
+
+    void menuItemMakesAFreshWindowEachTime()
+    {
+        TestProgram program;
+        program.startAsAdministrator();
+        for (const QString &shopName : {QStringLiteral("第一次"), QStringLiteral("第二次")}) {
+            Settings::write(QStringLiteral("店铺名称"), shopName);
+            QString shown;
+            bool modal = false;
+            QTimer::singleShot(0, [&] {
+                auto *w = qobject_cast<Tdayinshezhi *>(QApplication::activeModalWidget());
+                QVERIFY(w);
+                modal = true;
+                shown = w->Edit1->text();
+                w->BitBtn2->click();
+            });
+            MAIN->click(QStringLiteral("N7"));
+            QVERIFY(modal);
+            QCOMPARE(shown, shopName);
+            QVERIFY(!runWindow<Tdayinshezhi>("dayinshezhi"));  // freed after use
+        }
+    }
+
+    void appearanceWindowAppliesAtOnce_data()
+    {
+        QTest::addColumn<int>("show");           // RadioGroup1 item
+        QTest::addColumn<QString>("centre");     // typed middle colour
+        QTest::addColumn<QString>("tool");       // typed tool-bar colour
+        QTest::addColumn<QColor>("labelColour");
+        QTest::addColumn<bool>("labelsVisible");
+        QTest::addColumn<QColor>("toolColour");
+        // Before each row: labels red and hidden, tool bar green.
+        QTest::newRow("show, new colours") << 0 << "16711680" << "65280" << QColor(0, 0, 255) << true
+                                           << QColor(0, 255, 0);
+        QTest::newRow("hide with a valid colour") << 1 << "255" << "255" << QColor(255, 0, 0) << false
+                                                  << QColor(255, 0, 0);
+        QTest::newRow("colours as text change nothing") << 0 << "blue" << "blue" << QColor(255, 0, 0) << false
+                                                        << QColor(0, 255, 0);
+    }
+    void appearanceWindowAppliesAtOnce()
+    {
+        QFETCH(int, show);
+        QFETCH(QString, centre);
+        QFETCH(QString, tool);
+        QFETCH(QColor, labelColour);
+        QFETCH(bool, labelsVisible);
+        QFETCH(QColor, toolColour);
+        TestProgram program;
+        program.writeSettingsFile("[程序参数]\n中部文字颜色=255\n显示中部文字=否\n工具文字颜色=65280\n广告语=旧\n");
+        program.startAsAdministrator();
+        auto *w = runWindow<Tbeijing>("beijing");
+        QVERIFY(w);
+        w->show();
+        QCOMPARE(w->windowTitle(), QStringLiteral("修改店铺名称、背景图片、滚动字幕"));
+        QCOMPARE(w->Edit3->text(), QStringLiteral("255"));
+        QCOMPARE(w->Edit2->text(), QStringLiteral("65280"));
+        QCOMPARE(w->Edit4->text(), QStringLiteral("旧"));
+        QCOMPARE(ShopSettings::choiceIndex(w->RadioGroup1), 1);
+
+        const QString file = picture(program, "bg.png");
+        w->pictureDialog = [&](QWidget *) { return file; };
+        w->SpeedButton1->click();
+        w->Edit5->setText(QStringLiteral(" 好运来 "));
+        w->Edit4->setText(QStringLiteral(" 新字幕"));
+        w->Edit3->setText(centre);
+        w->Edit2->setText(tool);
+        pick(w->RadioGroup1, show);
+        w->BitBtn1->click();
+
+        QVERIFY(!w->isVisible());
+        QVERIFY(Msg::records().isEmpty());
+        // Written as typed (the settings file keeps no blanks at the ends).
+        QCOMPARE(setting("店铺名称"), QStringLiteral("好运来"));
+        QCOMPARE(setting("广告语"), QStringLiteral("新字幕"));
+        QCOMPARE(setting("中部文字颜色"), centre);
+        QCOMPARE(setting("工具文字颜色"), tool);
+        QCOMPARE(setting("背景"), file);
+        QCOMPARE(setting("显示中部文字"), show == 0 ? QStringLiteral("是") : QStringLiteral("否"));
+        QCOMPARE(MAIN->windowTitle(), QStringLiteral("好运来会员积分管理系统V8.1"));
+        QCOMPARE(MAIN->Label1->text(), QStringLiteral("好运来"));
+        QCOMPARE(MAIN->RzMarqueeStatus1->text(), QStringLiteral("新字幕"));
+        QVERIFY(!MAIN->Image1->isHidden());
+        QCOMPARE(textColour(MAIN->Label1), labelColour);
+        QCOMPARE(textColour(MAIN->Label2), labelColour);
+        QCOMPARE(!MAIN->Label1->isHidden(), labelsVisible);
+        QCOMPARE(!MAIN->Label2->isHidden(), labelsVisible);
+        QCOMPARE(textColour(MAIN->RzToolbar2, QPalette::ButtonText), toolColour);
+    }
+
+    void appearanceWindowNeedsBothColours()
+    {
+        TestProgram program;
+        program.startAsAdministrator();
+        auto *w = runWindow<Tbeijing>("beijing");
+        w->show();
+        w->Edit5->setText(QStringLiteral("好运来"));
+        w->Edit3->setText(QStringLiteral("  "));
+        w->BitBtn1->click();
+        QCOMPARE(Msg::records().size(), 1);
+        QCOMPARE(Msg::records()[0].caption, QStringLiteral("提示"));
+        QCOMPARE(Msg::records()[0].text, QStringLiteral("请您选择颜色!"));
+        QCOMPARE(Msg::records()[0].icon, Msg::Icon::Error);
+        QVERIFY(w->isVisible());
+        QCOMPARE(setting("店铺名称"), QStringLiteral("<none>"));
+        w->close();
+    }
+
+    void colourButtonsWriteTheSettingNumber()
+    {
+        TestProgram program;
+        program.startAsAdministrator();
+        auto *w = runWindow<Tbeijing>("beijing");
+        w->show();
+        QColor offered;
+        w->colourDialog = [&](QWidget *, const QColor &initial) {
+            offered = initial;
+            return std::optional<QColor>(QColor(0x12, 0x34, 0x56));
+        };
+        w->SpeedButton2->click();
+        QCOMPARE(offered, QColor(0, 0, 160));  // the default 10485760
+        QCOMPARE(w->Edit2->text(), QString::number(0x563412));
+        w->SpeedButton3->click();
+        QCOMPARE(offered, QColor(0, 0, 255));
+        QCOMPARE(w->Edit3->text(), QString::number(0x563412));
+        w->colourDialog = [](QWidget *, const QColor &) { return std::optional<QColor>(); };
+        w->SpeedButton3->click();  // cancelled: unchanged
+        QCOMPARE(w->Edit3->text(), QString::number(0x563412));
+        w->close();
+    }
+
+    void aboutBoxClosesOnAnyClick_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("form") << "guanyu";
+        QTest::newRow("picture") << "Image1";
+        QTest::newRow("name") << "Label1";
+        QTest::newRow("version") << "Label2";
+    }
+    void aboutBoxClosesOnAnyClick()
+    {
+        QFETCH(QString, target);
+        TestProgram program;
+        program.startAsAdministrator();
+        bool wasModal = false;
+        QTimer::singleShot(0, [&] {
+            auto *w = qobject_cast<Tguanyu *>(QApplication::activeModalWidget());
+            QVERIFY(w);
+            wasModal = true;
+            QCOMPARE(w->windowTitle(), QStringLiteral("关于本系统"));
+            QCOMPARE(w->Label1->text(), QStringLiteral("会员积分管理系统"));
+            QCOMPARE(w->Label2->text(), QStringLiteral("程序版本：8.1"));
+            QWidget *t = target == QLatin1String("guanyu") ? w : w->findChild<QWidget *>(target);
+            QTest::mouseClick(t, Qt::LeftButton, {}, QPoint(2, 2));
+            QVERIFY(!w->isVisible());
+        });
+        MAIN->click(QStringLiteral("N28"));
+        QVERIFY(wasModal);
+    }
+};
+
+QTEST_MAIN(ShopSettingsTest)
+#include "tst_shopsettings.moc"
