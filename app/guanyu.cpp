@@ -12,21 +12,11 @@
 #include <QVBoxLayout>
 
 namespace {
-QFont kaiTi(int pixels)
-{
-    QFont f;
-    f.setFamilies({QStringLiteral("楷体_GB2312"), QStringLiteral("KaiTi"), QStringLiteral("AR PL UKai CN"),
-                   QStringLiteral("WenQuanYi Zen Hei")});
-    f.setPixelSize(pixels);
-    f.setBold(true);
-    return f;
-}
-
 QLabel *text(QWidget *parent, const char *name, const QString &caption, int pixels, const QColor &colour)
 {
     auto *l = new QLabel(caption, parent);
     l->setObjectName(QString::fromLatin1(name));
-    l->setFont(kaiTi(pixels));
+    l->setFont(kaiTiFont(pixels));
     l->setAlignment(Qt::AlignCenter);
     QPalette p = l->palette();
     p.setColor(QPalette::WindowText, colour);
@@ -48,9 +38,9 @@ QPixmap cardPicture()
     p.setPen(Qt::NoPen);
     p.drawRoundedRect(QRectF(8, 8, 145, 201), 14, 14);
     p.setPen(QColor(0xFF, 0xD7, 0x00));
-    p.setFont(kaiTi(34));
+    p.setFont(kaiTiFont(34));
     p.drawText(QRectF(8, 40, 145, 60), Qt::AlignCenter, QStringLiteral("会员卡"));
-    p.setFont(kaiTi(22));
+    p.setFont(kaiTiFont(22));
     p.drawText(QRectF(8, 120, 145, 50), Qt::AlignCenter, QStringLiteral("积分"));
     return pix;
 }

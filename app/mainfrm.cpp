@@ -100,17 +100,17 @@ const ToolButtonDef ToolButtons[] = {
     {"RzToolButton5", "暂时离开", "", QStyle::SP_BrowserStop},
     {"RzToolButton6", "退出", "", QStyle::SP_DialogCloseButton},
 };
+}  // namespace
 
-QFont labelFont()
+QFont kaiTiFont(int pixelSize)
 {
     QFont f;
     f.setFamilies({QStringLiteral("楷体_GB2312"), QStringLiteral("KaiTi"), QStringLiteral("AR PL UKai CN"),
                    QStringLiteral("WenQuanYi Zen Hei")});
-    f.setPixelSize(60);
+    f.setPixelSize(pixelSize);
     f.setBold(true);
     return f;
 }
-}  // namespace
 
 // Settings colours are 0x00BBGGRR integers.
 std::optional<QColor> colourFromSetting(const QString &text)
@@ -158,7 +158,7 @@ TMAIN::TMAIN()
     auto makeLabel = [this](const char *name, int height) {
         auto *l = new QLabel(m_mdi->viewport());
         l->setObjectName(QString::fromLatin1(name));
-        l->setFont(labelFont());
+        l->setFont(kaiTiFont(60));
         l->setAlignment(Qt::AlignCenter);
         l->setAttribute(Qt::WA_TranslucentBackground);
         l->setFixedHeight(height);

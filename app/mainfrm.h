@@ -109,5 +109,8 @@ extern TMAIN *MAIN;
 std::optional<QColor> colourFromSetting(const QString &text);
 QString settingFromColour(const QColor &c);
 
+// The bold 楷体 of the shop name and the program title.
+QFont kaiTiFont(int pixelSize);
+
 // Child windows: menu item → caption (also the search key).
 QString childWindowCaption(const QString &menuItem);
