@@ -188,6 +188,7 @@ Tdayinshezhi::Tdayinshezhi(QWidget *parent) : QDialog(parent)
     help->setObjectName(QStringLiteral("GroupBox4"));
     Memo3 = memo(help, QStringLiteral("Memo3"), 0);
     Memo3->setReadOnly(true);
+    Memo3->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo3->setPlainText(QStringLiteral(
         "1、请正确填写你的店铺名称，该名称将出现在打印的小票上；\n"
         "2、如果想要打印小票，请您选择使用热敏或针式打印机，需要你正确地安装准备用来打印小票的打印机的驱动，"
