@@ -2,6 +2,7 @@
 
 #include "app/dm1frm.h"
 #include "app/mainfrm.h"
+#include "platform/formkeys.h"
 #include "platform/formwidgets.h"
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
@@ -15,7 +16,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -220,36 +220,15 @@ Tdayinshezhi::Tdayinshezhi(QWidget *parent) : QDialog(parent)
 
     // Enter moves on: shop name → scrolling text → picture → width;
     // footer → copies → the save button (focused, not pressed).
-    for (QWidget *w : {static_cast<QWidget *>(Edit1), static_cast<QWidget *>(Memo1), static_cast<QWidget *>(Edit4),
-                       static_cast<QWidget *>(Memo2), static_cast<QWidget *>(Edit2)})
-        w->installEventFilter(this);
-}
-
-bool Tdayinshezhi::eventFilter(QObject *o, QEvent *e)
-{
-    if (e->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(e)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            QWidget *next = nullptr;
-            if (o == Edit1)
-                next = Memo1;
-            else if (o == Memo1)
-                next = Edit4;
-            else if (o == Edit4) {
-                const int i = choiceIndex(RadioGroup1);
-                next = RadioGroup1->findChild<QRadioButton *>(QStringLiteral("RadioGroup1_") +
-                                                              QString::number(i < 0 ? 0 : i));
-            } else if (o == Memo2)
-                next = Edit2;
-            else if (o == Edit2)
-                next = BitBtn1;
-            if (next) {
-                next->setFocus(Qt::TabFocusReason);
-                return true;
-            }
-        }
-    }
-    return QDialog::eventFilter(o, e);
+    auto *keys = new FormKeys(this);
+    keys->link(Edit1, Memo1);
+    keys->link(Memo1, Edit4);
+    keys->link(Edit4, [this]() -> QWidget * {
+        const int i = choiceIndex(RadioGroup1);
+        return RadioGroup1->findChild<QRadioButton *>(QStringLiteral("RadioGroup1_") + QString::number(qMax(i, 0)));
+    });
+    keys->link(Memo2, Edit2);
+    keys->link(Edit2, BitBtn1);
 }
 
 void Tdayinshezhi::showEvent(QShowEvent *e)
