@@ -6,12 +6,12 @@
 #include "app/password.h"
 #include "app/permissions.h"
 #include "platform/formwidgets.h"
+#include "platform/formkeys.h"
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -93,7 +93,9 @@ Tloginform::Tloginform(QWidget *parent)
     connect(cbusername->lineEdit(), &QLineEdit::textEdited, this, [this](const QString &) { cbusernameChange(); });
     connect(cbusername->lineEdit(), &QLineEdit::returnPressed, this, [this] { edtpassword->setFocus(); });
     connect(edtpassword, &QLineEdit::returnPressed, button1, &QPushButton::click);
-    cbusername->installEventFilter(this);
+    // Leaving the code box for another field of the dialog checks the code.
+    auto *keys = new FormKeys(this);
+    keys->onLeave(cbusername, [this] { cbusernameExit(QApplication::focusWidget()); });
     FailedLogins = 0;
 }
 
@@ -179,16 +181,6 @@ void Tloginform::cbusernameExit(QWidget *focusGoesTo)
 
 bool Tloginform::eventFilter(QObject *o, QEvent *e)
 {
-    if (o == cbusername && e->type() == QEvent::FocusOut) {
-        const auto reason = static_cast<QFocusEvent *>(e)->reason();
-        // Focus lost to the drop-down list, a message box or another window
-        // is not leaving the field.
-        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
-            QWidget *to = QApplication::focusWidget();
-            if (to && to->window() == this)
-                cbusernameExit(to);
-        }
-    }
     if (o == Label16 && e->type() == QEvent::MouseButtonRelease) {
         Label16Click();
         return true;

@@ -3,18 +3,16 @@
 #include "app/dm1frm.h"
 #include "app/login.h"
 #include "platform/clock.h"
+#include "platform/formkeys.h"
 #include "platform/formwidgets.h"
 #include "platform/msgbox.h"
 #include "platform/resultgrid.h"
 #include "platform/textutil.h"
 #include "points/bonus.h"
 
-#include <QApplication>
-#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -104,16 +102,17 @@ Tdangejifen::Tdangejifen(QWidget *parent)
     outer->addLayout(left);
     outer->addWidget(searchGroup, 1);
 
-    connect(Edit1, &QLineEdit::returnPressed, Edit5, qOverload<>(&QWidget::setFocus));
-    connect(Edit5, &QLineEdit::returnPressed, Memo1, qOverload<>(&QWidget::setFocus));
     connect(SpeedButton1, &QToolButton::clicked, this, &Tdangejifen::SpeedButton1Click);
     connect(Edit13, &QLineEdit::textChanged, this, &Tdangejifen::Edit13Change);
     connect(DBGridEh5, &ResultGrid::rowDoubleClicked, this, &Tdangejifen::DBGridEh5DblClick);
     connect(BitBtn10, &QPushButton::clicked, searchGroup, &QWidget::hide);
     connect(BitBtn1, &QPushButton::clicked, this, &Tdangejifen::BitBtn1Click);
     connect(SpeedButton2, &QToolButton::clicked, this, &QDialog::reject);
-    Edit1->installEventFilter(this);
-    Memo1->installEventFilter(this);
+    auto *keys = new FormKeys(this);
+    keys->link(Edit1, Edit5);
+    keys->link(Edit5, Memo1);
+    keys->link(Memo1, BitBtn1);
+    keys->onLeave(Edit1, [this] { LoadBonusMember(); });
 }
 
 void Tdangejifen::showEvent(QShowEvent *e)
@@ -129,26 +128,6 @@ void Tdangejifen::FormShow()
     Memo1->clear();
     searchGroup->hide();
     Edit1->setFocus();
-}
-
-bool Tdangejifen::eventFilter(QObject *o, QEvent *e)
-{
-    if (o == Edit1 && e->type() == QEvent::FocusOut) {
-        // Leaving the card box for another field of this window looks the card
-        // up; a message box, a pop-up or another window taking the focus does not.
-        const auto reason = static_cast<QFocusEvent *>(e)->reason();
-        QWidget *to = QApplication::focusWidget();
-        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && to && to->window() == this)
-            LoadBonusMember();
-    }
-    if (o == Memo1 && e->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(e)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            BitBtn1->setFocus();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(o, e);
 }
 
 void Tdangejifen::clearMember()
