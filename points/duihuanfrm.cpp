@@ -149,14 +149,12 @@ protected:
     }
 };
 
+// A receipt switch: a link that runs its handler when clicked.
 QLabel *makeLink(const char *name, const QString &text, QWidget *parent)
 {
-    auto *l = new QLabel(QStringLiteral("<u>") + text + QStringLiteral("</u>"), parent);
+    auto *l = new QLabel(QStringLiteral("<a href=\"#\">") + text + QStringLiteral("</a>"), parent);
     l->setObjectName(QString::fromLatin1(name));
-    l->setCursor(Qt::PointingHandCursor);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, Qt::blue);
-    l->setPalette(p);
+    l->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     return l;
 }
 
@@ -347,8 +345,8 @@ Tduihuan::Tduihuan(QWidget *parent)
             BitBtn1->setFocus();
     });
     DateTimePicker1->installEventFilter(this);
-    Label31->installEventFilter(this);
-    Label29->installEventFilter(this);
+    connect(Label31, &QLabel::linkActivated, this, &Tduihuan::Label31Click);
+    connect(Label29, &QLabel::linkActivated, this, &Tduihuan::Label29Click);
     connect(grid, &QTableWidget::currentCellChanged, this,
             [this](int, int, int previousRow, int) { AdvStringGrid1SelectCell(previousRow); });
     connect(qApp, &QApplication::focusChanged, this, &Tduihuan::onFocusChanged);
@@ -606,20 +604,11 @@ void Tduihuan::Label29Click() { Receipt::Label29Click(this, Label29); }
 
 bool Tduihuan::eventFilter(QObject *o, QEvent *e)
 {
-    if (o == DateTimePicker1 && e->type() == QEvent::KeyPress) {
+    // Enter in the date goes on to "保存".
+    if (o == DateTimePicker1 && e->type() == QEvent::KeyPress && BitBtn1->isEnabled()) {
         const int key = static_cast<QKeyEvent *>(e)->key();
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && BitBtn1->isEnabled()) {
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             BitBtn1->setFocus();
-            return true;
-        }
-    }
-    if (e->type() == QEvent::MouseButtonRelease) {
-        if (o == Label31) {
-            Label31Click();
-            return true;
-        }
-        if (o == Label29) {
-            Label29Click();
             return true;
         }
     }
@@ -662,7 +651,7 @@ void Tduihuan::BitBtn1Click()
         switch (refusal.focus) {
         case Focus::Card: card->setFocus(); break;
         case Focus::Points: Edit13->setFocus(); break;
-        case Focus::Cash: Edit12->setFocus(); break;
+        case Focus::Amount: Edit12->setFocus(); break;
         case Focus::Grid:
             AdvStringGrid1->setCurrentCell(refusal.line, QuantityColumn);
             AdvStringGrid1->setFocus();

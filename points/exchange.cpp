@@ -109,7 +109,7 @@ std::optional<Refusal> check(const Input &in)
     if (exceeds(*points, *current))
         return refuse("提示", PointsTooHigh, Focus::Points);
     if (!Text::parseNumber(Text::trim(in.cash).isEmpty() ? QStringLiteral("0") : in.cash))
-        return refuse("提示", QStringLiteral("本次返还现金不是有效的数字，请重新输入！"), Focus::Cash);
+        return refuse("提示", QStringLiteral("本次返还现金不是有效的数字，请重新输入！"), Focus::Amount);
     return std::nullopt;
 }
 

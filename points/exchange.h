@@ -2,7 +2,7 @@
 // The points exchange as plain logic: gifts for points, cash back for points
 // or free gifts; the checks before one is written, the one transaction that
 // writes it, and the member's message.
-#include "platform/msgbox.h"
+#include "points/salesave.h"
 
 #include <QDate>
 #include <QList>
@@ -39,16 +39,9 @@ struct Input
     QList<GiftLine> lines;
 };
 
-enum class Focus { None, Card, Points, Cash, Grid };
-
-struct Refusal
-{
-    QString caption;
-    QString text;
-    Msg::Icon icon = Msg::Icon::Error;
-    Focus focus = Focus::None;
-    int line = -1;  // the grid line to make current
-};
+// A refused save, as the sale has them; Focus::Amount is the cash box.
+using SaleSave::Focus;
+using SaleSave::Refusal;
 
 // Points of one line: quantity × points per unit; nothing when either is not a number.
 std::optional<double> linePoints(const QString &quantity, const QString &pointsEach);

@@ -316,6 +316,23 @@ private slots:
         QCOMPARE(w->Edit13->text(), QStringLiteral("0"));
     }
 
+    void receiptSwitches()
+    {
+        TestProgram program;
+        Settings::write(QStringLiteral("预览"), QStringLiteral("是"));
+        program.startAsAdministrator();
+        Tduihuan *w = openExchange();
+        QVERIFY(w->Label31->isVisibleTo(w));
+        QVERIFY(w->Label29->isVisibleTo(w));
+        emit w->Label29->linkActivated(QStringLiteral("#"));
+        QCOMPARE(Settings::read(QStringLiteral("预览"), QString()), QStringLiteral("否"));
+        QVERIFY(!w->Label29->isVisibleTo(w));
+        emit w->Label31->linkActivated(QStringLiteral("#"));
+        QCOMPARE(Settings::read(QStringLiteral("兑换打印"), QString()), QStringLiteral("否"));
+        QCOMPARE(Settings::read(QStringLiteral("消费打印"), QStringLiteral("是")), QStringLiteral("是"));
+        QVERIFY(!w->Label31->isVisibleTo(w));
+    }
+
     void cashRatio_data()
     {
         QTest::addColumn<QString>("typed");
