@@ -10,6 +10,7 @@
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
 #include "platform/textutil.h"
+#include "points/linecells.h"
 #include "points/receipt.h"
 #include "points/salesave.h"
 #include "points/xuanzelipin.h"
@@ -28,8 +29,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
-#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -45,109 +44,10 @@ bool isNumberColumn(int column)
 // every other key that types something, Enter included, is dropped.
 bool droppedKey(int column, const QKeyEvent *e)
 {
-    if (!isNumberColumn(column) || (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
-        return false;  // shortcuts such as Ctrl+V are not typing
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
-        return true;
-    if (e->key() == Qt::Key_Backspace)
+    if (!isNumberColumn(column))
         return false;
-    const QString text = e->text();
-    return std::any_of(text.begin(), text.end(), [](QChar c) {
-        return !((c >= u'0' && c <= u'9') || c == u'.' || c == u'-');
-    });
+    return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || LineCells::dropsKey(e);
 }
-
-// The cell editor: every keystroke reaches the cell and the line arithmetic,
-// number cells take only what a number is typed with (pasted text too).
-class GiftCellDelegate : public QStyledItemDelegate
-{
-public:
-    explicit GiftCellDelegate(Tduihuan *window) : QStyledItemDelegate(window), m_window(window) {}
-
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
-                          const QModelIndex &index) const override
-    {
-        const int column = index.column();
-        if (column == Tduihuan::NumberColumn || column == Tduihuan::LinePointsColumn)
-            return nullptr;
-        auto *edit = qobject_cast<QLineEdit *>(QStyledItemDelegate::createEditor(parent, option, index));
-        if (!edit)
-            return nullptr;
-        edit->setAlignment(Qt::AlignCenter);
-        edit->setProperty("giftColumn", column);
-        if (isNumberColumn(column))
-            edit->setValidator(
-                new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.\\-]*")), edit));
-        const QPersistentModelIndex cell(index);
-        QAbstractItemModel *model = const_cast<QAbstractItemModel *>(index.model());
-        Tduihuan *window = m_window;
-        QObject::connect(edit, &QLineEdit::textEdited, window, [window, model, cell](const QString &text) {
-            if (!cell.isValid())
-                return;
-            model->setData(cell, text);
-            window->AdvStringGrid1SetEditText(cell.row(), cell.column());
-        });
-        return edit;
-    }
-
-    void setEditorData(QWidget *editor, const QModelIndex &index) const override
-    {
-        // The cell follows the editor keystroke by keystroke; writing the same
-        // text back would move the cursor to the end.
-        if (auto *edit = qobject_cast<QLineEdit *>(editor);
-            edit && edit->text() == index.data(Qt::EditRole).toString())
-            return;
-        QStyledItemDelegate::setEditorData(editor, index);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::KeyPress) {
-            const QVariant column = watched->property("giftColumn");
-            if (column.isValid() && droppedKey(column.toInt(), static_cast<QKeyEvent *>(event)))
-                return true;
-        }
-        return QStyledItemDelegate::eventFilter(watched, event);
-    }
-
-private:
-    Tduihuan *m_window;
-};
-
-// The list: number cells filter their keys, the right button makes the cell
-// under the mouse current before the pop-up menu opens.
-class GiftGrid : public QTableWidget
-{
-public:
-    using QTableWidget::QTableWidget;
-    QMenu *menu = nullptr;
-
-    void keyboardSearch(const QString &) override {}
-
-protected:
-    void keyPressEvent(QKeyEvent *e) override
-    {
-        if (droppedKey(currentColumn(), e)) {
-            e->accept();
-            return;
-        }
-        QTableWidget::keyPressEvent(e);
-    }
-    void mousePressEvent(QMouseEvent *e) override
-    {
-        if (e->button() == Qt::RightButton) {
-            const QModelIndex index = indexAt(e->position().toPoint());
-            if (index.isValid())
-                setCurrentIndex(index);
-            if (menu)
-                menu->popup(e->globalPosition().toPoint());
-            e->accept();
-            return;
-        }
-        QTableWidget::mousePressEvent(e);
-    }
-};
 
 // A receipt switch: a link that runs its handler when clicked.
 QLabel *makeLink(const char *name, const QString &text, QWidget *parent)
@@ -233,7 +133,7 @@ Tduihuan::Tduihuan(QWidget *parent)
 
     giftGroup = new QGroupBox(QStringLiteral("本次兑换礼品清单"), this);
     giftGroup->setObjectName(QStringLiteral("giftGroup"));
-    auto *grid = new GiftGrid(Lines, 6, giftGroup);
+    auto *grid = new LineCells::Grid(Lines, 6, giftGroup);
     AdvStringGrid1 = grid;
     grid->setObjectName(QStringLiteral("AdvStringGrid1"));
     grid->setHorizontalHeaderLabels({QStringLiteral("序号"), QStringLiteral("礼品名称"), QStringLiteral("包装单位"),
@@ -248,7 +148,13 @@ Tduihuan::Tduihuan(QWidget *parent)
     grid->verticalHeader()->setDefaultSectionSize(LineHeight);
     grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setItemDelegate(new GiftCellDelegate(this));
+    // Every keystroke reaches the cell and the line arithmetic; the line
+    // numbers and the line points get no editor.
+    grid->keyPress = droppedKey;
+    grid->setItemDelegate(new LineCells::Delegate(
+        {[](int column) { return column != NumberColumn && column != LinePointsColumn; }, isNumberColumn,
+         [this](int row, int column) { AdvStringGrid1SetEditText(row, column); }, grid->keyPress},
+        grid));
     const QBrush fixed = grid->palette().button();
     for (int row = 0; row < Lines; ++row) {
         for (int c = 0; c < 6; ++c) {
