@@ -6,6 +6,7 @@
 #include "app/registry.h"
 #include "members/lookuppanel.h"
 #include "platform/clock.h"
+#include "platform/formkeys.h"
 #include "platform/formwidgets.h"
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
@@ -240,17 +241,19 @@ Tduihuan::Tduihuan(QWidget *parent)
 
     connect(m_modes, &QButtonGroup::idClicked, this, &Tduihuan::RzRadioGroup1Click);
     connect(Edit13, &QLineEdit::textChanged, this, &Tduihuan::Edit13Change);
-    connect(Edit13, &QLineEdit::returnPressed, this, [this] {
-        if (Edit12->isEnabled())
-            Edit12->setFocus();
+    // Enter: from the points on to the cash box or the list, from the cash
+    // and the date on to "保存"; Enter on a button clicks it.
+    auto *keys = new FormKeys(this);
+    keys->link(Edit13, [this]() -> QWidget * {
         if (giftGroup->isEnabled())
-            AdvStringGrid1->setFocus();
+            return AdvStringGrid1;
+        return Edit12->isEnabled() ? Edit12 : nullptr;
     });
-    connect(Edit12, &QLineEdit::returnPressed, this, [this] {
-        if (BitBtn1->isEnabled())
-            BitBtn1->setFocus();
-    });
-    DateTimePicker1->installEventFilter(this);
+    const auto toSave = [this]() -> QWidget * { return BitBtn1->isEnabled() ? BitBtn1 : nullptr; };
+    keys->link(Edit12, toSave);
+    keys->link(DateTimePicker1, toSave);
+    for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{BitBtn1, BitBtn4, BitBtn9, BitBtn10})
+        keys->clickOnEnter(b);
     connect(Label31, &QLabel::linkActivated, this, &Tduihuan::Label31Click);
     connect(Label29, &QLabel::linkActivated, this, &Tduihuan::Label29Click);
     connect(grid, &QTableWidget::currentCellChanged, this,
@@ -507,19 +510,6 @@ void Tduihuan::BitBtn4Click() { m_panel->handOverPointsHistory(); }
 void Tduihuan::Label31Click() { Receipt::Label31Click(this, ReceiptKind::Exchange, Label31, Label29); }
 
 void Tduihuan::Label29Click() { Receipt::Label29Click(this, Label29); }
-
-bool Tduihuan::eventFilter(QObject *o, QEvent *e)
-{
-    // Enter in the date goes on to "保存".
-    if (o == DateTimePicker1 && e->type() == QEvent::KeyPress && BitBtn1->isEnabled()) {
-        const int key = static_cast<QKeyEvent *>(e)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            BitBtn1->setFocus();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(o, e);
-}
 
 void Tduihuan::BitBtn1Click()
 {

@@ -1,5 +1,6 @@
 #include "points/xianjinbili.h"
 
+#include "platform/formkeys.h"
 #include "platform/formwidgets.h"
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
@@ -35,7 +36,10 @@ Txianjinbili::Txianjinbili(QWidget *parent)
 
     connect(BitBtn1, &QPushButton::clicked, this, &Txianjinbili::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
-    connect(Edit1, &QLineEdit::returnPressed, BitBtn1, qOverload<>(&QWidget::setFocus));
+    auto *keys = new FormKeys(this);
+    keys->link(Edit1, BitBtn1);
+    keys->clickOnEnter(BitBtn1);
+    keys->clickOnEnter(BitBtn2);
 }
 
 void Txianjinbili::showEvent(QShowEvent *e)

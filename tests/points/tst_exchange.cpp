@@ -127,6 +127,8 @@ private slots:
         QCOMPARE(w->Edit18->text(), QStringLiteral("100"));
         QVERIFY(w->Edit13->hasFocus());
         QVERIFY(w->Edit13->text().isEmpty());
+        QTest::keyClick(w->Edit13, Qt::Key_Return);
+        QVERIFY(w->AdvStringGrid1->hasFocus());
 
         pick(w, QStringLiteral("茶杯"));
         pick(w, QStringLiteral("雨伞"));
@@ -191,7 +193,12 @@ private slots:
         QCOMPARE(w->Edit13->text(), QStringLiteral("80"));
         QCOMPARE(w->Edit12->text(), QStringLiteral("8"));
         QCOMPARE(w->Edit15->text(), QStringLiteral("0"));
-        w->BitBtn1->click();
+        QVERIFY(w->Edit13->hasFocus());
+        QTest::keyClick(w->Edit13, Qt::Key_Return);
+        QVERIFY(w->Edit12->hasFocus());
+        QTest::keyClick(w->Edit12, Qt::Key_Return);
+        QVERIFY(w->BitBtn1->hasFocus());
+        QTest::keyClick(w->BitBtn1, Qt::Key_Return);  // Enter on "保存" saves
         QCOMPARE(Msg::records().last().text, QStringLiteral("兑换积分成功！"));
         const QSqlRecord l = DM1->firstRow(QStringLiteral("select * from 流水记录 where 会员卡号='B002'"));
         QCOMPARE(l.value(QStringLiteral("返现金")).toDouble(), 8.0);
