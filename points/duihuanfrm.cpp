@@ -358,6 +358,7 @@ void Tduihuan::onMemberLoaded(const QString &card)
         Msg::box(this, QStringLiteral("错误"), e.text, Msg::Icon::Error);
     }
     Edit13->setFocus();
+    Edit13->selectAll();  // typing replaces the full points
     if (mode() == Exchange::Mode::Cash) {
         Edit12->setEnabled(true);
         giftGroup->setEnabled(false);
@@ -379,6 +380,7 @@ void Tduihuan::RzRadioGroup1Click()
         Edit12->clear();
     Edit13->setText(QStringLiteral("0"));
     Edit13->setFocus();
+    Edit13->selectAll();  // typing replaces the "0"
 }
 
 void Tduihuan::Edit13Change()

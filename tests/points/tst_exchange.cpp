@@ -189,6 +189,8 @@ private slots:
         w->setMode(Exchange::Mode::Cash);
         QVERIFY(w->Edit12->isEnabled());
         QVERIFY(!w->giftGroup->isEnabled());
+        QTest::keyClicks(w->Edit13, QStringLiteral("5"));  // the "0" is replaced
+        QCOMPARE(w->Edit13->text(), QStringLiteral("5"));
         swipe(w, QStringLiteral("B002"));
         QCOMPARE(w->Edit13->text(), QStringLiteral("80"));
         QCOMPARE(w->Edit12->text(), QStringLiteral("8"));
