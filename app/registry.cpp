@@ -28,14 +28,17 @@
 #include "points/canshu.h"
 #include "points/dangejifenfrm.h"
 #include "points/daoru1.h"
+#include "points/duihuanfrm.h"
 #include "points/huizongchaxun.h"
 #include "points/peijiankucun.h"
 #include "points/songjifenfrm.h"
 #include "points/tuihuofrm.h"
 #include "points/xiangxijilu.h"
+#include "points/xianjinbili.h"
 #include "points/xiaofeijilu.h"
 #include "points/xinshangpin.h"
 #include "points/xiugaikucun.h"
+#include "points/xuanzelipin.h"
 #include "sms/duanxinfrm.h"
 #include "sms/duanxinhuiyuanfrm.h"
 #include "sms/duanxinneirongfrm.h"
@@ -75,6 +78,7 @@ void createChildFactories()
 {
     g_children.insert(QStringLiteral("N35"), [] { return new Tzengjiajifen; });
     g_children.insert(QStringLiteral("N36"), [] { return new Ttuihuo; });
+    g_children.insert(QStringLiteral("N37"), [] { return new Tduihuan; });
     g_children.insert(QStringLiteral("N29"), [] { return new Txinhuiyuan; });
     g_children.insert(QStringLiteral("N31"), [] { return new Tquanbuhuiyuan; });
     g_children.insert(QStringLiteral("N39"), [] { return new Txiangxijilu; });
@@ -93,6 +97,9 @@ void createRunWindows()
     modal(new Tcanshu, {"N48"});
     modal(new Tdangejifen, {"N23"});
     modal(new Tsongjifen, {"N24"});
+    // The exchange window's gift picker and cash ratio window.
+    xuanzelipin = keep(new Txuanzelipin);
+    modal(new Txianjinbili, {"Txianjinbili"});
     modal(new Tduanxin, {"N18"});
     keep(new Tduanxinneirong);
     keep(new Tduanxinhuiyuan);

@@ -3,6 +3,7 @@
 #include "app/dm1frm.h"
 #include "platform/msgbox.h"
 #include "platform/textutil.h"
+#include "points/linecells.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,11 +19,9 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSqlRecord>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTableWidget>
 #include <QToolButton>
-#include <QValidator>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <functional>
@@ -37,159 +36,8 @@ bool isNumberColumn(int column)
            column == GoodsLinesPanel::TotalColumn;
 }
 
-bool isControl(QChar c) { return c.unicode() < 32 || c.unicode() == 127; }
-
-// What a number cell takes: digits, ".", "-" and control characters.
-bool numberCellChar(QChar c)
-{
-    return (c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || isControl(c);
-}
-
 // A key typed into a number cell that carries any other character is dropped.
-bool droppedKey(int column, const QKeyEvent *e)
-{
-    if (!isNumberColumn(column) || (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
-        return false;  // shortcuts such as Ctrl+V are not typing
-    const QString text = e->text();
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return !numberCellChar(c); });
-}
-
-// Pasted text goes through the same filter as typed text: the characters a
-// number cell does not take are left out.
-class NumberCellValidator : public QValidator
-{
-public:
-    using QValidator::QValidator;
-    State validate(QString &input, int &pos) const override
-    {
-        QString kept;
-        int keptPos = 0;
-        for (int i = 0; i < input.size(); ++i) {
-            if (!numberCellChar(input.at(i)))
-                continue;
-            kept.append(input.at(i));
-            if (i < pos)
-                ++keptPos;
-        }
-        input = kept;
-        pos = keptPos;
-        return Acceptable;
-    }
-};
-
-// The default text editor of the cells, except that every change of the
-// editor's text reaches the cell and the line arithmetic at once, Enter walks
-// the cells, and the number cells take only what a number is typed with.
-// Column 0 (line numbers) and the total column get no editor.
-class GoodsCellDelegate : public QStyledItemDelegate
-{
-public:
-    GoodsCellDelegate(GoodsLinesPanel *panel, QObject *parent) : QStyledItemDelegate(parent), m_panel(panel) {}
-
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
-                          const QModelIndex &index) const override
-    {
-        const int column = index.column();
-        if (column == GoodsLinesPanel::NumberColumn || column == GoodsLinesPanel::TotalColumn)
-            return nullptr;
-        QWidget *w = QStyledItemDelegate::createEditor(parent, option, index);
-        auto *edit = qobject_cast<QLineEdit *>(w);
-        if (!edit)
-            return w;
-        edit->setAlignment(Qt::AlignCenter);
-        edit->setProperty("goodsColumn", column);
-        if (isNumberColumn(column))
-            edit->setValidator(new NumberCellValidator(edit));
-        const QPersistentModelIndex cell(index);
-        QAbstractItemModel *model = const_cast<QAbstractItemModel *>(index.model());
-        GoodsLinesPanel *panel = m_panel;
-        QObject::connect(edit, &QLineEdit::textEdited, panel, [panel, model, cell](const QString &text) {
-            if (!cell.isValid())
-                return;
-            model->setData(cell, text);
-            panel->AdvStringGrid1SetEditText(cell.row(), cell.column());
-        });
-        return edit;
-    }
-
-    void setEditorData(QWidget *editor, const QModelIndex &index) const override
-    {
-        // The cell follows the editor keystroke by keystroke; writing the same
-        // text back would move the cursor to the end.
-        if (auto *edit = qobject_cast<QLineEdit *>(editor);
-            edit && edit->text() == index.data(Qt::EditRole).toString())
-            return;
-        QStyledItemDelegate::setEditorData(editor, index);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::KeyPress) {
-            auto *key = static_cast<QKeyEvent *>(event);
-            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-                m_panel->AdvStringGrid1KeyDownEnter();
-                return true;
-            }
-            const QVariant column = watched->property("goodsColumn");
-            if (column.isValid() && droppedKey(column.toInt(), key))
-                return true;
-        }
-        return QStyledItemDelegate::eventFilter(watched, event);
-    }
-
-private:
-    GoodsLinesPanel *m_panel;
-};
-
-// The grid: Enter walks the cells, the right button makes the cell under the
-// mouse current before the pop-up menu opens, letters never jump between rows.
-class GoodsGrid : public QTableWidget
-{
-public:
-    using QTableWidget::QTableWidget;
-    std::function<void()> onEnter;
-    QMenu *menu = nullptr;
-
-    void keyboardSearch(const QString &) override {}
-
-protected:
-    void keyPressEvent(QKeyEvent *e) override
-    {
-        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-            if (onEnter)
-                onEnter();
-            e->accept();
-            return;
-        }
-        if (droppedKey(currentColumn(), e)) {
-            e->accept();
-            return;
-        }
-        QTableWidget::keyPressEvent(e);
-    }
-    void mousePressEvent(QMouseEvent *e) override
-    {
-        if (e->button() == Qt::RightButton) {
-            const QModelIndex index = indexAt(e->position().toPoint());
-            if (index.isValid())
-                setCurrentIndex(index);
-            if (menu)
-                menu->popup(e->globalPosition().toPoint());
-            e->accept();
-            return;
-        }
-        QTableWidget::mousePressEvent(e);
-    }
-    void contextMenuEvent(QContextMenuEvent *e) override
-    {
-        // The mouse's menu opens on the press above; the menu key opens it at
-        // the current cell.
-        if (menu && e->reason() == QContextMenuEvent::Keyboard)
-            menu->popup(viewport()->mapToGlobal(visualRect(currentIndex()).center()));
-        e->accept();
-    }
-};
+bool droppedKey(int column, const QKeyEvent *e) { return isNumberColumn(column) && LineCells::dropsKey(e); }
 
 // The picker's view of the catalogue query: centred cells, prices written as
 // every number is, and the unit column titled as in the goods grid.
@@ -251,7 +99,7 @@ QToolButton *speedButton(QWidget *parent, const char *name, const QString &capti
 
 GoodsLinesPanel::GoodsLinesPanel(QWidget *parent) : QWidget(parent)
 {
-    auto *grid = new GoodsGrid(InitialLines, 7, this);
+    auto *grid = new LineCells::Grid(InitialLines, 7, this);
     AdvStringGrid1 = grid;
     grid->setObjectName(QStringLiteral("AdvStringGrid1"));
     grid->setHorizontalHeaderLabels({QStringLiteral("序号"), QStringLiteral("商品名称"), QStringLiteral("包装单位"),
@@ -266,7 +114,21 @@ GoodsLinesPanel::GoodsLinesPanel(QWidget *parent) : QWidget(parent)
     grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setSelectionBehavior(QAbstractItemView::SelectItems);
-    grid->setItemDelegate(new GoodsCellDelegate(this, grid));
+    // Every change of an editor's text reaches the cell and the line
+    // arithmetic at once; Enter walks the cells. Column 0 (line numbers) and
+    // the total column get no editor.
+    // Enter walks the cells, in the grid and in an editor alike.
+    grid->keyPress = [this](int column, QKeyEvent *key) {
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            AdvStringGrid1KeyDownEnter();
+            return true;
+        }
+        return droppedKey(column, key);
+    };
+    grid->setItemDelegate(new LineCells::Delegate(
+        {[](int column) { return column != NumberColumn && column != TotalColumn; }, isNumberColumn,
+         [this](int row, int column) { AdvStringGrid1SetEditText(row, column); }, grid->keyPress},
+        grid));
     grid->setShowGrid(true);
     const QBrush fixed = grid->palette().button();
     for (int r = 0; r < InitialLines; ++r) {
@@ -286,7 +148,6 @@ GoodsLinesPanel::GoodsLinesPanel(QWidget *parent) : QWidget(parent)
     }
     numberLines();
     grid->setCurrentCell(0, NameColumn);
-    grid->onEnter = [this] { AdvStringGrid1KeyDownEnter(); };
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));

@@ -1,0 +1,382 @@
+// The exchange window through its real widgets: swipe, pick gifts, type
+// quantities, switch modes, save, message, receipt and clearing; the gift
+// picker and the cash ratio window.
+#include "app/dm1frm.h"
+#include "app/mainfrm.h"
+#include "app/registry.h"
+#include "members/lookuppanel.h"
+#include "platform/inifile.h"
+#include "platform/msgbox.h"
+#include "platform/resultgrid.h"
+#include "points/duihuanfrm.h"
+#include "points/xianjinbili.h"
+#include "points/xuanzelipin.h"
+#include "tests/support/fakegateway.h"
+#include "tests/support/fixture.h"
+
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+Tduihuan *openExchange()
+{
+    MAIN->show();
+    MAIN->activateWindow();
+    if (!QTest::qWaitForWindowActive(MAIN))
+        qFatal("main window not active");
+    MAIN->click(QStringLiteral("N37"));
+    auto *w = MAIN->mdiArea()->findChild<Tduihuan *>();
+    if (!w)
+        qFatal("exchange window did not open");
+    return w;
+}
+
+QLineEdit *box(QWidget *w, const char *name) { return w->findChild<QLineEdit *>(QString::fromLatin1(name)); }
+
+void swipe(Tduihuan *w, const QString &card)
+{
+    QLineEdit *e = box(w, "Edit1");
+    e->setFocus();
+    QTest::keyClicks(e, card);
+    QTest::keyClick(e, Qt::Key_Return);
+}
+
+// Picks the gift with this name in the picker (an empty name closes it unchosen).
+void pick(Tduihuan *w, const QString &name)
+{
+    QTimer::singleShot(0, [name] {
+        if (name.isEmpty()) {
+            xuanzelipin->reject();
+            return;
+        }
+        xuanzelipin->Edit3->setText(name);
+        QCOMPARE(xuanzelipin->DBGridEh2->rowCount(), 1);
+        xuanzelipin->DBGridEh2->setCurrentRow(0);
+        QTest::keyClick(xuanzelipin->DBGridEh2->view(), Qt::Key_Return);
+    });
+    w->SpeedButton4->click();
+    // Back in the main window, as after closing any dialog.
+    MAIN->activateWindow();
+    if (!QTest::qWaitForWindowActive(MAIN))
+        qFatal("main window not active again");
+}
+
+// Types into a cell of the gift list as an operator does.
+void typeCell(QTableWidget *grid, int line, int column, const QString &text)
+{
+    grid->setFocus();
+    grid->setCurrentCell(line - 1, column);
+    QTest::keyClick(grid, Qt::Key_F2);
+    QLineEdit *editor = nullptr;
+    for (QLineEdit *e : grid->viewport()->findChildren<QLineEdit *>())
+        if (e->isVisible())
+            editor = e;
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
+}
+
+QString cell(QTableWidget *grid, int line, int column) { return grid->item(line - 1, column)->text(); }
+
+void seed()
+{
+    DM1->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 卡类别, 会员姓名, 手机, 积分, 起用日期) values "
+                             "('A001', '普通卡', '李四', '13900000001', 300, '2025-01-02'), "
+                             "('B002', '普通卡', '王五', '', 80, '2025-01-02')"));
+    DM1->exec(QStringLiteral("insert into 礼品 (礼品名称, 单位, 数量, 需要积分) values "
+                             "('茶杯', '个', 10, 50), ('雨伞', '把', 1, 100), ('台灯', '台', 0, 500)"));
+    DM1->exec(QStringLiteral("insert into 流水记录 (编号, 会员卡号, 增减积分, 增减原因) values "
+                             "('0000000001', 'A001', 120, '会员消费-增加积分'), ('0000000002', 'A001', -20, '退/货减少积分'), "
+                             "('0000000003', 'A001', 5, '赠送积分')"));
+}
+}  // namespace
+
+class ExchangeTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void giftsForPoints()
+    {
+        TestProgram program;
+        FakeGateway gateway;
+        gateway.writeSettings();
+        program.startAsAdministrator();
+        seed();
+        DM1->exec(QStringLiteral("update 短信设置 set 兑换发=1, 用户帐户='shop', 用户密码='pw', 签名='好运来'"));
+        Tduihuan *w = openExchange();
+        QCOMPARE(w->windowTitle(), QStringLiteral("会员积分兑换"));
+        QCOMPARE(w->AdvStringGrid1->rowCount(), 50);
+        QCOMPARE(cell(w->AdvStringGrid1, 50, 0), QStringLiteral("50"));
+        QVERIFY(!w->Edit12->isEnabled());
+        QVERIFY(w->Label31->isVisibleTo(w));
+        QVERIFY(!w->Label29->isVisibleTo(w));
+
+        swipe(w, QStringLiteral("A001"));
+        QCOMPARE(box(w, "Edit10")->text(), QStringLiteral("300"));
+        QCOMPARE(w->Edit17->text(), QStringLiteral("2"));
+        QCOMPARE(w->Edit18->text(), QStringLiteral("100"));
+        QVERIFY(w->Edit13->hasFocus());
+        QVERIFY(w->Edit13->text().isEmpty());
+        QTest::keyClick(w->Edit13, Qt::Key_Return);
+        QVERIFY(w->AdvStringGrid1->hasFocus());
+
+        pick(w, QStringLiteral("茶杯"));
+        pick(w, QStringLiteral("雨伞"));
+        QCOMPARE(cell(w->AdvStringGrid1, 1, 1), QStringLiteral("茶杯"));
+        QCOMPARE(cell(w->AdvStringGrid1, 1, 2), QStringLiteral("个"));
+        QCOMPARE(cell(w->AdvStringGrid1, 2, 4), QStringLiteral("100"));
+        QCOMPARE(w->Edit13->text(), QStringLiteral("150"));
+        typeCell(w->AdvStringGrid1, 1, Tduihuan::QuantityColumn, QStringLiteral("2x"));  // letters are dropped
+        QCOMPARE(cell(w->AdvStringGrid1, 1, 5), QStringLiteral("100"));
+        QCOMPARE(w->Edit13->text(), QStringLiteral("200"));
+        QCOMPARE(w->Edit15->text(), QStringLiteral("100"));
+        w->BitBtn1->setFocus();  // leaving the list, as the click on "保存" does
+        w->BitBtn1->click();
+
+        QCOMPARE(Msg::records().size(), 1);
+        const Msg::Record done = Msg::records()[0];
+        QCOMPARE(done.caption, QStringLiteral("提示"));
+        QCOMPARE(done.text, QStringLiteral("兑换积分成功！"));
+        QCOMPARE(done.icon, Msg::Icon::Question);
+        QVERIFY(done.autoClose);
+        const QSqlRecord l = DM1->firstRow(QStringLiteral("select * from 流水记录 where 编号='0000000004'"));
+        QCOMPARE(l.value(QStringLiteral("兑换礼品")).toString(), QStringLiteral("茶杯/2 雨伞/1"));
+        QCOMPARE(l.value(QStringLiteral("增减积分")).toDouble(), -200.0);
+        QCOMPARE(w->Label22->text(), QStringLiteral("0000000004"));
+        QCOMPARE(DM1->scalar(QStringLiteral("select 积分 from 会员卡信息 where 会员卡号='A001'")).toDouble(), 100.0);
+        QCOMPARE(DM1->scalar(QStringLiteral("select group_concat(数量) from 礼品 where 需要积分<500")).toString(),
+                 QStringLiteral("8.0,0.0"));
+        QCOMPARE(DM1->scalar(QStringLiteral("select count(*) from 礼品使用记录 where 单据号='0000000004'")).toInt(), 2);
+
+        QCOMPARE(gateway.calls().size(), 1);
+        bool found = false;
+        for (const QString &v : gateway.calls().first().values)
+            found = found || v.contains(QStringLiteral("于2026-12-12进行兑换礼品活动，兑换积分200分。现有积分100分。"));
+        QVERIFY2(found, qPrintable(gateway.calls().first().values.join(QLatin1Char('|'))));
+        QCOMPARE(program.printer().printed.size(), 1);
+
+        // Cleared; the list stays locked until the next member.
+        QVERIFY(box(w, "Edit1")->text().isEmpty());
+        QVERIFY(w->Edit13->text().isEmpty());
+        QVERIFY(cell(w->AdvStringGrid1, 1, 1).isEmpty());
+        QVERIFY(!w->giftGroup->isEnabled());
+        QCOMPARE(w->LoadedCardNumber(), QStringLiteral("A001"));
+        swipe(w, QStringLiteral("A001"));
+        QVERIFY(w->giftGroup->isEnabled());
+    }
+
+    void cashBackAndFreeGifts()
+    {
+        TestProgram program;
+        FakeGateway gateway;
+        gateway.writeSettings();
+        Settings::write(QStringLiteral("兑换打印"), QStringLiteral("否"));
+        Settings::write(QStringLiteral("现金比例"), QStringLiteral("0.1"));
+        program.startAsAdministrator();
+        seed();
+        DM1->exec(QStringLiteral("update 短信设置 set 兑换发=1"));
+        Tduihuan *w = openExchange();
+        w->setMode(Exchange::Mode::Cash);
+        QVERIFY(w->Edit12->isEnabled());
+        QVERIFY(!w->giftGroup->isEnabled());
+        QTest::keyClicks(w->Edit13, QStringLiteral("5"));  // the "0" is replaced
+        QCOMPARE(w->Edit13->text(), QStringLiteral("5"));
+        swipe(w, QStringLiteral("B002"));
+        QCOMPARE(w->Edit13->text(), QStringLiteral("80"));
+        QCOMPARE(w->Edit12->text(), QStringLiteral("8"));
+        QCOMPARE(w->Edit15->text(), QStringLiteral("0"));
+        QVERIFY(w->Edit13->hasFocus());
+        QTest::keyClick(w->Edit13, Qt::Key_Return);
+        QVERIFY(w->Edit12->hasFocus());
+        QTest::keyClick(w->Edit12, Qt::Key_Return);
+        QVERIFY(w->BitBtn1->hasFocus());
+        QTest::keyClick(w->BitBtn1, Qt::Key_Return);  // Enter on "保存" saves
+        QCOMPARE(Msg::records().last().text, QStringLiteral("兑换积分成功！"));
+        const QSqlRecord l = DM1->firstRow(QStringLiteral("select * from 流水记录 where 会员卡号='B002'"));
+        QCOMPARE(l.value(QStringLiteral("返现金")).toDouble(), 8.0);
+        QCOMPARE(l.value(QStringLiteral("增减积分")).toDouble(), -80.0);
+        QCOMPARE(l.value(QStringLiteral("兑换礼品")).toString(), QString());
+        QCOMPARE(gateway.calls().size(), 0);  // no mobile number
+        QVERIFY(program.printer().printed.isEmpty());
+
+        // Free gifts: the total shows 0 once the list is left; the points stay.
+        w->setMode(Exchange::Mode::Free);
+        QVERIFY(!w->Edit12->isEnabled());
+        swipe(w, QStringLiteral("A001"));
+        pick(w, QStringLiteral("茶杯"));
+        typeCell(w->AdvStringGrid1, 1, Tduihuan::QuantityColumn, QStringLiteral("2"));
+        QCOMPARE(w->Edit13->text(), QStringLiteral("100"));  // while typing, no override
+        w->DateTimePicker1->setFocus();
+        QCOMPARE(w->Edit13->text(), QStringLiteral("0"));
+        w->DateTimePicker1->setDate(QDate(2026, 12, 1));
+        Msg::clearRecords();
+        w->BitBtn1->click();
+        QCOMPARE(Msg::records().size(), 1);
+        QCOMPARE(Msg::records()[0].text, QStringLiteral("兑换积分成功！"));
+        const QSqlRecord f = DM1->firstRow(QStringLiteral("select * from 流水记录 where 增减原因='赠送礼品'"));
+        QCOMPARE(f.value(QStringLiteral("增减积分")).toDouble(), 0.0);
+        QCOMPARE(f.value(QStringLiteral("日期")).toString(), QStringLiteral("2026-12-01"));
+        QCOMPARE(DM1->scalar(QStringLiteral("select 积分 from 会员卡信息 where 会员卡号='A001'")).toDouble(), 300.0);
+        QCOMPARE(DM1->scalar(QStringLiteral("select 数量 from 礼品 where 礼品名称='茶杯'")).toDouble(), 8.0);
+        QCOMPARE(gateway.calls().size(), 1);
+        // The mode and the date stay for the next exchange.
+        QCOMPARE(w->mode(), Exchange::Mode::Free);
+        QCOMPARE(w->DateTimePicker1->date(), QDate(2026, 12, 1));
+    }
+
+    void refusalsKeepTheWindow()
+    {
+        TestProgram program;
+        Settings::write(QStringLiteral("兑换打印"), QStringLiteral("否"));
+        program.startAsAdministrator();
+        seed();
+        DM1->exec(QStringLiteral("update 礼品 set 数量=100"));
+        Tduihuan *w = openExchange();
+        swipe(w, QStringLiteral("A001"));
+        w->BitBtn1->click();
+        QCOMPARE(Msg::records().last().text, QStringLiteral("兑换积分等于0，不能保存！"));
+
+        pick(w, QStringLiteral("茶杯"));
+        typeCell(w->AdvStringGrid1, 1, Tduihuan::QuantityColumn, QStringLiteral("7"));
+        w->BitBtn1->setFocus();
+        QCOMPARE(w->Edit13->text(), QStringLiteral("350"));
+        w->BitBtn1->click();
+        QCOMPARE(Msg::records().last().text, QStringLiteral("兑换积分大于现有积分，不能保存！"));
+        QVERIFY(w->Edit13->hasFocus());
+
+        typeCell(w->AdvStringGrid1, 1, Tduihuan::QuantityColumn, QStringLiteral("2"));
+        DM1->exec(QStringLiteral("create trigger fail before insert on 礼品使用记录 begin select raise(abort, 'forced'); end"));
+        Msg::clearRecords();
+        w->BitBtn1->setFocus();
+        w->BitBtn1->click();
+        QCOMPARE(Msg::records().size(), 1);
+        QCOMPARE(Msg::records()[0].caption, QStringLiteral("错误"));
+        QVERIFY(Msg::records()[0].text.contains(QStringLiteral("forced")));
+        QCOMPARE(DM1->scalar(QStringLiteral("select count(*) from 流水记录")).toInt(), 3);
+        QCOMPARE(DM1->scalar(QStringLiteral("select 数量 from 礼品 where 礼品名称='茶杯'")).toDouble(), 100.0);
+        QCOMPARE(box(w, "Edit1")->text(), QStringLiteral("A001"));
+        QCOMPARE(cell(w->AdvStringGrid1, 1, 3), QStringLiteral("2"));
+        QCOMPARE(w->Edit13->text(), QStringLiteral("100"));
+    }
+
+    void pickerAndLines()
+    {
+        TestProgram program;
+        program.startAsAdministrator();
+        seed();
+        bool stockListOpened = false;
+        Registry::setOpener(QStringLiteral("N45"), [&] { stockListOpened = true; });
+        Tduihuan *w = openExchange();
+        swipe(w, QStringLiteral("A001"));
+
+        pick(w, QString());
+        QCOMPARE(Msg::records().last().text, QStringLiteral("您没有选择礼品，请重新选择！"));
+        pick(w, QStringLiteral("台灯"));
+        QCOMPARE(Msg::records().last().text,
+                 QStringLiteral("该礼品的库存已经小于或等于0，因此无法兑换该礼品！请对该礼品进行礼品入库操作后再次兑换！"));
+        QVERIFY(stockListOpened);
+        QVERIFY(cell(w->AdvStringGrid1, 1, 1).isEmpty());
+
+        // The search binds its text: a quote or "%" is just text.
+        xuanzelipin->Edit3->setText(QStringLiteral("'%"));
+        QCOMPARE(xuanzelipin->DBGridEh2->rowCount(), 0);
+        xuanzelipin->BitBtn2->click();
+        QCOMPARE(xuanzelipin->DBGridEh2->rowCount(), 3);
+
+        pick(w, QStringLiteral("茶杯"));
+        pick(w, QStringLiteral("雨伞"));
+        pick(w, QStringLiteral("茶杯"));  // the same gift again is a line of its own
+        QCOMPARE(w->Edit13->text(), QStringLiteral("200"));
+        w->AdvStringGrid1->setCurrentCell(1, 1);
+        Msg::queueAnswer(Msg::Cancel);
+        w->BitBtn10->click();
+        QCOMPARE(cell(w->AdvStringGrid1, 2, 1), QStringLiteral("雨伞"));
+        QCOMPARE(Msg::records().last().caption, QStringLiteral("删除"));
+        QCOMPARE(Msg::records().last().icon, Msg::Icon::Question);
+        w->N1->trigger();
+        QCOMPARE(w->AdvStringGrid1->rowCount(), 49);
+        QCOMPARE(cell(w->AdvStringGrid1, 2, 1), QStringLiteral("茶杯"));
+        QCOMPARE(cell(w->AdvStringGrid1, 2, 0), QStringLiteral("2"));
+        QCOMPARE(cell(w->AdvStringGrid1, 49, 0), QStringLiteral("49"));
+        w->AdvStringGrid1->setFocus();
+        w->BitBtn1->setFocus();  // the total follows when the list is left
+        QCOMPARE(w->Edit13->text(), QStringLiteral("100"));
+
+        // Every line used: a pick adds nothing and says nothing.
+        for (int row = 0; row < w->AdvStringGrid1->rowCount(); ++row)
+            w->AdvStringGrid1->item(row, 1)->setText(QStringLiteral("x"));
+        Msg::clearRecords();
+        pick(w, QStringLiteral("雨伞"));
+        QVERIFY(Msg::records().isEmpty());
+
+        // A mode switch empties the list.
+        w->setMode(Exchange::Mode::Gifts);
+        QVERIFY(cell(w->AdvStringGrid1, 1, 1).isEmpty());
+        QCOMPARE(w->Edit13->text(), QStringLiteral("0"));
+    }
+
+    void receiptSwitches()
+    {
+        TestProgram program;
+        Settings::write(QStringLiteral("预览"), QStringLiteral("是"));
+        program.startAsAdministrator();
+        Tduihuan *w = openExchange();
+        QVERIFY(w->Label31->isVisibleTo(w));
+        QVERIFY(w->Label29->isVisibleTo(w));
+        emit w->Label29->linkActivated(QStringLiteral("#"));
+        QCOMPARE(Settings::read(QStringLiteral("预览"), QString()), QStringLiteral("否"));
+        QVERIFY(!w->Label29->isVisibleTo(w));
+        emit w->Label31->linkActivated(QStringLiteral("#"));
+        QCOMPARE(Settings::read(QStringLiteral("兑换打印"), QString()), QStringLiteral("否"));
+        QCOMPARE(Settings::read(QStringLiteral("消费打印"), QStringLiteral("是")), QStringLiteral("是"));
+        QVERIFY(!w->Label31->isVisibleTo(w));
+    }
+
+    void cashRatio_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("empty") << "" << "兑换现金比例不能为空！" << "1";
+        QTest::newRow("not a number") << "0.1.2" << "兑换现金比例不是有效的数字，请重新输入！" << "1";
+        QTest::newRow("saved") << "0.05" << "设置成功！" << "0.05";
+    }
+    void cashRatio()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, text);
+        QFETCH(QString, stored);
+        TestProgram program;
+        program.startAsAdministrator();
+        Tduihuan *w = openExchange();
+        Txianjinbili *ratio = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *found = qobject_cast<Txianjinbili *>(top))
+                ratio = found;
+        QVERIFY(ratio);
+        QTimer::singleShot(0, [ratio, typed] {
+            QCOMPARE(ratio->Edit1->text(), QStringLiteral("1"));
+            ratio->Edit1->clear();
+            QTest::keyClicks(ratio->Edit1, typed);
+            ratio->BitBtn1->click();
+            if (ratio->isVisible())
+                ratio->reject();
+        });
+        w->BitBtn9->click();
+        QCOMPARE(Msg::records().last().text, text);
+        QCOMPARE(Settings::read(QStringLiteral("现金比例"), QStringLiteral("1")), stored);
+    }
+};
+
+QTEST_MAIN(ExchangeTest)
+#include "tst_exchange.moc"
