@@ -13,11 +13,15 @@
 #include "app/xiugaimima.h"
 #include "app/zhengli.h"
 #include "members/chongfutishi.h"
+#include "members/guashi.h"
+#include "members/guashilishi.h"
 #include "members/jifenchaxun.h"
 #include "members/shengrifrm.h"
 #include "members/kaleibiexiugai.h"
 #include "members/daorufrm.h"
 #include "members/gongzuobiaofrm.h"
+#include "members/koutou.h"
+#include "members/koutoujilu.h"
 #include "members/leibie.h"
 #include "members/paizhaofrm.h"
 #include "members/quanbuhuiyuanfrm.h"
@@ -133,6 +137,10 @@ void createRunWindows()
         Tdayinshezhi w;
         w.exec();
     });
+    koutou = modal(new Tkoutou, {"N32"});
+    guashi = modal(new Tguashi, {"N33"});
+    koutoujilu = modal(new Tkoutoujilu, {"N40"});
+    guashilishi = modal(new Tguashilishi, {"N41"});
 }
 
 void destroyRunWindows()

@@ -2,6 +2,7 @@
 // member inquiry window.
 #include "app/dm1frm.h"
 #include "app/mainfrm.h"
+#include "app/registry.h"
 #include "members/jifenchaxun.h"
 #include "members/lookuppanel.h"
 #include "members/photo.h"
@@ -205,6 +206,9 @@ void LookupTest::lookUp()
 
     TestProgram program;
     program.startAsAdministrator();
+    // The history windows themselves are tested with the loss windows.
+    Registry::setOpener(QStringLiteral("N40"), [] {});
+    Registry::setOpener(QStringLiteral("N41"), [] {});
     addMembers();
     Host host(mode);
     // The panel shows an earlier member, so clearing shows.
