@@ -109,16 +109,17 @@ bool replaceCard(const QString &oldCard, const QString &newCard, const QString &
 
 bool movePhoto(const QString &oldCard, const QString &newCard)
 {
+    // Every photo file of a card, whatever the letter case of its name.
+    auto removeAll = [](const QString &card) {
+        for (QString file = MemberPhoto::find(card); !file.isEmpty(); file = MemberPhoto::find(card))
+            if (!QFile::remove(file))
+                return false;
+        return true;
+    };
     const QString oldPhoto = MemberPhoto::find(oldCard);
-    if (oldPhoto.isEmpty()) {
-        // The new number's member has no photo: a stranger's must not show.
-        const QString stale = MemberPhoto::find(newCard);
-        return stale.isEmpty() || QFile::remove(stale);
-    }
-    if (!MemberPhoto::store(newCard, oldPhoto))
-        return false;
-    QFile::remove(oldPhoto);
-    return true;
+    if (oldPhoto.isEmpty())  // the new number's member has no photo: a stranger's must not show
+        return removeAll(newCard);
+    return MemberPhoto::store(newCard, oldPhoto) && removeAll(oldCard);
 }
 
 void queryByDate(SharedQuery *q, Log log, bool allDates, const QDate &from, const QDate &to)

@@ -84,7 +84,7 @@ void replaceThroughWindow(Tguashi *w, const QString &oldCard, const QString &new
     QTest::keyClick(w->Edit15, Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), w->BitBtn2);
     Msg::clearRecords();
-    QTest::mouseClick(w->BitBtn2, Qt::LeftButton);
+    QTest::keyClick(w->BitBtn2, Qt::Key_Return);
 }
 
 }  // namespace
@@ -238,9 +238,9 @@ void ReplacementTest::photo_data()
     QTest::addColumn<bool>("warned");
 
     QTest::newRow("old photo moves") << QStringList{"1001.jpg"} << "2001" << QStringList{"2001.JPG"} << false;
-    QTest::newRow("old photo replaces a stale one") << QStringList{"1001.JPG", "2001.jpg"} << "2001"
+    QTest::newRow("old photo replaces a stale one") << QStringList{"1001.JPG", "1001.jpg", "2001.jpg"} << "2001"
                                                     << QStringList{"2001.JPG"} << false;
-    QTest::newRow("no old photo, stale one removed") << QStringList{"2001.JPG"} << "2001" << QStringList{} << false;
+    QTest::newRow("no old photo, stale ones removed") << QStringList{"2001.JPG", "2001.jpg"} << "2001" << QStringList{} << false;
     QTest::newRow("no photo at all") << QStringList{} << "2001" << QStringList{} << false;
     QTest::newRow("new number no file can carry") << QStringList{"1001.JPG"} << "20/01" << QStringList{"1001.JPG"} << true;
 }
