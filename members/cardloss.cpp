@@ -5,6 +5,7 @@
 #include "members/memberrules.h"
 #include "members/photo.h"
 #include "platform/clock.h"
+#include "platform/historyfilter.h"
 #include "platform/textutil.h"
 
 #include <QDir>
@@ -122,15 +123,12 @@ bool movePhoto(const QString &oldCard, const QString &newCard)
     return MemberPhoto::store(newCard, oldPhoto) && removeAll(oldCard);
 }
 
-void queryByDate(SharedQuery *q, Log log, bool allDates, const QDate &from, const QDate &to)
+void queryByDate(SharedQuery *q, Log log, const HistoryConditions &dates)
 {
     const LogQuery l = logQuery(log);
+    const HistoryFilter::Where where = HistoryFilter::dateWhere(dates, l.dateColumn);
     q->close();
-    if (allDates)
-        q->open(QStringLiteral("select * from ") + l.table + l.order);
-    else
-        q->open(QStringLiteral("select * from %1 where %2 between ? and ?").arg(l.table, l.dateColumn) + l.order,
-                {Text::dbDate(from), Text::dbDate(to)});
+    q->open(QStringLiteral("select * from ") + l.table + where.sql + l.order, where.binds);
 }
 
 void queryByFilter(SharedQuery *q, Log log, const QString &filter)

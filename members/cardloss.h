@@ -2,10 +2,10 @@
 // Lost cards: verbal loss reports and their cancellation (口头挂失记录 and the
 // flag 会员卡信息.口头挂失标志), the move of a member to a new card number
 // (挂失记录), and the queries and delete of the two loss histories.
-#include <QDate>
 #include <QString>
 
 class SharedQuery;
+struct HistoryConditions;
 
 namespace CardLoss {
 
@@ -44,9 +44,9 @@ bool movePhoto(const QString &oldCard, const QString &newCard);
 
 enum class Log { VerbalLoss, Replacement };
 
-// Every report of the log, or those dated from..to (both days included),
-// in the log's order. Throws DbError.
-void queryByDate(SharedQuery *q, Log log, bool allDates, const QDate &from, const QDate &to);
+// The rows of the log in the date range of the query panel (all dates, or
+// from..to with both days included), in the log's order. Throws DbError.
+void queryByDate(SharedQuery *q, Log log, const HistoryConditions &dates);
 // The rows whose card numbers or name contain the text (ignoring the dates).
 // Throws DbError.
 void queryByFilter(SharedQuery *q, Log log, const QString &text);

@@ -5,7 +5,6 @@
 #include "platform/msgbox.h"
 
 #include <QAction>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -38,12 +37,12 @@ Tguashilishi::Tguashilishi(QWidget *parent)
                          QStringLiteral("会员卡正式挂失-换卡历史记录")},
                         replacementColumns(), parent)
 {
-    Label12 = new QLabel(QStringLiteral("删除挂失/换卡记录、重新启用旧卡号"), filterGroup);
+    Label12 = new QLabel(QStringLiteral("删除挂失/换卡记录、重新启用旧卡号"), this);
     Label12->setObjectName(QStringLiteral("Label12"));
     Label12->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline;"));
     Label12->setCursor(Qt::PointingHandCursor);
     Label12->installEventFilter(this);
-    filterGroup->layout()->addWidget(Label12);
+    filterLayout->addWidget(Label12);
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));

@@ -2,9 +2,9 @@
 
 #include "app/dm1frm.h"
 #include "app/mainfrm.h"
-#include "platform/clock.h"
 #include "platform/formwidgets.h"
 #include "platform/gridexport.h"
+#include "platform/historyfilter.h"
 #include "platform/msgbox.h"
 
 #include <QCheckBox>
@@ -27,31 +27,20 @@ LossHistoryWindow::LossHistoryWindow(CardLoss::Log log, const QString &queryName
     setObjectName(texts.objectName);
     setWindowTitle(texts.caption);
 
-    dateGroup = new QGroupBox(texts.dateGroup, this);
-    auto picker = [this](const char *name) {
-        auto *d = new QDateEdit(dateGroup);
-        d->setObjectName(QString::fromLatin1(name));
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        return d;
-    };
-    DateTimePicker1 = picker("DateTimePicker1");
-    DateTimePicker2 = picker("DateTimePicker2");
-    CheckBox1 = new QCheckBox(QStringLiteral("查询全部日期"), dateGroup);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    auto *dates = new QHBoxLayout(dateGroup);
-    dates->addWidget(new QLabel(QStringLiteral("从"), dateGroup));
-    dates->addWidget(DateTimePicker1);
-    dates->addWidget(new QLabel(QStringLiteral("到"), dateGroup));
-    dates->addWidget(DateTimePicker2);
-    dates->addWidget(CheckBox1);
+    HistoryFilterTitles titles;
+    titles.dateGroup = texts.dateGroup;
+    titles.otherGroup = QStringLiteral("模糊查找");
+    panel = new HistoryFilterPanel(this, titles);
+    panel->CheckBox2->hide();  // the filter has no "all" box: an empty text lists every row
+    DateTimePicker1 = panel->DateTimePicker1;
+    DateTimePicker2 = panel->DateTimePicker2;
+    CheckBox1 = panel->CheckBox1;
     BitBtn2 = Form::button(this, QStringLiteral("BitBtn2"), QStringLiteral("查询"));
-
-    filterGroup = new QGroupBox(QStringLiteral("模糊查找"), this);
-    Edit1 = Form::edit(filterGroup, QStringLiteral("Edit1"));
-    auto *filter = new QHBoxLayout(filterGroup);
-    filter->addWidget(new QLabel(texts.filterLabel, filterGroup));
-    filter->addWidget(Edit1, 1);
+    filterLayout = panel->otherLayout();
+    Edit1 = Form::edit(panel->otherGroup, QStringLiteral("Edit1"));
+    Edit1->setMinimumWidth(140);
+    filterLayout->addWidget(new QLabel(texts.filterLabel, panel->otherGroup));
+    filterLayout->addWidget(Edit1, 1);
 
     auto *gridGroup = new QGroupBox(texts.gridGroup, this);
     DBGridEh1 = new ResultGrid(gridGroup);
@@ -69,9 +58,8 @@ LossHistoryWindow::LossHistoryWindow(CardLoss::Log log, const QString &queryName
     BitBtn1 = Form::button(this, QStringLiteral("BitBtn1"), QStringLiteral("退出"));
 
     auto *top = new QHBoxLayout;
-    top->addWidget(dateGroup);
+    top->addWidget(panel, 1);
     top->addWidget(BitBtn2);
-    top->addWidget(filterGroup, 1);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(gridGroup, 1);
@@ -94,9 +82,7 @@ void LossHistoryWindow::showError(const QString &text) { Msg::box(this, QStringL
 
 void LossHistoryWindow::FormShow()
 {
-    CheckBox1->setChecked(true);
-    DateTimePicker1->setDate(Clock::today());
-    DateTimePicker2->setDate(Clock::today());
+    panel->reset();  // all dates ticked, both dates today; the filter text stays
     // A caller that handed over one card's rows cleared the flag: its rows
     // stay as they are.
     if (!MAIN || MAIN->HistoryAutoQuery)
@@ -110,7 +96,7 @@ void LossHistoryWindow::FormShow()
 void LossHistoryWindow::BitBtn2Click()
 {
     try {
-        CardLoss::queryByDate(m_query, m_log, CheckBox1->isChecked(), DateTimePicker1->date(), DateTimePicker2->date());
+        CardLoss::queryByDate(m_query, m_log, panel->conditions());
     } catch (const DbError &e) {
         showError(e.text);
     }

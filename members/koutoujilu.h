@@ -7,9 +7,10 @@
 
 #include <QDialog>
 
+class HistoryFilterPanel;
 class QCheckBox;
 class QDateEdit;
-class QGroupBox;
+class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
 class SharedQuery;
@@ -30,12 +31,14 @@ public:
 
     SharedQuery *query() const { return m_query; }
 
-    QGroupBox *dateGroup = nullptr;
+    // The date half of the history query panel; its second group holds the
+    // filter box.
+    HistoryFilterPanel *panel = nullptr;
     QDateEdit *DateTimePicker1 = nullptr;
     QDateEdit *DateTimePicker2 = nullptr;
     QCheckBox *CheckBox1 = nullptr;       // "查询全部日期"
     QPushButton *BitBtn2 = nullptr;       // "查询"
-    QGroupBox *filterGroup = nullptr;     // "模糊查找"
+    QHBoxLayout *filterLayout = nullptr;  // inside the group "模糊查找"
     QLineEdit *Edit1 = nullptr;           // the filter text
     ResultGrid *DBGridEh1 = nullptr;
     QPushButton *BitBtn6 = nullptr;       // "EXCEL"
