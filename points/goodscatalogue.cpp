@@ -7,7 +7,7 @@
 namespace Goods {
 namespace {
 // The catalogue's rows carry their row id so the delete of one row removes
-// that row only, even when another row has the same name, unit and specification.
+// that row only, even when another row has the same name, unit and spec.
 const QString kSelect = QStringLiteral("select rowid, * from 商品管理");
 const QString kOrder = QStringLiteral(" order by 商品名称 collate PINYIN");
 
@@ -76,12 +76,12 @@ std::optional<double> parsePrice(const QString &text)
     return Text::parseNumber(text);
 }
 
-bool exists(const QString &name, const QString &unit, const QString &specification)
+bool exists(const QString &name, const QString &unit, const QString &spec)
 {
-    // Names, units and specifications compare without regard to case.
+    // Names, units and specs compare without regard to case.
     return DM1->exists(QStringLiteral("select 1 from 商品管理 where 商品名称=? and ifnull(单位,'')=? collate nocase "
                                       "and ifnull(规格,'')=? collate nocase"),
-                       {name, asText(unit), asText(specification)});
+                       {name, asText(unit), asText(spec)});
 }
 
 QStringList distinctValues(const QString &column)
@@ -101,7 +101,7 @@ namespace {
 void insert(const Item &item)
 {
     DM1->exec(QStringLiteral("insert into 商品管理 (拼音, 商品名称, 单位, 规格, 售价) values (?,?,?,?,?)"),
-              {asText(item.pinyin), asText(item.name), asText(item.unit), asText(item.specification), item.price});
+              {asText(item.pinyin), asText(item.name), asText(item.unit), asText(item.spec), item.price});
 }
 }  // namespace
 
@@ -110,7 +110,7 @@ bool add(const Item &item, QString *error)
     return DM1->transaction([&] { insert(item); }, error);
 }
 
-bool change(const QString &oldName, const QString &oldUnit, const QString &oldSpecification, const Item &item, QString *error)
+bool change(const QString &oldName, const QString &oldUnit, const QString &oldSpec, const Item &item, QString *error)
 {
     // The window holds the old texts trimmed; rows stored with blanks around
     // them (imported as the sheet gave them) are found all the same.
@@ -119,8 +119,8 @@ bool change(const QString &oldName, const QString &oldUnit, const QString &oldSp
             DM1->exec(QStringLiteral("update 商品管理 set 售价=?, 商品名称=?, 拼音=?, 单位=?, 规格=? "
                                      "where trim(ifnull(商品名称,''))=? collate nocase "
                                      "and trim(ifnull(单位,''))=? collate nocase and trim(ifnull(规格,''))=? collate nocase"),
-                      {item.price, asText(item.name), asText(item.pinyin), asText(item.unit), asText(item.specification),
-                       asText(oldName), asText(oldUnit), asText(oldSpecification)});
+                      {item.price, asText(item.name), asText(item.pinyin), asText(item.unit), asText(item.spec),
+                       asText(oldName), asText(oldUnit), asText(oldSpec)});
         },
         error);
 }
@@ -181,7 +181,7 @@ std::optional<QList<Item>> itemsOfSheet(const Worksheet &sheet, QString *error)
             continue;
         item.pinyin = cellText(cell(1));
         item.unit = cellText(cell(2));
-        item.specification = cellText(cell(3));
+        item.spec = cellText(cell(3));
         const QVariant price = cell(4);
         if (price.typeId() == QMetaType::Double) {
             item.price = price.toDouble();

@@ -22,7 +22,7 @@ struct Item
     QString name;
     QString pinyin;
     QString unit;
-    QString specification;
+    QString spec;
     double price = 0;
 };
 
@@ -31,7 +31,7 @@ SharedQuery *catalogue();
 // The five columns of the catalogue grid with the footer "合计数量" and the
 // row count.
 QList<GridColumn> gridColumns();
-// Lists the goods whose pinyin initials, name, unit or specification contain
+// Lists the goods whose pinyin initials, name, unit or spec contain
 // the text (every item for an empty text), ordered by name. Throws DbError.
 void search(SharedQuery *q, const QString &text);
 // Reopens the catalogue list when it has a statement (after a change);
@@ -41,16 +41,16 @@ bool refreshCatalogue(QString *error);
 // A typed price: empty is 0; no value when the text is not a number.
 std::optional<double> parsePrice(const QString &text);
 
-// True when an item with this name, unit and specification exists. Throws DbError.
-bool exists(const QString &name, const QString &unit, const QString &specification);
-// The different units (column "单位") or specifications ("规格") in the
+// True when an item with this name, unit and spec exists. Throws DbError.
+bool exists(const QString &name, const QString &unit, const QString &spec);
+// The different units (column "单位") or specs ("规格") in the
 // catalogue, in pinyin order, empty ones left out. Throws DbError.
 QStringList distinctValues(const QString &column);
 
 // One transaction each; false with the database's error text on failure.
 bool add(const Item &item, QString *error = nullptr);
-// Changes every row with the old name, unit and specification.
-bool change(const QString &oldName, const QString &oldUnit, const QString &oldSpecification, const Item &item,
+// Changes every row with the old name, unit and spec.
+bool change(const QString &oldName, const QString &oldUnit, const QString &oldSpec, const Item &item,
             QString *error = nullptr);
 // Deletes the one row of the catalogue list with this row id.
 bool deleteRow(qint64 rowId, QString *error = nullptr);

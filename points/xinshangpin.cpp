@@ -160,7 +160,7 @@ void Txinshangpin::BitBtn1Click()
     }
     Goods::Item item{Edit2->text(), Edit1->text(), ComboBox1->currentText(), ComboBox2->currentText()};
     try {
-        if (Goods::exists(item.name, item.unit, item.specification)) {
+        if (Goods::exists(item.name, item.unit, item.spec)) {
             Msg::box(this, QStringLiteral("提示"), QStringLiteral("该商品档案已经存在！"), Msg::Icon::Error);
             Edit1->clear();
             Edit2->clear();

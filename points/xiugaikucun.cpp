@@ -11,7 +11,7 @@
 Txiugaikucun::Txiugaikucun(QWidget *parent)
     : GoodsItemWindow(QStringLiteral("xiugaikucun"), QStringLiteral("修改商品档案"), parent)
 {
-    // The row as it was filled: its name, unit and specification key the update.
+    // The row as it was filled: its name, unit and spec key the update.
     OldGoodsName = Form::edit(this, QStringLiteral("OldGoodsName"));
     OldGoodsUnit = Form::edit(this, QStringLiteral("OldGoodsUnit"));
     OldGoodsSpec = Form::edit(this, QStringLiteral("OldGoodsSpec"));

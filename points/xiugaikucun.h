@@ -11,7 +11,7 @@ class Txiugaikucun : public GoodsItemWindow
 public:
     explicit Txiugaikucun(QWidget *parent = nullptr);
 
-    // Fills the fields and the old name, unit and specification from a row
+    // Fills the fields and the old name, unit and spec from a row
     // of the catalogue list.
     void fill(const QSqlRecord &row);
 

@@ -27,14 +27,14 @@
 
 namespace {
 
-void addGoods(const QString &name, const QString &pinyin, const QString &unit, const QString &specification,
+void addGoods(const QString &name, const QString &pinyin, const QString &unit, const QString &spec,
               const QVariant &price)
 {
     DM1->exec(QStringLiteral("insert into 商品管理 (商品名称, 拼音, 单位, 规格, 售价) values (?,?,?,?,?)"),
-              {name, pinyin, unit, specification, price});
+              {name, pinyin, unit, spec, price});
 }
 
-// Every goods row as "name|pinyin|unit|specification|price", in insertion order.
+// Every goods row as "name|pinyin|unit|spec|price", in insertion order.
 QStringList goodsRows()
 {
     QStringList out;
@@ -120,7 +120,7 @@ void TestGoodsCatalogue::searchFindsAnyOfFourColumnsOrderedByName_data()
     QTest::newRow("pinyin") << "kl" << QStringList{"可乐"};
     QTest::newRow("name part") << "碧" << QStringList{"雪碧"};
     QTest::newRow("unit") << "箱" << QStringList{"饼干", "雪碧"};
-    QTest::newRow("specification") << "500" << QStringList{"可乐", "折扣50%"};
+    QTest::newRow("spec") << "500" << QStringList{"可乐", "折扣50%"};
     QTest::newRow("percent is text") << "0%" << QStringList{"折扣50%"};
     QTest::newRow("underscore is text") << "_" << QStringList{};
     QTest::newRow("quote is text") << "'" << QStringList{};
@@ -188,7 +188,7 @@ void TestGoodsCatalogue::addWindowRefusesExistingTripleAndStoresZeroPrice()
     w.list.show();
     QVERIFY(TestWindows::showActive(&w.add));
     QCOMPARE(QApplication::focusWidget(), w.add.Edit2);
-    // Enter walks name → unit → specification → price → save.
+    // Enter walks name → unit → spec → price → save.
     TestWindows::typeEnter(QStringLiteral("可乐"));
     QCOMPARE(w.add.Edit1->text(), QStringLiteral("KL"));
     TestWindows::typeEnter(QStringLiteral(" 瓶 "));
