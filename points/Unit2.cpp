@@ -11,6 +11,7 @@
 #include "points/goodsgrid.h"
 #include "points/pointsrules.h"
 #include "points/receipt.h"
+#include "points/transactionlayout.h"
 #include "sms/sender.h"
 
 #include <QComboBox>
@@ -196,28 +197,8 @@ SaleOrReturnWindow::SaleOrReturnWindow(SaleSave::Kind kind, QWidget *parent)
     for (QLineEdit *e : {Edit19, Edit21, Edit22})
         e->hide();
 
-    auto *right = new QVBoxLayout;
-    right->addWidget(history);
-    right->addWidget(sale);
-    right->addStretch();
-    auto *top = new QHBoxLayout;
-    top->addWidget(lookup, 3);
-    top->addLayout(right, 2);
-    auto *middle = new QHBoxLayout;
-    middle->addWidget(goodsGroup, 3);
-    middle->addWidget(notes, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(Label31);
-    buttons->addWidget(Label29);
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn4);
-    buttons->addWidget(SpeedButton1);
-    auto *outer = new QVBoxLayout(this);
-    outer->addWidget(title);
-    outer->addLayout(top);
-    outer->addLayout(middle, 1);
-    outer->addLayout(buttons);
+    layOutTransactionWindow(this, title, lookup, {history, sale}, goodsGroup, notes, {Label31, Label29},
+                            {BitBtn1, BitBtn4, SpeedButton1});
 
     m_panel = new MemberLookupPanel(lookupMode(kind), this);
     connect(m_panel, &MemberLookupPanel::memberLoaded, this, &SaleOrReturnWindow::onMemberLoaded);

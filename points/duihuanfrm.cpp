@@ -13,6 +13,7 @@
 #include "platform/textutil.h"
 #include "points/linecells.h"
 #include "points/receipt.h"
+#include "points/transactionlayout.h"
 #include "points/salesave.h"
 #include "points/xuanzelipin.h"
 #include "sms/sender.h"
@@ -213,28 +214,8 @@ Tduihuan::Tduihuan(QWidget *parent)
     Edit19 = Form::edit(this, QStringLiteral("Edit19"), true);
     Edit19->hide();
 
-    auto *right = new QVBoxLayout;
-    right->addWidget(history);
-    right->addWidget(RzRadioGroup1);
-    right->addWidget(exchange);
-    right->addStretch();
-    auto *top = new QHBoxLayout;
-    top->addWidget(lookup, 3);
-    top->addLayout(right, 2);
-    auto *middle = new QHBoxLayout;
-    middle->addWidget(giftGroup, 3);
-    middle->addWidget(notes, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(Label31);
-    buttons->addWidget(Label29);
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn4);
-    buttons->addWidget(SpeedButton1);
-    auto *outer = new QVBoxLayout(this);
-    outer->addLayout(top);
-    outer->addLayout(middle, 1);
-    outer->addLayout(buttons);
+    layOutTransactionWindow(this, nullptr, lookup, {history, RzRadioGroup1, exchange}, giftGroup, notes, {Label31, Label29},
+                            {BitBtn1, BitBtn4, SpeedButton1});
 
     m_panel = new MemberLookupPanel(MemberLookupPanel::Mode::Exchange, this);
     connect(m_panel, &MemberLookupPanel::memberLoaded, this, &Tduihuan::onMemberLoaded);
