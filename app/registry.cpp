@@ -34,7 +34,12 @@
 #include "points/daoru1.h"
 #include "points/duihuanfrm.h"
 #include "points/huizongchaxun.h"
+#include "points/kucunchaxun.h"
+#include "points/kucuntixing.h"
+#include "points/lipinjilu.h"
 #include "points/peijiankucun.h"
+#include "points/ruku.h"
+#include "points/rukujilu.h"
 #include "points/songjifenfrm.h"
 #include "points/tuihuofrm.h"
 #include "points/xiangxijilu.h"
@@ -141,6 +146,12 @@ void createRunWindows()
     guashi = modal(new Tguashi, {"N33"});
     koutoujilu = modal(new Tkoutoujilu, {"N40"});
     guashilishi = modal(new Tguashilishi, {"N41"});
+    // Gift stock: the stock list fills the stock-in window, then clicks the
+    // hidden item N44 that opens it.
+    modal(new Tkucunchaxun(modal(new Truku, {"N44"})), {"N45"});
+    modal(new Tkucuntixing, {"N47"});
+    modal(new Trukujilu, {"N13"});
+    modal(new Tlipinjilu, {"N46"});
 }
 
 void destroyRunWindows()
