@@ -69,7 +69,8 @@ Truku::Truku(QWidget *parent)
 
     for (QWidget *w : {static_cast<QWidget *>(DateTimePicker1), static_cast<QWidget *>(ComboBox1),
                        static_cast<QWidget *>(ComboBox2), static_cast<QWidget *>(Edit3), static_cast<QWidget *>(Edit4),
-                       static_cast<QWidget *>(ComboBox3)})
+                       static_cast<QWidget *>(ComboBox3), static_cast<QWidget *>(BitBtn1),
+                       static_cast<QWidget *>(BitBtn3)})
         w->installEventFilter(this);
     // Choosing a name or a unit from the list moves on to the next field.
     connect(ComboBox1, &QComboBox::activated, this, [this] { ComboBox2->setFocus(); });
@@ -104,6 +105,11 @@ bool Truku::eventFilter(QObject *o, QEvent *e)
             };
             if (QWidget *to = next(this, o)) {
                 to->setFocus();
+                return true;
+            }
+            // Enter on a focused button presses it.
+            if (auto *button = qobject_cast<QPushButton *>(o)) {
+                button->click();
                 return true;
             }
         }

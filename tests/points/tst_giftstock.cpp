@@ -1,0 +1,471 @@
+// The gift stock list and the stock-in window: saving stock-ins against the
+// stock, the checks, the quick search, the pre-filled stock-in and the
+// administrator-only deletes with their three questions.
+#include "app/dm1frm.h"
+#include "app/login.h"
+#include "app/mainfrm.h"
+#include "app/registry.h"
+#include "platform/gridexport.h"
+#include "platform/msgbox.h"
+#include "platform/resultgrid.h"
+#include "points/giftstock.h"
+#include "points/kucunchaxun.h"
+#include "points/ruku.h"
+#include "tests/members/windowhelpers.h"
+#include "tests/platform/tst_grid_support.h"
+#include "tests/support/fixture.h"
+
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using TestWindows::runWindow;
+
+namespace {
+
+void addGift(const QString &name, const QString &unit, double quantity, double points)
+{
+    DM1->exec(QStringLiteral("insert into 礼品 (礼品名称, 单位, 数量, 需要积分) values (?, ?, ?, ?)"),
+              {name, unit, quantity, points});
+}
+
+// Every gift as "name|unit|quantity|points", by name and unit.
+QStringList gifts()
+{
+    QStringList out;
+    for (const QSqlRecord &r : DM1->rows(QStringLiteral("select * from 礼品 order by 礼品名称, 单位")))
+        out << QStringLiteral("%1|%2|%3|%4")
+                   .arg(r.value(0).toString(), r.value(1).toString(), r.value(2).toString(), r.value(3).toString());
+    return out;
+}
+
+int count(const char *table)
+{
+    return DM1->scalar(QStringLiteral("select count(*) from %1").arg(QString::fromUtf8(table))).toInt();
+}
+
+QStringList shownNames(const ResultGrid *grid)
+{
+    QStringList out;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        out << grid->model()->text(r, 0) + QLatin1Char('|') + grid->model()->text(r, 1) + QLatin1Char('|')
+                   + grid->model()->text(r, 2);
+    return out;
+}
+
+// The two windows after a log-in; the hidden item opens the stock-in window
+// without blocking the test.
+struct Windows
+{
+    Tkucunchaxun *list = nullptr;
+    Truku *stockIn = nullptr;
+    int stockInOpened = 0;
+
+    void start(TestProgram &program, const QString &operatorCode = QString())
+    {
+        if (operatorCode.isEmpty())
+            program.startAsAdministrator();
+        else
+            program.startAs(operatorCode);
+        list = runWindow<Tkucunchaxun>("kucunchaxun");
+        stockIn = runWindow<Truku>("ruku");
+        QVERIFY(list && stockIn);
+        Registry::setOpener(QStringLiteral("N44"), [this] {
+            ++stockInOpened;
+            stockIn->show();
+        });
+        Registry::setOpener(QStringLiteral("N45"), [this] { list->show(); });
+    }
+
+    void fill(const QString &name, const QString &unit, const QString &quantity, const QString &points,
+              const QString &remark = QString())
+    {
+        stockIn->ComboBox1->setEditText(name);
+        stockIn->ComboBox2->setEditText(unit);
+        stockIn->Edit3->setText(quantity);
+        stockIn->Edit4->setText(points);
+        stockIn->ComboBox3->setEditText(remark);
+    }
+};
+
+}  // namespace
+
+class GiftStockTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup()
+    {
+        GridExport::setSaveDialog({});
+        Registry::destroyRunWindows();
+    }
+
+    void stockInAddsOrCreates_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("points");
+        QTest::addColumn<QString>("remark");
+        QTest::addColumn<QStringList>("stock");
+        const QString rest = QStringLiteral("雨伞|把|2|30");
+        QTest::newRow("existing gift: added, points replaced")
+            << "毛巾" << "条" << "10" << "50" << "供应商A" << QStringList{"毛巾|条|14|50", rest};
+        QTest::newRow("same name, new unit: second gift")
+            << "毛巾" << "盒" << "3" << "80" << "" << QStringList{"毛巾|条|4|60", "毛巾|盒|3|80", rest};
+        QTest::newRow("minus three: below zero")
+            << "雨伞" << "把" << "-3" << "30" << "" << QStringList{"毛巾|条|4|60", "雨伞|把|-1|30"};
+        QTest::newRow("blanks trimmed")
+            << "  毛巾 " << " 条" << " 0.5 " << "60.5" << "" << QStringList{"毛巾|条|4.5|60.5", rest};
+        QTest::newRow("quote in the name is text")
+            << "O'Neil杯" << "个" << "1" << "5" << "a'b" << QStringList{"O'Neil杯|个|1|5", "毛巾|条|4|60", rest};
+    }
+    void stockInAddsOrCreates()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, unit);
+        QFETCH(QString, quantity);
+        QFETCH(QString, points);
+        QFETCH(QString, remark);
+        QFETCH(QStringList, stock);
+        TestProgram program;
+        Windows w;
+        w.start(program);
+        addGift(QStringLiteral("毛巾"), QStringLiteral("条"), 4, 60);
+        addGift(QStringLiteral("雨伞"), QStringLiteral("把"), 2, 30);
+        MAIN->click(QStringLiteral("N45"));
+        w.list->BitBtn1->click();
+        QCOMPARE(w.stockInOpened, 1);
+        w.stockIn->DateTimePicker1->setDate(QDate(2026, 12, 1));
+        w.fill(name, unit, quantity, points, remark);
+        w.stockIn->BitBtn1->click();
+
+        QCOMPARE(gifts(), stock);
+        const QSqlRecord log = DM1->firstRow(QStringLiteral("select * from 礼品入库记录"));
+        QCOMPARE(count("礼品入库记录"), 1);
+        QCOMPARE(log.value(QStringLiteral("礼品名称")).toString(), name.trimmed());
+        QCOMPARE(log.value(QStringLiteral("单位")).toString(), unit.trimmed());
+        QCOMPARE(log.value(QStringLiteral("数量")).toDouble(), quantity.toDouble());
+        QCOMPARE(log.value(QStringLiteral("需要积分")).toDouble(), points.toDouble());
+        QCOMPARE(log.value(QStringLiteral("备注")), QVariant(remark));
+        QCOMPARE(log.value(QStringLiteral("日期")).toString(), QStringLiteral("2026-12-01"));
+        QCOMPARE(log.value(QStringLiteral("经手人")).toString(), currentOperator());
+
+        QCOMPARE(Msg::records().size(), 1);
+        QCOMPARE(Msg::records()[0].text, QStringLiteral("礼品入库成功！"));
+        QCOMPARE(Msg::records()[0].caption, QStringLiteral("提示"));
+        QVERIFY(Msg::records()[0].autoClose);
+        // Ready for the next stock-in, same date; the list behind shows the new stock.
+        for (const QString &t : {w.stockIn->ComboBox1->currentText(), w.stockIn->ComboBox2->currentText(),
+                                 w.stockIn->ComboBox3->currentText(), w.stockIn->Edit3->text(), w.stockIn->Edit4->text()})
+            QVERIFY(t.isEmpty());
+        QCOMPARE(w.stockIn->DateTimePicker1->date(), QDate(2026, 12, 1));
+        QCOMPARE(w.list->DBGridEh1->rowCount(), stock.size());
+        QStringList shown;
+        for (const QString &s : stock)
+            shown << s.section(QLatin1Char('|'), 0, 2);
+        QStringList listed = shownNames(w.list->DBGridEh1);
+        listed.sort();
+        shown.sort();
+        QCOMPARE(listed, shown);
+    }
+
+    void refusedInputWritesNothing_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("points");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("no name") << "  " << "条" << "1" << "5" << "请将礼品名称填写完整！" << "ComboBox1";
+        QTest::newRow("no unit") << "毛巾" << "" << "1" << "5" << "请将包装单位填写完整！" << "ComboBox2";
+        QTest::newRow("no quantity") << "毛巾" << "条" << " " << "5" << "请将入库数量填写完整！" << "Edit3";
+        QTest::newRow("no points") << "毛巾" << "条" << "1" << "" << "请将兑换本礼品需要积分多少填写完整！" << "Edit4";
+        QTest::newRow("lone minus") << "毛巾" << "条" << "-" << "5"
+                                    << "入库数量“-”不是正确的数字！请重新输入！" << "Edit3";
+        QTest::newRow("two points") << "毛巾" << "条" << "1" << "1.2.3"
+                                    << "兑换本礼品需要积分“1.2.3”不是正确的数字！请重新输入！" << "Edit4";
+    }
+    void refusedInputWritesNothing()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, unit);
+        QFETCH(QString, quantity);
+        QFETCH(QString, points);
+        QFETCH(QString, text);
+        QFETCH(QString, focus);
+        TestProgram program;
+        Windows w;
+        w.start(program);
+        QVERIFY(TestWindows::showActive(w.stockIn));
+        w.fill(name, unit, quantity, points);
+        w.stockIn->BitBtn1->click();
+        QCOMPARE(Msg::records().size(), 1);
+        QCOMPARE(Msg::records()[0].caption, QStringLiteral("提示"));
+        QCOMPARE(Msg::records()[0].text, text);
+        QCOMPARE(Msg::records()[0].icon, Msg::Icon::Error);
+        QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+        QCOMPARE(count("礼品") + count("礼品入库记录"), 0);
+    }
+
+    void failedSaveRollsBackAndKeepsFields()
+    {
+        TestProgram program;
+        Windows w;
+        w.start(program);
+        addGift(QStringLiteral("毛巾"), QStringLiteral("条"), 4, 60);
+        DM1->exec(QStringLiteral("create trigger fail before update on 礼品 begin select raise(abort, '磁盘已满'); end"));
+        w.fill(QStringLiteral("毛巾"), QStringLiteral("条"), QStringLiteral("10"), QStringLiteral("50"));
+        w.stockIn->BitBtn1->click();
+        QCOMPARE(count("礼品入库记录"), 0);
+        QCOMPARE(gifts(), QStringList{QStringLiteral("毛巾|条|4|60")});
+        QCOMPARE(Msg::records().size(), 1);
+        QCOMPARE(Msg::records()[0].caption, QStringLiteral("错误"));
+        QVERIFY(Msg::records()[0].text.contains(QStringLiteral("磁盘已满")));
+        QCOMPARE(w.stockIn->Edit3->text(), QStringLiteral("10"));
+        QCOMPARE(w.stockIn->ComboBox1->currentText(), QStringLiteral("毛巾"));
+    }
+
+    void enterWalksTheFieldsToSave()
+    {
+        TestProgram program;
+        Windows w;
+        w.start(program);
+        QVERIFY(TestWindows::showActive(w.stockIn));
+        QCOMPARE(QApplication::focusWidget(), w.stockIn->DateTimePicker1);
+        TestWindows::pressEnter();
+        TestWindows::typeEnter(QStringLiteral("毛巾"));
+        TestWindows::typeEnter(QStringLiteral("条"));
+        TestWindows::typeEnter(QStringLiteral("1x0"));  // the letter is filtered out
+        TestWindows::typeEnter(QStringLiteral("-5"));
+        TestWindows::typeEnter(QStringLiteral("备注"));
+        QCOMPARE(QApplication::focusWidget(), w.stockIn->BitBtn1);
+        QCOMPARE(count("礼品入库记录"), 0);  // Enter only moves to the button
+        QCOMPARE(w.stockIn->Edit3->text(), QStringLiteral("10"));
+        TestWindows::pressEnter();
+        QCOMPARE(gifts(), QStringList{QStringLiteral("毛巾|条|10|-5")});
+    }
+
+    void pickListsOfferStoredValues()
+    {
+        TestProgram program;
+        Windows w;
+        w.start(program);
+        addGift(QStringLiteral("雨伞"), QStringLiteral("把"), 1, 1);
+        addGift(QStringLiteral("毛巾"), QStringLiteral("条"), 1, 1);
+        addGift(QStringLiteral("毛巾"), QStringLiteral("盒"), 1, 1);
+        w.stockIn->ComboBox1->setEditText(QStringLiteral("新礼品"));
+        w.stockIn->ComboBox1->refill();
+        QCOMPARE(w.stockIn->ComboBox1->count(), 2);
+        QCOMPARE(w.stockIn->ComboBox1->itemText(0), QStringLiteral("毛巾"));  // pinyin order
+        QCOMPARE(w.stockIn->ComboBox1->currentText(), QStringLiteral("新礼品"));
+        w.stockIn->ComboBox2->refill();
+        QCOMPARE(w.stockIn->ComboBox2->count(), 3);
+    }
+
+    void quickSearchByNameOrUnit()
+    {
+        TestProgram program;
+        Windows w;
+        w.start(program);
+        addGift(QStringLiteral("毛巾"), QStringLiteral("条"), 4, 60);
+        addGift(QStringLiteral("大毛巾"), QStringLiteral("条"), 1, 90);
+        addGift(QStringLiteral("雨伞"), QStringLiteral("把"), 2, 30);
+        addGift(QStringLiteral("折扣50%券"), QStringLiteral("张"), 2, 30);
+        MAIN->click(QStringLiteral("N45"));
+        QCOMPARE(w.list->DBGridEh1->rowCount(), 4);
+        const auto rows = [&](const QString &text) {
+            w.list->Edit3->setText(text);
+            return w.list->DBGridEh1->rowCount();
+        };
+        QCOMPARE(rows(QStringLiteral("毛巾")), 2);
+        QCOMPARE(rows(QStringLiteral("把")), 1);
+        QCOMPARE(rows(QStringLiteral("%")), 1);
+        QCOMPARE(rows(QStringLiteral("'")), 0);
+        QCOMPARE(rows(QString()), 4);
+        w.list->Edit3->setText(QStringLiteral("毛"));
+        w.list->BitBtn2->click();  // every gift, the box untouched
+        QCOMPARE(w.list->DBGridEh1->rowCount(), 4);
+        QCOMPARE(w.list->Edit3->text(), QStringLiteral("毛"));
+        // Each showing empties the box and lists every gift again.
+        w.list->Edit3->setText(QStringLiteral("毛"));
+        w.list->hide();
+        w.list->show();
+        QCOMPARE(w.list->Edit3->text(), QString());
+        QCOMPARE(w.list->DBGridEh1->rowCount(), 4);
+    }
+
+    void stockInOfTheChosenGift()
+    {
+        TestProgram program;
+        Windows w;
+        w.start(program);
+        addGift(QStringLiteral("毛巾"), QStringLiteral("条"), 4, 60.5);
+        addGift(QStringLiteral("雨伞"), QStringLiteral("把"), 2, 30);
+        MAIN->click(QStringLiteral("N45"));
+        w.stockIn->DateTimePicker1->setDate(QDate(2026, 1, 1));
+        w.fill(QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("z"));
+        w.list->DBGridEh1->setCurrentRow(1);
+        w.list->N3->trigger();
+        QCOMPARE(w.stockInOpened, 1);
+        QCOMPARE(w.stockIn->ComboBox1->currentText(), QStringLiteral("雨伞"));
+        QCOMPARE(w.stockIn->ComboBox2->currentText(), QStringLiteral("把"));
+        QCOMPARE(w.stockIn->Edit4->text(), QStringLiteral("30"));
+        QCOMPARE(w.stockIn->Edit3->text(), QString());
+        QCOMPARE(w.stockIn->ComboBox3->currentText(), QString());
+        QCOMPARE(w.stockIn->DateTimePicker1->date(), QDate(2026, 12, 12));
+        w.stockIn->Edit3->setText(QStringLiteral("5"));
+        w.stockIn->BitBtn1->click();
+        QCOMPARE(gifts(), (QStringList{QStringLiteral("毛巾|条|4|60.5"), QStringLiteral("雨伞|把|7|30")}));
+        // The empty stock-in.
+        w.fill(QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("z"));
+        w.list->BitBtn1->click();
+        QCOMPARE(w.stockInOpened, 2);
+        QCOMPARE(w.stockIn->ComboBox1->currentText() + w.stockIn->Edit4->text() + w.stockIn->ComboBox3->currentText(),
+                 QString());
+    }
+
+    void withoutTheStockInItemNothingOpens()
+    {
+        TestProgram program;
+        program.openDatabase();
+        TestProgram::addOperator(QStringLiteral("k"), QStringLiteral("k"), QString(), {24});
+        Windows w;
+        w.start(program, QStringLiteral("k"));
+        QVERIFY(!MAIN->action(QStringLiteral("N44"))->isEnabled());
+        addGift(QStringLiteral("毛巾"), QStringLiteral("条"), 4, 60);
+        MAIN->click(QStringLiteral("N45"));
+        w.list->BitBtn1->click();
+        w.list->N3->trigger();
+        QCOMPARE(w.stockInOpened, 0);
+    }
+
+    void deletesAreForTheAdministrator_data()
+    {
+        QTest::addColumn<bool>("all");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one") << false << "只有系统管理员有删除的权限！请用系统管理员身份登陆后进行操作！";
+        QTest::newRow("all") << true << "只有系统管理员有删除全部礼品的权限！请用系统管理员身份登陆后进行操作！";
+    }
+    void deletesAreForTheAdministrator()
+    {
+        QFETCH(bool, all);
+        QFETCH(QString, text);
+        TestProgram program;
+        program.openDatabase();
+        TestProgram::addOperator(QStringLiteral("k"), QStringLiteral("k"), QString(), {23, 24});
+        Windows w;
+        w.start(program, QStringLiteral("k"));
+        addGift(QStringLiteral("毛巾"), QStringLiteral("条"), 4, 60);
+        MAIN->click(QStringLiteral("N45"));
+        (all ? w.list->BitBtn6 : w.list->BitBtn5)->click();
+        QCOMPARE(Msg::records().size(), 1);
+        QCOMPARE(Msg::records()[0].caption, QStringLiteral("提示"));
+        QCOMPARE(Msg::records()[0].text, text);
+        QCOMPARE(Msg::records()[0].icon, Msg::Icon::Error);
+        QCOMPARE(count("礼品"), 1);
+    }
+
+    void deletesAskThreeTimes_data()
+    {
+        QTest::addColumn<bool>("all");
+        QTest::addColumn<int>("cancelAt");  // 0: every answer OK
+        for (int at = 0; at <= 3; ++at) {
+            QTest::addRow("one gift, cancel at %d", at) << false << at;
+            QTest::addRow("all gifts, cancel at %d", at) << true << at;
+        }
+    }
+    void deletesAskThreeTimes()
+    {
+        QFETCH(bool, all);
+        QFETCH(int, cancelAt);
+        TestProgram program;
+        Windows w;
+        w.start(program);
+        addGift(QStringLiteral("毛巾"), QStringLiteral("条"), 4, 60);
+        addGift(QStringLiteral("雨伞"), QStringLiteral("把"), 2, 30);
+        addGift(QStringLiteral("杯子"), QStringLiteral("个"), 2, 30);
+        DM1->exec(QStringLiteral("insert into 礼品入库记录 (礼品名称, 单位, 数量) values ('毛巾', '条', 4)"));
+        DM1->exec(QStringLiteral("insert into 礼品使用记录 (礼品名称, 单位, 数量) values ('毛巾', '条', 1)"));
+        MAIN->click(QStringLiteral("N45"));
+        w.list->DBGridEh1->setCurrentRow(1);  // 毛巾 (杯子 comes first in pinyin order)
+        for (int i = 1; i <= 3; ++i)
+            Msg::queueAnswer(i == cancelAt ? Msg::Cancel : Msg::Ok);
+        if (all)
+            w.list->BitBtn6->click();
+        else
+            w.list->N2->trigger();
+
+        const QString q = all ? QStringLiteral("确实要删除全部礼品？该操作不可恢复！")
+                              : QStringLiteral("确实要删除该礼品库存？该操作不可恢复！");
+        const QList<QPair<QString, QString>> questions = {
+            {QStringLiteral("提示"), q},
+            {QStringLiteral("再次核对"), QStringLiteral("为了防止错误操作，第二次进行核对：") + q},
+            {QStringLiteral("第三次核对"), QStringLiteral("为了防止错误操作，第三次进行核对：") + q},
+        };
+        const int asked = cancelAt == 0 ? 3 : cancelAt;
+        QCOMPARE(Msg::records().size(), cancelAt == 0 ? 4 : asked);
+        for (int i = 0; i < asked; ++i) {
+            QCOMPARE(Msg::records()[i].caption, questions[i].first);
+            QCOMPARE(Msg::records()[i].text, questions[i].second);
+            QCOMPARE(Msg::records()[i].icon, Msg::Icon::Question);
+            QCOMPARE(Msg::records()[i].buttons, Msg::Ok | Msg::Cancel);
+        }
+        if (cancelAt != 0) {
+            QCOMPARE(count("礼品"), 3);
+            return;
+        }
+        const Msg::Record done = Msg::records().last();
+        QCOMPARE(done.text, all ? QStringLiteral("全部礼品删除成功！") : QStringLiteral("礼品库存删除成功！"));
+        QCOMPARE(done.icon, Msg::Icon::Information);
+        QVERIFY(!done.autoClose);
+        QCOMPARE(gifts(), all ? QStringList() : (QStringList{QStringLiteral("杯子|个|2|30"), QStringLiteral("雨伞|把|2|30")}));
+        QCOMPARE(w.list->DBGridEh1->rowCount(), all ? 0 : 2);
+        // The logs keep their rows.
+        QCOMPARE(count("礼品入库记录") + count("礼品使用记录"), 2);
+    }
+
+    void deletingFromAnEmptyListSaysSo()
+    {
+        TestProgram program;
+        Windows w;
+        w.start(program);
+        MAIN->click(QStringLiteral("N45"));
+        w.list->BitBtn5->click();
+        QCOMPARE(Msg::records().size(), 1);
+        QCOMPARE(Msg::records()[0].caption, QStringLiteral("错误"));
+        QCOMPARE(Msg::records()[0].icon, Msg::Icon::Error);
+    }
+
+    void exportOffersItsName()
+    {
+        TestProgram program;
+        Windows w;
+        w.start(program);
+        addGift(QStringLiteral("毛巾"), QStringLiteral("条"), 4, 60);
+        addGift(QStringLiteral("雨伞"), QStringLiteral("把"), -1, 30);
+        MAIN->click(QStringLiteral("N45"));
+        QTemporaryDir dir;
+        QString offered;
+        GridExport::setSaveDialog([&](QWidget *, const QString &, const QString &name) {
+            offered = name;
+            return GridExport::SaveChoice{dir.filePath(name), 5};
+        });
+        w.list->EXCEL1->trigger();
+        QCOMPARE(offered, QStringLiteral("礼品库存信息"));
+        const XlsContents x = readXls(dir.filePath(QStringLiteral("礼品库存信息.xls")));
+        QVERIFY2(x.ok, qPrintable(x.error));
+        QCOMPARE(x.rows.size(), 4);
+        QCOMPARE(x.rows.at(0), (QVariantList{QStringLiteral("礼品名称"), QStringLiteral("单位"), QStringLiteral("数量"),
+                                             QStringLiteral("兑换需要积分")}));
+        QCOMPARE(x.rows.at(3).value(1), QVariant(QStringLiteral("合计数量")));
+        QCOMPARE(x.rows.at(3).value(2).toDouble(), 3.0);
+    }
+};
+
+QTEST_MAIN(GiftStockTest)
+#include "tst_giftstock.moc"
