@@ -80,23 +80,15 @@ QList<GridColumn> stockColumns(const QString &quantityTitle)
     };
 }
 
-void queryLog(SharedQuery *q, const QString &table, const LogFilter &filter)
+void queryLog(SharedQuery *q, const QString &table, const HistoryConditions &conditions)
 {
-    QStringList conditions;
-    QVariantList binds;
-    if (!filter.allDates) {
-        conditions << QStringLiteral("(日期 between ? and ?)");
-        binds << Text::dbDate(filter.from) << Text::dbDate(filter.to);
-    }
-    if (!filter.allGifts) {
-        conditions << QStringLiteral("(礼品名称=?) and (单位=?)");
-        binds << Text::trim(filter.name) << Text::trim(filter.unit);
-    }
-    QString sql = QStringLiteral("select * from ") + table;
-    if (!conditions.isEmpty())
-        sql += QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
+    QString error;
+    const std::optional<HistoryFilter::Where> where = HistoryFilter::where(
+        conditions, QStringLiteral("日期"), {QStringLiteral("礼品名称"), QStringLiteral("单位")}, &error);
     q->close();
-    q->open(sql + QStringLiteral(" order by 日期"), binds);
+    if (!where)
+        throw DbError{error};
+    q->open(QStringLiteral("select * from ") + table + where->sql + QStringLiteral(" order by 日期"), where->binds);
 }
 
 QStringList distinctValues(const QString &table, const QString &column)

@@ -2,6 +2,7 @@
 // The gift stock: stock-ins, the stock list and its searches, deleting gifts,
 // the stock alert list and the two gift logs, as plain functions the gift
 // windows and the tests call.
+#include "platform/historyfilter.h"
 #include "platform/resultgrid.h"
 
 #include <QComboBox>
@@ -53,17 +54,10 @@ void showAlert(SharedQuery *q, double threshold);
 // stock "库存数量".
 QList<GridColumn> stockColumns(const QString &quantityTitle = QString());
 
-// The two logs read the same way from their own tables.
-struct LogFilter
-{
-    bool allDates = true;
-    QDate from, to;   // both ends included
-    bool allGifts = true;
-    QString name, unit;
-};
-// Opens the log query on 礼品使用记录 or 礼品入库记录, ordered by date.
-// Throws DbError.
-void queryLog(SharedQuery *q, const QString &table, const LogFilter &filter);
+// Opens the log query on 礼品使用记录 or 礼品入库记录, ordered by date: the
+// dates of the panel and, unless dropped, the gift's name and unit (both
+// must match, an empty unit matches only an empty unit). Throws DbError.
+void queryLog(SharedQuery *q, const QString &table, const HistoryConditions &conditions);
 
 // The distinct non-empty values of one column of a gift table, in pinyin
 // order, for the pick lists. table and column come from the program, never

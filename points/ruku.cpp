@@ -3,6 +3,7 @@
 #include "app/dm1frm.h"
 #include "app/login.h"
 #include "platform/clock.h"
+#include "platform/formkeys.h"
 #include "platform/formwidgets.h"
 #include "platform/msgbox.h"
 #include "platform/textutil.h"
@@ -11,7 +12,6 @@
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -67,11 +67,17 @@ Truku::Truku(QWidget *parent)
     setTabOrder(ComboBox3, BitBtn1);
     setTabOrder(BitBtn1, BitBtn3);
 
-    for (QWidget *w : {static_cast<QWidget *>(DateTimePicker1), static_cast<QWidget *>(ComboBox1),
-                       static_cast<QWidget *>(ComboBox2), static_cast<QWidget *>(Edit3), static_cast<QWidget *>(Edit4),
-                       static_cast<QWidget *>(ComboBox3), static_cast<QWidget *>(BitBtn1),
-                       static_cast<QWidget *>(BitBtn3)})
-        w->installEventFilter(this);
+    // Enter walks the fields in their order and ends on the save button
+    // without pressing it; Enter on a focused button presses it.
+    auto *keys = new FormKeys(this);
+    keys->link(DateTimePicker1, ComboBox1);
+    keys->link(ComboBox1, ComboBox2);
+    keys->link(ComboBox2, Edit3);
+    keys->link(Edit3, Edit4);
+    keys->link(Edit4, ComboBox3);
+    keys->link(ComboBox3, BitBtn1);
+    keys->clickOnEnter(BitBtn1);
+    keys->clickOnEnter(BitBtn3);
     // Choosing a name or a unit from the list moves on to the next field.
     connect(ComboBox1, &QComboBox::activated, this, [this] { ComboBox2->setFocus(); });
     connect(ComboBox2, &QComboBox::activated, this, [this] { Edit3->setFocus(); });
@@ -86,36 +92,6 @@ void Truku::showEvent(QShowEvent *e)
 }
 
 void Truku::FormShow() { DateTimePicker1->setFocus(); }
-
-bool Truku::eventFilter(QObject *o, QEvent *e)
-{
-    if (e->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(e)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            // Enter walks the fields in their order and ends on the save
-            // button without pressing it.
-            static const auto next = [](Truku *w, QObject *from) -> QWidget * {
-                if (from == w->DateTimePicker1) return w->ComboBox1;
-                if (from == w->ComboBox1) return w->ComboBox2;
-                if (from == w->ComboBox2) return w->Edit3;
-                if (from == w->Edit3) return w->Edit4;
-                if (from == w->Edit4) return w->ComboBox3;
-                if (from == w->ComboBox3) return w->BitBtn1;
-                return nullptr;
-            };
-            if (QWidget *to = next(this, o)) {
-                to->setFocus();
-                return true;
-            }
-            // Enter on a focused button presses it.
-            if (auto *button = qobject_cast<QPushButton *>(o)) {
-                button->click();
-                return true;
-            }
-        }
-    }
-    return QDialog::eventFilter(o, e);
-}
 
 void Truku::clearFields()
 {

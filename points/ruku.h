@@ -32,7 +32,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *e) override;
-    bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
     bool refuse(const QString &text, QWidget *field);

@@ -1,15 +1,13 @@
 #include "points/rukujilu.h"
 
 #include "app/dm1frm.h"
-#include "platform/clock.h"
 #include "platform/formwidgets.h"
 #include "platform/gridexport.h"
+#include "platform/historyfilter.h"
 #include "platform/msgbox.h"
 #include "platform/textutil.h"
 #include "points/giftstock.h"
 
-#include <QCheckBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -23,43 +21,28 @@ GiftLogWindow::GiftLogWindow(GiftLogKind kind, QWidget *parent)
     setObjectName(m_kind.formName);
     setWindowTitle(m_kind.caption);
 
-    auto datePicker = [this](const char *name) {
-        auto *d = new QDateEdit(this);
-        d->setObjectName(QString::fromLatin1(name));
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("yyyy-M-d"));
-        return d;
-    };
-    auto checkBox = [this](const char *name, const QString &text) {
-        auto *c = new QCheckBox(text, this);
-        c->setObjectName(QString::fromLatin1(name));
-        return c;
-    };
-
-    auto *dateBox = new QGroupBox(m_kind.dateGroup, this);
-    DateTimePicker1 = datePicker("DateTimePicker1");
-    DateTimePicker2 = datePicker("DateTimePicker2");
-    CheckBox1 = checkBox("CheckBox1", QStringLiteral("查询全部日期"));
-    auto *dateLayout = new QGridLayout(dateBox);
-    dateLayout->addWidget(new QLabel(QStringLiteral("从"), dateBox), 0, 0);
-    dateLayout->addWidget(DateTimePicker1, 0, 1);
-    dateLayout->addWidget(new QLabel(QStringLiteral("到"), dateBox), 1, 0);
-    dateLayout->addWidget(DateTimePicker2, 1, 1);
-    dateLayout->addWidget(CheckBox1, 2, 0, 1, 2);
-
+    // The shared query panel: its dates, and the gift as second condition.
+    HistoryFilterTitles titles;
+    titles.dateGroup = m_kind.dateGroup;
+    titles.otherGroup = m_kind.giftGroup;
+    titles.allOther = QStringLiteral("查询全部礼品");
+    panel = new HistoryFilterPanel(this, titles);
+    DateTimePicker1 = panel->DateTimePicker1;
+    DateTimePicker2 = panel->DateTimePicker2;
+    CheckBox1 = panel->CheckBox1;
+    CheckBox2 = panel->CheckBox2;
     const QString table = m_kind.table;
-    auto *giftBox = new QGroupBox(m_kind.giftGroup, this);
+    QWidget *giftBox = panel->otherGroup;
     ComboBox1 = new GiftPickList(QStringLiteral("ComboBox1"),
-                                 [table] { return GiftStock::distinctValues(table, QStringLiteral("礼品名称")); }, this);
+                                 [table] { return GiftStock::distinctValues(table, QStringLiteral("礼品名称")); }, giftBox);
     ComboBox2 = new GiftPickList(QStringLiteral("ComboBox2"),
-                                 [table] { return GiftStock::distinctValues(table, QStringLiteral("单位")); }, this);
-    CheckBox2 = checkBox("CheckBox2", QStringLiteral("查询全部礼品"));
-    auto *giftLayout = new QGridLayout(giftBox);
+                                 [table] { return GiftStock::distinctValues(table, QStringLiteral("单位")); }, giftBox);
+    auto *giftLayout = new QGridLayout;
     giftLayout->addWidget(new QLabel(QStringLiteral("礼品名称"), giftBox), 0, 0);
     giftLayout->addWidget(ComboBox1, 0, 1);
     giftLayout->addWidget(new QLabel(QStringLiteral("包装单位"), giftBox), 1, 0);
     giftLayout->addWidget(ComboBox2, 1, 1);
-    giftLayout->addWidget(CheckBox2, 2, 0, 1, 2);
+    panel->otherLayout()->addLayout(giftLayout);
 
     BitBtn1 = Form::button(this, QStringLiteral("BitBtn1"), QStringLiteral("查询"));
     BitBtn6 = Form::button(this, QStringLiteral("BitBtn6"), QStringLiteral("EXCEL"));
@@ -75,8 +58,7 @@ GiftLogWindow::GiftLogWindow(GiftLogKind kind, QWidget *parent)
     DBGridEh1->setSourceModel(DM1->query(m_kind.queryName));
 
     auto *top = new QHBoxLayout;
-    top->addWidget(dateBox);
-    top->addWidget(giftBox);
+    top->addWidget(panel);
     top->addLayout(buttons);
     top->addStretch();
     auto *outer = new QVBoxLayout(this);
@@ -97,10 +79,7 @@ void GiftLogWindow::showEvent(QShowEvent *e)
 
 void GiftLogWindow::FormShow()
 {
-    DateTimePicker1->setDate(Clock::today());
-    DateTimePicker2->setDate(Clock::today());
-    CheckBox1->setChecked(true);
-    CheckBox2->setChecked(true);
+    panel->reset();
     for (GiftPickList *c : {ComboBox1, ComboBox2}) {
         c->clear();
         c->clearEditText();
@@ -112,13 +91,9 @@ void GiftLogWindow::BitBtn1Click()
 {
     ComboBox1->setEditText(Text::trim(ComboBox1->currentText()));
     ComboBox2->setEditText(Text::trim(ComboBox2->currentText()));
-    GiftStock::LogFilter filter;
-    filter.allDates = CheckBox1->isChecked();
-    filter.from = DateTimePicker1->date();
-    filter.to = DateTimePicker2->date();
-    filter.allGifts = CheckBox2->isChecked();
-    filter.name = ComboBox1->currentText();
-    filter.unit = ComboBox2->currentText();
+    HistoryConditions filter = panel->conditions();
+    filter.equals = {{QStringLiteral("礼品名称"), ComboBox1->currentText()},
+                     {QStringLiteral("单位"), ComboBox2->currentText()}};
     SharedQuery *q = DM1->query(m_kind.queryName);
     try {
         GiftStock::queryLog(q, m_kind.table, filter);

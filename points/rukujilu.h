@@ -6,6 +6,7 @@
 #include <QDialog>
 
 class GiftPickList;
+class HistoryFilterPanel;
 class QCheckBox;
 class QDateEdit;
 class QPushButton;
@@ -31,6 +32,7 @@ public:
     void BitBtn6Click();  // EXCEL
     void BitBtn3Click();  // 退出
 
+    HistoryFilterPanel *panel = nullptr;
     QDateEdit *DateTimePicker1 = nullptr;  // 从
     QDateEdit *DateTimePicker2 = nullptr;  // 到
     QCheckBox *CheckBox1 = nullptr;        // 查询全部日期
