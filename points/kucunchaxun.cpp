@@ -154,8 +154,12 @@ void Tkucunchaxun::N3Click()
     openStockIn();
 }
 
-bool Tkucunchaxun::askThreeTimes(const QString &question)
+bool Tkucunchaxun::mayDelete(const QString &refusal, const QString &question)
 {
+    if (!isAdministrator()) {
+        Msg::box(this, QStringLiteral("提示"), refusal, Msg::Icon::Error);
+        return false;
+    }
     return Msg::confirm(this, QStringLiteral("提示"), question)
         && Msg::confirm(this, QStringLiteral("再次核对"), QStringLiteral("为了防止错误操作，第二次进行核对：") + question)
         && Msg::confirm(this, QStringLiteral("第三次核对"), QStringLiteral("为了防止错误操作，第三次进行核对：") + question);
@@ -163,22 +167,19 @@ bool Tkucunchaxun::askThreeTimes(const QString &question)
 
 void Tkucunchaxun::BitBtn5Click()
 {
-    if (!isAdministrator()) {
-        Msg::box(this, QStringLiteral("提示"),
-                 QStringLiteral("只有系统管理员有删除的权限！请用系统管理员身份登陆后进行操作！"), Msg::Icon::Error);
-        return;
-    }
     SharedQuery *q = GiftStock::stockList();
     const QVariant gift = GiftStock::currentGift(q);
-    if (gift.isNull()) {
-        showError(QStringLiteral("列表中没有选中的礼品！"));
+    if (isAdministrator() && gift.isNull()) {
+        Msg::box(this, QStringLiteral("提示"), QStringLiteral("请先选择要删除的礼品！"), Msg::Icon::Error);
         return;
     }
-    if (!askThreeTimes(QStringLiteral("确实要删除该礼品库存？该操作不可恢复！")))
+    if (!mayDelete(QStringLiteral("只有系统管理员有删除的权限！请用系统管理员身份登陆后进行操作！"),
+                   QStringLiteral("确实要删除该礼品库存？该操作不可恢复！")))
         return;
     const int row = q->currentRow();
     try {
         GiftStock::deleteGift(gift);
+        // The row after the deleted one (or the new last row) becomes current.
         q->reopen();
         q->setCurrentRow(qMin(row, q->rowCount() - 1));
     } catch (const DbError &e) {
@@ -190,13 +191,8 @@ void Tkucunchaxun::BitBtn5Click()
 
 void Tkucunchaxun::BitBtn6Click()
 {
-    if (!isAdministrator()) {
-        Msg::box(this, QStringLiteral("提示"),
-                 QStringLiteral("只有系统管理员有删除全部礼品的权限！请用系统管理员身份登陆后进行操作！"),
-                 Msg::Icon::Error);
-        return;
-    }
-    if (!askThreeTimes(QStringLiteral("确实要删除全部礼品？该操作不可恢复！")))
+    if (!mayDelete(QStringLiteral("只有系统管理员有删除全部礼品的权限！请用系统管理员身份登陆后进行操作！"),
+                   QStringLiteral("确实要删除全部礼品？该操作不可恢复！")))
         return;
     try {
         GiftStock::deleteAll();

@@ -43,7 +43,8 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
-    bool askThreeTimes(const QString &question);
+    // The administrator test, then the three questions.
+    bool mayDelete(const QString &refusal, const QString &question);
     void showError(const QString &text);
     void openStockIn();
 

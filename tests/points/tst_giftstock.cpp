@@ -437,7 +437,8 @@ private slots:
         MAIN->click(QStringLiteral("N45"));
         w.list->BitBtn5->click();
         QCOMPARE(Msg::records().size(), 1);
-        QCOMPARE(Msg::records()[0].caption, QStringLiteral("错误"));
+        QCOMPARE(Msg::records()[0].caption, QStringLiteral("提示"));
+        QCOMPARE(Msg::records()[0].text, QStringLiteral("请先选择要删除的礼品！"));
         QCOMPARE(Msg::records()[0].icon, Msg::Icon::Error);
     }
 
