@@ -159,9 +159,8 @@ void Tcaozuorenyuan::BitBtn3Click()
         return;
     }
     const QString question = QStringLiteral("确实删除该操作人员？该操作不可恢复！请谨慎删除！");
-    for (const QString &prefix : {QString(), QStringLiteral("再次核对："), QStringLiteral("第三次核对：")})
-        if (!Msg::confirm(this, QStringLiteral("删除操作人员"), prefix + question))
-            return;
+    if (!Msg::confirmThreeTimes(this, QStringLiteral("删除操作人员"), question))
+        return;
     QString error;
     if (!Operators::remove(code, &error))
         Msg::box(this, QStringLiteral("错误"), error, Msg::Icon::Error);

@@ -546,9 +546,9 @@ void TMAIN::onMenu(const QString &name)
                 return;
         } else {
             const QString q = QStringLiteral("确实对全部会员赠送积分吗？该操作不可恢复，所赠送的积分无法删除，请认真核对！");
-            for (const QString &prefix : {QString(), QStringLiteral("再次询问："), QStringLiteral("第三次询问：")})
-                if (!Msg::confirm(this, ask, prefix + q))
-                    return;
+            if (!Msg::confirmThreeTimes(this, q, {ask, ask, ask},
+                                        {QString(), QStringLiteral("再次询问："), QStringLiteral("第三次询问：")}))
+                return;
         }
     }
     const QString caption = childWindowCaption(name);

@@ -87,9 +87,8 @@ void Tguashilishi::N1Click()
         return;
     }
     const QString question = QStringLiteral("确实删除该条换卡记录以便重新启用旧卡号？");
-    for (const QString &prefix : {QString(), QStringLiteral("再次核对："), QStringLiteral("第三次核对：")})
-        if (!Msg::confirm(this, caption, prefix + question))
-            return;
+    if (!Msg::confirmThreeTimes(this, caption, question))
+        return;
     QString error;
     if (!CardLoss::deleteReplacement(q, &error)) {
         showError(error);

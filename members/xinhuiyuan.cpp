@@ -316,9 +316,8 @@ void Txinhuiyuan::BitBtn3Click()
         return;
     }
     const QString question = QStringLiteral("确实删除该会员？该操作不可恢复！请谨慎操作！");
-    for (const QString &prefix : {QString(), QStringLiteral("再次核对："), QStringLiteral("第三次核对：")})
-        if (!Msg::confirm(this, caption, prefix + question))
-            return;
+    if (!Msg::confirmThreeTimes(this, caption, question))
+        return;
     QString error;
     if (!MemberList::deleteMember(card, &error)) {
         showError(error);

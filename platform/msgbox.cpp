@@ -97,6 +97,20 @@ bool confirm(QWidget *parent, const QString &caption, const QString &text)
     return box(parent, caption, text, Icon::Question, Ok | Cancel) == Ok;
 }
 
+bool confirmThreeTimes(QWidget *parent, const QString &text, const QStringList &captions, const QStringList &prefixes)
+{
+    for (int i = 0; i < 3; ++i)
+        if (!confirm(parent, captions.value(i), prefixes.value(i) + text))
+            return false;
+    return true;
+}
+
+bool confirmThreeTimes(QWidget *parent, const QString &caption, const QString &text)
+{
+    return confirmThreeTimes(parent, text, {caption, caption, caption},
+                             {QString(), QStringLiteral("再次核对："), QStringLiteral("第三次核对：")});
+}
+
 void autoCloseInfo(QWidget *parent, const QString &caption, const QString &text, Icon icon)
 {
     if (g_testMode) {

@@ -3,6 +3,7 @@
 // every box and answers from a queue, so a modal box never blocks a test.
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -20,6 +21,13 @@ int box(QWidget *parent, const QString &caption, const QString &text,
 
 // Question with OK and Cancel; true when OK was pressed.
 bool confirm(QWidget *parent, const QString &caption, const QString &text);
+
+// The three questions of an operation that cannot be undone: each is its
+// prefix followed by the text, under its caption; false at the first Cancel.
+bool confirmThreeTimes(QWidget *parent, const QString &text, const QStringList &captions,
+                       const QStringList &prefixes);
+// The usual three: one caption, then "再次核对：" and "第三次核对：".
+bool confirmThreeTimes(QWidget *parent, const QString &caption, const QString &text);
 
 // Information box that closes itself after 1500 ms unless closed before.
 void autoCloseInfo(QWidget *parent, const QString &caption, const QString &text,

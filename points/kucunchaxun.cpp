@@ -1,3 +1,4 @@
+#include "points/stockguard.h"
 #include "points/kucunchaxun.h"
 
 #include "app/dm1frm.h"
@@ -154,17 +155,6 @@ void Tkucunchaxun::N3Click()
     openStockIn();
 }
 
-bool Tkucunchaxun::mayDelete(const QString &refusal, const QString &question)
-{
-    if (!isAdministrator()) {
-        Msg::box(this, QStringLiteral("提示"), refusal, Msg::Icon::Error);
-        return false;
-    }
-    return Msg::confirm(this, QStringLiteral("提示"), question)
-        && Msg::confirm(this, QStringLiteral("再次核对"), QStringLiteral("为了防止错误操作，第二次进行核对：") + question)
-        && Msg::confirm(this, QStringLiteral("第三次核对"), QStringLiteral("为了防止错误操作，第三次进行核对：") + question);
-}
-
 void Tkucunchaxun::BitBtn5Click()
 {
     SharedQuery *q = GiftStock::stockList();
@@ -173,7 +163,7 @@ void Tkucunchaxun::BitBtn5Click()
         Msg::box(this, QStringLiteral("提示"), QStringLiteral("请先选择要删除的礼品！"), Msg::Icon::Error);
         return;
     }
-    if (!mayDelete(QStringLiteral("只有系统管理员有删除的权限！请用系统管理员身份登陆后进行操作！"),
+    if (!mayDeleteStock(this, QStringLiteral("只有系统管理员有删除的权限！请用系统管理员身份登陆后进行操作！"),
                    QStringLiteral("确实要删除该礼品库存？该操作不可恢复！")))
         return;
     const int row = q->currentRow();
@@ -191,7 +181,7 @@ void Tkucunchaxun::BitBtn5Click()
 
 void Tkucunchaxun::BitBtn6Click()
 {
-    if (!mayDelete(QStringLiteral("只有系统管理员有删除全部礼品的权限！请用系统管理员身份登陆后进行操作！"),
+    if (!mayDeleteStock(this, QStringLiteral("只有系统管理员有删除全部礼品的权限！请用系统管理员身份登陆后进行操作！"),
                    QStringLiteral("确实要删除全部礼品？该操作不可恢复！")))
         return;
     try {

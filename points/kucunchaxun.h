@@ -43,8 +43,6 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
-    // The administrator test, then the three questions.
-    bool mayDelete(const QString &refusal, const QString &question);
     void showError(const QString &text);
     void openStockIn();
 

@@ -1,3 +1,4 @@
+#include "points/stockguard.h"
 #include "points/peijiankucun.h"
 
 #include "app/dm1frm.h"
@@ -143,17 +144,6 @@ void Tpeijiankucun::BitBtn8Click()
     m_change->exec();
 }
 
-bool Tpeijiankucun::mayDelete(const QString &refusal, const QString &question)
-{
-    if (!isAdministrator()) {
-        Msg::box(this, QStringLiteral("提示"), refusal, Msg::Icon::Error);
-        return false;
-    }
-    return Msg::confirm(this, QStringLiteral("提示"), question)
-        && Msg::confirm(this, QStringLiteral("再次核对"), QStringLiteral("为了防止错误操作，第二次进行核对：") + question)
-        && Msg::confirm(this, QStringLiteral("第三次核对"), QStringLiteral("为了防止错误操作，第三次进行核对：") + question);
-}
-
 void Tpeijiankucun::BitBtn1Click()
 {
     SharedQuery *q = Goods::catalogue();
@@ -161,7 +151,7 @@ void Tpeijiankucun::BitBtn1Click()
         Msg::box(this, QStringLiteral("提示"), QStringLiteral("请先选择要删除的商品档案！"), Msg::Icon::Error);
         return;
     }
-    if (!mayDelete(QStringLiteral("只有系统管理员有删除的权限！请用系统管理员身份登陆后进行操作！"),
+    if (!mayDeleteStock(this, QStringLiteral("只有系统管理员有删除的权限！请用系统管理员身份登陆后进行操作！"),
                    QStringLiteral("确实要删除该商品档案？该操作不可恢复！")))
         return;
     const int row = q->currentRow();
@@ -183,7 +173,7 @@ void Tpeijiankucun::BitBtn1Click()
 
 void Tpeijiankucun::BitBtn6Click()
 {
-    if (!mayDelete(QStringLiteral("只有系统管理员有删除全部商品档案的权限！请用系统管理员身份登陆后进行操作！"),
+    if (!mayDeleteStock(this, QStringLiteral("只有系统管理员有删除全部商品档案的权限！请用系统管理员身份登陆后进行操作！"),
                    QStringLiteral("确实要删除全部商品档案？该操作不可恢复！")))
         return;
     QString error;

@@ -47,8 +47,6 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
-    // The administrator test and the three questions of a delete.
-    bool mayDelete(const QString &refusal, const QString &question);
     void showError(const QString &text);
 
     Txinshangpin *m_add;

@@ -217,9 +217,8 @@ void Txiangxijilu::BitBtn1Click()
     }
     const QString serial = q->text(QStringLiteral("编号"));
     const QString question = QStringLiteral("确实删除该历史记录？该操作不可恢复！请谨慎操作！");
-    for (const QString &prefix : {QString(), QStringLiteral("再次核对："), QStringLiteral("第三次核对：")})
-        if (!Msg::confirm(this, caption, prefix + question))
-            return;
+    if (!Msg::confirmThreeTimes(this, caption, question))
+        return;
     QString error;
     if (!Undo::undoTransaction(serial, &error)) {
         showError(error);
