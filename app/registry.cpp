@@ -6,25 +6,25 @@
 #include "app/dayinshezhi.h"
 #include "app/guanyu.h"
 #include "app/guaqi.h"
-#include "app/maintenance.h"
 #include "app/mainfrm.h"
+#include "app/maintenance.h"
 #include "app/xinzengcaozuorenyuan.h"
 #include "app/xiugaicaozuoyuan.h"
 #include "app/xiugaimima.h"
 #include "app/zhengli.h"
 #include "members/chongfutishi.h"
+#include "members/daorufrm.h"
+#include "members/gongzuobiaofrm.h"
 #include "members/guashi.h"
 #include "members/guashilishi.h"
 #include "members/jifenchaxun.h"
-#include "members/shengrifrm.h"
 #include "members/kaleibiexiugai.h"
-#include "members/daorufrm.h"
-#include "members/gongzuobiaofrm.h"
 #include "members/koutou.h"
 #include "members/koutoujilu.h"
 #include "members/leibie.h"
 #include "members/paizhaofrm.h"
 #include "members/quanbuhuiyuanfrm.h"
+#include "members/shengrifrm.h"
 #include "members/xinhuiyuan.h"
 #include "members/xinzenghuiyuan.h"
 #include "members/xiugaihuiyuan.h"
@@ -101,57 +101,61 @@ void createRunWindows()
         return;
     g_created = true;
     createChildFactories();
-    // Windows are added here as they are built, e.g.
-    //   modal(new Tleibie, {"N10"});
+
+    // Administration.
+    modal(new Tcaozuorenyuan(keep(new Txinzengcaozuorenyuan), keep(new Txiugaicaozuoyuan)), {"N2"});
+    modal(new Txiugaimima, {"N11"});
+    // The lock and the receipt settings window are made afresh at each use.
+    setOpener(QStringLiteral("RzToolButton5"), [] { Lock::run(MAIN); });
+    setOpener(QStringLiteral("N7"), [] {
+        Tdayinshezhi w;
+        w.exec();
+    });
+    modal(new Tbeijing, {"N15"});
+    modal(new Tguanyu, {"N28"});
+    // Backup, restore and data maintenance, with the daily backup on closing.
+    Maintenance::install(keep(new Tbeifentishi), keep(new Tzhengli));
+
+    // Members. The member list opens the add, change and import windows by
+    // their class names; the add window opens the duplicate-prompt switch.
+    modal(new Tleibie(keep(new Tkaleibiexiugai)), {"N10"});
+    modal(new Txinzenghuiyuan, {"Txinzenghuiyuan"});
+    modal(new Txiugaihuiyuan, {"Txiugaihuiyuan"});
+    modal(new Tchongfutishi, {"Tchongfutishi"});
+    modal(new Tdaoru, {"Tdaoru"});
+    modal(new Tgongzuobiao, {"Tgongzuobiao"});
+    keep(new Tpaizhao);
+    jifenchaxun = modal(new Tjifenchaxun, {"N30"});
+    koutou = modal(new Tkoutou, {"N32"});
+    guashi = modal(new Tguashi, {"N33"});
+    koutoujilu = modal(new Tkoutoujilu, {"N40"});
+    guashilishi = modal(new Tguashilishi, {"N41"});
+    Tshengri *birthdays = modal(new Tshengri, {"N42"});
+    if (MAIN)
+        MAIN->sendBirthdayMessages = [birthdays] { birthdays->SpeedButton1Click(); };
+
+    // Points, goods and gifts.
     modal(new Tcanshu, {"N48"});
     modal(new Tdangejifen, {"N23"});
     modal(new Tsongjifen, {"N24"});
     // The exchange window's gift picker and cash ratio window.
     xuanzelipin = keep(new Txuanzelipin);
     modal(new Txianjinbili, {"Txianjinbili"});
-    modal(new Tduanxin, {"N18"});
-    keep(new Tduanxinneirong);
-    keep(new Tduanxinhuiyuan);
-    jifenchaxun = modal(new Tjifenchaxun, {"N30"});
-    keep(new Tpaizhao);
-    modal(new Tdaoru, {"Tdaoru"});
-    modal(new Tgongzuobiao, {"Tgongzuobiao"});
-    Tshengri *birthdays = modal(new Tshengri, {"N42"});
-    if (MAIN)
-        MAIN->sendBirthdayMessages = [birthdays] { birthdays->SpeedButton1Click(); };
-    modal(new Tleibie(keep(new Tkaleibiexiugai)), {"N10"});
-    // The member list opens the add and change windows by their class
-    // names; the add window opens the duplicate-prompt switch.
-    modal(new Txinzenghuiyuan, {"Txinzenghuiyuan"});
-    modal(new Txiugaihuiyuan, {"Txiugaihuiyuan"});
-    modal(new Tchongfutishi, {"Tchongfutishi"});
-    modal(new Tcaozuorenyuan(keep(new Txinzengcaozuorenyuan), keep(new Txiugaicaozuoyuan)), {"N2"});
-    modal(new Txiugaimima, {"N11"});
-    // The lock is made afresh at each use and freed when it closes.
-    setOpener(QStringLiteral("RzToolButton5"), [] { Lock::run(MAIN); });
-    // The goods catalogue with its add, change and import windows.
-    modal(new Tpeijiankucun(keep(new Txinshangpin), keep(new Txiugaikucun), keep(new Tdaoru1)), {"N17"});
-    // Backup, restore and data maintenance, with the daily backup on closing.
-    Maintenance::install(keep(new Tbeifentishi), keep(new Tzhengli));
     // The consumption history opens the totals per member.
     modal(new Thuizongchaxun, {"Thuizongchaxun"});
-    modal(new Tbeijing, {"N15"});
-    modal(new Tguanyu, {"N28"});
-    // The receipt settings window is made afresh at each opening and freed after it.
-    setOpener(QStringLiteral("N7"), [] {
-        Tdayinshezhi w;
-        w.exec();
-    });
-    koutou = modal(new Tkoutou, {"N32"});
-    guashi = modal(new Tguashi, {"N33"});
-    koutoujilu = modal(new Tkoutoujilu, {"N40"});
-    guashilishi = modal(new Tguashilishi, {"N41"});
-    // Gift stock: the stock list fills the stock-in window, then clicks the
-    // hidden item N44 that opens it.
+    modal(new Tpeijiankucun(keep(new Txinshangpin), keep(new Txiugaikucun), keep(new Tdaoru1)), {"N17"});
+    // The stock list fills the stock-in window, then clicks the hidden item
+    // N44 that opens it.
     modal(new Tkucunchaxun(modal(new Truku, {"N44"})), {"N45"});
     modal(new Tkucuntixing, {"N47"});
     modal(new Trukujilu, {"N13"});
     modal(new Tlipinjilu, {"N46"});
+
+    // Text messages: the settings window with the one sender, the text
+    // dialog and the recipient chooser.
+    modal(new Tduanxin, {"N18"});
+    keep(new Tduanxinneirong);
+    keep(new Tduanxinhuiyuan);
 }
 
 void destroyRunWindows()
