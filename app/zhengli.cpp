@@ -21,7 +21,11 @@ Tzhengli::Tzhengli(QWidget *parent)
     title->setObjectName(QStringLiteral("Label1"));
     QFont big = title->font();
     big.setBold(true);
-    big.setPointSizeF(big.pointSizeF() * 1.3);
+    // The program's font is set in pixels, a font from elsewhere in points.
+    if (big.pixelSize() > 0)
+        big.setPixelSize(qRound(big.pixelSize() * 1.3));
+    else
+        big.setPointSizeF(big.pointSizeF() * 1.3);
     title->setFont(big);
     auto *warning = new QLabel(QStringLiteral("删除前必须做数据库备份！"), this);
     warning->setObjectName(QStringLiteral("Label2"));
