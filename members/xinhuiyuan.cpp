@@ -224,8 +224,6 @@ void Txinhuiyuan::showEvent(QShowEvent *e)
     if (m_shown)
         return;
     m_shown = true;
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        sub->move(0, 0);
     FormShow();
 }
 

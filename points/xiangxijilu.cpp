@@ -142,8 +142,6 @@ void HistoryWindow::showEvent(QShowEvent *e)
     if (m_shown)
         return;
     m_shown = true;
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        sub->move(0, 0);
     FormShow();
 }
 
