@@ -19,6 +19,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
@@ -30,6 +31,8 @@ TMAIN *MAIN = nullptr;
 
 namespace {
 const QString Title = QStringLiteral("会员积分管理系统");
+// Property of a work window: it is shown maximised when it comes forward.
+const char *const KeepMaximised = "keepMaximised";
 const QString Version = QStringLiteral("V8.1");
 
 struct ChildWindow {
@@ -148,6 +151,10 @@ TMAIN::TMAIN()
     m_mdi->setObjectName(QStringLiteral("MdiArea"));
     m_mdi->setBackground(QColor(0xEE, 0xF3, 0xFA));
     setCentralWidget(m_mdi);
+    // Each work window keeps its own state; the main window applies it when
+    // a window comes forward.
+    m_mdi->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, &TMAIN::childActivated);
     m_mdi->viewport()->installEventFilter(this);
 
     Image1 = new QLabel(m_mdi->viewport());
@@ -256,6 +263,7 @@ void TMAIN::buildToolBar()
             connect(b, &QToolButton::clicked, this, [name] { Registry::open(name); });
         }
     }
+    m_toolBarWidthBeside = RzToolbar2->sizeHint().width();
 }
 
 void TMAIN::buildStatusBar()
@@ -321,9 +329,13 @@ void TMAIN::applySettings()
     RzMarqueeStatus1->setText(advert);
 
     if (const auto c = colourFromSetting(toolColour)) {
+        // The shop's colour for the buttons it may use; a disabled button
+        // keeps the grey of the disabled look.
         QPalette p = RzToolbar2->palette();
-        p.setColor(QPalette::ButtonText, *c);
-        p.setColor(QPalette::WindowText, *c);
+        for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+            p.setColor(g, QPalette::ButtonText, *c);
+            p.setColor(g, QPalette::WindowText, *c);
+        }
         RzToolbar2->setPalette(p);
         for (QToolButton *b : std::as_const(m_toolButtons))
             b->setPalette(p);
@@ -440,7 +452,22 @@ void TMAIN::FormResize()
 void TMAIN::resizeEvent(QResizeEvent *e)
 {
     QMainWindow::resizeEvent(e);
+    fitToolBar();
     FormResize();
+}
+
+void TMAIN::fitToolBar()
+{
+    // Captions beside their images where the window is wide enough; on a
+    // narrower screen (1024 pixels) under them, so every button, 退出 among
+    // them, stays on the bar rather than behind its overflow arrow.
+    if (!RzToolbar2)
+        return;
+    const Qt::ToolButtonStyle style =
+        m_toolBarWidthBeside <= width() ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonTextUnderIcon;
+    for (QToolButton *b : std::as_const(m_toolButtons))
+        if (b->toolButtonStyle() != style)
+            b->setToolButtonStyle(style);
 }
 
 bool TMAIN::eventFilter(QObject *o, QEvent *e)
@@ -473,6 +500,7 @@ bool TMAIN::ActivateMdiChild(const QString &caption)
 {
     for (QMdiSubWindow *sub : m_mdi->subWindowList()) {
         if (sub->windowTitle() == caption) {
+            const QScopedValueRollback<bool> switching(m_switchingChild, true);
             if (sub->isMinimized())
                 sub->showNormal();
             sub->setEnabled(true);
@@ -483,6 +511,20 @@ bool TMAIN::ActivateMdiChild(const QString &caption)
         }
     }
     return false;
+}
+
+void TMAIN::childActivated(QMdiSubWindow *sub)
+{
+    // A window comes forward in the state it had in front: maximised unless
+    // the user restored it, then at the size the user gave it.
+    if (!sub || sub->isMinimized())
+        return;
+    const QScopedValueRollback<bool> switching(m_switchingChild, true);
+    const bool maximised = sub->property(KeepMaximised).toBool();
+    if (maximised && !sub->isMaximized())
+        sub->showMaximized();
+    else if (!maximised && sub->isMaximized())
+        sub->showNormal();
 }
 
 void TMAIN::openChild(const QString &name, const QString &caption)
@@ -496,18 +538,23 @@ void TMAIN::openChild(const QString &name, const QString &caption)
     QMdiSubWindow *sub = m_mdi->addSubWindow(w);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowTitle(caption);
-    // Work windows open in the top left corner at the size their content
-    // needs, or fill the frame when the screen is smaller than that.
+    // Work windows open filling the work area, as a shop expects. Restored,
+    // a window comes back at the size its content needs (within the work
+    // area) in the top left corner; after that it keeps what the user gives it.
     const QSize frame = sub->size() - w->size();
     const QSize want = w->sizeHint().expandedTo(w->minimumSizeHint()) + frame;
-    const QSize room = m_mdi->viewport()->size();
-    sub->move(0, 0);
-    if (want.width() > room.width() || want.height() > room.height()) {
-        sub->showMaximized();
-    } else {
-        sub->resize(want);
-        sub->show();
-    }
+    sub->setGeometry(QRect(QPoint(0, 0), want.boundedTo(m_mdi->viewport()->size())));
+    sub->setProperty(KeepMaximised, true);
+    // Qt restores a maximised window behind the one that comes forward; the
+    // user's own restore (on the window in front) is what the window keeps.
+    connect(sub, &QMdiSubWindow::windowStateChanged, this, [this, sub](Qt::WindowStates was, Qt::WindowStates now) {
+        if (m_switchingChild || m_mdi->activeSubWindow() != sub)
+            return;
+        if ((was & Qt::WindowMaximized) != (now & Qt::WindowMaximized) && !(now & Qt::WindowMinimized))
+            sub->setProperty(KeepMaximised, bool(now & Qt::WindowMaximized));
+    });
+    const QScopedValueRollback<bool> switching(m_switchingChild, true);
+    sub->showMaximized();
     m_mdi->setActiveSubWindow(sub);
 }
 

@@ -88,6 +88,8 @@ private:
     void buildMenus();
     void buildToolBar();
     void buildStatusBar();
+    void fitToolBar();
+    void childActivated(QMdiSubWindow *sub);
     void onMenu(const QString &name);
     void openChild(const QString &name, const QString &caption);
     void openHelp();
@@ -99,6 +101,8 @@ private:
     QHash<QString, QToolButton *> m_toolButtons;
     QTimer m_clockTimer;
     bool m_shown = false;
+    int m_toolBarWidthBeside = 0;
+    bool m_switchingChild = false;  // a window coming forward, not the user's restore  // the tool bar with captions beside the images
     bool m_closeWithoutQuestion = false;
 };
 
