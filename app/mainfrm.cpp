@@ -19,7 +19,6 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPixmap>
-#include <QScopedValueRollback>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
@@ -31,8 +30,6 @@ TMAIN *MAIN = nullptr;
 
 namespace {
 const QString Title = QStringLiteral("会员积分管理系统");
-// Property of a work window: it is shown maximised when it comes forward.
-const char *const KeepMaximised = "keepMaximised";
 const QString Version = QStringLiteral("V8.1");
 
 struct ChildWindow {
@@ -151,10 +148,9 @@ TMAIN::TMAIN()
     m_mdi->setObjectName(QStringLiteral("MdiArea"));
     m_mdi->setBackground(QColor(0xEE, 0xF3, 0xFA));
     setCentralWidget(m_mdi);
-    // Each work window keeps its own state; the main window applies it when
-    // a window comes forward.
+    // Each work window keeps its own state when another comes forward: a
+    // window the user restored is not maximised again by the area.
     m_mdi->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
-    connect(m_mdi, &QMdiArea::subWindowActivated, this, &TMAIN::childActivated);
     m_mdi->viewport()->installEventFilter(this);
 
     Image1 = new QLabel(m_mdi->viewport());
@@ -500,7 +496,6 @@ bool TMAIN::ActivateMdiChild(const QString &caption)
 {
     for (QMdiSubWindow *sub : m_mdi->subWindowList()) {
         if (sub->windowTitle() == caption) {
-            const QScopedValueRollback<bool> switching(m_switchingChild, true);
             if (sub->isMinimized())
                 sub->showNormal();
             sub->setEnabled(true);
@@ -511,20 +506,6 @@ bool TMAIN::ActivateMdiChild(const QString &caption)
         }
     }
     return false;
-}
-
-void TMAIN::childActivated(QMdiSubWindow *sub)
-{
-    // A window comes forward in the state it had in front: maximised unless
-    // the user restored it, then at the size the user gave it.
-    if (!sub || sub->isMinimized())
-        return;
-    const QScopedValueRollback<bool> switching(m_switchingChild, true);
-    const bool maximised = sub->property(KeepMaximised).toBool();
-    if (maximised && !sub->isMaximized())
-        sub->showMaximized();
-    else if (!maximised && sub->isMaximized())
-        sub->showNormal();
 }
 
 void TMAIN::openChild(const QString &name, const QString &caption)
@@ -544,16 +525,6 @@ void TMAIN::openChild(const QString &name, const QString &caption)
     const QSize frame = sub->size() - w->size();
     const QSize want = w->sizeHint().expandedTo(w->minimumSizeHint()) + frame;
     sub->setGeometry(QRect(QPoint(0, 0), want.boundedTo(m_mdi->viewport()->size())));
-    sub->setProperty(KeepMaximised, true);
-    // Qt restores a maximised window behind the one that comes forward; the
-    // user's own restore (on the window in front) is what the window keeps.
-    connect(sub, &QMdiSubWindow::windowStateChanged, this, [this, sub](Qt::WindowStates was, Qt::WindowStates now) {
-        if (m_switchingChild || m_mdi->activeSubWindow() != sub)
-            return;
-        if ((was & Qt::WindowMaximized) != (now & Qt::WindowMaximized) && !(now & Qt::WindowMinimized))
-            sub->setProperty(KeepMaximised, bool(now & Qt::WindowMaximized));
-    });
-    const QScopedValueRollback<bool> switching(m_switchingChild, true);
     sub->showMaximized();
     m_mdi->setActiveSubWindow(sub);
 }

@@ -89,7 +89,6 @@ private:
     void buildToolBar();
     void buildStatusBar();
     void fitToolBar();
-    void childActivated(QMdiSubWindow *sub);
     void onMenu(const QString &name);
     void openChild(const QString &name, const QString &caption);
     void openHelp();

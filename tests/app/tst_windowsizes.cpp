@@ -196,6 +196,24 @@ private slots:
         QVERIFY(sale->isMaximized());
     }
 
+    // A tool button the operator may not use shows the disabled grey, not
+    // the shop's colour of the buttons that work.
+    void disabledToolButtonsLookDisabled()
+    {
+        TestProgram program;
+        program.openDatabase();
+        TestProgram::addOperator(QStringLiteral("0307"), QStringLiteral("收银员"), QString(), {});
+        program.startAs(QStringLiteral("0307"));
+        QToolButton *sale = MAIN->toolButton(QStringLiteral("RzToolButton9"));
+        QToolButton *help = MAIN->toolButton(QStringLiteral("RzToolButton14"));
+        QVERIFY(!sale->isEnabled() && help->isEnabled());
+        const QColor shop = help->palette().color(QPalette::Active, QPalette::ButtonText);
+        QCOMPARE(shop, QColor(0, 0, 160));  // the default 工具文字颜色 10485760
+        QVERIFY(sale->palette().color(QPalette::Disabled, QPalette::ButtonText) != shop);
+        QCOMPARE(sale->palette().color(QPalette::Disabled, QPalette::ButtonText),
+                 QApplication::palette(sale).color(QPalette::Disabled, QPalette::ButtonText));
+    }
+
     // The cashier tabs or Enters to 保存 and presses Enter: the sale is stored.
     void enterOnFocusedSaveStoresTheSale()
     {
