@@ -108,6 +108,9 @@ std::optional<int> importSheet(const Xls::Worksheet &sheet, const QDate &today, 
             const QString text = Text::trim(row.cells.value(name));
             if (text.isEmpty() && name == QStringLiteral("生日")) {
                 row.cells[name] = QStringLiteral("");
+                // A birthday type without a birthday would take whatever date
+                // the member window puts in its picker at the next change.
+                row.cells[QStringLiteral("生日类型")] = QStringLiteral("无");
                 continue;
             }
             const QDate d = text.isEmpty() ? today : Text::parseDate(text);

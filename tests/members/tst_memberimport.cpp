@@ -85,10 +85,11 @@ private slots:
         const auto n = MemberImport::importSheet(
             sheet({member(QStringLiteral("A1"), QStringLiteral("1990-3-7"), QStringLiteral("12.5"), QStringLiteral("2016-8-1")),
                    QStringList(15, QStringLiteral(" ")),  // a blank row: skipped
-                   with(with(member(QStringLiteral("A2")), 1, QString()), 2, QStringLiteral(" vip "))}),
+                   with(with(member(QStringLiteral("A2")), 1, QStringLiteral("农历")), 2, QStringLiteral(" vip ")),
+                   with(member(QStringLiteral("A3"), QStringLiteral("1985-5-6")), 1, QString())}),
             Today, &error);
         QVERIFY2(n, qPrintable(error));
-        QCOMPARE(*n, 2);
+        QCOMPARE(*n, 3);
         const QSqlRecord a1 = DM1->firstRow(QStringLiteral("select * from 会员卡信息 where 会员卡号='A1'"));
         QCOMPARE(a1.value(QStringLiteral("生日")).toString(), QStringLiteral("1990-03-07"));
         QCOMPARE(a1.value(QStringLiteral("会员生日")).toString(), QStringLiteral("3-7"));
@@ -99,13 +100,17 @@ private slots:
         QCOMPARE(a1.value(QStringLiteral("QQ")).toString(), QStringLiteral("123"));
         QCOMPARE(a1.value(QStringLiteral("口头挂失标志")).toInt(), 0);
         QCOMPARE(a1.value(QStringLiteral("生日类型")).toString(), QStringLiteral("公历"));
-        // No birthday: none stored, so never listed or greeted; no birthday
-        // type means none; the card type as the card-type table spells it.
+        // No birthday: none stored and no birthday type, so never listed or
+        // greeted; the card type as the card-type table spells it.
         const QSqlRecord a2 = DM1->firstRow(QStringLiteral("select * from 会员卡信息 where 会员卡号='A2'"));
         QCOMPARE(a2.value(QStringLiteral("生日")).toString(), QString());
         QCOMPARE(a2.value(QStringLiteral("会员生日")).toString(), QString());
         QCOMPARE(a2.value(QStringLiteral("生日类型")).toString(), QStringLiteral("无"));
         QCOMPARE(a2.value(QStringLiteral("卡类别")).toString(), QStringLiteral("VIP"));
+        // No birthday type: "无", the birthday kept.
+        const QSqlRecord a3 = DM1->firstRow(QStringLiteral("select * from 会员卡信息 where 会员卡号='A3'"));
+        QCOMPARE(a3.value(QStringLiteral("生日类型")).toString(), QStringLiteral("无"));
+        QCOMPARE(a3.value(QStringLiteral("会员生日")).toString(), QStringLiteral("5-6"));
         QCOMPARE(a2.value(QStringLiteral("积分")).toDouble(), 0.0);
         QCOMPARE(a2.value(QStringLiteral("起用日期")).toString(), QStringLiteral("2026-12-12"));
         // Every member's key follows its birthday, not only the imported ones.
