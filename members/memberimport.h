@@ -18,9 +18,9 @@ const QStringList &columns();
 // from 生日 for every member. Blank rows are skipped; a row with data but no
 // card number, an unknown 生日类型 or 会员类型 (a card type of 卡类别), a bad
 // date or number is refused. An empty 生日 stores no birthday (and 生日类型
-// "无"), an empty 生日类型 is "无". Nothing is written when any row is refused or no row is
-// found. Returns the number of members added, or no value with a Chinese
-// error text naming the sheet, column or row.
+// "无"), an empty 生日类型 is "无". Nothing is written when any row is
+// refused or no row is found. Returns the number of members added, or no
+// value with a Chinese error text naming the sheet, column or row.
 std::optional<int> importSheet(const Xls::Worksheet &sheet, const QDate &today, QString *error);
 
 // Reads the workbook's sheet of that name (empty: "sheet1"; letter case
