@@ -102,10 +102,11 @@ std::optional<Refusal> check(const Input &in)
                       QStringLiteral("此卡已经口头挂失，不能使用！如果确定本卡没有问题，请打开”会员管理“→“会员卡口头挂失/取消口头挂失”把本卡的口头挂失取消即可。"),
                       Focus::Card);
     // The points shown come from the look-up; without them the card was not loaded.
-    const auto current = Text::parseNumber(in.currentPoints);
-    if (!current)
-        return refuse("提示", QStringLiteral("请刷卡或者输入正确的卡号后回车！"), Focus::Card);
     QString why;
+    const auto current = Text::readNumber(QStringLiteral("现有积分"), in.currentPoints, &why,
+                                          QStringLiteral("请刷卡或者输入正确的卡号后回车！"));
+    if (!current)
+        return refuse("提示", why, Focus::Card);
     for (int i = 0; i < in.lines.size(); ++i) {
         const GiftLine &l = in.lines.at(i);
         if (!l.isUsed())
