@@ -37,13 +37,6 @@ void answerText(const QString &text, bool confirm)
     });
 }
 
-QList<int> batchSizes(const FakeGateway &g)
-{
-    QList<int> out;
-    for (const auto &c : g.calls())
-        out << int(c.values.value(2).split(QLatin1Char(',')).size());
-    return out;
-}
 }  // namespace
 
 class HandMessagesTest : public QObject
@@ -102,7 +95,7 @@ private slots:
         answerText(QStringLiteral("新品到店"), true);
         QTimer::singleShot(50, [] { duanxinhuiyuan->BitBtn1->click(); });
         list.N2Click();
-        QCOMPARE(batchSizes(gateway), sizes);
+        QCOMPARE(gateway.batchSizes(), sizes);
         for (const auto &c : gateway.calls()) {
             const QString to = c.values.value(2);
             QVERIFY(!to.startsWith(QLatin1Char(',')) && !to.endsWith(QLatin1Char(',')) && !to.contains(QLatin1Char(' ')));
@@ -139,7 +132,7 @@ private slots:
         duanxinhuiyuan->exec();
         QVERIFY(noneTicked);
         QCOMPARE(Settings::read(QStringLiteral("全选短信"), {}), QStringLiteral("是"));
-        QCOMPARE(batchSizes(gateway), QList<int>{3});
+        QCOMPARE(gateway.batchSizes(), QList<int>{3});
     }
 };
 
