@@ -174,6 +174,17 @@ private slots:
         QCOMPARE(DM1->scalar(QStringLiteral("select count(*) from 生日短信明细")).toInt(), 0);
     }
 
+    // A shop's database from before the greeting log gets it when opened.
+    void olderDatabaseGetsTheGreetingLog()
+    {
+        TestProgram program;
+        program.openDatabase();
+        DM1->exec(QStringLiteral("drop table 生日短信明细"));
+        program.openDatabase();
+        QVERIFY(DM1->exists(QStringLiteral("select 1 from sqlite_master where name='生日短信明细'")));
+        QVERIFY(DM1->exists(QStringLiteral("select 1 from sqlite_master where name='生日短信明细_日期_会员卡号'")));
+    }
+
     void windowThroughTheStartUpTimer()
     {
         TestProgram program;
