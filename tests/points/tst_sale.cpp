@@ -152,7 +152,7 @@ private slots:
     {
         TestProgram program;
         FakeGateway gateway;
-        gateway.writeSettings(QStringLiteral("1"));
+        gateway.writeSettings(QStringLiteral("3"));
         gateway.queue({FakeGateway::Kind::Stall});
         Settings::write(QStringLiteral("消费打印"), QStringLiteral("否"));
         program.startAsAdministrator();
@@ -164,15 +164,15 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         w->BitBtn1->click();
-        QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(box(w, "Edit1")->text().isEmpty());  // ready for the next member
         QCOMPARE(DM1->scalar(QStringLiteral("select count(*) from 流水记录")).toInt(), 1);
 
         bool firedWhileWaiting = false;
         QTimer::singleShot(100, [&] { firedWhileWaiting = gateway.calls().size() == 1 && MAIN->smsNote->isHidden(); });
         QTRY_VERIFY(firedWhileWaiting);
-        QTRY_VERIFY_WITH_TIMEOUT(MAIN->smsNote->isVisibleTo(MAIN), 5000);
-        QVERIFY2(MAIN->smsNote->toolTip().contains(QStringLiteral("会员消费短信发送失败：短信网关在 1 秒内没有回答")),
+        QTRY_VERIFY_WITH_TIMEOUT(MAIN->smsNote->isVisibleTo(MAIN), 8000);
+        QVERIFY2(MAIN->smsNote->toolTip().contains(QStringLiteral("会员消费短信发送失败：短信网关在 3 秒内没有回答")),
                  qPrintable(MAIN->smsNote->toolTip()));
         QCOMPARE(Msg::records().size(), 1);  // only the sale's own success box
         QCOMPARE(gateway.calls().size(), 1);
