@@ -76,12 +76,32 @@ std::optional<double> parsePrice(const QString &text)
     return Text::parseNumber(text);
 }
 
+namespace {
+// One goods item: name, unit and spec compared as the change statement
+// finds its rows (blanks around stored texts ignored, letter case too).
+const QString kTriple = QStringLiteral("trim(ifnull(商品名称,''))=? collate nocase "
+                                       "and trim(ifnull(单位,''))=? collate nocase and trim(ifnull(规格,''))=? collate nocase");
+}  // namespace
+
 bool exists(const QString &name, const QString &unit, const QString &spec)
 {
-    // Names, units and specs compare without regard to case.
-    return DM1->exists(QStringLiteral("select 1 from 商品管理 where 商品名称=? and ifnull(单位,'')=? collate nocase "
-                                      "and ifnull(规格,'')=? collate nocase"),
-                       {name, asText(unit), asText(spec)});
+    return DM1->exists(QStringLiteral("select 1 from 商品管理 where ") + kTriple,
+                       {asText(Text::trim(name)), asText(Text::trim(unit)), asText(Text::trim(spec))});
+}
+
+bool sameTriple(const Item &a, const Item &b)
+{
+    // The same folding as the database's NOCASE: A-Z only.
+    auto key = [](const Item &i) {
+        QString out;
+        for (const QString &part : {i.name, i.unit, i.spec}) {
+            for (QChar c : Text::trim(part))
+                out += (c >= u'A' && c <= u'Z') ? QChar(c.unicode() + 32) : c;
+            out += QChar(0);
+        }
+        return out;
+    };
+    return key(a) == key(b);
 }
 
 QStringList distinctValues(const QString &column)
@@ -116,9 +136,7 @@ bool change(const QString &oldName, const QString &oldUnit, const QString &oldSp
     // them (imported as the sheet gave them) are found all the same.
     return DM1->transaction(
         [&] {
-            DM1->exec(QStringLiteral("update 商品管理 set 售价=?, 商品名称=?, 拼音=?, 单位=?, 规格=? "
-                                     "where trim(ifnull(商品名称,''))=? collate nocase "
-                                     "and trim(ifnull(单位,''))=? collate nocase and trim(ifnull(规格,''))=? collate nocase"),
+            DM1->exec(QStringLiteral("update 商品管理 set 售价=?, 商品名称=?, 拼音=?, 单位=?, 规格=? where ") + kTriple,
                       {item.price, asText(item.name), asText(item.pinyin), asText(item.unit), asText(item.spec),
                        asText(oldName), asText(oldUnit), asText(oldSpec)});
         },
@@ -195,6 +213,9 @@ std::optional<QList<Item>> itemsOfSheet(const Worksheet &sheet, QString *error)
         }
         items.append(item);
     }
+    if (items.isEmpty())
+        return fail(QStringLiteral("工作表“%1”中没有找到商品档案（第一行以下没有填写商品名称的行），没有导入任何商品！")
+                        .arg(sheet.name));
     return items;
 }
 

@@ -123,6 +123,27 @@ bool GoodsItemWindow::readPrice(double *price)
 
 void GoodsItemWindow::showError(const QString &text) { Msg::box(this, QStringLiteral("错误"), text, Msg::Icon::Error); }
 
+GoodsItemWindow::Check GoodsItemWindow::checkItem(const Goods::Item &item, const Goods::Item *self)
+{
+    if (item.name.isEmpty()) {
+        Msg::box(this, QStringLiteral("提示"), QStringLiteral("请填写商品名称！"), Msg::Icon::Error);
+        Edit2->setFocus();
+        return Check::NameMissing;
+    }
+    if (self && Goods::sameTriple(item, *self))
+        return Check::Ok;
+    try {
+        if (!Goods::exists(item.name, item.unit, item.spec))
+            return Check::Ok;
+    } catch (const DbError &e) {
+        showError(e.text);
+        return Check::Failed;
+    }
+    Msg::box(this, QStringLiteral("提示"), QStringLiteral("该商品档案已经存在！"), Msg::Icon::Error);
+    Edit2->setFocus();
+    return Check::Taken;
+}
+
 Txinshangpin::Txinshangpin(QWidget *parent)
     : GoodsItemWindow(QStringLiteral("xinshangpin"), QStringLiteral("增加新商品档案"), parent)
 {
@@ -153,26 +174,17 @@ void Txinshangpin::FormShow()
 void Txinshangpin::BitBtn1Click()
 {
     trimFields();
-    if (Edit2->text().isEmpty()) {
-        Msg::box(this, QStringLiteral("提示"), QStringLiteral("请填写商品名称！"), Msg::Icon::Error);
-        Edit2->setFocus();
-        return;
-    }
     Goods::Item item{Edit2->text(), Edit1->text(), ComboBox1->currentText(), ComboBox2->currentText()};
-    try {
-        if (Goods::exists(item.name, item.unit, item.spec)) {
-            Msg::box(this, QStringLiteral("提示"), QStringLiteral("该商品档案已经存在！"), Msg::Icon::Error);
-            Edit1->clear();
-            Edit2->clear();
-            ComboBox2->setEditText(QString());
-            ComboBox1->setEditText(QString());
-            Edit2->setFocus();
-            return;
-        }
-    } catch (const DbError &e) {
-        showError(e.text);
-        return;
+    const Check check = checkItem(item);
+    if (check == Check::Taken) {
+        // The add window starts the item afresh; the price stays.
+        Edit1->clear();
+        Edit2->clear();
+        ComboBox2->setEditText(QString());
+        ComboBox1->setEditText(QString());
     }
+    if (check != Check::Ok)
+        return;
     if (!readPrice(&item.price))
         return;
     QString error;
