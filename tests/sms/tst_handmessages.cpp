@@ -8,6 +8,7 @@
 #include "sms/duanxinneirongfrm.h"
 #include "tests/support/fakegateway.h"
 #include "tests/support/fixture.h"
+#include "tests/support/smsdialogs.h"
 
 #include <QCheckBox>
 #include <QPlainTextEdit>
@@ -23,18 +24,6 @@ void members(int withNumber, int blank)
                   {QStringLiteral("C%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("会员%1").arg(i),
                    i < withNumber ? QStringLiteral("138%1").arg(i, 8, 10, QLatin1Char('0')) : QStringLiteral(" ")});
     DM1->exec(QStringLiteral("update 短信设置 set 用户帐户='shop', 用户密码='pw', 签名='好运来'"));
-}
-
-// Answers the text dialog when it shows: types, then "确定" or the close box.
-void answerText(const QString &text, bool confirm)
-{
-    QTimer::singleShot(0, [text, confirm] {
-        duanxinneirong->Memo1->setPlainText(text);
-        if (confirm)
-            duanxinneirong->BitBtn1->click();
-        else
-            duanxinneirong->reject();
-    });
 }
 
 }  // namespace
@@ -64,7 +53,7 @@ private slots:
         members(1, 0);
         Txinhuiyuan list;
         list.show();
-        answerText(typed, confirm);
+        answerTextDialog(typed, confirm);
         list.N1Click();
         QCOMPARE(gateway.calls().size(), calls);
         if (calls)
@@ -92,8 +81,8 @@ private slots:
         program.startAsAdministrator();
         members(withNumber, blank);
         Txinhuiyuan list;
-        answerText(QStringLiteral("新品到店"), true);
-        QTimer::singleShot(50, [] { duanxinhuiyuan->BitBtn1->click(); });
+        answerTextDialog(QStringLiteral("新品到店"));
+        sendFromChooserWhenShown();
         list.N2Click();
         QCOMPARE(gateway.batchSizes(), sizes);
         for (const auto &c : gateway.calls()) {

@@ -14,6 +14,7 @@
 #include "sms/sendprogress.h"
 #include "tests/support/fakegateway.h"
 #include "tests/support/fixture.h"
+#include "tests/support/smsdialogs.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -37,15 +38,6 @@ void seedMembers(int count = 150)
                              "select printf('C%04d', i), '会员' || i, printf('138%08d', i), 0, '公历', '12-12' from n"),
               {count});
     DM1->exec(QStringLiteral("update 短信设置 set 用户帐户='shop', 用户密码='pw', 签名='好运来', 生日发=1"));
-}
-
-// Answers the text dialog as soon as it shows.
-void answerText(const QString &text)
-{
-    QTimer::singleShot(0, [text] {
-        duanxinneirong->Memo1->setPlainText(text);
-        duanxinneirong->BitBtn1->click();
-    });
 }
 
 SendProgressDialog *progressDialog()
@@ -173,11 +165,11 @@ private slots:
                     progressSeen = progressSeen || p->statusLabel->text().contains(QStringLiteral(" / "));
             });
             watcher.start(1);
-            answerText(QStringLiteral("周末会员日"));
+            answerTextDialog(QStringLiteral("周末会员日"));
             if (sender == QLatin1String("single")) {
                 list.N1Click();
             } else {
-                QTimer::singleShot(50, [] { duanxinhuiyuan->BitBtn1->click(); });
+                sendFromChooserWhenShown();
                 list.N2Click();
             }
             QVERIFY(progressSeen);
@@ -260,28 +252,30 @@ private slots:
     {
         TestProgram program;
         FakeGateway gateway;
-        gateway.writeSettings();
+        gateway.writeSettings(QStringLiteral("1"));
+        gateway.queue({K::Stall});
         program.startAsAdministrator();
         seedMembers(250);
         Txinhuiyuan list;
-        answerText(QStringLiteral("新品到店"));
-        QTimer::singleShot(50, [] { duanxinhuiyuan->BitBtn1->click(); });
-        // The operator presses cancel the moment the first batch is through.
+        answerTextDialog(QStringLiteral("新品到店"));
+        sendFromChooserWhenShown();
+        // The operator presses cancel while the first batch waits for the gateway.
         QTimer watcher;
         connect(&watcher, &QTimer::timeout, this, [&] {
-            if (SendProgressDialog *p = progressDialog()) {
+            if (SendProgressDialog *p = progressDialog(); p && gateway.calls().size() == 1) {
                 watcher.stop();
-                connect(p->progressBar, &QProgressBar::valueChanged, p, [p](int done) {
-                    if (done == 1)
-                        p->cancelButton->click();
-                });
+                p->cancelButton->click();
+                QVERIFY(!p->cancelButton->isEnabled());
+                QVERIFY(p->isVisible());  // until the batch under way has ended
             }
         });
-        watcher.start(0);
+        watcher.start(1);
         list.N2Click();
         QTest::qWait(50);
         QCOMPARE(gateway.batchSizes(), QList<int>{100});
-        QCOMPARE(Msg::records().last().text, QStringLiteral("短信发送已取消：共发出 100 条短信，2 批未发送。"));
+        QCOMPARE(Msg::records().last().text,
+                 QStringLiteral("短信发送已取消：共发出 0 条短信，1 批发送失败，2 批未发送。\n"
+                                "失败原因：短信网关在 1 秒内没有回答"));
         QCOMPARE(Msg::records().last().icon, Msg::Icon::Warning);
     }
 };
