@@ -121,8 +121,11 @@ std::optional<int> importSheet(const Xls::Worksheet &sheet, const QDate &today, 
             row.cells[name] = Text::dbDate(d);
         }
         const QString pointsText = Text::trim(row.cells.value(QStringLiteral("积分")));
-        if (!pointsText.isEmpty() && !Text::parseNumber(pointsText))
-            return fail(QStringLiteral("第%1行的积分“%2”不是数字！").arg(row.sheetRow).arg(pointsText));
+        QString why;
+        if (!pointsText.isEmpty() &&
+            !Text::readNumber(QStringLiteral("第%1行的积分").arg(row.sheetRow), pointsText, &why,
+                              QStringLiteral("第%1行的积分“%2”不是数字！").arg(row.sheetRow).arg(pointsText)))
+            return fail(why);
         row.cells[QStringLiteral("积分")] = pointsText.isEmpty() ? QStringLiteral("0") : pointsText;
         rows.append(row);
     }

@@ -69,11 +69,12 @@ bool refreshCatalogue(QString *error)
     }
 }
 
-std::optional<double> parsePrice(const QString &text)
+std::optional<double> parsePrice(const QString &text, const QString &field, QString *refusal,
+                                 const QString &notNumber)
 {
     if (Text::trim(text).isEmpty())
         return 0.0;
-    return Text::parseNumber(text);
+    return Text::readNumber(field, text, refusal, notNumber);
 }
 
 namespace {
@@ -201,16 +202,16 @@ std::optional<QList<Item>> itemsOfSheet(const Worksheet &sheet, QString *error)
         item.unit = cellText(cell(2));
         item.spec = cellText(cell(3));
         const QVariant price = cell(4);
-        if (price.typeId() == QMetaType::Double) {
-            item.price = price.toDouble();
-        } else {
-            const std::optional<double> p = parsePrice(cellText(price));
-            if (!p)
-                return fail(QStringLiteral("第%1行的售价“%2”不是正确的数字，无法导入！请改正后重新导入。")
-                                .arg(r + 1)
-                                .arg(cellText(price)));
-            item.price = *p;
-        }
+        // A number cell is held to the same bound as a typed price.
+        const QString priceText =
+            price.typeId() == QMetaType::Double ? Text::number(price.toDouble()) : cellText(price);
+        QString why;
+        const std::optional<double> p =
+            parsePrice(priceText, QStringLiteral("第%1行的售价").arg(r + 1), &why,
+                       QStringLiteral("第%1行的售价“%2”不是正确的数字，无法导入！请改正后重新导入。").arg(r + 1).arg(priceText));
+        if (!p)
+            return fail(why);
+        item.price = *p;
         items.append(item);
     }
     if (items.isEmpty())

@@ -38,8 +38,9 @@ void search(SharedQuery *q, const QString &text);
 // false with the database's error text when that fails.
 bool refreshCatalogue(QString *error);
 
-// A typed price: empty is 0; no value when the text is not a number.
-std::optional<double> parsePrice(const QString &text);
+// A typed price: empty is 0; otherwise as Text::readNumber for that field.
+std::optional<double> parsePrice(const QString &text, const QString &field, QString *refusal,
+                                 const QString &notNumber);
 
 // True when an item with this name, unit and spec exists (letter case and
 // blanks around stored texts ignored). Throws DbError.

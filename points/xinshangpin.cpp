@@ -108,10 +108,12 @@ void GoodsItemWindow::trimFields()
 
 bool GoodsItemWindow::readPrice(double *price)
 {
-    const std::optional<double> p = Goods::parsePrice(Edit4->text());
+    QString why;
+    const std::optional<double> p =
+        Goods::parsePrice(Edit4->text(), QStringLiteral("售价"), &why,
+                          QStringLiteral("售价“%1”不是正确的数字！请重新输入售价。").arg(Edit4->text()));
     if (!p) {
-        Msg::box(this, QStringLiteral("提示"), QStringLiteral("售价“%1”不是正确的数字！请重新输入售价。").arg(Edit4->text()),
-                 Msg::Icon::Error);
+        Msg::box(this, QStringLiteral("提示"), why, Msg::Icon::Error);
         Edit4->setFocus();
         return false;
     }
