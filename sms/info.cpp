@@ -4,7 +4,6 @@
 #include "platform/textutil.h"
 
 #include <QHash>
-#include <QPointer>
 #include <QSslSocket>
 #include <QTcpSocket>
 #include <QTimer>
