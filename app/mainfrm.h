@@ -102,8 +102,7 @@ private:
     QHash<QString, QToolButton *> m_toolButtons;
     QTimer m_clockTimer;
     bool m_shown = false;
-    int m_toolBarWidthBeside = 0;
-    bool m_switchingChild = false;  // a window coming forward, not the user's restore  // the tool bar with captions beside the images
+    int m_toolBarWidthBeside = 0;  // the tool bar with captions beside the images
     bool m_closeWithoutQuestion = false;
 };
 

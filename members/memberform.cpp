@@ -112,12 +112,11 @@ MemberForm::MemberForm(const QString &name, const QString &caption, const QStrin
         {QString(), RadioGroup3},          {QStringLiteral("固定电话"), Edit5},   {QStringLiteral("手机号码"), Edit6},
         {QStringLiteral("QQ"), Edit7},       {QStringLiteral("微信"), Edit8},       {QStringLiteral("身份证号"), Edit3},
         {QStringLiteral("地址"), address},   {QStringLiteral("起用日期"), DateTimePicker2}, {QStringLiteral("备注"), ComboBox2}};
-    // Wide enough for what each box takes: an 18-digit ID number with room,
-    // an address of some twenty characters; the other boxes as wide.
+    // Wide enough for what each box takes: an address of some twenty
+    // characters, so an 18-digit ID number with room too; the others as wide.
     for (const auto &[text, w] : rows)
         if (w != RadioGroup3)
             Form::fitText(w, QString(20, QChar(0x6C49)));
-    Form::fitText(Edit3, QStringLiteral("000000000000000000XX"));
     for (const auto &[text, w] : rows) {
         if (!text.isEmpty())
             fieldGrid->addWidget(new QLabel(text, fields), nextRow, 0);

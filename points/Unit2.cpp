@@ -124,6 +124,8 @@ SaleOrReturnWindow::SaleOrReturnWindow(SaleSave::Kind kind, QWidget *parent)
     Edit16 = Form::edit(sale, QStringLiteral("Edit16"));
     Label20 = new QLabel(sale);
     Label20->setObjectName(QStringLiteral("Label20"));
+    // Room for the change from the start, so the box does not grow as it shows.
+    Label20->setMinimumWidth(Label20->fontMetrics().horizontalAdvance(QStringLiteral("-0000000.00")));
     Edit13 = Form::edit(sale, QStringLiteral("Edit13"));
     Edit15 = Form::edit(sale, QStringLiteral("Edit15"), true);
     DateTimePicker1 = new QDateEdit(sale);
