@@ -90,6 +90,7 @@ private:
     void buildMenus();
     void buildToolBar();
     void buildStatusBar();
+    void fitToolBar();
     void onMenu(const QString &name);
     void openChild(const QString &name, const QString &caption);
     void openHelp();
@@ -101,6 +102,7 @@ private:
     QHash<QString, QToolButton *> m_toolButtons;
     QTimer m_clockTimer;
     bool m_shown = false;
+    int m_toolBarWidthBeside = 0;  // the tool bar with captions beside the images
     bool m_closeWithoutQuestion = false;
 };
 

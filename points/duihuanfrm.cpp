@@ -144,6 +144,8 @@ Tduihuan::Tduihuan(QWidget *parent)
     const int widths[] = {35, 300, 85, 80, 185, 130};
     for (int c = 0; c < 6; ++c)
         grid->setColumnWidth(c, widths[c]);
+    // The gift's name gives up width first, so 合计兑换积分 stays in view.
+    grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     grid->horizontalHeader()->setFixedHeight(LineHeight);
     grid->verticalHeader()->hide();
     grid->verticalHeader()->setMinimumSectionSize(1);
@@ -214,7 +216,7 @@ Tduihuan::Tduihuan(QWidget *parent)
     Edit19 = Form::edit(this, QStringLiteral("Edit19"), true);
     Edit19->hide();
 
-    layOutTransactionWindow(this, nullptr, lookup, {history, RzRadioGroup1, exchange}, giftGroup, notes, {Label31, Label29},
+    layOutTransactionWindow(this, nullptr, lookup, history, {RzRadioGroup1, exchange}, giftGroup, notes, {Label31, Label29},
                             {BitBtn1, BitBtn4, SpeedButton1});
 
     m_panel = new MemberLookupPanel(MemberLookupPanel::Mode::Exchange, this);
@@ -233,8 +235,6 @@ Tduihuan::Tduihuan(QWidget *parent)
     const auto toSave = [this]() -> QWidget * { return BitBtn1->isEnabled() ? BitBtn1 : nullptr; };
     keys->link(Edit12, toSave);
     keys->link(DateTimePicker1, toSave);
-    for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{BitBtn1, BitBtn4, BitBtn9, BitBtn10})
-        keys->clickOnEnter(b);
     connect(Label31, &QLabel::linkActivated, this, &Tduihuan::Label31Click);
     connect(Label29, &QLabel::linkActivated, this, &Tduihuan::Label29Click);
     connect(grid, &QTableWidget::currentCellChanged, this,
