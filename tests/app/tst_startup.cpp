@@ -9,6 +9,8 @@
 #include "platform/msgbox.h"
 #include "tests/support/fixture.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +23,22 @@
 #include <unistd.h>
 
 namespace {
+// While it lives, a modal window that should never open (the log-in, the
+// backup reminder) is closed at once, so a mistake fails the test instead of
+// waiting for a click.
+struct RejectModalWindows
+{
+    QTimer timer;
+    RejectModalWindows()
+    {
+        QObject::connect(&timer, &QTimer::timeout, [] {
+            if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                d->reject();
+        });
+        timer.start(20);
+    }
+};
+
 // Answers the log-in dialog once it runs: the administrator, empty password.
 void loginWhenShown(const QString &password = QString(), bool cancel = false)
 {
@@ -105,6 +123,7 @@ private slots:
             DM1->exec(stmt);
         DM1->close();
         const QByteArray before = TestProgram::checksum(program.databasePath());
+        RejectModalWindows unexpected;
         QVERIFY(!startProgram());
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(Msg::records()[0].caption, QStringLiteral("错误"));
@@ -138,6 +157,7 @@ private slots:
         const bool root = ::geteuid() == 0;
         if (root)
             QCOMPARE(::seteuid(65534), 0);
+        RejectModalWindows unexpected;
         const bool started = startProgram();
         if (root)
             QCOMPARE(::seteuid(0), 0);
@@ -183,6 +203,7 @@ private slots:
 
         // Closing: no daily copy of the damaged file, and that is said.
         Msg::clearRecords();
+        RejectModalWindows unexpected;
         MAIN->onClose();
         QCOMPARE(Msg::records().size(), 1);
         QVERIFY(Msg::records()[0].text.startsWith(QStringLiteral("退出系统前的自动数据备份失败！")));
