@@ -143,20 +143,24 @@ public:
     }
     QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
 
-    // Why the copy cannot be restored, empty when it can; damaged tells a
-    // damaged database from a file that is not one of ours.
-    QString problem(bool *damaged) const
+    // Why the copy cannot be restored, empty when it can; kind tells a file
+    // that could not be read, a damaged database and one not of ours apart.
+    QString problem(RestoreResult *kind) const
     {
-        *damaged = false;
+        *kind = RestoreResult::Failed;
         if (!m_opened)
-            return QStringLiteral("无法读取该文件");
+            return QStringLiteral("无法读取所选的文件");
+        *kind = RestoreResult::NotOurs;
         QFile f(db().databaseName());
         if (!f.open(QIODevice::ReadOnly) || f.read(16) != QByteArray("SQLite format 3\0", 16))
             return QStringLiteral("不是数据库文件");
         f.close();
         const QString broken = Database::checkIntact(db());
-        *damaged = !broken.isEmpty();
-        return *damaged ? broken : Database::checkProgramDatabase(db());
+        if (!broken.isEmpty()) {
+            *kind = RestoreResult::Damaged;
+            return broken;
+        }
+        return Database::checkProgramDatabase(db());
     }
 
 private:
@@ -215,15 +219,17 @@ RestoreResult restore(const QString &source, QString *error)
         fail(error, QStringLiteral("文件不存在：") + source);
         return RestoreResult::Failed;
     }
-    // The database itself chosen: it already holds what it would get.
-    if (QFileInfo(source).canonicalFilePath() == QFileInfo(TDM1::databasePath()).canonicalFilePath())
+    // The database itself chosen: it already holds what it would get (a
+    // damaged one goes on to the check, which refuses it).
+    if (DM1->damage().isEmpty()
+        && QFileInfo(source).canonicalFilePath() == QFileInfo(TDM1::databasePath()).canonicalFilePath())
         return RestoreResult::Restored;
     Probe probe(source);
-    bool damaged = false;
-    const QString problem = probe.problem(&damaged);
+    RestoreResult refusal = RestoreResult::Failed;
+    const QString problem = probe.problem(&refusal);
     if (!problem.isEmpty()) {
         fail(error, problem);
-        return damaged ? RestoreResult::Damaged : RestoreResult::NotOurs;
+        return refusal;
     }
     // DM1 stays open: the windows' shared queries keep their connection, and
     // other copies of the program see the restored data, not a file that
