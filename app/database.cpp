@@ -136,9 +136,9 @@ QString checkProgramDatabase(QSqlDatabase db)
     const QHash<QString, QStringList> &expected = expectedColumns();
     if (expected.isEmpty())
         return QStringLiteral("无法读取数据库结构说明");
-    QStringList tables = expected.keys();
-    tables.sort();
-    for (const QString &table : std::as_const(tables)) {
+    // The tables every database of the program has had; tables added later
+    // come with the upgrade statements when the database is opened.
+    for (const QString &table : tableNames()) {
         const QStringList present = columnsOf(db, table);
         if (present.isEmpty())
             return QStringLiteral("缺少数据表“%1”").arg(table);
@@ -176,6 +176,19 @@ QString createSchema(QSqlDatabase db)
     QString error;
     const QString script = readScript(QStringLiteral(":/resources/schema.sql"), &error);
     return error.isEmpty() ? runStatements(db, splitScript(script)) : error;
+}
+
+QStringList upgradeStatements()
+{
+    QString error;
+    QStringList out;
+    for (const QString &stmt : splitScript(readScript(QStringLiteral(":/resources/schema.sql"), &error))) {
+        const QString simplified = stmt.simplified();
+        if (simplified.startsWith(QLatin1String("CREATE"), Qt::CaseInsensitive)
+            && simplified.contains(QLatin1String(" IF NOT EXISTS "), Qt::CaseInsensitive))
+            out << stmt;
+    }
+    return out;
 }
 
 QStringList seedStatements()

@@ -15,7 +15,7 @@ inline const QString AdministratorCode = QStringLiteral("8888");
 const QStringList &tableNames();
 
 // Why db is not a database of this program, empty when it is one: every
-// table of the schema with (at least) its columns, compared by name with the
+// one of tableNames() with (at least) its columns, compared by name with the
 // schema as resources/schema.sql makes it, and the administrator's row in
 // 操作员. Indexes are not compared. The start-up and the restore use it.
 QString checkProgramDatabase(QSqlDatabase db);
@@ -31,6 +31,10 @@ QStringList splitScript(const QString &script);
 // never creates tables. Returns an error text, empty on success.
 QString createSchema(QSqlDatabase db);
 QString insertSeedRows(QSqlDatabase db);
+// The schema's statements written "CREATE ... IF NOT EXISTS": tables added
+// after shops had their databases. Opening a database runs them, so an
+// existing shop's file gets them too.
+QStringList upgradeStatements();
 // The seed rows' statements, the administrator's code filled in (the data
 // initialisation runs them inside its own transaction).
 QStringList seedStatements();

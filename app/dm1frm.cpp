@@ -238,7 +238,14 @@ bool TDM1::open(const QString &file, QString *error)
             why = dbErrorText(db.lastError());
         }
     }
-    return why.isEmpty() ? true : fail(why);
+    if (!why.isEmpty())
+        return fail(why);
+    // Indexes added since the shop's database was made; a damaged file is
+    // not written to. What fails here reports itself where it is needed.
+    if (m_damage.isEmpty())
+        for (const QString &stmt : Database::upgradeStatements())
+            QSqlQuery(ADOConnection1()).exec(stmt);
+    return true;
 }
 
 void TDM1::close()

@@ -11,6 +11,7 @@
 #include "platform/programfolder.h"
 #include "platform/shellopen.h"
 #include "platform/textutil.h"
+#include "sms/sender.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -282,6 +283,16 @@ void TMAIN::buildStatusBar()
     RzClockStatus1->setMinimumWidth(220);
     sb->addWidget(RzStatusPane1);
     sb->addWidget(RzMarqueeStatus1, 1);
+    smsNote = new QLabel(sb);
+    smsNote->setObjectName(QStringLiteral("smsNote"));
+    smsNote->hide();
+    connect(Sms::Notices::instance(), &Sms::Notices::failed, smsNote, [this](const QString &note) {
+        // Elided so that a long gateway error leaves the clock its room.
+        smsNote->setText(smsNote->fontMetrics().elidedText(note, Qt::ElideRight, 360));
+        smsNote->setToolTip(note);
+        smsNote->show();
+    });
+    sb->addPermanentWidget(smsNote);
     sb->addPermanentWidget(RzClockStatus1);
     connect(&m_clockTimer, &QTimer::timeout, this, &TMAIN::updateClock);
     m_clockTimer.start(1000);

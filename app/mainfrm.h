@@ -69,6 +69,8 @@ public:
     QLabel *RzStatusPane1 = nullptr;
     MarqueeLabel *RzMarqueeStatus1 = nullptr;
     QLabel *RzClockStatus1 = nullptr;
+    // The last failure of a message that went out on its own.
+    QLabel *smsNote = nullptr;
     QToolBar *RzToolbar2 = nullptr;
     QTimer Timer1, Timer2, Timer3;
 

@@ -192,8 +192,12 @@ void Tshengri::QueryLapsedCustomers()
 
 void Tshengri::SpeedButton1Click()
 {
-    Birthdays::sendGreetings(Clock::today(), [](const QString &a, const QString &p, const QString &r,
-                                                const QString &t) { return Sms::send(a, p, r, t); });
+    // In the background; its failures become notes in the status bar.
+    try {
+        Birthdays::startGreetings(Clock::today());
+    } catch (const DbError &e) {
+        Sms::Notices::instance()->report(QStringLiteral("生日祝福短信"), e.text);
+    }
 }
 
 void Tshengri::done(int r)

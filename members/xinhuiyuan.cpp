@@ -5,7 +5,7 @@
 #include "app/registry.h"
 #include "sms/duanxinhuiyuanfrm.h"
 #include "sms/duanxinneirongfrm.h"
-#include "sms/sender.h"
+#include "sms/sendprogress.h"
 #include "platform/formwidgets.h"
 #include "platform/gridexport.h"
 #include "platform/msgbox.h"
@@ -362,8 +362,8 @@ void Txinhuiyuan::N1Click()
         return;
     const QString name = Text::trim(q->text(QStringLiteral("会员姓名")));
     if (const auto text = SmsText::ask())
-        Sms::send(account.account, account.password, mobile,
-                  QStringLiteral("尊敬的") + name + QStringLiteral("。") + *text + account.signatureTag());
+        Sms::sendByHand(this, account.account, account.password, {mobile},
+                        QStringLiteral("尊敬的") + name + QStringLiteral("。") + *text + account.signatureTag());
 }
 
 void Txinhuiyuan::N2Click()

@@ -444,15 +444,18 @@ void SaleOrReturnWindow::BitBtn1Click()
     Label22->setText(r.serial);
     Msg::autoCloseInfo(this, QStringLiteral("提示"), textsFor(m_kind).saved);
 
-    // The member's message; a failed message is not reported.
+    // The member's message goes out in the background; a failure becomes a
+    // note in the main window's status bar.
     if (account.onSale && !in.mobile.isEmpty()) {
         try {
             const double now =
                 DM1->scalar(QStringLiteral("select 积分 from 会员卡信息 where 会员卡号=?"), {in.card}).toDouble();
-            Sms::send(account.account, account.password, in.mobile,
-                      purchaseMessage(in.name, in.card, Clock::today(), Text::number(*Text::parseNumber(in.amount)),
-                                      Text::number(*Text::parseNumber(Edit13->text())), now,
-                                      account.signatureTag(), m_kind));
+            Sms::sendAutomatic(m_kind == Kind::Sale ? QStringLiteral("会员消费短信") : QStringLiteral("会员退货短信"),
+                               account.account, account.password, in.mobile,
+                               purchaseMessage(in.name, in.card, Clock::today(),
+                                               Text::number(*Text::parseNumber(in.amount)),
+                                               Text::number(*Text::parseNumber(Edit13->text())), now,
+                                               account.signatureTag(), m_kind));
         } catch (const DbError &) {
         }
     }

@@ -574,14 +574,15 @@ void Tduihuan::BitBtn1Click()
     Label22->setText(r.serial);
     Msg::autoCloseInfo(this, QStringLiteral("提示"), QStringLiteral("兑换积分成功！"), Msg::Icon::Question);
 
-    // The member's message; a failed message is not reported.
+    // The member's message goes out in the background; a failure becomes a
+    // note in the main window's status bar.
     if (account.onExchange && !in.mobile.isEmpty()) {
         try {
             const double now =
                 DM1->scalar(QStringLiteral("select 积分 from 会员卡信息 where 会员卡号=?"), {in.card}).toDouble();
-            Sms::send(account.account, account.password, in.mobile,
-                      message(in.mode, in.name, in.card, Clock::today(), Edit13->text(), now,
-                              account.signatureTag()));
+            Sms::sendAutomatic(QStringLiteral("积分兑换短信"), account.account, account.password, in.mobile,
+                               message(in.mode, in.name, in.card, Clock::today(), Edit13->text(), now,
+                                       account.signatureTag()));
         } catch (const DbError &) {
         }
     }
