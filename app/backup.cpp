@@ -12,6 +12,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 
 #include <cerrno>
@@ -76,10 +77,10 @@ bool vacuumInto(QSqlDatabase db, const QString &file, QString *error)
 {
     QSqlQuery q(db);
     if (!q.prepare(QStringLiteral("VACUUM INTO ?")))
-        return fail(error, q.lastError().text());
+        return fail(error, dbErrorText(q.lastError()));
     q.addBindValue(file);
     if (!q.exec())
-        return fail(error, q.lastError().text());
+        return fail(error, dbErrorText(q.lastError()));
     return true;
 }
 
@@ -110,8 +111,9 @@ bool copyInto(const QSqlDatabase &source, const QSqlDatabase &target, QString *e
     return true;
 }
 
-// A read-only look at a file chosen for restoring. Fails with NotOurs unless
-// it is an intact SQLite database holding every table of this program.
+// A private copy of a file chosen for restoring, with its write-ahead log
+// when one lies beside it, opened in a temporary folder: SQLite may bring
+// the log in and make its own side files there, never beside the chosen file.
 class Probe
 {
 public:
@@ -119,13 +121,20 @@ public:
     {
         static int counter = 0;
         m_name = QStringLiteral("restore-probe-%1").arg(++counter);
+        const QString copy = m_dir.filePath(QStringLiteral("restore.db"));
+        if (!m_dir.isValid() || !QFile::copy(file, copy))
+            return;
+        const QString wal = file + QStringLiteral("-wal");
+        if (QFileInfo(wal).isFile() && !QFile::copy(wal, copy + QStringLiteral("-wal")))
+            return;
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        db.setDatabaseName(file);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=10000"));
-        db.open();
+        db.setDatabaseName(copy);
+        m_opened = db.open();
     }
     ~Probe()
     {
+        if (!QSqlDatabase::contains(m_name))
+            return;
         {
             QSqlDatabase db = QSqlDatabase::database(m_name, false);
             db.close();
@@ -134,27 +143,30 @@ public:
     }
     QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
 
-    bool isOurs() const
+    // Why the copy cannot be restored, empty when it can; kind tells a file
+    // that could not be read, a damaged database and one not of ours apart.
+    QString problem(RestoreResult *kind) const
     {
-        QSqlDatabase d = db();
-        if (!d.isOpen())
-            return false;
-        QSqlQuery check(d);
-        if (!check.exec(QStringLiteral("PRAGMA quick_check")) || !check.next()
-            || check.value(0).toString() != QLatin1String("ok"))
-            return false;
-        for (const QString &table : Database::tableNames()) {
-            QSqlQuery q(d);
-            q.prepare(QStringLiteral("select 1 from sqlite_master where type='table' and name=?"));
-            q.addBindValue(table);
-            if (!q.exec() || !q.next())
-                return false;
+        *kind = RestoreResult::Failed;
+        if (!m_opened)
+            return QStringLiteral("无法读取所选的文件");
+        *kind = RestoreResult::NotOurs;
+        QFile f(db().databaseName());
+        if (!f.open(QIODevice::ReadOnly) || f.read(16) != QByteArray("SQLite format 3\0", 16))
+            return QStringLiteral("不是数据库文件");
+        f.close();
+        const QString broken = Database::checkIntact(db());
+        if (!broken.isEmpty()) {
+            *kind = RestoreResult::Damaged;
+            return broken;
         }
-        return true;
+        return Database::checkProgramDatabase(db());
     }
 
 private:
+    QTemporaryDir m_dir;
     QString m_name;
+    bool m_opened = false;
 };
 
 // Runs statements in one write transaction on DM1.
@@ -180,17 +192,21 @@ bool snapshot(const QString &target, QString *error)
         return fail(error, QStringLiteral("没有文件名"));
     if (QFileInfo(target).isDir())
         return fail(error, QStringLiteral("这是一个文件夹：") + target);
+    // A copy of a damaged file could take the place of a good backup.
+    if (!DM1->damage().isEmpty())
+        return fail(error, QStringLiteral("数据库文件已损坏，不能备份。"));
     auto tmp = tempBeside(target, error);
     if (!tmp)
         return false;
     return vacuumInto(DM1->ADOConnection1(), tmp->fileName(), error) && putInPlace(*tmp, target, error);
 }
 
-bool dailyBackup()
+bool dailyBackup(QString *error)
 {
-    if (!QFileInfo(ProgramFolder::file(QStringLiteral("backup"))).isDir())
-        return false;
-    return snapshot(dailyBackupFile(Clock::today()));
+    const QString folder = ProgramFolder::file(QStringLiteral("backup"));
+    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
+        return fail(error, QStringLiteral("无法建立备份文件夹：") + folder);
+    return snapshot(dailyBackupFile(Clock::today()), error);
 }
 
 RestoreResult restore(const QString &source, QString *error)
@@ -203,13 +219,17 @@ RestoreResult restore(const QString &source, QString *error)
         fail(error, QStringLiteral("文件不存在：") + source);
         return RestoreResult::Failed;
     }
-    // The database itself chosen: it already holds what it would get.
-    if (QFileInfo(source).canonicalFilePath() == QFileInfo(TDM1::databasePath()).canonicalFilePath())
+    // The database itself chosen: it already holds what it would get (a
+    // damaged one goes on to the check, which refuses it).
+    if (DM1->damage().isEmpty()
+        && QFileInfo(source).canonicalFilePath() == QFileInfo(TDM1::databasePath()).canonicalFilePath())
         return RestoreResult::Restored;
     Probe probe(source);
-    if (!probe.isOurs()) {
-        fail(error, QStringLiteral("不是本系统的数据库文件：") + source);
-        return RestoreResult::NotOurs;
+    RestoreResult refusal = RestoreResult::Failed;
+    const QString problem = probe.problem(&refusal);
+    if (!problem.isEmpty()) {
+        fail(error, problem);
+        return refusal;
     }
     // DM1 stays open: the windows' shared queries keep their connection, and
     // other copies of the program see the restored data, not a file that
@@ -262,8 +282,12 @@ bool clearAllPoints(QString *error)
 
 bool clearCardPoints(const QString &cardNumber, QString *error)
 {
-    return inTransaction([&] { DM1->exec(QStringLiteral("update 会员卡信息 set 积分=0 where 会员卡号=?"), {cardNumber}); },
-                         error);
+    return inTransaction(
+        [&] {
+            if (DM1->exec(QStringLiteral("update 会员卡信息 set 积分=0 where 会员卡号=?"), {cardNumber}).numRowsAffected() == 0)
+                throw DbError{NoSuchCard};
+        },
+        error);
 }
 
 }  // namespace Backup

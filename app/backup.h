@@ -16,16 +16,18 @@ QString dailyBackupFile(const QDate &day);
 // the copy could not be made (target untouched then).
 bool snapshot(const QString &target, QString *error = nullptr);
 
-// The copy taken on every exit. The backup folder is never created: without
-// it nothing is written. False when nothing was written.
-bool dailyBackup();
+// The copy taken on every exit, into the backup folder (made when missing).
+// False with the reason when no copy was written.
+bool dailyBackup(QString *error = nullptr);
 
 // The outcome of putting a copy back.
-enum class RestoreResult { Restored, NotOurs, Failed };
+enum class RestoreResult { Restored, NotOurs, Damaged, Failed };
 
-// Checks that source is a database of this program (every table present,
-// intact), then copies it over the open database in one SQLite write
-// transaction. On any failure the database stays as it was.
+// Checks that source is an intact database of this program (the start-up's
+// test: every table with its columns, the administrator's row), then copies
+// it over the open database in one SQLite write transaction. A backup in WAL
+// mode counts with or without its -wal file. On any failure or refusal the
+// database stays as it was; error says why.
 RestoreResult restore(const QString &source, QString *error = nullptr);
 
 // Empties every table and writes the rows of a delivered database again
@@ -37,8 +39,10 @@ bool initialise(QString *error = nullptr);
 bool deleteHistory(const QDate &before, QString *error = nullptr);
 
 // Sets the points of every card, or of the card with this number (as typed),
-// to zero. No ledger row is written.
+// to zero. No ledger row is written. A card number that no card has is an
+// error (error: NoSuchCard), not a success.
 bool clearAllPoints(QString *error = nullptr);
+inline const QString NoSuchCard = QStringLiteral("该会员卡号不存在！");
 bool clearCardPoints(const QString &cardNumber, QString *error = nullptr);
 
 }  // namespace Backup

@@ -131,8 +131,7 @@ void Tbeijing::BitBtn1Click()
     };
     for (const auto &[key, value] : values) {
         if (!ini.writeString(Settings::Section, key, value)) {
-            Msg::box(this, QStringLiteral("错误"), QStringLiteral("无法写入设置文件 %1").arg(Settings::path()),
-                     Msg::Icon::Error);
+            Msg::box(this, QStringLiteral("错误"), Settings::WriteFailed, Msg::Icon::Error);
             return;
         }
     }

@@ -104,6 +104,8 @@ void Tcaozuorenyuan::LoadOperators()
         if (DBGridEh1->model()->sourceModel() != q) {
             DBGridEh1->setSourceModel(q);
             connect(DBGridEh1, &ResultGrid::currentSourceRowChanged, q, &SharedQuery::setCurrentRow);
+            // The boxes follow the selection however it moves (keys too).
+            connect(DBGridEh1, &ResultGrid::currentSourceRowChanged, this, &Tcaozuorenyuan::ShowOperatorRights);
         }
         // The first row is the first one shown in the grid's own order.
         DBGridEh1->setCurrentRow(DBGridEh1->rowCount() > 0 ? 0 : -1);

@@ -31,7 +31,7 @@ public:
     void Label1Click();
 
     ResultGrid *DBGridEh1 = nullptr;
-    QList<QCheckBox *> RzCheckBoxes;  // RzCheckBox1 … RzCheckBox24
+    QList<QCheckBox *> RzCheckBoxes;  // RzCheckBox1 … RzCheckBox27
     QPushButton *BitBtn1 = nullptr;
     QPushButton *BitBtn2 = nullptr;
     QPushButton *BitBtn3 = nullptr;

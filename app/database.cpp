@@ -1,6 +1,8 @@
 #include "app/database.h"
 
 #include <QFile>
+#include <QHash>
+#include <QMutex>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -77,6 +79,96 @@ static QString runStatements(QSqlDatabase db, const QStringList &statements)
     if (!db.commit())
         return db.lastError().text();
     return QString();
+}
+
+namespace {
+
+// Column names of a table as SQLite reports them (empty: no such table).
+QStringList columnsOf(QSqlDatabase db, const QString &table)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("select name from pragma_table_info(?)"));
+    q.addBindValue(table);
+    QStringList out;
+    if (q.exec())
+        while (q.next())
+            out << q.value(0).toString();
+    return out;
+}
+
+// The tables and columns that the schema script makes, read from a database
+// made from it in memory once.
+const QHash<QString, QStringList> &expectedColumns()
+{
+    static QMutex lock;
+    static QHash<QString, QStringList> columns;
+    const QMutexLocker locked(&lock);
+    if (!columns.isEmpty())
+        return columns;
+    const QString name = QStringLiteral("schema-reference");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        if (db.open() && createSchema(db).isEmpty()) {
+            QSqlQuery q(db);
+            QStringList tables;
+            if (q.exec(QStringLiteral("select name from sqlite_master where type='table' and name not like 'sqlite_%'")))
+                while (q.next())
+                    tables << q.value(0).toString();
+            for (const QString &t : std::as_const(tables))
+                columns.insert(t, columnsOf(db, t));
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return columns;
+}
+
+bool containsName(const QStringList &names, const QString &name)
+{
+    return names.contains(name, Qt::CaseInsensitive);
+}
+
+}  // namespace
+
+QString checkProgramDatabase(QSqlDatabase db)
+{
+    const QHash<QString, QStringList> &expected = expectedColumns();
+    if (expected.isEmpty())
+        return QStringLiteral("无法读取数据库结构说明");
+    // The tables every database of the program has had; tables added later
+    // come with the upgrade statements when the database is opened.
+    for (const QString &table : tableNames()) {
+        const QStringList present = columnsOf(db, table);
+        if (present.isEmpty())
+            return QStringLiteral("缺少数据表“%1”").arg(table);
+        for (const QString &column : expected.value(table))
+            if (!containsName(present, column))
+                return QStringLiteral("数据表“%1”缺少字段“%2”").arg(table, column);
+    }
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("select 1 from 操作员 where 操作员=?"));
+    q.addBindValue(AdministratorCode);
+    if (!q.exec())
+        return q.lastError().databaseText();
+    if (!q.next())
+        return QStringLiteral("没有系统管理员（%1）的操作员记录").arg(AdministratorCode);
+    return QString();
+}
+
+QString checkIntact(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA quick_check(5)")))
+        return q.lastError().databaseText();
+    QStringList problems;
+    while (q.next())
+        problems << q.value(0).toString();
+    if (problems == QStringList{QStringLiteral("ok")})
+        return QString();
+    if (q.lastError().isValid())
+        problems << q.lastError().databaseText();
+    return problems.isEmpty() ? QStringLiteral("quick_check gave no result") : problems.join(u'\n');
 }
 
 QString createSchema(QSqlDatabase db)

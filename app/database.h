@@ -14,6 +14,15 @@ inline const QString AdministratorCode = QStringLiteral("8888");
 // The fifteen tables every database of the program holds.
 const QStringList &tableNames();
 
+// Why db is not a database of this program, empty when it is one: every
+// one of tableNames() with (at least) its columns, compared by name with the
+// schema as resources/schema.sql makes it, and the administrator's row in
+// 操作员. Indexes are not compared. The start-up and the restore use it.
+QString checkProgramDatabase(QSqlDatabase db);
+// SQLite's quick check of the whole file: empty when intact, otherwise what
+// SQLite reports (first lines).
+QString checkIntact(QSqlDatabase db);
+
 // Splits an SQL script into statements (semicolons outside quotes and comments).
 QStringList splitScript(const QString &script);
 

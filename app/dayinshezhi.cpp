@@ -304,7 +304,7 @@ void Tdayinshezhi::BitBtn1Click()
     QString error;
     bool saved = writeSettings();
     if (!saved)
-        error = QStringLiteral("无法写入设置文件 %1").arg(Settings::path());
+        error = Settings::WriteFailed;
     else
         saved = DM1->transaction([&] { ShopSettings::replaceReceiptFooter(Memo2->toPlainText()); }, &error);
     if (!saved) {
@@ -342,7 +342,8 @@ void Tdayinshezhi::Button1Click()
 void Tdayinshezhi::ApplyBackground()
 {
     // A picture that cannot be loaded leaves the background hidden, silently.
-    Settings::write(QStringLiteral("背景"), Edit4->text());
+    if (!Settings::write(QStringLiteral("背景"), Edit4->text()))
+        Msg::box(this, QStringLiteral("错误"), Settings::WriteFailed, Msg::Icon::Error);
     if (MAIN)
         MAIN->applySettings();
 }

@@ -25,6 +25,42 @@ bool isTrue(const QVariant &v)
     return s == QLatin1String("true") || s == QLatin1String("yes");
 }
 
+QString dbErrorText(const QSqlError &e)
+{
+    bool ok = false;
+    const int code = e.nativeErrorCode().toInt(&ok) & 0xFF;  // primary SQLite result code
+    QString what;
+    switch (ok ? code : -1) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        what = QStringLiteral("数据库正被其他程序使用，请稍后再试。");
+        break;
+    case SQLITE_READONLY:
+        what = QStringLiteral("数据库文件是只读的，数据无法保存。");
+        break;
+    case SQLITE_IOERR:
+        what = QStringLiteral("读写数据库文件时出错。");
+        break;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        what = QStringLiteral("数据库文件已损坏！请用系统管理员登录，通过“数据恢复”恢复备份。");
+        break;
+    case SQLITE_FULL:
+        what = QStringLiteral("磁盘空间已满，数据无法保存。");
+        break;
+    case SQLITE_CANTOPEN:
+        what = QStringLiteral("无法打开数据库文件。");
+        break;
+    case SQLITE_CONSTRAINT:
+        what = QStringLiteral("数据不符合数据库的规则，没有保存。");
+        break;
+    default:
+        what = QStringLiteral("数据库操作失败。");
+    }
+    const QString own = e.databaseText().isEmpty() ? e.driverText() : e.databaseText();
+    return own.isEmpty() ? what : what + QLatin1Char('\n') + own;
+}
+
 // ---------------------------------------------------------------- SharedQuery
 
 SharedQuery::SharedQuery(const QString &name, QSqlDatabase db, QObject *parent)
@@ -38,11 +74,11 @@ static QSqlQuery run(QSqlDatabase db, const QString &sql, const QVariantList &bi
     QSqlQuery q(db);
     q.setForwardOnly(forwardOnly);
     if (!q.prepare(sql))
-        throw DbError{q.lastError().text()};
+        throw DbError{dbErrorText(q.lastError())};
     for (const QVariant &b : binds)
         q.addBindValue(b);
     if (!q.exec())
-        throw DbError{q.lastError().text()};
+        throw DbError{dbErrorText(q.lastError())};
     return q;
 }
 
@@ -62,7 +98,7 @@ void SharedQuery::open(const QString &sql, const QVariantList &binds)
     }
     endResetModel();
     if (lastError().isValid())
-        throw DbError{lastError().text()};
+        throw DbError{dbErrorText(lastError())};
     m_current = rowCount() > 0 ? 0 : -1;
     emit reopened();
     emit currentRowChanged(m_current);
@@ -135,10 +171,41 @@ TDM1::~TDM1()
 
 QString TDM1::databasePath() { return ProgramFolder::file(QStringLiteral("database/database.db")); }
 
+// Why the open database db is not fit for use (empty: it is); sets damage
+// when SQLite's quick check finds the file damaged.
+static QString checkOpened(QSqlDatabase db, const QString &file, QString *damage)
+{
+    // A damaged file stays open untouched, only for restoring a backup over it.
+    *damage = Database::checkIntact(db);
+    if (!damage->isEmpty())
+        return QString();
+    const QString notOurs = Database::checkProgramDatabase(db);
+    if (!notOurs.isEmpty())
+        return QStringLiteral("不是本系统的数据库文件：") + file + QLatin1Char('\n') + notOurs;
+    // A read-only file or folder shows now, not at the first save: a write
+    // that is rolled back (it needs the journal beside the file). Another
+    // copy of the program in the middle of a save is no reason to refuse.
+    QSqlQuery probe(db);
+    QSqlError why;
+    if (probe.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        const int version = probe.exec(QStringLiteral("PRAGMA user_version")) && probe.next() ? probe.value(0).toInt() : 0;
+        if (!probe.exec(QStringLiteral("PRAGMA user_version=%1").arg(version)))
+            why = probe.lastError();
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+    } else if (probe.lastError().nativeErrorCode().toInt() % 256 != SQLITE_BUSY) {
+        why = probe.lastError();
+    }
+    if (why.isValid())
+        return QStringLiteral("数据库文件无法写入：") + file + QLatin1Char('\n') + dbErrorText(why);
+    return QString();
+}
+
 bool TDM1::open(const QString &file, QString *error)
 {
     close();
-    auto fail = [error](const QString &why) {
+    m_damage.clear();
+    auto fail = [this, error](const QString &why) {
+        close();
         if (error)
             *error = why;
         return false;
@@ -154,37 +221,30 @@ bool TDM1::open(const QString &file, QString *error)
         if (f.read(16) != QByteArray("SQLite format 3\0", 16))
             return fail(QStringLiteral("不是本系统的数据库文件：") + file);
     }
+    QString why;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
         db.setDatabaseName(file);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
-        if (!db.open()) {
-            const QString why = db.lastError().text();
-            close();
-            return fail(why);
-        }
-        const QVariant handle = db.driver()->handle();
-        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
-            sqlite3 *h = *static_cast<sqlite3 *const *>(handle.data());
-            if (h)
-                sqlite3_create_collation_v2(h, "PINYIN", SQLITE_UTF8, nullptr, pinyinCollation, nullptr);
-        }
-    }
-    try {
-        for (const QString &t : Database::tableNames()) {
-            if (!exists(QStringLiteral("select 1 from sqlite_master where type='table' and name=?"), {t})) {
-                close();
-                return fail(QStringLiteral("不是本系统的数据库文件：") + file);
+        if (db.open()) {
+            const QVariant handle = db.driver()->handle();
+            if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
+                sqlite3 *h = *static_cast<sqlite3 *const *>(handle.data());
+                if (h)
+                    sqlite3_create_collation_v2(h, "PINYIN", SQLITE_UTF8, nullptr, pinyinCollation, nullptr);
             }
+            why = checkOpened(db, file, &m_damage);
+        } else {
+            why = dbErrorText(db.lastError());
         }
-    } catch (const DbError &e) {
-        close();
-        return fail(e.text);
     }
-    // Tables added since the shop's database was made. A file that cannot
-    // take them (read only) still opens; what needs them reports the error.
-    for (const QString &stmt : Database::upgradeStatements())
-        QSqlQuery(ADOConnection1()).exec(stmt);
+    if (!why.isEmpty())
+        return fail(why);
+    // Indexes added since the shop's database was made; a damaged file is
+    // not written to. What fails here reports itself where it is needed.
+    if (m_damage.isEmpty())
+        for (const QString &stmt : Database::upgradeStatements())
+            QSqlQuery(ADOConnection1()).exec(stmt);
     return true;
 }
 
@@ -227,7 +287,7 @@ QList<QSqlRecord> TDM1::rows(const QString &sql, const QVariantList &binds) cons
     while (q.next())
         out.append(q.record());
     if (q.lastError().isValid())
-        throw DbError{q.lastError().text()};
+        throw DbError{dbErrorText(q.lastError())};
     return out;
 }
 

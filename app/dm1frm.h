@@ -10,11 +10,19 @@
 #include <QVariant>
 #include <functional>
 
-// A failed statement; text is the database's own error text.
+class QSqlError;
+
+// A failed statement; text says in Chinese what went wrong, with the
+// database's own text after it.
 struct DbError
 {
     QString text;
 };
+
+// What the operator is shown for a database error: a Chinese sentence by the
+// kind of failure (full disk, damaged or read-only file, busy...), then the
+// database's own text on the next line.
+QString dbErrorText(const QSqlError &e);
 
 // A named query shared between windows (ADOQuery5 and friends): a model with
 // all rows loaded and a current row.
@@ -64,8 +72,12 @@ public:
     static QString databasePath();
 
     // Opens ADOConnection1 on an existing database of this program. A missing,
-    // empty or foreign file is refused (nothing is ever created).
+    // empty or foreign file, and one that cannot be written, is refused
+    // (nothing is ever created). A damaged file (quick check failed) is
+    // opened but marked: damage() says what SQLite found, and the program
+    // then only lets the administrator restore a backup.
     bool open(const QString &file, QString *error = nullptr);
+    QString damage() const { return m_damage; }
     void close();
     bool isOpen() const;
     QSqlDatabase ADOConnection1() const;
@@ -90,6 +102,7 @@ public:
 
 private:
     QString m_connection;
+    QString m_damage;
     bool m_inTransaction = false;
     QHash<QString, SharedQuery *> m_queries;
 };

@@ -1,5 +1,6 @@
 #include "app/guaqi.h"
 
+#include "app/dm1frm.h"
 #include "app/login.h"
 #include "app/operators.h"
 #include "platform/formwidgets.h"
@@ -77,7 +78,14 @@ void Tguaqi::BitBtn2Click() { QDialog::reject(); }
 
 void Tguaqi::BitBtn3Click()
 {
-    if (!Operators::unlocks(Edit1->text(), loginform ? loginform->CurrentPassword : QString())) {
+    bool opens = false;
+    try {
+        opens = Operators::unlocks(currentOperator(), Edit1->text());
+    } catch (const DbError &e) {
+        Msg::box(this, QStringLiteral("错误"), e.text, Msg::Icon::Error);
+        return;
+    }
+    if (!opens) {
         Msg::box(this, QStringLiteral("提示"), QStringLiteral("对不起，密码错误！注意：密码就是您的登陆本软件的密码！"),
                  Msg::Icon::Error);
         return;

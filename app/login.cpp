@@ -194,7 +194,8 @@ bool Tloginform::eventFilter(QObject *o, QEvent *e)
 
 void Tloginform::Label16Click()
 {
-    Settings::write(QStringLiteral("登陆提示"), QStringLiteral("否"));
+    if (!Settings::write(QStringLiteral("登陆提示"), QStringLiteral("否")))
+        Msg::box(this, QStringLiteral("错误"), Settings::WriteFailed, Msg::Icon::Error);
     applyLayout(false);
 }
 

@@ -29,6 +29,10 @@
 
 TMAIN *MAIN = nullptr;
 
+const QString DamagedDatabaseText = QStringLiteral(
+    "数据库文件已损坏！为了不再写入损坏的文件，软件现在只能进行数据恢复：请用系统管理员登录，"
+    "通过“系统设置”菜单的“数据恢复”恢复最近的备份（每天的自动备份在软件目录下的“backup”文件夹中）。");
+
 namespace {
 const QString Title = QStringLiteral("会员积分管理系统");
 const QString Version = QStringLiteral("V8.1");
@@ -363,6 +367,19 @@ void TMAIN::applySettings()
     FormResize();
 }
 
+void TMAIN::keepOnlyRestore()
+{
+    // Nothing may write into the damaged file: only the restore (for whoever
+    // may use it), the exit, the help and the lock stay, and no start-up
+    // reminder runs.
+    static const QStringList kept = {QStringLiteral("N12"), QStringLiteral("N8"), QStringLiteral("N27"),
+                                     QStringLiteral("N28")};
+    for (const QString &name : std::as_const(m_actionNames))
+        if (!kept.contains(name))
+            action(name)->setEnabled(false);
+    StartupTimersEnabled = false;
+}
+
 bool TMAIN::FormCreate()
 {
     DateTimePicker1 = Clock::today();
@@ -371,15 +388,21 @@ bool TMAIN::FormCreate()
 
     QString error;
     if (!DM1 || !DM1->open(TDM1::databasePath(), &error)) {
-        Msg::box(nullptr, QStringLiteral("错误"), QStringLiteral("无法连接到指定的数据库！请重试！"),
+        Msg::box(nullptr, QStringLiteral("错误"), QStringLiteral("无法连接到指定的数据库！请重试！\n") + error,
                  Msg::Icon::Error, Msg::Ok);
         return false;
     }
+    const bool damaged = !DM1->damage().isEmpty();
+    if (damaged)
+        Msg::box(nullptr, QStringLiteral("错误"), DamagedDatabaseText + QLatin1Char('\n') + DM1->damage(),
+                 Msg::Icon::Error, Msg::Ok);
 
     if (!loginform)
         loginform = new Tloginform;
     if (loginform->exec() != QDialog::Accepted)
         return false;
+    if (damaged)
+        keepOnlyRestore();
     // Without a window manager a maximise request is ignored: take the
     // screen's size first.
     if (QScreen *s = QGuiApplication::primaryScreen())

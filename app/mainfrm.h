@@ -87,6 +87,9 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
+    // After the log-in on a damaged database: every menu item off except
+    // the restore, the exit and the help.
+    void keepOnlyRestore();
     void buildMenus();
     void buildToolBar();
     void buildStatusBar();
@@ -107,6 +110,9 @@ private:
 };
 
 extern TMAIN *MAIN;
+
+// Said at start when SQLite's quick check finds the database damaged.
+extern const QString DamagedDatabaseText;
 
 // Colours of the settings file (0x00BBGGRR as a decimal number): the colour,
 // or nothing when the text is not such a number; and back.

@@ -109,15 +109,20 @@ void install(Tbeifentishi *reminder, Tzhengli *history)
 void FormClose(Tbeifentishi *reminder)
 {
     const QString remind = Settings::read(ReminderKey, QStringLiteral("是"));
-    // A failed daily copy (no backup folder, full disk) is not reported.
-    Backup::dailyBackup();
+    // A failed daily copy (full disk, damaged database) is said instead of
+    // the reminder, which would claim that the copy was made.
+    QString error;
+    if (!Backup::dailyBackup(&error)) {
+        showError(QStringLiteral("退出系统前的自动数据备份失败！请检查磁盘后用“数据备份”手动备份数据。\n") + error);
+        return;
+    }
     if (remind != QStringLiteral("是"))
         return;
     reminder->exec();
     if (reminder->Choice == QStringLiteral("备份"))
         MAIN->click(QStringLiteral("N3"));
-    else if (reminder->Choice == QStringLiteral("不提醒"))
-        Settings::write(ReminderKey, QStringLiteral("否"));
+    else if (reminder->Choice == QStringLiteral("不提醒") && !Settings::write(ReminderKey, QStringLiteral("否")))
+        showError(Settings::WriteFailed);
 }
 
 void N3Click()
@@ -142,16 +147,20 @@ void N12Click()
     const std::optional<QString> chosen = chooseFile(false);
     if (!chosen || chosen->isEmpty())
         return;
-    switch (Backup::restore(*chosen)) {
+    QString error;
+    switch (Backup::restore(*chosen, &error)) {
     case Backup::RestoreResult::Restored:
         showDone(QStringLiteral("恢复数据成功！请重新运行软件继续使用！"));
         MAIN->endWithoutQuestion();
         break;
     case Backup::RestoreResult::NotOurs:
-        showError(QStringLiteral("所选文件不是本系统的数据库备份文件，数据没有恢复！"));
+        showError(QStringLiteral("所选文件不是本系统的数据库备份文件，数据没有恢复！\n") + error);
+        break;
+    case Backup::RestoreResult::Damaged:
+        showError(QStringLiteral("所选的备份文件已损坏，数据没有恢复！请选择其他备份文件。\n") + error);
         break;
     case Backup::RestoreResult::Failed:
-        showError(QStringLiteral("恢复数据失败，请重试！!"));
+        showError(QStringLiteral("恢复数据失败，请重试！!\n") + error);
         break;
     }
 }
@@ -202,7 +211,12 @@ void N14Click()
     if (!card || card->isEmpty())
         return;
     QString error;
-    report(Backup::clearCardPoints(*card, &error), error, QStringLiteral("单个会员积分清零成功！"));
+    if (Backup::clearCardPoints(*card, &error))
+        showDone(QStringLiteral("单个会员积分清零成功！"));
+    else if (error == Backup::NoSuchCard)
+        Msg::box(MAIN, QStringLiteral("提示"), error, Msg::Icon::Error);
+    else
+        showError(error);
 }
 
 }  // namespace Maintenance

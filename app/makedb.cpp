@@ -1,10 +1,16 @@
-// Build tool: writes the empty database that ships with the program.
+// Build tool: writes the empty database that ships with the program, only
+// where no database exists. An existing file (a shop's data) is never
+// replaced or deleted, whatever it holds.
 #include "app/database.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
+#include <QTemporaryFile>
+#include <cerrno>
 #include <cstdio>
+#include <unistd.h>
 
 int main(int argc, char **argv)
 {
@@ -14,13 +20,23 @@ int main(int argc, char **argv)
         return 2;
     }
     const QString path = QString::fromLocal8Bit(argv[1]);
-    QFile::remove(path);
+    if (QFileInfo::exists(path))
+        return 0;
+    // Made beside the target under another name, then linked into place:
+    // a file that appeared meanwhile is kept, and no half-made database is
+    // ever seen under the real name.
+    QTemporaryFile made(path + QStringLiteral(".new-XXXXXX"));
+    if (!made.open()) {
+        std::fprintf(stderr, "makedb: cannot write beside %s\n", qPrintable(path));
+        return 1;
+    }
+    made.close();
     QString err;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("makedb"));
-        db.setDatabaseName(path);
+        db.setDatabaseName(made.fileName());
         if (!db.open()) {
-            err = QStringLiteral("cannot open ") + path;
+            err = QStringLiteral("cannot open ") + made.fileName();
         } else {
             err = Database::createSchema(db);
             if (err.isEmpty())
@@ -29,8 +45,10 @@ int main(int argc, char **argv)
         }
     }
     QSqlDatabase::removeDatabase(QStringLiteral("makedb"));
+    if (err.isEmpty() && ::link(QFile::encodeName(made.fileName()).constData(), QFile::encodeName(path).constData()) != 0
+        && errno != EEXIST)
+        err = QStringLiteral("cannot create ") + path;
     if (!err.isEmpty()) {
-        QFile::remove(path);
         std::fprintf(stderr, "makedb: %s\n", qPrintable(err));
         return 1;
     }

@@ -20,6 +20,7 @@ const char *const Captions[FlagCount] = {
     "会员积分增减历史记录",   "会员卡口头挂失历史记录",   "会员卡正式挂失/换卡历史记录",
     "会员生日/流失客户提醒",  "全部会员卡内积分清零",     "会员消费记录",
     "会员类型自动升级/积分规则设置", "礼品入库",          "礼品库存管理/礼品入库",
+    "礼品入库历史记录",       "礼品使用历史记录",         "礼品库存警戒提醒",
 };
 
 QString flagColumns()
@@ -162,9 +163,10 @@ bool setPassword(const QString &code, const QString &password, QString *error)
            && changeOneRow(QStringLiteral("update 操作员 set 密码=? where 操作员=?"), {hashed, code}, error);
 }
 
-bool unlocks(const QString &typed, const QString &loginPassword)
+bool unlocks(const QString &code, const QString &typed)
 {
-    return Password::foldLatin(typed) == Password::foldLatin(loginPassword);
+    const QSqlRecord row = DM1->firstRow(QStringLiteral("select 密码 from 操作员 where 操作员=?"), {code});
+    return !row.isEmpty() && Password::matches(row.value(0).toString(), typed);
 }
 
 QGroupBox *buildRightsGroup(QWidget *parent, const QString &prefix, QList<QCheckBox *> &boxes)

@@ -15,7 +15,7 @@ namespace Operators {
 
 // Permission flags the operator windows show and write: box k stands for
 // column "k" of 操作员.
-constexpr int FlagCount = 24;
+constexpr int FlagCount = 27;
 // The caption of box k (1-based): the menu item that column "k" enables at
 // log-in, so a box says what it grants.
 QString flagCaption(int k);
@@ -58,9 +58,11 @@ bool remove(const QString &code, QString *error);
 bool oldPasswordMatches(const QString &code, const QString &typed);
 bool setPassword(const QString &code, const QString &password, QString *error);
 
-// The lock opens with the password typed at log-in (letters A-Z in either
-// case, nothing trimmed).
-bool unlocks(const QString &typed, const QString &loginPassword);
+// The lock opens with the operator's password as stored now, so a password
+// changed during the run counts at once (letters A-Z in either case, as at
+// log-in; nothing trimmed). An operator deleted meanwhile cannot unlock.
+// Throws DbError.
+bool unlocks(const QString &code, const QString &typed);
 
 // The "权限列表" group with FlagCount check boxes named prefix + k.
 QGroupBox *buildRightsGroup(QWidget *parent, const QString &prefix, QList<QCheckBox *> &boxes);

@@ -23,7 +23,7 @@ public:
     QLineEdit *Edit2 = nullptr;
     QLineEdit *Edit3 = nullptr;
     QLineEdit *Edit4 = nullptr;
-    QList<QCheckBox *> CheckBoxes;  // CheckBox1 … CheckBox24
+    QList<QCheckBox *> CheckBoxes;  // CheckBox1 … CheckBox27
     QPushButton *Button1 = nullptr;
     QPushButton *BitBtn1 = nullptr;
     QPushButton *BitBtn3 = nullptr;

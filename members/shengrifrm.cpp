@@ -204,7 +204,8 @@ void Tshengri::SpeedButton1Click()
 
 void Tshengri::done(int r)
 {
-    Settings::writeBool(QStringLiteral("提醒"), CheckBox1->isChecked());
+    if (!Settings::writeBool(QStringLiteral("提醒"), CheckBox1->isChecked()))
+        Msg::box(this, QStringLiteral("错误"), Settings::WriteFailed, Msg::Icon::Error);
     QDialog::done(r);
 }
 

@@ -6,6 +6,8 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <unistd.h>
+
 IniFile::IniFile(QString path)
     : m_path(std::move(path))
 {
@@ -137,12 +139,18 @@ bool IniFile::save() const
         out += l.text.toUtf8();
         out += "\n";
     }
-    f.write(out);
+    // Every byte written and on the disk before the new file takes the old
+    // one's place (a full disk fails here); otherwise the old file stays whole.
+    if (f.write(out) != out.size() || !f.flush() || ::fsync(f.handle()) != 0) {
+        f.cancelWriting();
+        return false;
+    }
     return f.commit();
 }
 
 namespace Settings {
 const QString Section = QStringLiteral("程序参数");
+const QString WriteFailed = QStringLiteral("设置无法写入设置文件 myini.ini（磁盘已满或没有写入权限），原来的设置没有改变！");
 
 QString path() { return ProgramFolder::file(QStringLiteral("myini.ini")); }
 

@@ -16,7 +16,8 @@ public:
     bool readBool(const QString &section, const QString &key, bool def) const;
     int readInteger(const QString &section, const QString &key, int def) const;
 
-    // Each write updates the file at once; false when it cannot be written.
+    // Each write updates the file at once; false when it cannot be written
+    // completely, and the file is then left as it was.
     bool writeString(const QString &section, const QString &key, const QString &value);
     bool writeBool(const QString &section, const QString &key, bool value);
 
@@ -37,6 +38,8 @@ private:
 // The program's settings file in the program folder, section 程序参数.
 namespace Settings {
 extern const QString Section;  // "程序参数"
+// What the operator is told when a write fails.
+extern const QString WriteFailed;
 QString path();
 QString read(const QString &key, const QString &def);
 bool readBool(const QString &key, bool def);

@@ -102,9 +102,8 @@ void Tkucuntixing::FormShow()
 
 void Tkucuntixing::FormClose()
 {
-    // A settings file that cannot be written is not reported.
-    Settings::writeBool(kRemindKey, CheckBox1->isChecked());
-    Settings::write(kThresholdKey, Edit1->text());
+    if (!Settings::writeBool(kRemindKey, CheckBox1->isChecked()) || !Settings::write(kThresholdKey, Edit1->text()))
+        Msg::box(this, QStringLiteral("错误"), Settings::WriteFailed, Msg::Icon::Error);
 }
 
 void Tkucuntixing::BitBtn5Click() { ExportGridToFile(this, DBGridEh1, QStringLiteral("礼品库存警戒提醒")); }

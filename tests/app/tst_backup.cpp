@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QtTest>
 
 namespace {
@@ -114,7 +115,8 @@ private slots:
         QVERIFY(Msg::records().isEmpty());
     }
 
-    void noBackupFolderIsNotReported()
+    // A missing backup folder is made: the daily copy is written.
+    void missingBackupFolderIsMade()
     {
         TestProgram program;
         program.startAsAdministrator();
@@ -124,8 +126,42 @@ private slots:
         Msg::queueAnswer(Msg::Ok);
         MAIN->close();
         QVERIFY(!MAIN->isVisible());
-        QVERIFY(!QFileInfo::exists(program.path(QStringLiteral("backup"))));
+        QCOMPARE(membersIn(program.path(QStringLiteral("backup/2026-12-12.bak"))), 0);
         QCOMPARE(Msg::records().size(), 1);  // only the exit question
+    }
+
+    // A daily copy that fails (here: the backup folder's name is taken by a
+    // file) is said, instead of the reminder that claims it was made; the
+    // failure is said also when the reminder is switched off.
+    void failedDailyBackupIsSaid_data()
+    {
+        QTest::addColumn<QString>("reminder");
+        QTest::newRow("reminder on") << "是";
+        QTest::newRow("reminder off") << "否";
+    }
+    void failedDailyBackupIsSaid()
+    {
+        QFETCH(QString, reminder);
+        TestProgram program;
+        program.startAsAdministrator();
+        QVERIFY(Settings::write(QStringLiteral("备份提示"), reminder));
+        QVERIFY(QDir(program.path(QStringLiteral("backup"))).removeRecursively());
+        QFile taken(program.path(QStringLiteral("backup")));
+        QVERIFY(taken.open(QIODevice::WriteOnly));
+        taken.close();
+        bool reminderShown = false;
+        QTimer::singleShot(0, MAIN, [&] {
+            if (Tbeifentishi *r = ::reminder(); r && r->isVisible()) {
+                reminderShown = true;
+                r->BitBtn2->click();
+            }
+        });
+        MAIN->onClose();
+        QVERIFY(!reminderShown);
+        QCOMPARE(Msg::records().size(), 1);
+        QCOMPARE(Msg::records()[0].caption, QStringLiteral("错误"));
+        QCOMPARE(Msg::records()[0].icon, Msg::Icon::Error);
+        QVERIFY(Msg::records()[0].text.startsWith(QStringLiteral("退出系统前的自动数据备份失败！")));
     }
 
     // The reminder after the daily copy: its three buttons and its close box.
@@ -264,44 +300,106 @@ private slots:
         QCOMPARE(filesIn(program.path(QStringLiteral("database"))), QStringList{QStringLiteral("database.db")});
     }
 
-    // Files that are not a database of this program are refused before
-    // anything is replaced; the program keeps running on its database.
+    // A backup in WAL mode is a backup, with or without its -wal file (the
+    // main file then holds what was checkpointed). The chosen files are
+    // left as they were.
+    void restoreWalBackups_data()
+    {
+        QTest::addColumn<bool>("withLog");
+        QTest::addColumn<QStringList>("restored");  // members afterwards
+        QTest::newRow("with its -wal") << true << QStringList{"A", "W"};
+        QTest::newRow("without its -wal") << false << QStringList{"A"};
+    }
+    void restoreWalBackups()
+    {
+        QFETCH(bool, withLog);
+        QFETCH(QStringList, restored);
+        TestProgram program;
+        const QString copy = copyOfOneOfTwoMembers(program);
+        const QString wal = program.path(QStringLiteral("wal.bak"));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("wal"));
+            db.setDatabaseName(copy);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("PRAGMA journal_mode=WAL")));
+            QVERIFY(q.exec(QStringLiteral("PRAGMA wal_autocheckpoint=0")));
+            QVERIFY(q.exec(QStringLiteral("insert into 会员卡信息 (会员卡号) values ('W')")));
+            // Copied while open, as a file copy of a running database would be.
+            QVERIFY(QFile::copy(copy, wal));
+            if (withLog)
+                QVERIFY(QFile::copy(copy + QStringLiteral("-wal"), wal + QStringLiteral("-wal")));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("wal"));
+        const QByteArray chosen = TestProgram::checksum(wal);
+        DialogScript dialog;
+        dialog.answer = wal;
+        MAIN->show();
+        MAIN->click(QStringLiteral("N12"));
+        QCOMPARE(Msg::records().last().text, QStringLiteral("恢复数据成功！请重新运行软件继续使用！"));
+        QStringList cards;
+        for (const QSqlRecord &r : DM1->rows(QStringLiteral("select 会员卡号 from 会员卡信息 order by 1")))
+            cards << r.value(0).toString();
+        QCOMPARE(cards, restored);
+        QCOMPARE(TestProgram::checksum(wal), chosen);
+        QCOMPARE(QFileInfo::exists(wal + QStringLiteral("-shm")), false);
+    }
+
+    // Only a database of this program may replace the live one: anything
+    // else is refused with the reason, and the live database's file is not
+    // touched; the program keeps running on it.
     void restoreRefusesForeignFiles_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("text file") << "text";
-        QTest::newRow("database without our tables") << "foreign";
-        QTest::newRow("one table missing") << "missing table";
-        QTest::newRow("file gone") << "gone";
+        QTest::addColumn<QString>("refusal");
+        const QString notOurs = QStringLiteral("所选文件不是本系统的数据库备份文件，数据没有恢复！\n");
+        QTest::newRow("text file") << "text" << notOurs;
+        QTest::newRow("empty file") << "empty" << notOurs;
+        QTest::newRow("database without our tables") << "foreign" << notOurs;
+        QTest::newRow("one table missing") << "drop table 票尾" << notOurs + QStringLiteral("缺少数据表“票尾”");
+        QTest::newRow("schema only, no rows") << "delete from 操作员"
+                                               << notOurs + QStringLiteral("没有系统管理员（8888）的操作员记录");
+        QTest::newRow("our table names, other columns")
+            << "drop table 会员卡信息; create table 会员卡信息 (卡号 TEXT, 姓名 TEXT)"
+            << notOurs + QStringLiteral("数据表“会员卡信息”缺少字段“会员卡号”");
+        QTest::newRow("a page of a table overwritten")
+            << "damage" << QStringLiteral("所选的备份文件已损坏，数据没有恢复！请选择其他备份文件。\n");
+        QTest::newRow("file gone") << "gone" << QStringLiteral("恢复数据失败，请重试！!\n");
     }
     void restoreRefusesForeignFiles()
     {
         QFETCH(QString, kind);
+        QFETCH(QString, refusal);
         TestProgram program;
         program.startAsAdministrator();
-        addMember(QStringLiteral("A"));
+        for (int i = 0; i < 100; ++i)
+            addMember(QStringLiteral("M%1").arg(i));
         const QString file = program.path(QStringLiteral("other.bak"));
-        if (kind == QLatin1String("text")) {
+        if (kind == QLatin1String("text") || kind == QLatin1String("empty")) {
             QFile f(file);
             QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("Standard Jet DB not really");
+            f.write(kind == QLatin1String("text") ? QByteArray("Standard Jet DB not really") : QByteArray());
+        } else if (kind == QLatin1String("foreign")) {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("make"));
+            db.setDatabaseName(file);
+            QVERIFY(db.open());
+            QSqlQuery(db).exec(QStringLiteral("create table t (x)"));
+            db.close();
+        } else if (kind == QLatin1String("damage")) {
+            QVERIFY(Backup::snapshot(file));
+            TestProgram::damageTablePage(file, QStringLiteral("会员卡信息"));
         } else if (kind != QLatin1String("gone")) {
-            if (kind == QLatin1String("foreign")) {
-                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("make"));
-                db.setDatabaseName(file);
-                QVERIFY(db.open());
-                QSqlQuery(db).exec(QStringLiteral("create table t (x)"));
-                db.close();
-            } else {
-                QVERIFY(Backup::snapshot(file));
-                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("make"));
-                db.setDatabaseName(file);
-                QVERIFY(db.open());
-                QVERIFY(QSqlQuery(db).exec(QStringLiteral("drop table 票尾")));
-                db.close();
-            }
-            QSqlDatabase::removeDatabase(QStringLiteral("make"));
+            QVERIFY(Backup::snapshot(file));
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("make"));
+            db.setDatabaseName(file);
+            QVERIFY(db.open());
+            for (const QString &stmt : kind.split(u';'))
+                QVERIFY(QSqlQuery(db).exec(stmt));
+            db.close();
         }
+        QSqlDatabase::removeDatabase(QStringLiteral("make"));
+        const QByteArray live = TestProgram::checksum(program.databasePath());
         DialogScript dialog;
         dialog.answer = file;
         MAIN->show();
@@ -309,11 +407,10 @@ private slots:
         QVERIFY(MAIN->isVisible());
         QCOMPARE(Msg::records().last().caption, QStringLiteral("错误"));
         QCOMPARE(Msg::records().last().icon, Msg::Icon::Error);
-        QCOMPARE(Msg::records().last().text, kind == QLatin1String("gone")
-                                                 ? QStringLiteral("恢复数据失败，请重试！!")
-                                                 : QStringLiteral("所选文件不是本系统的数据库备份文件，数据没有恢复！"));
+        QVERIFY2(Msg::records().last().text.startsWith(refusal), qPrintable(Msg::records().last().text));
         QVERIFY(DM1->isOpen());
-        QCOMPARE(members(), 1);
+        QCOMPARE(TestProgram::checksum(program.databasePath()), live);
+        QCOMPARE(members(), 100);
         QCOMPARE(filesIn(program.path(QStringLiteral("database"))), QStringList{QStringLiteral("database.db")});
     }
 
@@ -339,7 +436,7 @@ private slots:
         QSqlDatabase::removeDatabase(QStringLiteral("other"));
         QVERIFY(MAIN->isVisible());
         QCOMPARE(Msg::records().last().caption, QStringLiteral("错误"));
-        QCOMPARE(Msg::records().last().text, QStringLiteral("恢复数据失败，请重试！!"));
+        QVERIFY(Msg::records().last().text.startsWith(QStringLiteral("恢复数据失败，请重试！!\n")));
         QCOMPARE(members(), 2);
         QCOMPARE(membersIn(program.databasePath()), 2);
     }

@@ -331,26 +331,29 @@ private slots:
     }
 
     // One card: the number as typed (a quote is just text); a number no card
-    // has still gets the success box; empty or cancelled does nothing.
+    // has is said and changes nothing; empty or cancelled does nothing.
     void onePointsToZero_data()
     {
         QTest::addColumn<std::optional<QString>>("typed");
         QTest::addColumn<double>("pointsA");
         QTest::addColumn<double>("pointsB");
-        QTest::addColumn<bool>("success");
-        QTest::newRow("A") << std::optional<QString>(QStringLiteral("A")) << 0.0 << 3.0 << true;
-        QTest::newRow("quote") << std::optional<QString>(QStringLiteral("B'1")) << 12.5 << 0.0 << true;
-        QTest::newRow("no such card") << std::optional<QString>(QStringLiteral("Z9")) << 12.5 << 3.0 << true;
-        QTest::newRow("blank around") << std::optional<QString>(QStringLiteral(" A")) << 12.5 << 3.0 << true;
-        QTest::newRow("empty") << std::optional<QString>(QString()) << 12.5 << 3.0 << false;
-        QTest::newRow("cancelled") << std::optional<QString>() << 12.5 << 3.0 << false;
+        QTest::addColumn<QString>("box");  // the last box, empty: none after the questions
+        const QString done = QStringLiteral("单个会员积分清零成功！");
+        const QString none = QStringLiteral("该会员卡号不存在！");
+        QTest::newRow("A") << std::optional<QString>(QStringLiteral("A")) << 0.0 << 3.0 << done;
+        QTest::newRow("other letter case") << std::optional<QString>(QStringLiteral("a")) << 0.0 << 3.0 << done;
+        QTest::newRow("quote") << std::optional<QString>(QStringLiteral("B'1")) << 12.5 << 0.0 << done;
+        QTest::newRow("no such card") << std::optional<QString>(QStringLiteral("Z9")) << 12.5 << 3.0 << none;
+        QTest::newRow("blank around") << std::optional<QString>(QStringLiteral(" A")) << 12.5 << 3.0 << none;
+        QTest::newRow("empty") << std::optional<QString>(QString()) << 12.5 << 3.0 << QString();
+        QTest::newRow("cancelled") << std::optional<QString>() << 12.5 << 3.0 << QString();
     }
     void onePointsToZero()
     {
         QFETCH(std::optional<QString>, typed);
         QFETCH(double, pointsA);
         QFETCH(double, pointsB);
-        QFETCH(bool, success);
+        QFETCH(QString, box);
         TestProgram program;
         program.startAsAdministrator();
         fillHistory({});
@@ -365,10 +368,12 @@ private slots:
         };
         QCOMPARE(points("A"), pointsA);
         QCOMPARE(points("B'1"), pointsB);
-        QCOMPARE(Msg::records().size(), success ? 4 : 3);
-        if (success) {
-            QCOMPARE(Msg::records().last().text, QStringLiteral("单个会员积分清零成功！"));
-            QCOMPARE(Msg::records().last().icon, Msg::Icon::Information);
+        QCOMPARE(Msg::records().size(), box.isEmpty() ? 3 : 4);
+        if (!box.isEmpty()) {
+            QCOMPARE(Msg::records().last().text, box);
+            QCOMPARE(Msg::records().last().caption, QStringLiteral("提示"));
+            QCOMPARE(Msg::records().last().icon,
+                     box == QStringLiteral("该会员卡号不存在！") ? Msg::Icon::Error : Msg::Icon::Information);
         }
     }
 };

@@ -87,7 +87,8 @@ private slots:
             runWindow<Txiugaicaozuoyuan>("xiugaicaozuoyuan")->CheckBoxes,
         };
         for (const QList<QCheckBox *> &boxes : windows) {
-            QCOMPARE(boxes.size(), Operators::FlagCount);
+            // A box for every column the log-in reads.
+            QCOMPARE(boxes.size(), Permissions::table().size());
             for (int k = 1; k <= Operators::FlagCount; ++k)
                 QCOMPARE(boxes.at(k - 1)->text(), enables.value(k));
         }
@@ -188,8 +189,8 @@ private slots:
         w->Button1->click();
         QCOMPARE(w->Button1->text(), QStringLiteral("全清"));
         w->BitBtn1->click();
-        QList<int> all;
-        for (int k = 1; k <= 24; ++k)
+        QList<int> all;  // the gift logs and the stock alert (25-27) included
+        for (int k = 1; k <= 27; ++k)
             all << k;
         QCOMPARE(setFlags(QStringLiteral("07")), all);
         QCOMPARE(w->Button1->text(), QStringLiteral("全清"));
@@ -394,13 +395,13 @@ private slots:
         QVERIFY(Msg::records().first().text.startsWith(QStringLiteral("如果系统管理员密码忘记")));
     }
 
-    // The boxes follow a click on a cell, not a keyboard move.
-    void boxesFollowClicks()
+    // The boxes follow the selection, moved by the keyboard or by a click.
+    void boxesFollowTheSelection()
     {
         TestProgram program;
         program.startAsAdministrator();
         TestProgram::addOperator(QStringLiteral("e1"), QString(), QString(), {2});
-        TestProgram::addOperator(QStringLiteral("e2"), QString(), QString(), {3, 4});
+        TestProgram::addOperator(QStringLiteral("e2"), QString(), QString(), {3, 27});
         auto *list = runWindow<Tcaozuorenyuan>("caozuorenyuan");
         QVERIFY(showActive(list));
         QCOMPARE(checkedBoxes(list->RzCheckBoxes), QList<int>{2});
@@ -408,10 +409,12 @@ private slots:
         view->setFocus();
         QTest::keyClick(view, Qt::Key_Down);
         QCOMPARE(list->DBGridEh1->currentRow(), 1);
+        QCOMPARE(checkedBoxes(list->RzCheckBoxes), (QList<int>{3, 27}));
+        QTest::keyClick(view, Qt::Key_Up);
         QCOMPARE(checkedBoxes(list->RzCheckBoxes), QList<int>{2});
         const QRect cell = view->visualRect(view->model()->index(1, 1));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
-        QCOMPARE(checkedBoxes(list->RzCheckBoxes), (QList<int>{3, 4}));
+        QCOMPARE(checkedBoxes(list->RzCheckBoxes), (QList<int>{3, 27}));
         // Clicks on the read-only boxes change nothing.
         QTest::mouseClick(list->RzCheckBoxes.at(0), Qt::LeftButton);
         QVERIFY(!list->RzCheckBoxes.at(0)->isChecked());

@@ -107,32 +107,38 @@ private slots:
         QCOMPARE(opened, QStringLiteral("xiugaimima"));
     }
 
-    // The lock opens only with the password typed at log-in: A-Z in either
-    // case, nothing trimmed, a password changed in this run not yet.
+    // The lock opens only with the operator's password as stored: A-Z in
+    // either case, nothing trimmed; a password changed in this run counts at
+    // once and the old one no longer does.
     void lock_data()
     {
         QTest::addColumn<QString>("loginPassword");
+        QTest::addColumn<QString>("changedTo");  // null: not changed in this run
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("opens");
-        QTest::newRow("same") << "Geheim1" << "Geheim1" << true;
-        QTest::newRow("other letter case") << "Geheim1" << "gEHEIM1" << true;
-        QTest::newRow("leading blank") << "Geheim1" << " Geheim1" << false;
-        QTest::newRow("trailing blank") << "Geheim1" << "Geheim1 " << false;
-        QTest::newRow("other Chinese") << "密码甲" << "密码乙" << false;
-        QTest::newRow("no password, empty box") << "" << "" << true;
-        QTest::newRow("no password, something typed") << "" << "x" << false;
-        QTest::newRow("password changed in this run") << "alt" << "neu" << false;
+        QTest::newRow("same") << "Geheim1" << QString() << "Geheim1" << true;
+        QTest::newRow("other letter case") << "Geheim1" << QString() << "gEHEIM1" << true;
+        QTest::newRow("leading blank") << "Geheim1" << QString() << " Geheim1" << false;
+        QTest::newRow("trailing blank") << "Geheim1" << QString() << "Geheim1 " << false;
+        QTest::newRow("other Chinese") << "密码甲" << QString() << "密码乙" << false;
+        QTest::newRow("no password, empty box") << "" << QString() << "" << true;
+        QTest::newRow("no password, something typed") << "" << QString() << "x" << false;
+        QTest::newRow("changed in this run: new one") << "alt" << "neu" << "neu" << true;
+        QTest::newRow("changed in this run: old one") << "alt" << "neu" << "alt" << false;
+        QTest::newRow("changed to none: empty box") << "alt" << "" << "" << true;
     }
     void lock()
     {
         QFETCH(QString, loginPassword);
+        QFETCH(QString, changedTo);
         QFETCH(QString, typed);
         QFETCH(bool, opens);
         TestProgram program;
         startAsP1(program, loginPassword, loginPassword);
-        if (typed == QLatin1String("neu")) {
+        const QString current = changedTo.isNull() ? loginPassword : changedTo;
+        if (!changedTo.isNull()) {
             QString error;
-            QVERIFY(Operators::setPassword(QStringLiteral("p1"), typed, &error));
+            QVERIFY(Operators::setPassword(QStringLiteral("p1"), changedTo, &error));
         }
         Tguaqi w(MAIN);
         QVERIFY(showActive(&w));
@@ -159,7 +165,7 @@ private slots:
             QVERIFY(w.isVisible());
             QCOMPARE(w.Edit1->text(), typed);
             // No limit: the right password still opens it afterwards.
-            w.Edit1->setText(loginPassword);
+            w.Edit1->setText(current);
             w.BitBtn3->click();
             QVERIFY(!w.isVisible());
         }

@@ -1,4 +1,5 @@
 // Start-up: the database check, the log-in, the look of the main window.
+#include "app/backup.h"
 #include "app/database.h"
 #include "app/dm1frm.h"
 #include "app/login.h"
@@ -8,13 +9,36 @@
 #include "platform/msgbox.h"
 #include "tests/support/fixture.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolBar>
+#include <QToolButton>
 #include <QtTest>
 
+#include <unistd.h>
+
 namespace {
+// While it lives, a modal window that should never open (the log-in, the
+// backup reminder) is closed at once, so a mistake fails the test instead of
+// waiting for a click.
+struct RejectModalWindows
+{
+    QTimer timer;
+    RejectModalWindows()
+    {
+        QObject::connect(&timer, &QTimer::timeout, [] {
+            if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                d->reject();
+        });
+        timer.start(20);
+    }
+};
+
 // Answers the log-in dialog once it runs: the administrator, empty password.
 void loginWhenShown(const QString &password = QString(), bool cancel = false)
 {
@@ -67,12 +91,149 @@ private slots:
         QVERIFY(!startProgram());
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(Msg::records()[0].caption, QStringLiteral("错误"));
-        QCOMPARE(Msg::records()[0].text, QStringLiteral("无法连接到指定的数据库！请重试！"));
+        QVERIFY(Msg::records()[0].text.startsWith(QStringLiteral("无法连接到指定的数据库！请重试！\n")));
         QCOMPARE(Msg::records()[0].icon, Msg::Icon::Error);
         QVERIFY(!loginform);  // the log-in never ran
         QVERIFY(!MAIN);
         // Nothing was created in place of the missing file.
         QCOMPARE(QFile::exists(program.databasePath()), exists);
+    }
+
+    // Look-alikes that hold every table name are refused at start with the
+    // error box and the reason, never with a raw SQL error later; the file
+    // stays as it was.
+    void lookAlikesEndBeforeTheLogin_data()
+    {
+        QTest::addColumn<QString>("change");  // SQL run on a fresh database
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("schema only, no rows") << "delete from 操作员" << "没有系统管理员（8888）的操作员记录";
+        QTest::newRow("other columns")
+            << "drop table 会员卡信息; create table 会员卡信息 (卡号 TEXT, 姓名 TEXT)" << "数据表“会员卡信息”缺少字段“会员卡号”";
+        QTest::newRow("one column missing")
+            << "alter table 礼品 drop column 需要积分" << "数据表“礼品”缺少字段“需要积分”";
+        QTest::newRow("table missing") << "drop table 票尾" << "缺少数据表“票尾”";
+    }
+    void lookAlikesEndBeforeTheLogin()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, reason);
+        TestProgram program;
+        program.openDatabase();
+        for (const QString &stmt : change.split(u';'))
+            DM1->exec(stmt);
+        DM1->close();
+        const QByteArray before = TestProgram::checksum(program.databasePath());
+        RejectModalWindows unexpected;
+        QVERIFY(!startProgram());
+        QCOMPARE(Msg::records().size(), 1);
+        QCOMPARE(Msg::records()[0].caption, QStringLiteral("错误"));
+        QVERIFY2(Msg::records()[0].text.endsWith(QLatin1Char('\n') + reason), qPrintable(Msg::records()[0].text));
+        QVERIFY(!loginform);
+        QCOMPARE(TestProgram::checksum(program.databasePath()), before);
+    }
+
+    // A file or folder that cannot be written is said at start, not at the
+    // first save. (Run as root, the check runs as nobody: root may write
+    // anywhere.)
+    void readOnlyDatabaseEndsBeforeTheLogin_data()
+    {
+        QTest::addColumn<bool>("folderReadOnly");
+        QTest::newRow("read-only file") << false;
+        QTest::newRow("read-only folder") << true;
+    }
+    void readOnlyDatabaseEndsBeforeTheLogin()
+    {
+        QFETCH(bool, folderReadOnly);
+        TestProgram program;
+        const QString folder = program.path(QStringLiteral("database"));
+        const auto all = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther | QFile::ExeOwner | QFile::ExeGroup
+                         | QFile::ExeOther;
+        const auto write = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+        QVERIFY(QFile::setPermissions(program.folder(), all));
+        QVERIFY(QFile::setPermissions(folder, folderReadOnly ? all : all | write));
+        QVERIFY(QFile::setPermissions(program.databasePath(),
+                                      (folderReadOnly ? write : QFile::Permissions()) | QFile::ReadOwner
+                                          | QFile::ReadGroup | QFile::ReadOther));
+        const bool root = ::geteuid() == 0;
+        if (root)
+            QCOMPARE(::seteuid(65534), 0);
+        RejectModalWindows unexpected;
+        const bool started = startProgram();
+        if (root)
+            QCOMPARE(::seteuid(0), 0);
+        QFile::setPermissions(folder, all | write);
+        QFile::setPermissions(program.folder(), all | write);
+        QVERIFY(!started);
+        QCOMPARE(Msg::records().size(), 1);
+        QCOMPARE(Msg::records()[0].caption, QStringLiteral("错误"));
+        QVERIFY2(Msg::records()[0].text.contains(QStringLiteral("数据库文件无法写入")), qPrintable(Msg::records()[0].text));
+        QVERIFY(!loginform);
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("database.db")});
+    }
+
+    // A damaged database: said in Chinese at start; after the log-in only
+    // the restore is offered, nothing is written into the file (not even
+    // the daily backup, which would replace a good copy), and restoring a
+    // backup through 数据恢复 mends it.
+    void damagedDatabaseOnlyOffersTheRestore()
+    {
+        TestProgram program;
+        program.openDatabase();
+        for (int i = 0; i < 300; ++i)
+            DM1->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 会员姓名, 地址) values (?, ?, ?)"),
+                      {QStringLiteral("C%1").arg(i), QStringLiteral("会员%1").arg(i), QString(40, u'路')});
+        const QString good = program.path(QStringLiteral("good.bak"));
+        QVERIFY(Backup::snapshot(good));
+        DM1->close();
+        TestProgram::damageTablePage(program.databasePath(), QStringLiteral("会员卡信息"));
+        const QByteArray damaged = TestProgram::checksum(program.databasePath());
+
+        loginWhenShown();
+        QVERIFY(startProgram());
+        QCOMPARE(Msg::records()[0].caption, QStringLiteral("错误"));
+        QCOMPARE(Msg::records()[0].icon, Msg::Icon::Error);
+        QVERIFY(Msg::records()[0].text.startsWith(DamagedDatabaseText + QLatin1Char('\n')));
+        QVERIFY(!DM1->damage().isEmpty());
+        for (const QString &name : MAIN->actionNames()) {
+            const bool kept = QStringList{"N12", "N8", "N27", "N28"}.contains(name);
+            QVERIFY2(MAIN->action(name)->isEnabled() == kept, qPrintable(name));
+        }
+        QVERIFY(!MAIN->toolButton(QStringLiteral("RzToolButton9"))->isEnabled());
+        QVERIFY(!MAIN->StartupTimersEnabled);
+
+        // Closing: no daily copy of the damaged file, and that is said.
+        Msg::clearRecords();
+        RejectModalWindows unexpected;
+        MAIN->onClose();
+        QCOMPARE(Msg::records().size(), 1);
+        QVERIFY(Msg::records()[0].text.startsWith(QStringLiteral("退出系统前的自动数据备份失败！")));
+        QVERIFY(!QFileInfo::exists(program.path(QStringLiteral("backup/2026-12-12.bak"))));
+        QCOMPARE(TestProgram::checksum(program.databasePath()), damaged);
+
+        // The restore puts the good copy in place.
+        QCOMPARE(Backup::restore(good), Backup::RestoreResult::Restored);
+        QCOMPARE(DM1->scalar(QStringLiteral("PRAGMA quick_check")).toString(), QStringLiteral("ok"));
+        QCOMPARE(DM1->scalar(QStringLiteral("select count(*) from 会员卡信息")).toInt(), 300);
+    }
+
+    // Database errors reach the operator in Chinese with SQLite's own text
+    // after it: a full disk (the page limit stands for it) and a damaged file.
+    void databaseErrorsAreSaidInChinese()
+    {
+        TestProgram program;
+        program.openDatabase();
+        const int pages = DM1->scalar(QStringLiteral("PRAGMA page_count")).toInt();
+        DM1->exec(QStringLiteral("PRAGMA max_page_count=%1").arg(pages));
+        QString error;
+        QVERIFY(!DM1->transaction(
+            [] {
+                for (int i = 0; i < 200; ++i)
+                    DM1->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 地址) values (?, ?)"),
+                              {QStringLiteral("F%1").arg(i), QString(200, u'满')});
+            },
+            &error));
+        QCOMPARE(error, QStringLiteral("磁盘空间已满，数据无法保存。\ndatabase or disk is full"));
+        QCOMPARE(DM1->scalar(QStringLiteral("select count(*) from 会员卡信息")).toInt(), 0);
     }
 
     void cancelledLogInEndsWithoutMainWindow()

@@ -2,10 +2,14 @@
 #include "platform/inifile.h"
 #include "platform/programfolder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
 
 class SettingsTest : public QObject
 {
@@ -86,6 +90,31 @@ private slots:
         const QString path = file("bool.ini");
         writeBytes(path, QByteArray("[程序参数]\n提醒1=") + value + "\n");
         QCOMPARE(IniFile(path).readBool(Settings::Section, QStringLiteral("提醒1"), true), expected);
+    }
+
+    // A disk that fills up part-way through the write (the file-size limit
+    // stops the write after a few bytes): the write reports the failure,
+    // the old file stays whole and no temporary file is left.
+    void writeThatFailsPartWayKeepsTheOldFile()
+    {
+        const QString path = file("full.ini");
+        const QByteArray before = "[程序参数]\n店铺名称=老王小店\n现金比例=2\n";
+        writeBytes(path, before);
+        rlimit old{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
+        rlimit small = old;
+        small.rlim_cur = 16;
+        std::signal(SIGXFSZ, SIG_IGN);
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        IniFile ini(path);
+        const bool written = ini.writeString(Settings::Section, QStringLiteral("广告语"), QString(100, u'欢'));
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &old), 0);
+        QVERIFY(!written);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+        QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("full.ini*")}, QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("full.ini")});
     }
 };
 

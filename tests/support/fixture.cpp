@@ -13,9 +13,11 @@
 #include "platform/programfolder.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
 
 TestProgram::TestProgram(const QDateTime &now)
@@ -108,4 +110,38 @@ void TestProgram::writeSettingsFile(const QByteArray &bytes) const
     if (!f.open(QIODevice::WriteOnly))
         qFatal("fixture: cannot write myini.ini");
     f.write(bytes);
+}
+
+void TestProgram::damageTablePage(const QString &file, const QString &table)
+{
+    qint64 root = 0, size = 0;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("damage"));
+        db.setDatabaseName(file);
+        if (db.open()) {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("select rootpage, (select page_size from pragma_page_size) from sqlite_master "
+                                     "where type='table' and name=?"));
+            q.addBindValue(table);
+            if (q.exec() && q.next()) {
+                root = q.value(0).toLongLong();
+                size = q.value(1).toLongLong();
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("damage"));
+    QFile f(file);
+    if (root < 2 || !f.open(QIODevice::ReadWrite) || !f.seek((root - 1) * size))
+        qFatal("fixture: cannot damage %s", qPrintable(file));
+    f.write(QByteArray(size, '\xA5'));
+}
+
+QByteArray TestProgram::checksum(const QString &file)
+{
+    QFile f(file);
+    QCryptographicHash h(QCryptographicHash::Md5);
+    if (f.open(QIODevice::ReadOnly))
+        h.addData(&f);
+    return h.result().toHex();
 }

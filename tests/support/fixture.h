@@ -50,6 +50,12 @@ public:
     // Writes myini.ini of the program folder as raw bytes.
     void writeSettingsFile(const QByteArray &bytes) const;
 
+    // Overwrites the first page of a table (its root) in a database file
+    // with garbage, as a failing disk would; the file must not be open.
+    static void damageTablePage(const QString &file, const QString &table);
+    // MD5 of a file's bytes, to show that it was not touched.
+    static QByteArray checksum(const QString &file);
+
     // What was printed or previewed during the test.
     PrintRecorder &printer() { return m_printer; }
 
