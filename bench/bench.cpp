@@ -6,7 +6,7 @@
 //
 // --db keeps the generated database in FILE and reuses it on the next run
 // (it is made again when the sizes differ). --only runs the rows whose name
-// holds TEXT. --plans prints EXPLAIN QUERY PLAN of the hot statements.
+// holds TEXT (several: "a|b"). --plans prints EXPLAIN QUERY PLAN of the hot statements.
 #include "bench/measure.h"
 #include "bench/shopgenerator.h"
 
@@ -77,7 +77,16 @@ QList<Result> g_results;
 Options g_options;
 RawDatabase *g_raw = nullptr;
 
-bool wanted(const QString &operation) { return g_options.only.isEmpty() || operation.contains(g_options.only); }
+// --only "a|b": the rows whose name holds a or b.
+bool wanted(const QString &operation)
+{
+    if (g_options.only.isEmpty())
+        return true;
+    for (const QString &part : g_options.only.split(QLatin1Char('|'), Qt::SkipEmptyParts))
+        if (operation.contains(part))
+            return true;
+    return false;
+}
 
 // Times program runs (each returns its own time in ms) and the raw work.
 Result timeRow(const QString &operation, int runs, const std::function<double(int run)> &program,
@@ -244,65 +253,78 @@ void whenPainted(const QString &objectName, const std::function<void(QDialog *)>
 
 QString dateText(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 
+// The main window after the log-in, without the start-up reminders.
+void startMainWindow()
+{
+    MAIN = new TMAIN;
+    MAIN->StartupTimersEnabled = false;
+    loginform->acceptOperator(Database::AdministratorCode, QString());
+    Registry::createRunWindows();
+    MAIN->showMaximized();
+    Measure::settle(100);
+}
+
 // ---------------------------------------------------------------- the rows
 
 void loginRows()
 {
     const QString op = QStringLiteral("log-in → main window usable (birthday reminder shown)");
-    if (!wanted(op))
-        return;
     const QDate today = Clock::today();
-    Result r = timeRow(
-        op, g_options.runs,
-        [](int) {
-            // As after the log-in dialog: a fresh main window, the run
-            // windows, then the start-up timers open the reminder.
-            Registry::destroyRunWindows();
-            delete MAIN;
-            MAIN = new TMAIN;
-            Measure::settle(50);
-            double shownAt = -1;
-            struct Watch : QObject
-            {
-                double *shownAt;
-                bool eventFilter(QObject *o, QEvent *e) override
+    if (wanted(op)) {
+        Result r = timeRow(
+            op, g_options.runs,
+            [](int) {
+                // As after the log-in dialog: a fresh main window, the run
+                // windows, then the start-up timers open the reminder.
+                Registry::destroyRunWindows();
+                delete MAIN;
+                MAIN = new TMAIN;
+                Measure::settle(50);
+                double shownAt = -1;
+                struct Watch : QObject
                 {
-                    if (*shownAt < 0 && e->type() == QEvent::Paint && o->objectName() == QStringLiteral("shengri")) {
-                        auto *d = qobject_cast<QDialog *>(o);
-                        double *at = shownAt;
-                        *at = 0;
-                        QTimer::singleShot(0, d, [d, at] {
-                            *at = nowMs();
-                            d->reject();
-                        });
+                    double *shownAt;
+                    bool eventFilter(QObject *o, QEvent *e) override
+                    {
+                        if (*shownAt < 0 && e->type() == QEvent::Paint && o->objectName() == QStringLiteral("shengri")) {
+                            auto *d = qobject_cast<QDialog *>(o);
+                            double *at = shownAt;
+                            *at = 0;
+                            QTimer::singleShot(0, d, [d, at] {
+                                *at = nowMs();
+                                d->reject();
+                            });
+                        }
+                        return false;
                     }
-                    return false;
-                }
-            } watch;
-            watch.shownAt = &shownAt;
-            qApp->installEventFilter(&watch);
-            const double t0 = nowMs();
-            loginform->acceptOperator(Database::AdministratorCode, QString());
-            Registry::createRunWindows();
-            MAIN->showMaximized();
-            Measure::waitFor([&] { return shownAt > 0; });
-            qApp->removeEventFilter(&watch);
-            return shownAt - t0;
-        },
-        [today](int) {
-            g_raw->run(QStringLiteral("select * from 操作员 where 操作员=?"), {Database::AdministratorCode});
-            g_raw->run(QStringLiteral("select 1 from 生日短信记录 where 日期=?"), {dateText(today)});
-            g_raw->run(QStringLiteral("select 生日发 from 短信设置"));
-            g_raw->run(QStringLiteral("select * from 会员卡信息 where (生日类型='公历' and 会员生日 in (?)) or "
-                                      "(生日类型='农历' and 会员生日 in (?)) order by 会员卡号"),
-                       {Birthdays::solarKey(today), Birthdays::lunarKey(today)});
-        });
-    r.note = QStringLiteral("incl. the 100 ms start-up timer");
-    add(r, QStringLiteral("≤ 500 ms"), r.program <= 500);
+                } watch;
+                watch.shownAt = &shownAt;
+                qApp->installEventFilter(&watch);
+                const double t0 = nowMs();
+                loginform->acceptOperator(Database::AdministratorCode, QString());
+                Registry::createRunWindows();
+                MAIN->showMaximized();
+                Measure::waitFor([&] { return shownAt > 0; });
+                qApp->removeEventFilter(&watch);
+                return shownAt - t0;
+            },
+            [today](int) {
+                g_raw->run(QStringLiteral("select * from 操作员 where 操作员=?"), {Database::AdministratorCode});
+                g_raw->run(QStringLiteral("select 1 from 生日短信记录 where 日期=?"), {dateText(today)});
+                g_raw->run(QStringLiteral("select 生日发 from 短信设置"));
+                g_raw->run(QStringLiteral("select * from 会员卡信息 where (生日类型='公历' and 会员生日 in (?)) or "
+                                          "(生日类型='农历' and 会员生日 in (?)) order by 会员卡号"),
+                           {Birthdays::solarKey(today), Birthdays::lunarKey(today)});
+            });
+        r.note = QStringLiteral("incl. the 100 ms start-up timer");
+        add(r, QStringLiteral("≤ 500 ms"), r.program <= 500);
+    }
 
     const QString op2 = QStringLiteral("客户流失提醒 tab shown (lapsed customers, 6 months)");
     if (!wanted(op2))
         return;
+    if (!MAIN)
+        startMainWindow();
     Result l = timeRow(
         op2, g_options.runs,
         [](int) {
@@ -775,12 +797,8 @@ int main(int argc, char **argv)
     // Leave the birthday reminder closed from here on.
     if (MAIN)
         MAIN->StartupBirthdayReminder = false;
-    if (!MAIN) {
-        MAIN = new TMAIN;
-        loginform->acceptOperator(Database::AdministratorCode, QString());
-        Registry::createRunWindows();
-        MAIN->showMaximized();
-    }
+    if (!MAIN)
+        startMainWindow();
     Measure::settle(300);
     historyRows();
     memberListRows();
