@@ -44,6 +44,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -397,6 +398,10 @@ void memberListRows()
     const QString caption = QStringLiteral("会员档案管理");
     const QString order = QStringLiteral(" order by 起用日期,会员卡号");
     const QString op = caption + QStringLiteral(" first paint");
+    const QStringList rows = {op, QStringLiteral("quick search"), QStringLiteral("sort by title"),
+                              QStringLiteral("export all members")};
+    if (std::none_of(rows.begin(), rows.end(), [](const QString &row) { return wanted(row); }))
+        return;
     if (wanted(op)) {
         Result r = timeRow(
             op, g_options.runs,

@@ -42,8 +42,10 @@ double nowMs() { return clock().nsecsElapsed() / 1e6; }
 double settle(int quietMs)
 {
     double busy = 0;
-    double lastWork = nowMs();
-    while (nowMs() - lastWork < quietMs) {
+    const double start = nowMs();
+    double lastWork = start;
+    // A window that never falls quiet (an animation) ends the wait after a while.
+    while (nowMs() - lastWork < quietMs && nowMs() - start < 30000) {
         const double t = nowMs();
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
