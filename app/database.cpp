@@ -87,14 +87,28 @@ QString createSchema(QSqlDatabase db)
     return error.isEmpty() ? runStatements(db, splitScript(script)) : error;
 }
 
+QStringList upgradeStatements()
+{
+    QString error;
+    QStringList out;
+    for (const QString &stmt : splitScript(readScript(QStringLiteral(":/resources/schema.sql"), &error))) {
+        const QString simplified = stmt.simplified();
+        if (simplified.startsWith(QLatin1String("CREATE"), Qt::CaseInsensitive)
+            && simplified.contains(QLatin1String(" IF NOT EXISTS "), Qt::CaseInsensitive))
+            out << stmt;
+    }
+    return out;
+}
+
 QString addMissingIndexes(QSqlDatabase db)
 {
     QString error;
     const QString script = readScript(QStringLiteral(":/resources/schema.sql"), &error);
     if (!error.isEmpty())
         return error;
-    static const QRegularExpression createIndex(QStringLiteral("^CREATE\\s+(?:UNIQUE\\s+)?INDEX\\s+(\\S+)\\s"),
-                                                QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression createIndex(
+        QStringLiteral("^CREATE\\s+(?:UNIQUE\\s+)?INDEX\\s+(IF\\s+NOT\\s+EXISTS\\s+)?(\\S+)\\s"),
+        QRegularExpression::CaseInsensitiveOption);
     // Only what is missing: a database that has every index is not written
     // to (another copy of the program may be working in it).
     QStringList statements;
@@ -104,11 +118,13 @@ QString addMissingIndexes(QSqlDatabase db)
             continue;
         QSqlQuery q(db);
         q.prepare(QStringLiteral("select 1 from sqlite_master where type='index' and name=?"));
-        q.addBindValue(m.captured(1));
+        q.addBindValue(m.captured(2));
         if (!q.exec())
             return q.lastError().text();
         if (!q.next())
-            statements << stmt.left(m.capturedStart(1)) + QStringLiteral("IF NOT EXISTS ") + stmt.mid(m.capturedStart(1));
+            statements << (m.capturedLength(1) > 0 ? stmt
+                                                   : stmt.left(m.capturedStart(2)) + QStringLiteral("IF NOT EXISTS ") +
+                                                         stmt.mid(m.capturedStart(2)));
     }
     // One at a time: an index that cannot be made does not keep the others out.
     QStringList errors;
