@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QHash>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -189,6 +190,42 @@ QStringList upgradeStatements()
             out << stmt;
     }
     return out;
+}
+
+QString addMissingIndexes(QSqlDatabase db)
+{
+    QString error;
+    const QString script = readScript(QStringLiteral(":/resources/schema.sql"), &error);
+    if (!error.isEmpty())
+        return error;
+    static const QRegularExpression createIndex(
+        QStringLiteral("^CREATE\\s+(?:UNIQUE\\s+)?INDEX\\s+(IF\\s+NOT\\s+EXISTS\\s+)?(\\S+)\\s"),
+        QRegularExpression::CaseInsensitiveOption);
+    // Only what is missing: a database that has every index is not written
+    // to (another copy of the program may be working in it).
+    QStringList statements;
+    for (const QString &stmt : splitScript(script)) {
+        const QRegularExpressionMatch m = createIndex.match(stmt);
+        if (!m.hasMatch())
+            continue;
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("select 1 from sqlite_master where type='index' and name=?"));
+        q.addBindValue(m.captured(2));
+        if (!q.exec())
+            return q.lastError().text();
+        if (!q.next())
+            statements << (m.capturedLength(1) > 0 ? stmt
+                                                   : stmt.left(m.capturedStart(2)) + QStringLiteral("IF NOT EXISTS ") +
+                                                         stmt.mid(m.capturedStart(2)));
+    }
+    // One at a time: an index that cannot be made does not keep the others out.
+    QStringList errors;
+    for (const QString &stmt : std::as_const(statements)) {
+        const QString e = runStatements(db, {stmt});
+        if (!e.isEmpty())
+            errors << e;
+    }
+    return errors.join(QLatin1Char('\n'));
 }
 
 QStringList seedStatements()

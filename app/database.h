@@ -35,6 +35,10 @@ QString insertSeedRows(QSqlDatabase db);
 // after shops had their databases. Opening a database runs them, so an
 // existing shop's file gets them too.
 QStringList upgradeStatements();
+// Creates the schema's indexes that an older database of the program lacks
+// (a shop's file made before an index was added). Returns an error text,
+// empty on success; the database is usable either way, only slower.
+QString addMissingIndexes(QSqlDatabase db);
 // The seed rows' statements, the administrator's code filled in (the data
 // initialisation runs them inside its own transaction).
 QStringList seedStatements();

@@ -240,11 +240,14 @@ bool TDM1::open(const QString &file, QString *error)
     }
     if (!why.isEmpty())
         return fail(why);
-    // Indexes added since the shop's database was made; a damaged file is
-    // not written to. What fails here reports itself where it is needed.
-    if (m_damage.isEmpty())
+    // Tables and indexes added since the shop's database was made; a damaged
+    // file is not written to. Without them (a read-only file) the program
+    // still works; what needs a new table reports the error itself.
+    if (m_damage.isEmpty()) {
         for (const QString &stmt : Database::upgradeStatements())
             QSqlQuery(ADOConnection1()).exec(stmt);
+        Database::addMissingIndexes(ADOConnection1());
+    }
     return true;
 }
 
