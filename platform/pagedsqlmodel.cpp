@@ -163,7 +163,7 @@ QString PagedSqlModel::orderClause() const
         return m_baseOrder.isEmpty() ? QString() : QStringLiteral(" order by ") + m_baseOrder;
     QStringList terms;
     for (const SortKey &k : m_sortKeys)
-        terms.append(quoted(k.column) + QStringLiteral(" collate PINYIN")
+        terms.append(QStringLiteral("pinyin_key(%1)").arg(quoted(k.column))
                      + (k.order == Qt::DescendingOrder ? QStringLiteral(" desc") : QString()));
     return QStringLiteral(" order by ") + terms.join(QStringLiteral(", "));
 }
@@ -306,13 +306,13 @@ int PagedSqlModel::findRow(const QVariantList &values) const
         QVariantList lessBinds;
         if (k.order == Qt::AscendingOrder) {
             if (!v.isNull()) {
-                less = QStringLiteral("(%1 is null or %1 < ? collate PINYIN)").arg(c);
+                less = QStringLiteral("(%1 is null or pinyin_key(%1) < pinyin_key(?))").arg(c);
                 lessBinds << v;
             }
         } else if (v.isNull()) {
             less = QStringLiteral("%1 is not null").arg(c);
         } else {
-            less = QStringLiteral("%1 > ? collate PINYIN").arg(c);
+            less = QStringLiteral("pinyin_key(%1) > pinyin_key(?)").arg(c);
             lessBinds << v;
         }
         if (!less.isEmpty()) {

@@ -46,7 +46,8 @@ public:
     QSqlRecord record(int row) const;
     QVariant value(int row, int column) const;
 
-    // Orders the rows in SQL by the given columns, texts in pinyin order; an
+    // Orders the rows in SQL by the given columns, texts in pinyin order
+    // (the connection needs PinyinOrder::installCollation); an
     // empty list gives the statement's own order back. False with the
     // error text (the order is then unchanged).
     bool sortBy(const QList<SortKey> &keys, QString *error = nullptr);

@@ -7,6 +7,7 @@
 #include <QVarLengthArray>
 #include <cstring>
 #include <sqlite3.h>
+#include <unicode/ucol.h>
 
 namespace PinyinOrder {
 namespace {
@@ -52,6 +53,35 @@ bool allDigits(const char *s, int n)
         if (s[i] < '0' || s[i] > '9')
             return false;
     return n > 0;
+}
+
+// The collator compare() uses (Qt's QCollator sits on the same library with
+// these settings: Chinese, numbers by value, letter case ignored).
+UCollator *keyCollator()
+{
+    static UCollator *const collator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        UCollator *c = ucol_open("zh_CN", &status);
+        if (U_FAILURE(status))
+            return static_cast<UCollator *>(nullptr);
+        ucol_setAttribute(c, UCOL_NUMERIC_COLLATION, UCOL_ON, &status);
+        ucol_setAttribute(c, UCOL_STRENGTH, UCOL_SECONDARY, &status);
+        return c;
+    }();
+    return collator;
+}
+
+void sqliteKey(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    sqlite3_value *v = argv[0];
+    if (sqlite3_value_type(v) != SQLITE_TEXT) {
+        sqlite3_result_value(ctx, v);
+        return;
+    }
+    const auto *text = static_cast<const char16_t *>(sqlite3_value_text16(v));
+    const int units = sqlite3_value_bytes16(v) / 2;
+    const QByteArray key = sortKey(QStringView(text, units));
+    sqlite3_result_blob(ctx, key.constData(), int(key.size()), SQLITE_TRANSIENT);
 }
 
 int sqliteCollation(void *, int la, const void *a, int lb, const void *b)
@@ -101,13 +131,41 @@ int compareUtf8(const char *a, int la, const char *b, int lb)
     return compare(QStringView(x.constData(), x.size()), QStringView(y.constData(), y.size()));
 }
 
+QByteArray sortKey(QStringView s)
+{
+    QByteArray key(64 + s.size() * 8, Qt::Uninitialized);
+    UCollator *c = keyCollator();
+    int n = c ? ucol_getSortKey(c, reinterpret_cast<const UChar *>(s.utf16()), int(s.size()),
+                                reinterpret_cast<uint8_t *>(key.data()), int(key.size()))
+              : 0;
+    if (n > key.size()) {
+        key.resize(n);
+        n = ucol_getSortKey(c, reinterpret_cast<const UChar *>(s.utf16()), int(s.size()),
+                            reinterpret_cast<uint8_t *>(key.data()), int(key.size()));
+    }
+    // The key ends in a zero byte and holds none before it; the text's own
+    // code units follow (big-endian), so texts equal to the collator still
+    // come in a fixed order, as compare() has them.
+    key.resize(qMax(n, 0));
+    if (key.isEmpty() || key.back() != '\0')
+        key.append('\0');
+    for (QChar ch : s) {
+        key.append(char(ch.unicode() >> 8));
+        key.append(char(ch.unicode() & 0xFF));
+    }
+    return key;
+}
+
 bool installCollation(const QSqlDatabase &db)
 {
     const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
         return false;
     sqlite3 *h = *static_cast<sqlite3 *const *>(handle.data());
-    return h && sqlite3_create_collation_v2(h, "PINYIN", SQLITE_UTF8, nullptr, sqliteCollation, nullptr) == SQLITE_OK;
+    return h && sqlite3_create_collation_v2(h, "PINYIN", SQLITE_UTF8, nullptr, sqliteCollation, nullptr) == SQLITE_OK
+        && sqlite3_create_function_v2(h, "pinyin_key", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, sqliteKey,
+                                      nullptr, nullptr, nullptr)
+        == SQLITE_OK;
 }
 
 }  // namespace PinyinOrder

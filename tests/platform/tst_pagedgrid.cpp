@@ -93,6 +93,24 @@ private slots:
         }
     }
 
+    // The sort key's byte order is the collator's order, ties included.
+    void sortKeyOrderIsPinyinOrder()
+    {
+        const QStringList texts = {QStringLiteral("张三"), QStringLiteral("阿明"), QStringLiteral("李四"),
+                                   QStringLiteral("Bob"), QStringLiteral("bob"), QStringLiteral("BOB"),
+                                   QStringLiteral("a10"), QStringLiteral("a9"), QStringLiteral("007"),
+                                   QStringLiteral("7"), QStringLiteral("2024-1-5"), QStringLiteral("2024-01-05"),
+                                   QStringLiteral("重庆"), QStringLiteral("长沙"), QStringLiteral("银卡"),
+                                   QStringLiteral("金卡"), QString(), QStringLiteral(" "), QStringLiteral("会员 1"),
+                                   QStringLiteral("会员1"), QStringLiteral("𠀀")};
+        for (const QString &a : texts)
+            for (const QString &b : texts) {
+                const int byKey = PinyinOrder::sortKey(a).compare(PinyinOrder::sortKey(b));
+                const int byCollator = PinyinOrder::compare(a, b);
+                QVERIFY2((byKey > 0) - (byKey < 0) == (byCollator > 0) - (byCollator < 0), qPrintable(a + u'|' + b));
+            }
+    }
+
     void everyRowReachableWithBoundedPages()
     {
         PagedSqlModel m(m_db);
