@@ -1,6 +1,7 @@
 #include "app/database.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -84,6 +85,39 @@ QString createSchema(QSqlDatabase db)
     QString error;
     const QString script = readScript(QStringLiteral(":/resources/schema.sql"), &error);
     return error.isEmpty() ? runStatements(db, splitScript(script)) : error;
+}
+
+QString addMissingIndexes(QSqlDatabase db)
+{
+    QString error;
+    const QString script = readScript(QStringLiteral(":/resources/schema.sql"), &error);
+    if (!error.isEmpty())
+        return error;
+    static const QRegularExpression createIndex(QStringLiteral("^CREATE\\s+(?:UNIQUE\\s+)?INDEX\\s+(\\S+)\\s"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    // Only what is missing: a database that has every index is not written
+    // to (another copy of the program may be working in it).
+    QStringList statements;
+    for (const QString &stmt : splitScript(script)) {
+        const QRegularExpressionMatch m = createIndex.match(stmt);
+        if (!m.hasMatch())
+            continue;
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("select 1 from sqlite_master where type='index' and name=?"));
+        q.addBindValue(m.captured(1));
+        if (!q.exec())
+            return q.lastError().text();
+        if (!q.next())
+            statements << stmt.left(m.capturedStart(1)) + QStringLiteral("IF NOT EXISTS ") + stmt.mid(m.capturedStart(1));
+    }
+    // One at a time: an index that cannot be made does not keep the others out.
+    QStringList errors;
+    for (const QString &stmt : std::as_const(statements)) {
+        const QString e = runStatements(db, {stmt});
+        if (!e.isEmpty())
+            errors << e;
+    }
+    return errors.join(QLatin1Char('\n'));
 }
 
 QStringList seedStatements()

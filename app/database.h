@@ -22,6 +22,10 @@ QStringList splitScript(const QString &script);
 // never creates tables. Returns an error text, empty on success.
 QString createSchema(QSqlDatabase db);
 QString insertSeedRows(QSqlDatabase db);
+// Creates the schema's indexes that an older database of the program lacks
+// (a shop's file made before an index was added). Returns an error text,
+// empty on success; the database is usable either way, only slower.
+QString addMissingIndexes(QSqlDatabase db);
 // The seed rows' statements, the administrator's code filled in (the data
 // initialisation runs them inside its own transaction).
 QStringList seedStatements();

@@ -161,6 +161,9 @@ bool TDM1::open(const QString &file, QString *error)
         close();
         return fail(e.text);
     }
+    // A shop's database made before an index was added gets it now; without
+    // it (a read-only file) the program still works, only slower.
+    Database::addMissingIndexes(ADOConnection1());
     return true;
 }
 

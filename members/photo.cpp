@@ -36,15 +36,57 @@ bool isSafeCardNumber(const QString &cardNumber)
     return true;
 }
 
+std::optional<QStringList> caseSpellings(const QString &name, int limit)
+{
+    QList<qsizetype> letters;
+    for (qsizetype i = 0; i < name.size(); ++i)
+        if (name.at(i).toUpper() != name.at(i).toLower())
+            letters << i;
+    if (letters.size() >= 31 || (1LL << letters.size()) > limit)
+        return std::nullopt;
+    QStringList out;
+    for (qint64 mask = 0; mask < (1LL << letters.size()); ++mask) {
+        QString s = name;
+        for (qsizetype b = 0; b < letters.size(); ++b) {
+            const QChar c = s.at(letters.at(b));
+            // Bit set: the other case of the letter as written.
+            if (mask & (1LL << b))
+                s[letters.at(b)] = c.isUpper() ? c.toLower() : c.toUpper();
+        }
+        out << s;
+    }
+    return out;
+}
+
 QString find(const QString &cardNumber)
 {
     if (!isSafeCardNumber(cardNumber))
         return QString();
-    const QString exact = QDir(folder()).filePath(fileName(cardNumber));
-    if (QFileInfo(exact).isFile())
-        return exact;
-    const QStringList found = photosOf(cardNumber);
-    return found.isEmpty() ? QString() : found.first();
+    // A shop keeps thousands of photos: ask for the few spellings the name
+    // can have instead of listing the folder at every look-up. The two the
+    // program writes (".JPG" chosen, ".jpg" camera) come first.
+    const QString wanted = fileName(cardNumber);
+    const std::optional<QStringList> spellings = caseSpellings(wanted, 256);
+    if (!spellings) {
+        const QStringList found = photosOf(cardNumber);
+        return found.isEmpty() ? QString() : found.first();
+    }
+    const QDir dir(folder());
+    const QString first[] = {wanted, cardNumber + QStringLiteral(".jpg")};
+    auto at = [&dir](const QString &name) {
+        const QString path = dir.filePath(name);
+        return QFileInfo(path).isFile() ? path : QString();
+    };
+    for (const QString &name : first)
+        if (const QString path = at(name); !path.isEmpty())
+            return path;
+    for (const QString &name : *spellings) {
+        if (name == first[0] || name == first[1])
+            continue;
+        if (const QString path = at(name); !path.isEmpty())
+            return path;
+    }
+    return QString();
 }
 
 bool store(const QString &cardNumber, const QString &sourceFile)

@@ -3,6 +3,8 @@
 // memberphoto of the program folder. Names match regardless of letter case
 // (the camera writes ".jpg", a chosen file is stored as ".JPG").
 #include <QString>
+#include <QStringList>
+#include <optional>
 
 namespace MemberPhoto {
 
@@ -14,6 +16,9 @@ bool isSafeCardNumber(const QString &cardNumber);
 // The photo file of a card, whatever the letter case of its name; empty when
 // there is none or the card number is not safe.
 QString find(const QString &cardNumber);
+// Every spelling of a file name in upper and lower case letters, the name as
+// written first; no value when there would be more than limit of them.
+std::optional<QStringList> caseSpellings(const QString &name, int limit);
 // Copies a chosen picture to memberphoto/<card>.JPG (the folder is created
 // when missing), replacing the card's earlier photo. False when the card
 // number is not safe or the copy failed; an earlier photo then stays.

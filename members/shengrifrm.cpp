@@ -12,6 +12,7 @@
 #include "platform/textutil.h"
 #include "sms/sender.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -136,6 +137,13 @@ Tshengri::Tshengri(QWidget *parent)
     // Typed or picked month counts; the list filled by the program does not count.
     connect(ComboBox1, &QComboBox::activated, this, &Tshengri::QueryLapsedCustomers);
     connect(ComboBox1->lineEdit(), &QLineEdit::textEdited, this, &Tshengri::QueryLapsedCustomers);
+    // The lapsed-customer list reads every purchase ever made: it is made
+    // when its tab is first looked at, not at every showing (the reminder
+    // opens right after the log-in).
+    connect(RzPageControl1, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index == RzPageControl1->indexOf(DBGridEh2->parentWidget()))
+            ensureLapsedList();
+    });
 }
 
 void Tshengri::showEvent(QShowEvent *e)
@@ -158,8 +166,10 @@ void Tshengri::FormShow()
             ComboBox1->addItem(QString::number(m));
         ComboBox1->setCurrentIndex(5);
     }
-    QueryLapsedCustomers();
+    // The six-month list is made again when its tab is shown.
+    m_lapsedListStale = true;
     RzPageControl1->setCurrentIndex(0);
+    DM1->query(QStringLiteral("ADOQuery24"))->close();
 }
 
 void Tshengri::queryBirthdays(int days)
@@ -175,7 +185,17 @@ void Tshengri::BitBtn6Click() { queryBirthdays(1); }
 void Tshengri::BitBtn1Click() { queryBirthdays(3); }
 void Tshengri::BitBtn2Click() { queryBirthdays(5); }
 void Tshengri::BitBtn5Click() { ExportGridToFile(this, DBGridEh1, QStringLiteral("会员生日提醒")); }
-void Tshengri::BitBtn4Click() { ExportGridToFile(this, DBGridEh2, QStringLiteral("客户流失提醒")); }
+void Tshengri::BitBtn4Click()
+{
+    ensureLapsedList();
+    ExportGridToFile(this, DBGridEh2, QStringLiteral("客户流失提醒"));
+}
+
+void Tshengri::ensureLapsedList()
+{
+    if (m_lapsedListStale)
+        QueryLapsedCustomers();
+}
 
 void Tshengri::QueryLapsedCustomers()
 {
@@ -184,10 +204,13 @@ void Tshengri::QueryLapsedCustomers()
     const int months = Text::trim(ComboBox1->currentText()).toInt(&ok);
     if (!ok)
         return;
+    m_lapsedListStale = false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         Birthdays::queryLapsedCustomers(Birthdays::lapsedCutOff(Clock::today(), months));
     } catch (const DbError &) {
     }
+    QApplication::restoreOverrideCursor();
 }
 
 void Tshengri::SpeedButton1Click()

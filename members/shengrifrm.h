@@ -26,6 +26,8 @@ public:
     void BitBtn5Click();  // EXCEL
     void BitBtn4Click();  // 导出到EXCEL
     void QueryLapsedCustomers();
+    // Runs the lapsed-customer query unless it ran since the last showing.
+    void ensureLapsedList();
     // The birthday greeting of the day (also run by the start-up timer).
     void SpeedButton1Click();
 
@@ -46,6 +48,7 @@ protected:
 
 private:
     void queryBirthdays(int days);
+    bool m_lapsedListStale = true;
 };
 
 extern Tshengri *shengri;

@@ -337,8 +337,13 @@ void SaleOrReturnWindow::fillRemarkList()
     const QString typed = ComboBox1->currentText();
     QStringList remarks;
     try {
-        for (const QSqlRecord &r : DM1->rows(QStringLiteral("select distinct 备注 from 流水记录 where ifnull(备注,'')<>'' "
-                                                            "order by 备注 collate PINYIN")))
+        // Every distinct remark, found by stepping from one remark to the next
+        // in the remark index: the cost grows with the remarks, not the ledger.
+        for (const QSqlRecord &r : DM1->rows(QStringLiteral(
+                 "with recursive remark(text) as (select min(备注) from 流水记录 where 备注 > '' "
+                 "union all select (select min(备注) from 流水记录 where 备注 > remark.text) from remark "
+                 "where remark.text is not null) "
+                 "select text from remark where text is not null order by text collate PINYIN")))
             remarks << r.value(0).toString();
     } catch (const DbError &) {
     }

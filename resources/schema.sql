@@ -25,6 +25,14 @@ CREATE TABLE 会员卡信息 (
 CREATE UNIQUE INDEX 会员卡信息_会员卡号 ON 会员卡信息(会员卡号);
 CREATE INDEX 会员卡信息_会员生日 ON 会员卡信息(会员生日);
 CREATE INDEX 会员卡信息_卡类别 ON 会员卡信息(卡类别);
+-- The member list's order, and the details the duplicate prompts look for.
+CREATE INDEX 会员卡信息_起用日期 ON 会员卡信息(起用日期, 会员卡号);
+CREATE INDEX 会员卡信息_会员姓名 ON 会员卡信息(会员姓名);
+CREATE INDEX 会员卡信息_身份证号 ON 会员卡信息(身份证号);
+CREATE INDEX 会员卡信息_固定电话 ON 会员卡信息(固定电话);
+CREATE INDEX 会员卡信息_手机 ON 会员卡信息(手机);
+CREATE INDEX 会员卡信息_QQ ON 会员卡信息(QQ);
+CREATE INDEX 会员卡信息_微信 ON 会员卡信息(微信);
 
 CREATE TABLE 卡类别 (
   卡类别 TEXT NOT NULL COLLATE NOCASE,
@@ -59,7 +67,10 @@ CREATE TABLE 流水记录 (
 );
 CREATE UNIQUE INDEX 流水记录_编号 ON 流水记录(编号);
 CREATE INDEX 流水记录_会员卡号 ON 流水记录(会员卡号);
-CREATE INDEX 流水记录_日期 ON 流水记录(日期);
+-- The histories list by date and card number; the remark list of the sale
+-- and return windows walks the distinct remarks.
+CREATE INDEX 流水记录_日期_会员卡号 ON 流水记录(日期, 会员卡号);
+CREATE INDEX 流水记录_备注 ON 流水记录(备注);
 
 CREATE TABLE 消费记录 (
   编号 TEXT,
@@ -79,8 +90,10 @@ CREATE TABLE 消费记录 (
   备注 TEXT
 );
 CREATE INDEX 消费记录_编号 ON 消费记录(编号);
-CREATE INDEX 消费记录_会员卡号 ON 消费记录(会员卡号);
-CREATE INDEX 消费记录_日期 ON 消费记录(日期);
+-- Card number and name first: each customer's last purchase (the lapsed
+-- customers) and the totals per member read it in group order.
+CREATE INDEX 消费记录_会员卡号_会员姓名 ON 消费记录(会员卡号, 会员姓名, 日期);
+CREATE INDEX 消费记录_日期_会员卡号 ON 消费记录(日期, 会员卡号);
 
 CREATE TABLE 口头挂失记录 (
   会员卡号 TEXT COLLATE NOCASE,

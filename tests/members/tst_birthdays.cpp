@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QtTest>
 
 namespace {
@@ -194,6 +195,41 @@ private slots:
         MAIN->StartupBirthdayReminder = false;
         MAIN->Timer1Timer();  // the same day again: no second greeting
         QCOMPARE(gateway.calls().size(), 1);
+    }
+
+    void lapsedListMadeWhenItsTabIsShown()
+    {
+        TestProgram program;
+        program.startAsAdministrator();
+        auto buy = [](const char *card, const char *date) {
+            DM1->exec(QStringLiteral("insert into 消费记录 (会员卡号, 会员姓名, 日期) values (?,?,?)"),
+                      {QString::fromUtf8(card), QString::fromUtf8(card), QString::fromUtf8(date)});
+        };
+        buy("A", "2026-01-05");
+        buy("B", "2026-11-30");
+        // Rows of the lapsed list: before the tab, after it, after a further
+        // purchase with the tab shown again, and at the next showing.
+        QList<int> rows;
+        auto lapsed = [] { return shengri->DBGridEh2->rowCount(); };
+        QTimer::singleShot(0, [&] {
+            rows << lapsed();
+            shengri->RzPageControl1->setCurrentIndex(1);
+            rows << lapsed();
+            buy("C", "2025-12-01");
+            shengri->RzPageControl1->setCurrentIndex(0);
+            shengri->RzPageControl1->setCurrentIndex(1);
+            rows << lapsed();
+            shengri->BitBtn3->click();
+        });
+        MAIN->click(QStringLiteral("N42"));
+        QTimer::singleShot(0, [&] {
+            rows << lapsed();
+            shengri->RzPageControl1->setCurrentIndex(1);
+            rows << lapsed();
+            shengri->BitBtn3->click();
+        });
+        MAIN->click(QStringLiteral("N42"));
+        QCOMPARE(rows, (QList<int>{0, 1, 1, 0, 2}));
     }
 };
 

@@ -66,6 +66,42 @@ private slots:
         QCOMPARE(MemberPhoto::isSafeCardNumber(card), safe);
     }
 
+    void photoFoundInAnyLetterCase_data()
+    {
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<QString>("file");  // as it lies in the folder
+        QTest::newRow("digits, camera") << "10001" << "10001.jpg";
+        QTest::newRow("digits, mixed extension") << "10001" << "10001.jPg";
+        QTest::newRow("letters in the number") << "vip7" << "VIP7.Jpg";
+        QTest::newRow("full-width letters") << "ＡＢ1" << "ａｂ1.JPG";
+        // Too many spellings to ask for one by one: the folder is listed.
+        QTest::newRow("long letter number") << "abcdefghij" << "ABCDEfghij.jpg";
+    }
+
+    void photoFoundInAnyLetterCase()
+    {
+        QFETCH(QString, card);
+        QFETCH(QString, file);
+        TestProgram program;
+        for (const QString &name : {file, QStringLiteral("other.JPG")}) {
+            QFile f(program.path(QStringLiteral("memberphoto/") + name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QCOMPARE(MemberPhoto::find(card), program.path(QStringLiteral("memberphoto/") + file));
+        QCOMPARE(MemberPhoto::find(card + QStringLiteral("0")), QString());
+    }
+
+    void caseSpellings()
+    {
+        const auto digits = MemberPhoto::caseSpellings(QStringLiteral("123.JPG"), 256);
+        QVERIFY(digits.has_value());
+        QCOMPARE(digits->size(), 8);
+        QCOMPARE(digits->first(), QStringLiteral("123.JPG"));
+        QVERIFY(digits->contains(QStringLiteral("123.jpg")) && digits->contains(QStringLiteral("123.jPg")));
+        QCOMPARE(MemberPhoto::caseSpellings(QStringLiteral("会员.JPG"), 256)->size(), 8);
+        QVERIFY(!MemberPhoto::caseSpellings(QStringLiteral("abcdef.JPG"), 256).has_value());
+    }
+
     void photoNamesIgnoreCase()
     {
         TestProgram program;

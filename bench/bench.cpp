@@ -1,0 +1,802 @@
+// Benchmark of a big shop: generates one, then times the windows and look-ups
+// of the program against the same statements run through SQLite alone.
+//
+//   build/bench/huiyuanjifen_bench [--members N] [--ledger N] [--consumption N]
+//       [--photos N] [--runs N] [--db FILE] [--only TEXT] [--plans]
+//
+// --db keeps the generated database in FILE and reuses it on the next run
+// (it is made again when the sizes differ). --only runs the rows whose name
+// holds TEXT. --plans prints EXPLAIN QUERY PLAN of the hot statements.
+#include "bench/measure.h"
+#include "bench/shopgenerator.h"
+
+#include "app/database.h"
+#include "app/dm1frm.h"
+#include "app/login.h"
+#include "app/mainfrm.h"
+#include "app/registry.h"
+#include "app/startup.h"
+#include "members/birthdays.h"
+#include "members/lookuppanel.h"
+#include "members/photo.h"
+#include "platform/clock.h"
+#include "platform/gridexport.h"
+#include "platform/msgbox.h"
+#include "platform/programfolder.h"
+#include "points/Unit2.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+#include <optional>
+
+using Measure::nowMs;
+
+namespace {
+
+struct Options
+{
+    ShopSize size;
+    int runs = 5;
+    QString keptDatabase;
+    QString only;
+    bool plans = false;
+};
+
+// One line of the table.
+struct Result
+{
+    QString operation;
+    double program = -1;  // ms (or MB for the memory rows)
+    double raw = -1;      // ms
+    double peakMb = 0;    // peak resident size during the runs
+    double growthMb = 0;  // largest rise over the size before a run
+    QString budget;
+    std::optional<bool> met;
+    QString note;
+};
+
+QList<Result> g_results;
+Options g_options;
+RawDatabase *g_raw = nullptr;
+
+bool wanted(const QString &operation) { return g_options.only.isEmpty() || operation.contains(g_options.only); }
+
+// Times program runs (each returns its own time in ms) and the raw work.
+Result timeRow(const QString &operation, int runs, const std::function<double(int run)> &program,
+               const std::function<void(int run)> &raw)
+{
+    Result r;
+    r.operation = operation;
+    QList<double> times, rawTimes;
+    for (int i = 0; i < runs; ++i) {
+        Measure::settle(50);
+        Measure::trimHeap();
+        const double before = Measure::rssMb();
+        Measure::resetPeak();
+        times << program(i);
+        r.peakMb = qMax(r.peakMb, Measure::peakMb());
+        r.growthMb = qMax(r.growthMb, Measure::peakMb() - before);
+    }
+    if (raw) {
+        for (int i = 0; i < runs; ++i) {
+            const double t = nowMs();
+            raw(i);
+            rawTimes << nowMs() - t;
+        }
+        r.raw = Measure::median(rawTimes);
+    }
+    r.program = Measure::median(times);
+    std::fprintf(stderr, "  %s: %.1f ms\n", operation.toUtf8().constData(), r.program);
+    return r;
+}
+
+void add(Result r, const QString &budget, std::optional<bool> met)
+{
+    r.budget = budget;
+    r.met = met;
+    g_results << r;
+}
+
+// Time of work the program does synchronously plus what the event loop does
+// after it until the window is quiet.
+double timed(const std::function<void()> &work, int quietMs = 150)
+{
+    const double t = nowMs();
+    work();
+    const double sync = nowMs() - t;
+    return sync + Measure::settle(quietMs);
+}
+
+QMdiSubWindow *subWindow(const QString &caption)
+{
+    for (QMdiSubWindow *s : MAIN->mdiArea()->subWindowList())
+        if (s->widget() && s->widget()->windowTitle() == caption)
+            return s;
+    return nullptr;
+}
+
+void closeChild(const QString &caption)
+{
+    if (QMdiSubWindow *s = subWindow(caption)) {
+        s->close();
+        Measure::settle(50);
+    }
+}
+
+QWidget *openChild(const QString &item, const QString &caption)
+{
+    if (!subWindow(caption)) {
+        MAIN->click(item);
+        Measure::settle(100);
+    }
+    QMdiSubWindow *s = subWindow(caption);
+    return s ? s->widget() : nullptr;
+}
+
+// Closes the work window and times its opening from the menu.
+double reopenChild(const QString &item, const QString &caption)
+{
+    closeChild(caption);
+    Measure::trimHeap();
+    return timed([&] { MAIN->click(item); }, 300);
+}
+
+template <class W>
+W *child(QWidget *w, const char *name)
+{
+    W *found = w ? w->findChild<W *>(QString::fromLatin1(name)) : nullptr;
+    if (!found)
+        std::fprintf(stderr, "bench: no control %s\n", name);
+    return found;
+}
+
+QPushButton *buttonWithText(QWidget *w, const QString &text)
+{
+    for (QPushButton *b : w->findChildren<QPushButton *>())
+        if (b->text() == text)
+            return b;
+    return nullptr;
+}
+
+// A click on the column title with this text, as the mouse makes it.
+bool clickTitle(QWidget *w, const QString &title)
+{
+    for (QTableView *v : w->findChildren<QTableView *>()) {
+        QHeaderView *h = v->horizontalHeader();
+        if (!v->isVisible() || !v->model())
+            continue;
+        for (int c = 0; c < h->count(); ++c) {
+            if (v->model()->headerData(c, Qt::Horizontal).toString() != title)
+                continue;
+            v->scrollTo(v->model()->index(0, c));
+            const QPoint at(h->sectionViewportPosition(c) + h->sectionSize(c) / 2, h->height() / 2);
+            QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, at);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Typing as an operator does: keys for ASCII, the input method's commit
+// for Chinese.
+void type(QWidget *w, const QString &text)
+{
+    for (QChar c : text) {
+        if (c.unicode() < 128) {
+            QTest::keyClick(w, char(c.unicode()));
+        } else {
+            QInputMethodEvent e;
+            e.setCommitString(QString(c));
+            QApplication::sendEvent(w, &e);
+        }
+    }
+}
+
+// Runs trigger, which opens a modal window; once that window has painted,
+// runs inside on it and closes it.
+void whenPainted(const QString &objectName, const std::function<void(QDialog *)> &inside,
+                 const std::function<void()> &trigger)
+{
+    struct Hook : QObject
+    {
+        QString name;
+        std::function<void(QDialog *)> inside;
+        bool fired = false;
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (!fired && e->type() == QEvent::Paint && o->objectName() == name) {
+                if (auto *d = qobject_cast<QDialog *>(o)) {
+                    fired = true;
+                    auto fn = inside;
+                    QTimer::singleShot(0, d, [d, fn] {
+                        fn(d);
+                        d->reject();
+                    });
+                }
+            }
+            return false;
+        }
+    } hook;
+    hook.name = objectName;
+    hook.inside = inside;
+    qApp->installEventFilter(&hook);
+    trigger();
+    qApp->removeEventFilter(&hook);
+}
+
+QString dateText(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+
+// ---------------------------------------------------------------- the rows
+
+void loginRows()
+{
+    const QString op = QStringLiteral("log-in → main window usable (birthday reminder shown)");
+    if (!wanted(op))
+        return;
+    const QDate today = Clock::today();
+    Result r = timeRow(
+        op, g_options.runs,
+        [](int) {
+            // As after the log-in dialog: a fresh main window, the run
+            // windows, then the start-up timers open the reminder.
+            Registry::destroyRunWindows();
+            delete MAIN;
+            MAIN = new TMAIN;
+            Measure::settle(50);
+            double shownAt = -1;
+            struct Watch : QObject
+            {
+                double *shownAt;
+                bool eventFilter(QObject *o, QEvent *e) override
+                {
+                    if (*shownAt < 0 && e->type() == QEvent::Paint && o->objectName() == QStringLiteral("shengri")) {
+                        auto *d = qobject_cast<QDialog *>(o);
+                        double *at = shownAt;
+                        *at = 0;
+                        QTimer::singleShot(0, d, [d, at] {
+                            *at = nowMs();
+                            d->reject();
+                        });
+                    }
+                    return false;
+                }
+            } watch;
+            watch.shownAt = &shownAt;
+            qApp->installEventFilter(&watch);
+            const double t0 = nowMs();
+            loginform->acceptOperator(Database::AdministratorCode, QString());
+            Registry::createRunWindows();
+            MAIN->showMaximized();
+            Measure::waitFor([&] { return shownAt > 0; });
+            qApp->removeEventFilter(&watch);
+            return shownAt - t0;
+        },
+        [today](int) {
+            g_raw->run(QStringLiteral("select * from 操作员 where 操作员=?"), {Database::AdministratorCode});
+            g_raw->run(QStringLiteral("select 1 from 生日短信记录 where 日期=?"), {dateText(today)});
+            g_raw->run(QStringLiteral("select 生日发 from 短信设置"));
+            g_raw->run(QStringLiteral("select * from 会员卡信息 where (生日类型='公历' and 会员生日 in (?)) or "
+                                      "(生日类型='农历' and 会员生日 in (?)) order by 会员卡号"),
+                       {Birthdays::solarKey(today), Birthdays::lunarKey(today)});
+        });
+    r.note = QStringLiteral("incl. the 100 ms start-up timer");
+    add(r, QStringLiteral("≤ 500 ms"), r.program <= 500);
+
+    const QString op2 = QStringLiteral("客户流失提醒 tab shown (lapsed customers, 6 months)");
+    if (!wanted(op2))
+        return;
+    Result l = timeRow(
+        op2, g_options.runs,
+        [](int) {
+            double took = -1;
+            whenPainted(
+                QStringLiteral("shengri"),
+                [&took](QDialog *d) {
+                    auto *tabs = d->findChild<QTabWidget *>(QStringLiteral("RzPageControl1"));
+                    took = timed([tabs] { tabs->setCurrentIndex(1); }, 100);
+                },
+                [] { MAIN->click(QStringLiteral("N42")); });
+            return took;
+        },
+        [today](int) {
+            g_raw->run(QStringLiteral("select * from (select max(日期) as 最大日期, 会员卡号, 会员姓名 from 消费记录 "
+                                      "group by 会员卡号, 会员姓名) where 最大日期 < ? order by 最大日期"),
+                       {dateText(today.addMonths(-6))});
+        });
+    add(l, QStringLiteral("busy cursor, off the log-in"), std::nullopt);
+}
+
+void historyRows()
+{
+    struct H
+    {
+        const char *item, *caption, *table, *fields, *queryButton, *label;
+        double monthBudget;
+    };
+    const QDate today = Clock::today();
+    const QDate from = QDate(today.year(), today.month(), 1).addMonths(-1);
+    const QDate to = from.addMonths(1).addDays(-1);
+    for (const H &h : {H{"N39", "会员积分增减历史记录", "流水记录", "*", "开始查询", "ledger"},
+                       H{"N43", "查询会员消费记录", "消费记录", "rowid, *", "开始查询", "consumption"}}) {
+        const QString caption = QString::fromUtf8(h.caption);
+        const QString all = QStringLiteral("select %1 from %2 order by 日期,会员卡号")
+                                .arg(QString::fromUtf8(h.fields), QString::fromUtf8(h.table));
+        const QString op = caption + QStringLiteral(" opens (whole ") + QString::fromLatin1(h.label) + QStringLiteral(")");
+        if (wanted(op)) {
+            Result r = timeRow(
+                op, g_options.runs,
+                [&](int) { return reopenChild(QString::fromLatin1(h.item), caption); },
+                [&](int) { g_raw->run(all); });
+            add(r, QStringLiteral("≤ 300 ms, ≤ +50 MB"), r.program <= 300 && r.growthMb <= 50);
+        }
+        const QString op2 = QStringLiteral("one month in ") + caption;
+        if (wanted(op2)) {
+            QWidget *w = openChild(QString::fromLatin1(h.item), caption);
+            Result r = timeRow(
+                op2, g_options.runs,
+                [&](int) {
+                    child<QDateEdit>(w, "DateTimePicker1")->setDate(from);
+                    child<QDateEdit>(w, "DateTimePicker2")->setDate(to);
+                    child<QCheckBox>(w, "CheckBox1")->setChecked(false);
+                    QPushButton *query = buttonWithText(w, QString::fromUtf8(h.queryButton));
+                    return timed([query] { query->click(); }, 300);
+                },
+                [&](int) {
+                    g_raw->run(QStringLiteral("select %1 from %2 where 日期 between ? and ? order by 日期,会员卡号")
+                                   .arg(QString::fromUtf8(h.fields), QString::fromUtf8(h.table)),
+                               {dateText(from), dateText(to)});
+                });
+            add(r, QStringLiteral("≤ 100 ms"), r.program <= 100);
+        }
+        closeChild(caption);
+    }
+}
+
+void memberListRows()
+{
+    const QString caption = QStringLiteral("会员档案管理");
+    const QString order = QStringLiteral(" order by 起用日期,会员卡号");
+    const QString op = caption + QStringLiteral(" first paint");
+    if (wanted(op)) {
+        Result r = timeRow(
+            op, g_options.runs,
+            [&](int) { return reopenChild(QStringLiteral("N29"), caption); },
+            [&](int) { g_raw->run(QStringLiteral("select * from 会员卡信息") + order); });
+        add(r, QStringLiteral("≤ 300 ms"), r.program <= 300);
+    }
+
+    QWidget *w = openChild(QStringLiteral("N29"), caption);
+    if (!w)
+        return;
+    auto *fields = child<QComboBox>(w, "ComboBox3");
+    auto *edit = child<QLineEdit>(w, "Edit7");
+    auto useField = [&](const QString &field) {
+        const int i = fields->findText(field);
+        fields->setCurrentIndex(i);
+        emit fields->activated(i);
+        edit->clear();
+        Measure::settle(700);
+        edit->setFocus();
+    };
+    struct Key
+    {
+        const char *field, *before, *typed;
+    };
+    for (const Key &k : {Key{"手机", "", "1"}, Key{"手机", "1", "3"}, Key{"会员姓名", "", "王"}}) {
+        const QString text = QString::fromUtf8(k.before) + QString::fromUtf8(k.typed);
+        const QString op2 = QStringLiteral("quick search %1 \"%2\"").arg(QString::fromUtf8(k.field), text);
+        if (!wanted(op2))
+            continue;
+        Result r = timeRow(
+            op2, g_options.runs,
+            [&](int) {
+                useField(QString::fromUtf8(k.field));
+                if (*k.before) {
+                    type(edit, QString::fromUtf8(k.before));
+                    Measure::settle(700);
+                }
+                // The pause after the key is waiting, not work: only the
+                // window thread's busy time counts.
+                return timed([&] { type(edit, QString::fromUtf8(k.typed)); }, 700);
+            },
+            [&](int) {
+                g_raw->run(QStringLiteral("select * from 会员卡信息 where %1 like ? escape '\\'").arg(QString::fromUtf8(k.field)) +
+                               order,
+                           {QStringLiteral("%") + text + QStringLiteral("%")});
+            });
+        add(r, QStringLiteral("≤ 50 ms per key"), r.program <= 50);
+    }
+    useField(QStringLiteral("会员卡号"));
+    if (QPushButton *showAll = child<QPushButton>(w, "BitBtn7"))
+        showAll->click();
+    Measure::settle(300);
+
+    struct Sort
+    {
+        const char *title, *orderBy;
+    };
+    for (const Sort &s : {Sort{"会员姓名", "会员姓名 collate PINYIN"}, Sort{"积分", "积分"}}) {
+        const QString op3 = QStringLiteral("sort by title %1, all members").arg(QString::fromUtf8(s.title));
+        if (!wanted(op3))
+            continue;
+        Result r = timeRow(
+            op3, g_options.runs,
+            [&](int) { return timed([&] { clickTitle(w, QString::fromUtf8(s.title)); }, 300); },
+            [&](int) { g_raw->run(QStringLiteral("select * from 会员卡信息 order by ") + QString::fromUtf8(s.orderBy)); });
+        r.note = QStringLiteral("raw: ORDER BY over the same rows");
+        add(r, QStringLiteral("≤ 1.5× raw"), r.raw > 0 && r.program <= 1.5 * r.raw);
+    }
+
+    const QString op4 = QStringLiteral("export all members as .xls");
+    if (wanted(op4)) {
+        const QString file = ProgramFolder::file(QStringLiteral("bench-export.xls"));
+        GridExport::setSaveDialog([file](QWidget *, const QString &, const QString &) {
+            return std::optional<GridExport::SaveChoice>(GridExport::SaveChoice{file, 5});
+        });
+        bool written = true;
+        Result r = timeRow(
+            op4, qMin(g_options.runs, 3),
+            [&](int) {
+                QFile::remove(file);
+                const double t = timed([&] { child<QPushButton>(w, "BitBtn6")->click(); }, 300);
+                written = written && QFileInfo(file).size() > 0;
+                return t;
+            },
+            [&](int) { g_raw->run(QStringLiteral("select * from 会员卡信息") + order); });
+        GridExport::setSaveDialog({});
+        if (!written)
+            r.note = QStringLiteral("no file written");
+        add(r, QStringLiteral("≤ 2500 ms, file written"), written && r.program <= 2500);
+    }
+    closeChild(caption);
+}
+
+void saleWindowRows()
+{
+    MAIN->click(QStringLiteral("N35"));
+    Measure::settle(200);
+    SaleOrReturnWindow *sale = nullptr;
+    for (QMdiSubWindow *s : MAIN->mdiArea()->subWindowList())
+        if ((sale = qobject_cast<SaleOrReturnWindow *>(s->widget())))
+            break;
+    if (!sale) {
+        std::fprintf(stderr, "bench: the sale window did not open\n");
+        return;
+    }
+    // Members without a photo.
+    QStringList cards;
+    for (int i = 0; cards.size() < 200 && i < g_options.size.members; i += 7)
+        if (!ShopGenerator::hasPhoto(i, g_options.size))
+            cards << ShopGenerator::cardNumber(i);
+    if (cards.isEmpty())
+        return;
+    const int lookups = qMax(30, g_options.runs);
+
+    const QString op = QStringLiteral("card look-up in the sale window, member without a photo");
+    if (wanted(op)) {
+        MemberLookupPanel *panel = sale->panel();
+        Result r = timeRow(
+            op, lookups,
+            [&](int run) {
+                panel->cardBox()->setText(cards.at(run % cards.size()));
+                const double t = nowMs();
+                panel->LoadMemberCard();
+                return nowMs() - t;
+            },
+            [&](int run) {
+                const QString card = cards.at(run % cards.size());
+                g_raw->run(QStringLiteral("select 旧卡号 from 挂失记录 where 旧卡号 = ?"), {card});
+                g_raw->run(QStringLiteral("select * from 会员卡信息 where 会员卡号 = ?"), {card});
+                g_raw->run(QStringLiteral("select 卡类别 from 卡类别 where 卡类别 = ?"), {QStringLiteral("普通卡")});
+                g_raw->run(QStringLiteral("select count(*), sum(增减积分) from 流水记录 where 会员卡号=? and 增减原因 in (?, ?)"),
+                           {card, QStringLiteral("会员消费-增加积分"), QStringLiteral("退/货减少积分")});
+                g_raw->run(QStringLiteral("select 商品 from 消费记录 where 会员卡号=? and 增减原因=? "
+                                          "order by 日期 desc, rowid desc limit 1"),
+                           {card, QStringLiteral("会员消费-增加积分")});
+                QFileInfo::exists(ProgramFolder::file(QStringLiteral("memberphoto/")) + card + QStringLiteral(".JPG"));
+            });
+        add(r, QStringLiteral("≤ 1 ms"), r.program <= 1);
+        Measure::settle(100);
+    }
+    const QString op2 = QStringLiteral("photo look-up alone, member without a photo");
+    if (wanted(op2)) {
+        Result r = timeRow(
+            op2, lookups,
+            [&](int run) {
+                const double t = nowMs();
+                MemberPhoto::find(cards.at(run % cards.size()));
+                return nowMs() - t;
+            },
+            [&](int run) {
+                QFileInfo::exists(ProgramFolder::file(QStringLiteral("memberphoto/")) + cards.at(run % cards.size()) +
+                                  QStringLiteral(".JPG"));
+            });
+        r.note = QStringLiteral("raw: one stat of the exact name");
+        add(r, QStringLiteral("≤ 1 ms"), r.program <= 1);
+    }
+
+    const QString op3 = QStringLiteral("sale remark drop-down, each click");
+    if (wanted(op3)) {
+        QComboBox *remarks = sale->ComboBox1;
+        Result r = timeRow(
+            op3, qMax(10, g_options.runs),
+            [&](int) {
+                const double t = timed([&] { QTest::mousePress(remarks, Qt::LeftButton); }, 50);
+                QTest::mouseRelease(remarks, Qt::LeftButton);
+                remarks->hidePopup();
+                return t;
+            },
+            [&](int) {
+                g_raw->run(QStringLiteral("select distinct 备注 from 流水记录 where ifnull(备注,'')<>'' "
+                                          "order by 备注 collate PINYIN"));
+            });
+        r.note = QStringLiteral("raw: DISTINCT over the ledger");
+        add(r, QStringLiteral("≤ 20 ms"), r.program <= 20);
+    }
+    closeChild(sale->windowTitle());
+}
+
+void memoryRows()
+{
+    const QString op = QStringLiteral("memory, every work window open");
+    if (!wanted(op))
+        return;
+    Measure::settle(100);
+    Measure::trimHeap();
+    const double before = Measure::rssMb();
+    Measure::resetPeak();
+    const char *items[] = {"N29", "N31", "N35", "N36", "N37", "N39", "N43"};
+    for (const char *item : items) {
+        MAIN->click(QString::fromLatin1(item));
+        Measure::settle(200);
+    }
+    Result r;
+    r.operation = op;
+    r.program = Measure::peakMb();
+    r.peakMb = r.program;
+    r.growthMb = r.program - before;
+    r.note = QStringLiteral("MB, peak resident size");
+    add(r, QStringLiteral("≤ 400 MB"), r.program <= 400);
+
+    for (QMdiSubWindow *s : MAIN->mdiArea()->subWindowList())
+        s->close();
+    Measure::settle(300);
+    Measure::trimHeap();
+    Result c;
+    c.operation = QStringLiteral("memory after closing them");
+    c.program = Measure::rssMb();
+    c.peakMb = c.program;
+    c.growthMb = c.program - before;
+    c.note = QStringLiteral("MB resident; before opening: %1 MB").arg(before, 0, 'f', 0);
+    add(c, QStringLiteral("freed (≤ +50 MB)"), c.program - before <= 50);
+}
+
+// Pads to a width in terminal columns (Chinese characters take two).
+QString pad(const QString &text, int width)
+{
+    int columns = 0;
+    for (QChar c : text)
+        columns += c.unicode() >= 0x1100 ? 2 : 1;
+    return text + QString(qMax(0, width - columns), QLatin1Char(' '));
+}
+
+void printPlans()
+{
+    const QDate today = Clock::today();
+    const QString t = dateText(today);
+    struct P
+    {
+        const char *what;
+        QString sql;
+        QVariantList binds;
+    };
+    const QList<P> plans = {
+        {"birthdays", QStringLiteral("select * from 会员卡信息 where (生日类型='公历' and 会员生日 in (?)) or "
+                                     "(生日类型='农历' and 会员生日 in (?)) order by 会员卡号"),
+         {QStringLiteral("1-1"), QStringLiteral("1-1")}},
+        {"lapsed customers", QStringLiteral("select * from (select max(日期) as 最大日期, 会员卡号, 会员姓名 from 消费记录 "
+                                            "group by 会员卡号, 会员姓名) where 最大日期 < ? order by 最大日期"),
+         {t}},
+        {"member list", QStringLiteral("select * from 会员卡信息 order by 起用日期,会员卡号"), {}},
+        {"duplicate 手机", QStringLiteral("select 会员卡号, 会员姓名 from 会员卡信息 where 手机=? order by rowid"), {t}},
+        {"duplicate 身份证号", QStringLiteral("select 会员卡号, 会员姓名 from 会员卡信息 where 身份证号=? and 身份证号<>? order by rowid"),
+         {t, t}},
+        {"duplicate 会员姓名", QStringLiteral("select 会员卡号, 会员姓名 from 会员卡信息 where 会员姓名=? order by rowid"), {t}},
+        {"duplicate QQ", QStringLiteral("select 会员卡号, 会员姓名 from 会员卡信息 where QQ=? order by rowid"), {t}},
+        {"remark list", QStringLiteral("with recursive r(v) as (select min(备注) from 流水记录 where 备注>'' union all "
+                                       "select (select min(备注) from 流水记录 where 备注>r.v) from r where r.v is not null) "
+                                       "select v from r where v is not null"),
+         {}},
+        {"card look-up", QStringLiteral("select * from 会员卡信息 where 会员卡号 = ?"), {t}},
+        {"replaced card", QStringLiteral("select 旧卡号 from 挂失记录 where 旧卡号 = ?"), {t}},
+        {"sale history count", QStringLiteral("select count(*), sum(增减积分) from 流水记录 where 会员卡号=? and 增减原因 in (?, ?)"),
+         {t, t, t}},
+        {"last goods", QStringLiteral("select 商品 from 消费记录 where 会员卡号=? and 增减原因=? order by 日期 desc, rowid desc limit 1"),
+         {t, t}},
+        {"ledger whole", QStringLiteral("select * from 流水记录 order by 日期,会员卡号"), {}},
+        {"ledger month", QStringLiteral("select * from 流水记录 where 日期 between ? and ? order by 日期,会员卡号"), {t, t}},
+        {"ledger of a card", QStringLiteral("select * from 流水记录 where 会员卡号=? order by 日期,会员卡号"), {t}},
+        {"consumption whole", QStringLiteral("select rowid, * from 消费记录 order by 日期,会员卡号"), {}},
+        {"consumption month", QStringLiteral("select rowid, * from 消费记录 where 日期 between ? and ? order by 日期,会员卡号"),
+         {t, t}},
+        {"totals per member", QStringLiteral("select 会员卡号,会员姓名,sum(消费金额) as 消费总金额 from 消费记录 "
+                                             "group by 会员卡号,会员姓名"),
+         {}},
+        {"next serial", QStringLiteral("select max(编号) from 流水记录"), {}},
+    };
+    std::printf("\nEXPLAIN QUERY PLAN of the hot statements:\n");
+    for (const P &p : plans)
+        std::printf("  %s %s\n", pad(QString::fromUtf8(p.what), 20).toUtf8().constData(),
+                    g_raw->plan(p.sql, p.binds).toUtf8().constData());
+}
+
+void printTable()
+{
+    std::printf("\n%s %10s %9s %7s %14s  %s\n", pad(QStringLiteral("operation"), 58).toUtf8().constData(), "program",
+                "raw ms", "ratio", "peak MB (+MB)", "budget");
+    for (const Result &r : std::as_const(g_results)) {
+        const QString ratio = r.raw > 0 && r.program >= 0 ? QString::number(r.program / r.raw, 'f', 2) : QStringLiteral("-");
+        const QString raw = r.raw >= 0 ? QString::number(r.raw, 'f', 1) : QStringLiteral("-");
+        const QString mark = !r.met ? QString() : *r.met ? QStringLiteral("ok") : QStringLiteral("OVER");
+        std::printf("%s %10.1f %9s %7s %7.0f (+%4.0f)  %s %-4s %s\n", pad(r.operation, 58).toUtf8().constData(),
+                    r.program, raw.toUtf8().constData(), ratio.toUtf8().constData(), r.peakMb, r.growthMb,
+                    pad(r.budget, 24).toUtf8().constData(), mark.toUtf8().constData(), r.note.toUtf8().constData());
+    }
+}
+
+bool parse(const QStringList &args)
+{
+    for (int i = 1; i < args.size(); ++i) {
+        const QString a = args.at(i);
+        auto next = [&]() -> QString { return i + 1 < args.size() ? args.at(++i) : QString(); };
+        bool ok = true;
+        if (a == QStringLiteral("--members"))
+            g_options.size.members = next().toInt(&ok);
+        else if (a == QStringLiteral("--ledger"))
+            g_options.size.ledgerRows = next().toInt(&ok);
+        else if (a == QStringLiteral("--consumption"))
+            g_options.size.consumptionRows = next().toInt(&ok);
+        else if (a == QStringLiteral("--photos"))
+            g_options.size.photos = next().toInt(&ok);
+        else if (a == QStringLiteral("--runs"))
+            g_options.runs = qMax(1, next().toInt(&ok));
+        else if (a == QStringLiteral("--db"))
+            g_options.keptDatabase = next();
+        else if (a == QStringLiteral("--only"))
+            g_options.only = next();
+        else if (a == QStringLiteral("--plans"))
+            g_options.plans = true;
+        else
+            ok = false;
+        if (!ok) {
+            std::fprintf(stderr, "usage: %s [--members N] [--ledger N] [--consumption N] [--photos N] [--runs N] "
+                                 "[--db FILE] [--only TEXT] [--plans]\n",
+                         args.value(0).toUtf8().constData());
+            return false;
+        }
+    }
+    return true;
+}
+
+QString sizeTag(const ShopSize &s)
+{
+    return QStringLiteral("%1/%2/%3").arg(s.members).arg(s.ledgerRows).arg(s.consumptionRows);
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (!parse(app.arguments()))
+        return 2;
+
+    QTemporaryDir folder;
+    ProgramFolder::setPath(folder.path());
+    QDir(folder.path()).mkpath(QStringLiteral("database"));
+    QDir(folder.path()).mkpath(QStringLiteral("backup"));
+    // Start-up reminders as a shop that wants the birthday reminder; no
+    // resolution hint and no stock alert in the way.
+    {
+        QFile ini(ProgramFolder::file(QStringLiteral("myini.ini")));
+        ini.open(QIODevice::WriteOnly);
+        ini.write("[程序参数]\n提醒=1\n提醒1=0\n分辨率提示=已\n");
+    }
+
+    const QDate today = QDate::currentDate();
+    const QString programDb = TDM1::databasePath();
+    QString source = g_options.keptDatabase.isEmpty() ? programDb : QFileInfo(g_options.keptDatabase).absoluteFilePath();
+    const QString tagFile = source + QStringLiteral(".size");
+    const bool reuse = !g_options.keptDatabase.isEmpty() && QFileInfo::exists(source) && [&] {
+        QFile f(tagFile);
+        return f.open(QIODevice::ReadOnly) && QString::fromUtf8(f.readAll()) == sizeTag(g_options.size) + dateText(today);
+    }();
+    double t = nowMs();
+    if (!reuse) {
+        std::fprintf(stderr, "generating %d members, %d ledger rows, %d consumption rows...\n", g_options.size.members,
+                     g_options.size.ledgerRows, g_options.size.consumptionRows);
+        const QString error = ShopGenerator::generate(source, g_options.size, today);
+        if (!error.isEmpty()) {
+            std::fprintf(stderr, "generation failed: %s\n", error.toUtf8().constData());
+            return 1;
+        }
+        QFile f(tagFile);
+        if (!g_options.keptDatabase.isEmpty() && f.open(QIODevice::WriteOnly))
+            f.write((sizeTag(g_options.size) + dateText(today)).toUtf8());
+        std::fprintf(stderr, "generated in %.1f s\n", (nowMs() - t) / 1000);
+    }
+    if (source != programDb && !QFile::link(source, programDb)) {
+        std::fprintf(stderr, "cannot link %s\n", programDb.toUtf8().constData());
+        return 1;
+    }
+    t = nowMs();
+    const QString photoError = ShopGenerator::writePhotos(ProgramFolder::file(QStringLiteral("memberphoto")), g_options.size);
+    if (!photoError.isEmpty()) {
+        std::fprintf(stderr, "%s\n", photoError.toUtf8().constData());
+        return 1;
+    }
+    std::fprintf(stderr, "%d photos written in %.1f s\n", g_options.size.photos, (nowMs() - t) / 1000);
+
+    Msg::setTestMode(true);
+    DM1 = new TDM1;
+    QString error;
+    if (!DM1->open(programDb, &error)) {
+        std::fprintf(stderr, "cannot open the database: %s\n", error.toUtf8().constData());
+        return 1;
+    }
+    loginform = new Tloginform;
+    RawDatabase raw(programDb);
+    g_raw = &raw;
+    // Warm the page cache once, as a shop's machine has it after a while.
+    raw.run(QStringLiteral("select count(*) from 流水记录"));
+    raw.run(QStringLiteral("select count(*) from 消费记录"));
+
+    loginRows();
+    // Leave the birthday reminder closed from here on.
+    if (MAIN)
+        MAIN->StartupBirthdayReminder = false;
+    if (!MAIN) {
+        MAIN = new TMAIN;
+        loginform->acceptOperator(Database::AdministratorCode, QString());
+        Registry::createRunWindows();
+        MAIN->showMaximized();
+    }
+    Measure::settle(300);
+    historyRows();
+    memberListRows();
+    saleWindowRows();
+    memoryRows();
+
+    std::printf("shop: %d members, %d ledger rows, %d consumption rows, %d photos; medians of %d runs "
+                "(look-ups: 30 or more)\n",
+                g_options.size.members, g_options.size.ledgerRows, g_options.size.consumptionRows,
+                g_options.size.photos, g_options.runs);
+    printTable();
+    if (g_options.plans)
+        printPlans();
+    std::fflush(stdout);
+
+    g_raw = nullptr;
+    endProgram();
+    return 0;
+}

@@ -1,0 +1,104 @@
+// The indexes of the database: an older shop's file gets the ones it lacks,
+// and the statements that big shops run often find theirs.
+#include "app/database.h"
+#include "app/dm1frm.h"
+#include "tests/support/fixture.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QtTest>
+
+namespace {
+QStringList indexNames()
+{
+    QStringList names;
+    for (const QSqlRecord &r : DM1->rows(QStringLiteral("select name from sqlite_master where type='index' "
+                                                        "and sql is not null order by name")))
+        names << r.value(0).toString();
+    return names;
+}
+
+// The steps of EXPLAIN QUERY PLAN, joined.
+QString plan(const QString &sql, const QVariantList &binds)
+{
+    QStringList steps;
+    for (const QSqlRecord &r : DM1->rows(QStringLiteral("explain query plan ") + sql, binds))
+        steps << r.value(3).toString();
+    return steps.join(QStringLiteral("; "));
+}
+}  // namespace
+
+class IndexesTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void olderDatabaseGetsTheMissingIndexes()
+    {
+        TestProgram program;
+        program.openDatabase();
+        const QStringList all = indexNames();
+        DM1->close();
+        const QStringList dropped = {QStringLiteral("消费记录_会员卡号_会员姓名"), QStringLiteral("会员卡信息_手机"),
+                                     QStringLiteral("流水记录_备注")};
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("older"));
+            db.setDatabaseName(program.databasePath());
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            for (const QString &name : dropped)
+                QVERIFY(q.exec(QStringLiteral("drop index ") + name));
+            // Rows the new indexes must take in.
+            QVERIFY(q.exec(QStringLiteral("insert into 消费记录 (会员卡号, 会员姓名, 日期) values ('A', '甲', '2026-01-05')")));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("older"));
+        program.openDatabase();
+        QCOMPARE(indexNames(), all);
+        QCOMPARE(DM1->scalar(QStringLiteral("select count(*) from 消费记录 where 会员卡号='a'")).toInt(), 1);
+    }
+
+    void hotStatementsUseTheirIndexes_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("binds");
+        QTest::addColumn<QString>("step");  // a step the plan must hold
+        QTest::newRow("lapsed customers")
+            << "select * from (select max(日期) as 最大日期, 会员卡号, 会员姓名 from 消费记录 group by 会员卡号, 会员姓名) "
+               "where 最大日期 < ? order by 最大日期"
+            << 1 << "SCAN 消费记录 USING COVERING INDEX 消费记录_会员卡号_会员姓名";
+        QTest::newRow("member list order") << "select * from 会员卡信息 order by 起用日期,会员卡号" << 0
+                                           << "SCAN 会员卡信息 USING INDEX 会员卡信息_起用日期";
+        QTest::newRow("duplicate mobile") << "select 会员卡号, 会员姓名 from 会员卡信息 where 手机=? and 手机<>? order by rowid"
+                                          << 2 << "SEARCH 会员卡信息 USING INDEX 会员卡信息_手机 (手机=?)";
+        QTest::newRow("duplicate id number") << "select 会员卡号, 会员姓名 from 会员卡信息 where 身份证号=? order by rowid"
+                                             << 1 << "SEARCH 会员卡信息 USING INDEX 会员卡信息_身份证号 (身份证号=?)";
+        QTest::newRow("remark list")
+            << "with recursive remark(text) as (select min(备注) from 流水记录 where 备注 > '' union all "
+               "select (select min(备注) from 流水记录 where 备注 > remark.text) from remark where remark.text is not null) "
+               "select text from remark where text is not null"
+            << 0 << "SEARCH 流水记录 USING COVERING INDEX 流水记录_备注 (备注>?)";
+        QTest::newRow("history in order") << "select * from 流水记录 order by 日期,会员卡号" << 0
+                                          << "SCAN 流水记录 USING INDEX 流水记录_日期_会员卡号";
+        QTest::newRow("consumption of a month")
+            << "select rowid, * from 消费记录 where 日期 between ? and ? order by 日期,会员卡号" << 2
+            << "SEARCH 消费记录 USING INDEX 消费记录_日期_会员卡号 (日期>? AND 日期<?)";
+    }
+
+    void hotStatementsUseTheirIndexes()
+    {
+        QFETCH(QString, sql);
+        QFETCH(int, binds);
+        QFETCH(QString, step);
+        TestProgram program;
+        program.openDatabase();
+        const QString p = plan(sql, QVariantList(binds, QStringLiteral("x")));
+        QVERIFY2(p.contains(step), qPrintable(p));
+        // Whatever is read in index order is not sorted again.
+        QVERIFY2(!p.contains(QStringLiteral("TEMP B-TREE FOR GROUP BY")), qPrintable(p));
+        if (!sql.contains(QStringLiteral("order by 最大日期")))
+            QVERIFY2(!p.contains(QStringLiteral("TEMP B-TREE")), qPrintable(p));
+    }
+};
+
+QTEST_MAIN(IndexesTest)
+#include "tst_indexes.moc"
