@@ -262,7 +262,7 @@ bool PagedSqlModel::sortBy(const QList<SortKey> &keys, QString *error)
     for (const SortKey &k : keys)
         if (m_fields.indexOf(k.column) < 0) {
             if (error)
-                *error = k.column;
+                *error = QStringLiteral("没有这一列：") + k.column;
             return false;
         }
     const QList<SortKey> before = m_sortKeys;
