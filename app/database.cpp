@@ -100,7 +100,8 @@ QString addMissingIndexes(QSqlDatabase db)
     QStringList statements;
     for (const QString &stmt : splitScript(script)) {
         const QRegularExpressionMatch m = createIndex.match(stmt);
-        if (!m.hasMatch())
+        // "IF NOT EXISTS" statements already run at every opening.
+        if (!m.hasMatch() || stmt.contains(QLatin1String("IF NOT EXISTS"), Qt::CaseInsensitive))
             continue;
         QSqlQuery q(db);
         q.prepare(QStringLiteral("select 1 from sqlite_master where type='index' and name=?"));
@@ -118,6 +119,19 @@ QString addMissingIndexes(QSqlDatabase db)
             errors << e;
     }
     return errors.join(QLatin1Char('\n'));
+}
+
+QStringList upgradeStatements()
+{
+    QString error;
+    QStringList out;
+    for (const QString &stmt : splitScript(readScript(QStringLiteral(":/resources/schema.sql"), &error))) {
+        const QString simplified = stmt.simplified();
+        if (simplified.startsWith(QLatin1String("CREATE"), Qt::CaseInsensitive)
+            && simplified.contains(QLatin1String(" IF NOT EXISTS "), Qt::CaseInsensitive))
+            out << stmt;
+    }
+    return out;
 }
 
 QStringList seedStatements()

@@ -26,6 +26,10 @@ QString insertSeedRows(QSqlDatabase db);
 // (a shop's file made before an index was added). Returns an error text,
 // empty on success; the database is usable either way, only slower.
 QString addMissingIndexes(QSqlDatabase db);
+// The schema's statements written "CREATE ... IF NOT EXISTS": tables added
+// after shops had their databases. Opening a database runs them, so an
+// existing shop's file gets them too.
+QStringList upgradeStatements();
 // The seed rows' statements, the administrator's code filled in (the data
 // initialisation runs them inside its own transaction).
 QStringList seedStatements();

@@ -161,6 +161,10 @@ bool TDM1::open(const QString &file, QString *error)
         close();
         return fail(e.text);
     }
+    // Tables added since the shop's database was made. A file that cannot
+    // take them (read only) still opens; what needs them reports the error.
+    for (const QString &stmt : Database::upgradeStatements())
+        QSqlQuery(ADOConnection1()).exec(stmt);
     // A shop's database made before an index was added gets it now; without
     // it (a read-only file) the program still works, only slower.
     Database::addMissingIndexes(ADOConnection1());
