@@ -86,6 +86,9 @@ QString rtfEscape(const QString &s)
     return out;
 }
 
+// Rows measured for the column widths of RTF and Excel files.
+constexpr int WidthSample = 1000;
+
 void widen(QList<int> *widths, const QVariantList &line)
 {
     for (int c = 0; c < line.size(); ++c) {
@@ -228,13 +231,12 @@ bool writeRtf(LineWriter &w, const GridTable &t)
 {
     // Column widths from the titles, the footer and the first rows; the
     // rows are not held whole.
-    constexpr int Sample = 1000;
     QList<int> widths;
     widen(&widths, titleLine(t));
     widen(&widths, t.footer);
     t.forEachRow([&widths, n = 0](const QVariantList &row) mutable {
         widen(&widths, row);
-        return ++n < Sample;
+        return ++n < WidthSample;
     });
     // The font name in the code page the header declares (宋体 in GBK).
     QString fontName;
@@ -297,6 +299,7 @@ bool writeXls(QIODevice *out, const GridTable &t, const QString &title, const Pr
     QList<int> widths;
     const QVariantList titles = titleLine(t);
     widen(&widths, titles);
+    widen(&widths, t.footer);
     QString why;
     // A full worksheet goes on in a new one that starts with the title line.
     auto startSheet = [&] {
@@ -304,12 +307,16 @@ bool writeXls(QIODevice *out, const GridTable &t, const QString &title, const Pr
         return book.addRow(titles, true, &why);
     };
     LineWriter w(out, progress, &why);
+    int measured = 0;
     const bool ok = w.lines(t, [&](const QVariantList &line, bool first) {
         if (first)
             return startSheet();
         if (book.rowsInSheet() >= Xls::MaxRows && !startSheet())
             return false;
-        widen(&widths, line);
+        // Column widths from the first rows, as for RTF: measuring every
+        // cell of a big table costs more than writing it.
+        if (measured++ < WidthSample)
+            widen(&widths, line);
         return book.addRow(line, false, &why);
     });
     if (!ok) {
