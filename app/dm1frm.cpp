@@ -6,10 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSignalBlocker>
-#include <QSqlDriver>
 #include <QSqlError>
-#include <sqlite3.h>
 
 TDM1 *DM1 = nullptr;
 
@@ -64,7 +61,7 @@ QString dbErrorText(const QSqlError &e)
 // ---------------------------------------------------------------- SharedQuery
 
 SharedQuery::SharedQuery(const QString &name, QSqlDatabase db, QObject *parent)
-    : QSqlQueryModel(parent), m_name(name), m_db(db)
+    : PagedSqlModel(db, parent), m_name(name)
 {
 }
 
@@ -84,21 +81,16 @@ static QSqlQuery run(QSqlDatabase db, const QString &sql, const QVariantList &bi
 
 void SharedQuery::open(const QString &sql, const QVariantList &binds)
 {
-    QSqlQuery q = run(m_db, sql, binds, false);
+    QString error;
+    if (!openSql(sql, binds, &error)) {
+        // A failed statement leaves the list empty.
+        m_current = -1;
+        emit reopened();
+        emit currentRowChanged(-1);
+        throw DbError{error};
+    }
     m_sql = sql;
     m_binds = binds;
-    // One reset for the whole load: views rebuild once, not once for every
-    // batch of fetched rows.
-    beginResetModel();
-    setQuery(std::move(q));
-    {
-        const QSignalBlocker quiet(this);
-        while (canFetchMore())
-            fetchMore();
-    }
-    endResetModel();
-    if (lastError().isValid())
-        throw DbError{dbErrorText(lastError())};
     m_current = rowCount() > 0 ? 0 : -1;
     emit reopened();
     emit currentRowChanged(m_current);
@@ -116,7 +108,7 @@ void SharedQuery::reopen()
 
 void SharedQuery::close()
 {
-    clear();
+    clearRows();
     m_current = -1;
     emit reopened();
     emit currentRowChanged(-1);
@@ -148,18 +140,12 @@ QString SharedQuery::text(const QString &column, int row) const
 
 // ---------------------------------------------------------------------- TDM1
 
-static int pinyinCollation(void *, int la, const void *a, int lb, const void *b)
-{
-    const QString sa = QString::fromUtf8(static_cast<const char *>(a), la);
-    const QString sb = QString::fromUtf8(static_cast<const char *>(b), lb);
-    return PinyinOrder::compare(sa, sb);
-}
-
 TDM1::TDM1(QObject *parent)
     : QObject(parent)
 {
     static int counter = 0;
     m_connection = QStringLiteral("ADOConnection1-%1").arg(++counter);
+    PagedSqlModel::setErrorText(dbErrorText);
 }
 
 TDM1::~TDM1()
@@ -227,12 +213,7 @@ bool TDM1::open(const QString &file, QString *error)
         db.setDatabaseName(file);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
         if (db.open()) {
-            const QVariant handle = db.driver()->handle();
-            if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
-                sqlite3 *h = *static_cast<sqlite3 *const *>(handle.data());
-                if (h)
-                    sqlite3_create_collation_v2(h, "PINYIN", SQLITE_UTF8, nullptr, pinyinCollation, nullptr);
-            }
+            PinyinOrder::installCollation(db);
             why = checkOpened(db, file, &m_damage);
         } else {
             why = dbErrorText(db.lastError());

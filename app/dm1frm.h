@@ -1,11 +1,12 @@
 #pragma once
 // The data module: the one database connection, the save pattern and the
 // named queries that windows share.
+#include "platform/pagedsqlmodel.h"
+
 #include <QHash>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <QVariant>
 #include <functional>
@@ -24,16 +25,16 @@ struct DbError
 // database's own text on the next line.
 QString dbErrorText(const QSqlError &e);
 
-// A named query shared between windows (ADOQuery5 and friends): a model with
-// all rows loaded and a current row.
-class SharedQuery : public QSqlQueryModel
+// A named query shared between windows (ADOQuery5 and friends): a model of
+// its rows, fetched as they are shown, and a current row.
+class SharedQuery : public PagedSqlModel
 {
     Q_OBJECT
 public:
     SharedQuery(const QString &name, QSqlDatabase db, QObject *parent = nullptr);
 
     QString name() const { return m_name; }
-    // Runs a SELECT with bound values and loads every row; throws DbError.
+    // Runs a SELECT with bound values; throws DbError.
     void open(const QString &sql, const QVariantList &binds = {});
     // Runs the last statement again, keeping the current row where possible.
     void reopen();
@@ -55,7 +56,6 @@ signals:
 
 private:
     QString m_name;
-    QSqlDatabase m_db;
     QString m_sql;
     QVariantList m_binds;
     int m_current = -1;

@@ -24,6 +24,7 @@
 #include <QSqlDatabase>
 #include <QSqlRecord>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -209,7 +210,12 @@ Txinhuiyuan::Txinhuiyuan(QWidget *parent)
     layout->addWidget(navBox);
     layout->addWidget(listBox, 1);
 
-    connect(Edit7, &QLineEdit::textChanged, this, &Txinhuiyuan::Edit7Change);
+    searchPause = new QTimer(this);
+    searchPause->setObjectName(QStringLiteral("searchPause"));
+    searchPause->setSingleShot(true);
+    searchPause->setInterval(250);
+    connect(searchPause, &QTimer::timeout, this, &Txinhuiyuan::Edit7Change);
+    connect(Edit7, &QLineEdit::textChanged, searchPause, qOverload<>(&QTimer::start));
     connect(ComboBox3, &QComboBox::activated, this, &Txinhuiyuan::ComboBox3Select);
     connect(BitBtn7, &QPushButton::clicked, this, &Txinhuiyuan::BitBtn7Click);
     connect(BitBtn1, &QPushButton::clicked, this, &Txinhuiyuan::BitBtn1Click);
@@ -260,6 +266,7 @@ void Txinhuiyuan::ComboBox3Select(int index)
 
 void Txinhuiyuan::Edit7Change()
 {
+    searchPause->stop();
     QString listText = Text::trim(ComboBox3->currentText());
     if (listText == QStringLiteral("会员类型")) {
         listText = QStringLiteral("卡类别");

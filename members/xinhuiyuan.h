@@ -13,6 +13,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QTimer;
 class QToolButton;
 class SharedQuery;
 
@@ -61,6 +62,8 @@ public:
     QComboBox *ComboBox3 = nullptr;
     QLabel *Label10 = nullptr;
     QLineEdit *Edit7 = nullptr;
+    // Runs the quick search once the typing pauses, not for every key.
+    QTimer *searchPause = nullptr;
     QPushButton *BitBtn7 = nullptr;
     QPushButton *BitBtn1 = nullptr;
     QPushButton *BitBtn2 = nullptr;

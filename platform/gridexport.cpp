@@ -6,11 +6,24 @@
 #include "platform/textutil.h"
 #include "platform/xlswriter.h"
 
+#include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QProgressDialog>
 #include <QSaveFile>
 #include <QStringEncoder>
+
+bool GridTable::forEachRow(const RowVisitor &visit) const
+{
+    if (readRows)
+        return readRows(visit);
+    for (const QVariantList &row : rows)
+        if (!visit(row))
+            break;
+    return true;
+}
 
 namespace GridExport {
 namespace {
@@ -43,20 +56,6 @@ QByteArray gb18030(const QString &s)
     return enc.encode(s);
 }
 
-// Every line of the file: titles, rows, footer.
-QList<QVariantList> allLines(const GridTable &t)
-{
-    QList<QVariantList> lines;
-    QVariantList titles;
-    for (const QString &s : t.titles)
-        titles.append(s);
-    lines.append(titles);
-    lines.append(t.rows);
-    if (!t.footer.isEmpty())
-        lines.append(t.footer);
-    return lines;
-}
-
 // Width of a text in character cells (Chinese characters take two).
 int displayWidth(const QString &s)
 {
@@ -64,33 +63,6 @@ int displayWidth(const QString &s)
     for (QChar c : s)
         w += c.unicode() >= 0x1100 ? 2 : 1;
     return w;
-}
-
-QList<int> columnWidths(const QList<QVariantList> &lines)
-{
-    QList<int> widths;
-    for (const QVariantList &line : lines) {
-        for (int c = 0; c < line.size(); ++c) {
-            if (widths.size() <= c)
-                widths.append(0);
-            widths[c] = qMax(widths[c], displayWidth(cellText(line.at(c))));
-        }
-    }
-    return widths;
-}
-
-// Lines of cells joined by a separator, lines by CR LF (none after the
-// last), encoded GB18030.
-QByteArray delimited(const GridTable &t, QChar separator, const std::function<QString(QString)> &cell)
-{
-    QStringList lines;
-    for (const QVariantList &line : allLines(t)) {
-        QStringList cells;
-        for (const QVariant &v : line)
-            cells.append(cell(cellText(v)));
-        lines.append(cells.join(separator));
-    }
-    return gb18030(lines.join(QStringLiteral("\r\n")));
 }
 
 QString rtfEscape(const QString &s)
@@ -113,6 +85,252 @@ QString rtfEscape(const QString &s)
     }
     return out;
 }
+
+// Rows measured for the column widths of RTF and Excel files.
+constexpr int WidthSample = 1000;
+
+void widen(QList<int> *widths, const QVariantList &line)
+{
+    for (int c = 0; c < line.size(); ++c) {
+        if (widths->size() <= c)
+            widths->append(0);
+        (*widths)[c] = qMax(widths->at(c), displayWidth(cellText(line.at(c))));
+    }
+}
+
+QVariantList titleLine(const GridTable &t)
+{
+    QVariantList titles;
+    for (const QString &s : t.titles)
+        titles.append(s);
+    return titles;
+}
+
+// Writes every line (titles, rows, footer) through `line`; counts the rows
+// for the progress and stops when it asks to. The error says why it stopped
+// (empty: the user cancelled).
+class LineWriter
+{
+public:
+    LineWriter(QIODevice *out, const Progress &progress, QString *error)
+        : m_out(out), m_progress(progress), m_error(error)
+    {
+    }
+
+    bool put(const QByteArray &bytes)
+    {
+        if (m_out->write(bytes) == bytes.size())
+            return true;
+        return fail(m_out->errorString());
+    }
+    bool fail(const QString &why)
+    {
+        if (m_error)
+            *m_error = why;
+        return false;
+    }
+    bool lines(const GridTable &t, const std::function<bool(const QVariantList &, bool first)> &line)
+    {
+        if (!line(titleLine(t), true))
+            return false;
+        bool failed = false, stopped = false;
+        qint64 done = 0;
+        const bool read = t.forEachRow([&](const QVariantList &row) {
+            if (!line(row, false)) {
+                failed = true;
+                return false;
+            }
+            if (m_progress && ++done % 500 == 0 && !m_progress(done)) {
+                stopped = true;
+                return false;
+            }
+            return true;
+        });
+        if (failed)
+            return false;
+        if (stopped)
+            return fail(QString());
+        if (!read)
+            return fail(QStringLiteral("读取数据失败，没有导出。"));
+        return t.footer.isEmpty() || line(t.footer, false);
+    }
+
+private:
+    QIODevice *m_out;
+    Progress m_progress;
+    QString *m_error;
+};
+
+// Cells joined by a separator, lines by CR LF (none after the last),
+// encoded GB18030.
+bool writeDelimited(LineWriter &w, const GridTable &t, QChar separator, const std::function<QString(QString)> &cell)
+{
+    QStringEncoder enc("GB18030");
+    return w.lines(t, [&](const QVariantList &line, bool first) {
+        QString text = first ? QString() : QStringLiteral("\r\n");
+        for (int c = 0; c < line.size(); ++c) {
+            if (c > 0)
+                text += separator;
+            text += cell(cellText(line.at(c)));
+        }
+        return w.put(enc.isValid() ? QByteArray(enc.encode(text)) : text.toUtf8());
+    });
+}
+
+QString textCell(QString s)
+{
+    // A tab or line break inside a cell would split it.
+    for (QChar &c : s)
+        if (c == u'\t' || c == u'\r' || c == u'\n')
+            c = u' ';
+    return s;
+}
+
+QString csvCell(QString s)
+{
+    s.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + s + QLatin1Char('"');
+}
+
+bool writeHtml(LineWriter &w, const GridTable &t, const QString &title)
+{
+    QString h = QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>")
+        + title.toHtmlEscaped() + QStringLiteral("</title>\n")
+        + QStringLiteral("<style>table{border-collapse:collapse}th,td{border:1px solid #808080;padding:2px 4px}"
+                         "td.t{mso-number-format:\"\\@\"}td.n{text-align:right}tfoot td{background:#ffffc0}</style>\n")
+        + QStringLiteral("</head>\n<body>\n<table>\n<thead>\n<tr>");
+    for (const QString &s : t.titles)
+        h += QStringLiteral("<th>") + s.toHtmlEscaped() + QStringLiteral("</th>");
+    h += QStringLiteral("</tr>\n</thead>\n<tbody>\n");
+    if (!w.put(h.toUtf8()))
+        return false;
+    auto row = [](const QVariantList &cells) {
+        QString r = QStringLiteral("<tr>");
+        for (const QVariant &v : cells) {
+            r += isNumber(v) ? QStringLiteral("<td class=\"n\">") : QStringLiteral("<td class=\"t\">");
+            r += cellText(v).toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+            r += QStringLiteral("</td>");
+        }
+        return r + QStringLiteral("</tr>\n");
+    };
+    GridTable body = t;
+    body.footer.clear();
+    const bool ok = w.lines(body, [&](const QVariantList &line, bool first) {
+        return first || w.put(row(line).toUtf8());
+    });
+    if (!ok)
+        return false;
+    QString end = QStringLiteral("</tbody>\n");
+    if (!t.footer.isEmpty())
+        end += QStringLiteral("<tfoot>\n") + row(t.footer) + QStringLiteral("</tfoot>\n");
+    end += QStringLiteral("</table>\n</body>\n</html>\n");
+    return w.put(end.toUtf8());
+}
+
+bool writeRtf(LineWriter &w, const GridTable &t)
+{
+    // Column widths from the titles, the footer and the first rows; the
+    // rows are not held whole.
+    QList<int> widths;
+    widen(&widths, titleLine(t));
+    widen(&widths, t.footer);
+    t.forEachRow([&widths, n = 0](const QVariantList &row) mutable {
+        widen(&widths, row);
+        return ++n < WidthSample;
+    });
+    // The font name in the code page the header declares (宋体 in GBK).
+    QString fontName;
+    {
+        QStringEncoder enc("GBK");
+        const QByteArray b = enc.isValid() ? QByteArray(enc.encode(QStringLiteral("宋体"))) : QByteArray();
+        for (char ch : b)
+            fontName += QStringLiteral("\\'%1").arg(uchar(ch), 2, 16, QLatin1Char('0'));
+        if (fontName.isEmpty())
+            fontName = QStringLiteral("SimSun");
+    }
+    if (!w.put((QStringLiteral("{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 ") + fontName
+                + QStringLiteral(";}}\n\\uc1\\f0\\fs20\n"))
+                   .toLatin1()))
+        return false;
+    QString rowHead = QStringLiteral("\\trowd\\trgaph60\\trleft0");
+    int edge = 0;
+    for (int width : widths) {
+        edge += qBound(700, width * 110 + 240, 6000);
+        rowHead += QStringLiteral("\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10"
+                                  "\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10\\cellx")
+            + QString::number(edge);
+    }
+    rowHead += QLatin1Char('\n');
+    const bool ok = w.lines(t, [&](const QVariantList &line, bool first) {
+        QString r = rowHead;
+        for (int c = 0; c < widths.size(); ++c) {
+            const QVariant v = line.value(c);
+            r += QStringLiteral("\\pard\\intbl") + (isNumber(v) ? QStringLiteral("\\qr") : QStringLiteral("\\ql"));
+            r += first ? QStringLiteral("{\\b ") : QStringLiteral("{");
+            r += rtfEscape(cellText(v)) + QStringLiteral("}\\cell\n");
+        }
+        r += QStringLiteral("\\row\n");
+        return w.put(r.toLatin1());
+    });
+    return ok && w.put(QByteArrayLiteral("\\pard\\par\n}\n"));
+}
+
+// The name of the n-th worksheet (from 0): the title, then the title with
+// "(2)", "(3)"... within the 31 characters a sheet name may have.
+QString sheetTitle(const QString &title, int n)
+{
+    const QString base = title.isEmpty() ? QStringLiteral("Sheet1") : title;
+    if (n == 0)
+        return base;
+    const QString suffix = QStringLiteral("(%1)").arg(n + 1);
+    return base.left(31 - suffix.size()) + suffix;
+}
+
+bool writeXls(QIODevice *out, const GridTable &t, const QString &title, const Progress &progress, QString *error)
+{
+    if (t.titles.size() > Xls::MaxColumns) {
+        if (error)
+            *error = QStringLiteral("数据共 %1 列，超过了 Excel 97-2003 表格每页 %2 列的上限，请改用其他文件类型导出。")
+                         .arg(t.titles.size())
+                         .arg(Xls::MaxColumns);
+        return false;
+    }
+    Xls::Book book;
+    QList<int> widths;
+    const QVariantList titles = titleLine(t);
+    widen(&widths, titles);
+    widen(&widths, t.footer);
+    QString why;
+    // A full worksheet goes on in a new one that starts with the title line.
+    auto startSheet = [&] {
+        book.beginSheet(sheetTitle(title, book.sheetCount()));
+        return book.addRow(titles, true, &why);
+    };
+    LineWriter w(out, progress, &why);
+    int measured = 0;
+    const bool ok = w.lines(t, [&](const QVariantList &line, bool first) {
+        if (first)
+            return startSheet();
+        if (book.rowsInSheet() >= Xls::MaxRows && !startSheet())
+            return false;
+        // Column widths from the first rows, as for RTF: measuring every
+        // cell of a big table costs more than writing it.
+        if (measured++ < WidthSample)
+            widen(&widths, line);
+        return book.addRow(line, false, &why);
+    });
+    if (!ok) {
+        if (error)
+            *error = why;
+        return false;
+    }
+    QList<int> columnWidths;
+    for (int width : widths)
+        columnWidths.append(qBound(6, width + 2, 60));
+    book.setColumnWidths(columnWidths);
+    return book.write(out, error);
+}
+
 
 }  // namespace
 
@@ -153,119 +371,38 @@ QString cellText(const QVariant &v)
     return v.toString();
 }
 
-QByteArray toText(const GridTable &t)
+bool writeTo(QIODevice *out, const GridTable &t, Format format, const QString &title, QString *error,
+             const Progress &progress)
 {
-    return delimited(t, QLatin1Char('\t'), [](QString s) {
-        // A tab or line break inside a cell would split it.
-        for (QChar &c : s)
-            if (c == u'\t' || c == u'\r' || c == u'\n')
-                c = u' ';
-        return s;
-    });
-}
-
-QByteArray toCsv(const GridTable &t)
-{
-    return delimited(t, QLatin1Char(';'), [](QString s) {
-        s.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-        return QLatin1Char('"') + s + QLatin1Char('"');
-    });
-}
-
-QByteArray toHtml(const GridTable &t, const QString &title)
-{
-    QString h;
-    h += QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>")
-        + title.toHtmlEscaped() + QStringLiteral("</title>\n")
-        + QStringLiteral("<style>table{border-collapse:collapse}th,td{border:1px solid #808080;padding:2px 4px}"
-                         "td.t{mso-number-format:\"\\@\"}td.n{text-align:right}tfoot td{background:#ffffc0}</style>\n")
-        + QStringLiteral("</head>\n<body>\n<table>\n<thead>\n<tr>");
-    for (const QString &s : t.titles)
-        h += QStringLiteral("<th>") + s.toHtmlEscaped() + QStringLiteral("</th>");
-    h += QStringLiteral("</tr>\n</thead>\n");
-    auto row = [&h](const QVariantList &cells) {
-        h += QStringLiteral("<tr>");
-        for (const QVariant &v : cells) {
-            h += isNumber(v) ? QStringLiteral("<td class=\"n\">") : QStringLiteral("<td class=\"t\">");
-            h += cellText(v).toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
-            h += QStringLiteral("</td>");
-        }
-        h += QStringLiteral("</tr>\n");
-    };
-    h += QStringLiteral("<tbody>\n");
-    for (const QVariantList &r : t.rows)
-        row(r);
-    h += QStringLiteral("</tbody>\n");
-    if (!t.footer.isEmpty()) {
-        h += QStringLiteral("<tfoot>\n");
-        row(t.footer);
-        h += QStringLiteral("</tfoot>\n");
+    if (format == Format::Excel)
+        return writeXls(out, t, title, progress, error);
+    LineWriter w(out, progress, error);
+    switch (format) {
+    case Format::Text: return writeDelimited(w, t, QLatin1Char('\t'), textCell);
+    case Format::Csv: return writeDelimited(w, t, QLatin1Char(';'), csvCell);
+    case Format::Html: return writeHtml(w, t, title);
+    case Format::Rtf: return writeRtf(w, t);
+    case Format::Excel: break;
     }
-    h += QStringLiteral("</table>\n</body>\n</html>\n");
-    return h.toUtf8();
-}
-
-QByteArray toRtf(const GridTable &t)
-{
-    const QList<QVariantList> lines = allLines(t);
-    const QList<int> widths = columnWidths(lines);
-    // The font name in the code page the header declares (宋体 in GBK).
-    QString fontName;
-    {
-        QStringEncoder enc("GBK");
-        const QByteArray b = enc.isValid() ? QByteArray(enc.encode(QStringLiteral("宋体"))) : QByteArray();
-        for (char ch : b)
-            fontName += QStringLiteral("\\'%1").arg(uchar(ch), 2, 16, QLatin1Char('0'));
-        if (fontName.isEmpty())
-            fontName = QStringLiteral("SimSun");
-    }
-    QString r = QStringLiteral("{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 ") + fontName
-        + QStringLiteral(";}}\n\\uc1\\f0\\fs20\n");
-    int columns = int(widths.size());
-    for (int i = 0; i < lines.size(); ++i) {
-        r += QStringLiteral("\\trowd\\trgaph60\\trleft0");
-        int edge = 0;
-        for (int c = 0; c < columns; ++c) {
-            edge += qBound(700, widths.at(c) * 110 + 240, 6000);
-            r += QStringLiteral("\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10"
-                                "\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10\\cellx")
-                + QString::number(edge);
-        }
-        r += QLatin1Char('\n');
-        const QVariantList &line = lines.at(i);
-        for (int c = 0; c < columns; ++c) {
-            const QVariant v = line.value(c);
-            r += QStringLiteral("\\pard\\intbl") + (isNumber(v) ? QStringLiteral("\\qr") : QStringLiteral("\\ql"));
-            r += i == 0 ? QStringLiteral("{\\b ") : QStringLiteral("{");
-            r += rtfEscape(cellText(v)) + QStringLiteral("}\\cell\n");
-        }
-        r += QStringLiteral("\\row\n");
-    }
-    r += QStringLiteral("\\pard\\par\n}\n");
-    return r.toLatin1();
-}
-
-QByteArray toXls(const GridTable &t, const QString &sheetName, QString *error)
-{
-    Xls::Sheet sheet;
-    sheet.name = sheetName.isEmpty() ? QStringLiteral("Sheet1") : sheetName;
-    sheet.rows = allLines(t);
-    sheet.boldRows = {0};
-    for (int w : columnWidths(sheet.rows))
-        sheet.columnWidths.append(qBound(6, w + 2, 60));
-    return Xls::workbook(sheet, error);
+    return false;
 }
 
 QByteArray write(const GridTable &t, Format format, const QString &title, QString *error)
 {
-    switch (format) {
-    case Format::Text: return toText(t);
-    case Format::Csv: return toCsv(t);
-    case Format::Html: return toHtml(t, title);
-    case Format::Rtf: return toRtf(t);
-    case Format::Excel: return toXls(t, title, error);
-    }
-    return QByteArray();
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    if (!writeTo(&buffer, t, format, title, error))
+        return QByteArray();
+    return buffer.data();
+}
+
+QByteArray toText(const GridTable &t) { return write(t, Format::Text, QString()); }
+QByteArray toCsv(const GridTable &t) { return write(t, Format::Csv, QString()); }
+QByteArray toHtml(const GridTable &t, const QString &title) { return write(t, Format::Html, title); }
+QByteArray toRtf(const GridTable &t) { return write(t, Format::Rtf, QString()); }
+QByteArray toXls(const GridTable &t, const QString &sheetName, QString *error)
+{
+    return write(t, Format::Excel, sheetName, error);
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes, QString *error)
@@ -298,9 +435,33 @@ QString ExportGridToFile(QWidget *parent, const ResultGrid *grid, const QString 
                     Msg::Icon::Question, Msg::Ok | Msg::Cancel)
             != Msg::Ok)
         return QString();
+    const GridTable table = grid->table();
+    // The rows go to the file as they are read, under a progress bar that
+    // can stop the export; the file is replaced only when complete.
+    QProgressDialog progress(QStringLiteral("正在导出数据……"), QStringLiteral("取消"), 0,
+                             int(qMin<qint64>(table.rowCount(), INT_MAX)), parent);
+    progress.setWindowTitle(QStringLiteral("导出"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(400);
+    progress.setAutoReset(false);
+    QSaveFile file(path);
     QString error;
-    const QByteArray bytes = write(grid->table(), Format(index), defaultName, &error);
-    if ((bytes.isEmpty() && !error.isEmpty()) || !writeFile(path, bytes, &error)) {
+    bool ok = file.open(QIODevice::WriteOnly);
+    if (ok)
+        ok = writeTo(&file, table, Format(index), defaultName, &error, [&progress](qint64 done) {
+            progress.setValue(int(qMin<qint64>(done, progress.maximum())));
+            return !progress.wasCanceled();
+        });
+    if (ok)
+        ok = file.commit();
+    progress.close();
+    if (!ok) {
+        // The file itself failed (could not be opened, written or renamed).
+        if (file.error() != QFileDevice::NoError || !file.isOpen())
+            error = QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(path), file.errorString());
+        file.cancelWriting();
+        if (error.isEmpty())  // cancelled: nothing written, nothing to say
+            return QString();
         Msg::box(parent, QStringLiteral("错误"), error, Msg::Icon::Error);
         return QString();
     }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+class QIODevice;
 class QWidget;
 class ResultGrid;
 
@@ -16,9 +17,19 @@ class ResultGrid;
 // footer line. A cell is a QString (text), a double (number) or null (empty).
 struct GridTable
 {
+    using RowVisitor = std::function<bool(const QVariantList &row)>;
+
     QStringList titles;
     QList<QVariantList> rows;
     QVariantList footer;  // empty: the grid has no footer
+    // A grid over a big table hands its rows over one at a time instead of
+    // in `rows`: readRows calls the visitor for each (stopping when it
+    // returns false) and is false when the rows could not be read.
+    std::function<bool(const RowVisitor &)> readRows;
+    qint64 streamedRows = 0;
+
+    qint64 rowCount() const { return readRows ? streamedRows : rows.size(); }
+    bool forEachRow(const RowVisitor &visit) const;
 };
 
 namespace GridExport {
@@ -55,9 +66,16 @@ QString completeFileName(const QString &chosen, int filterIndex);
 // Display text of one exported cell.
 QString cellText(const QVariant &v);
 
+// Told the number of rows written so far; false stops the export.
+using Progress = std::function<bool(qint64 rowsDone)>;
+
 // The writers. Text and CSV are encoded GB18030; HTML is UTF-8; RTF is
-// plain ASCII with Unicode escapes. The Excel writer fails (empty result,
-// *error set) beyond the format's limits.
+// plain ASCII with Unicode escapes. The Excel writer goes on in further
+// worksheets past the 65,536 rows of one, each starting with the title
+// line, the footer on the last; it fails (empty result, *error set) beyond
+// the format's 256 columns.
+bool writeTo(QIODevice *out, const GridTable &t, Format format, const QString &title, QString *error = nullptr,
+             const Progress &progress = {});
 QByteArray toText(const GridTable &t);
 QByteArray toCsv(const GridTable &t);
 QByteArray toHtml(const GridTable &t, const QString &title = QString());

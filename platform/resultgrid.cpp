@@ -1,6 +1,7 @@
 #include "platform/resultgrid.h"
 
 #include "platform/msgbox.h"
+#include "platform/pagedsqlmodel.h"
 #include "platform/pinyinorder.h"
 #include "platform/textutil.h"
 #include "platform/xlswriter.h"
@@ -49,6 +50,12 @@ GridModel::GridModel(QObject *parent)
 {
 }
 
+GridModel::~GridModel()
+{
+    if (m_paged)
+        m_paged->detachView();
+}
+
 void GridModel::setColumns(const QList<GridColumn> &columns)
 {
     m_columns = columns;
@@ -59,7 +66,12 @@ void GridModel::setSourceModel(QAbstractItemModel *model)
 {
     if (m_source)
         disconnect(m_source, nullptr, this, nullptr);
+    if (m_paged)
+        m_paged->detachView();
     m_source = model;
+    m_paged = qobject_cast<PagedSqlModel *>(model);
+    if (m_paged)
+        m_paged->attachView();
     if (model) {
         // The source only ever changes as a whole (a query opened again);
         // every change starts the grid afresh, and a title sort is lost.
@@ -87,17 +99,34 @@ void GridModel::rebuild()
         }
         m_sourceColumn.append(found);
     }
-    const int rows = m_source ? m_source->rowCount() : 0;
-    m_order.resize(rows);
-    m_rowOf.resize(rows);
-    for (int i = 0; i < rows; ++i)
-        m_order[i] = m_rowOf[i] = i;
     m_sort.clear();
+    if (m_paged) {
+        // The rows stay in the model; its SQL order shows as the grid's.
+        m_order.clear();
+        m_rowOf.clear();
+        for (const PagedSqlModel::SortKey &k : m_paged->sortKeys()) {
+            const int sc = m_paged->record().indexOf(k.column);
+            const int column = int(m_sourceColumn.indexOf(sc));
+            if (sc >= 0 && column >= 0)
+                m_sort.append({column, k.order});
+        }
+    } else {
+        const int rows = m_source ? m_source->rowCount() : 0;
+        m_order.resize(rows);
+        m_rowOf.resize(rows);
+        for (int i = 0; i < rows; ++i)
+            m_order[i] = m_rowOf[i] = i;
+    }
     m_footerCache.clear();
     endResetModel();
 }
 
-int GridModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_order.size()); }
+int GridModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.isValid())
+        return 0;
+    return m_paged ? m_paged->rowCount() : int(m_order.size());
+}
 int GridModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_columns.size()); }
 
 QVariant GridModel::sourceValue(int sourceRow, int column) const
@@ -110,17 +139,21 @@ QVariant GridModel::sourceValue(int sourceRow, int column) const
 
 QVariant GridModel::value(int row, int column) const
 {
-    if (row < 0 || row >= m_order.size())
-        return QVariant();
-    return valueOfSource(m_order.at(row), column);
+    const int source = sourceRow(row);
+    return source < 0 ? QVariant() : valueOfSource(source, column);
 }
 
 QVariant GridModel::valueOfSource(int sourceRow, int column) const
 {
     if (column < 0 || column >= m_columns.size())
         return QVariant();
+    return shownValue(sourceValue(sourceRow, column), column);
+}
+
+QVariant GridModel::shownValue(const QVariant &stored, int column) const
+{
     const GridColumn &c = m_columns.at(column);
-    const QVariant v = c.convert ? c.convert(sourceValue(sourceRow, column)) : sourceValue(sourceRow, column);
+    const QVariant v = c.convert ? c.convert(stored) : stored;
     switch (c.kind) {
     case GridColumn::Kind::Text:
         if (v.isNull())
@@ -191,18 +224,33 @@ QVariant GridModel::footerValue(int column) const
         v = c.footerText;
         break;
     case GridColumn::Footer::Count:
-        v = double(m_order.size());
+        v = double(rowCount());
         break;
-    case GridColumn::Footer::Sum: {
-        double sum = 0;
-        for (int r = 0; r < m_order.size(); ++r) {
-            const QVariant x = value(r, column);
-            if (isNumber(x))
-                sum += x.toDouble();
+    case GridColumn::Footer::Sum:
+        if (m_paged) {
+            // Every sum of the footer in one statement over all rows.
+            QStringList fields;
+            QList<int> sums;
+            for (int i = 0; i < m_columns.size(); ++i) {
+                if (m_columns.at(i).footer == GridColumn::Footer::Sum && m_sourceColumn.value(i, -1) >= 0) {
+                    fields.append(m_paged->record().fieldName(m_sourceColumn.at(i)));
+                    sums.append(i);
+                }
+            }
+            const QVariantList totals = m_paged->totals(fields);
+            for (int i = 0; i < sums.size(); ++i)
+                m_footerCache.insert(sums.at(i), Text::round15(totals.at(i).toDouble()));
+            v = m_footerCache.value(column, 0.0);
+        } else {
+            double sum = 0;
+            for (int r = 0; r < m_order.size(); ++r) {
+                const QVariant x = value(r, column);
+                if (isNumber(x))
+                    sum += x.toDouble();
+            }
+            v = Text::round15(sum);
         }
-        v = Text::round15(sum);
         break;
-    }
     }
     m_footerCache.insert(column, v);
     return v;
@@ -216,14 +264,58 @@ bool GridModel::hasFooter() const
                        [](const GridColumn &c) { return c.footer != GridColumn::Footer::None; });
 }
 
-int GridModel::sourceRow(int row) const { return row >= 0 && row < m_order.size() ? m_order.at(row) : -1; }
+int GridModel::sourceRow(int row) const
+{
+    if (m_paged)
+        return row >= 0 && row < m_paged->rowCount() ? row : -1;
+    return row >= 0 && row < m_order.size() ? m_order.at(row) : -1;
+}
+
 int GridModel::rowOfSource(int sourceRow) const
 {
+    if (m_paged)
+        return sourceRow >= 0 && sourceRow < m_paged->rowCount() ? sourceRow : -1;
     return sourceRow >= 0 && sourceRow < m_rowOf.size() ? m_rowOf.at(sourceRow) : -1;
+}
+
+bool GridModel::scanRows(int first, const std::function<bool(int row, const QVariantList &values)> &visit) const
+{
+    auto shown = [this](const std::function<QVariant(int sourceColumn)> &stored) {
+        QVariantList values;
+        values.reserve(m_columns.size());
+        for (int c = 0; c < m_columns.size(); ++c) {
+            const int sc = m_sourceColumn.value(c, -1);
+            values.append(shownValue(sc < 0 ? QVariant() : stored(sc), c));
+        }
+        return values;
+    };
+    if (m_paged)
+        return m_paged->scan(first, [&](int row, const QVariantList &stored) {
+            return visit(row, shown([&stored](int sc) { return stored.value(sc); }));
+        });
+    for (int r = qMax(0, first); r < m_order.size(); ++r) {
+        const int source = m_order.at(r);
+        if (!visit(r, shown([this, source](int sc) { return m_source->data(m_source->index(source, sc), Qt::EditRole); })))
+            break;
+    }
+    return true;
 }
 
 void GridModel::sortBy(const QList<SortKey> &keys)
 {
+    if (m_paged) {
+        // The source resets, and the grid takes the new order from it.
+        QList<PagedSqlModel::SortKey> sqlKeys;
+        for (const SortKey &k : keys) {
+            const int sc = m_sourceColumn.value(k.column, -1);
+            if (sc >= 0)
+                sqlKeys.append({m_paged->record().fieldName(sc), k.order});
+        }
+        QString error;
+        if (!m_paged->sortBy(sqlKeys, &error))
+            Msg::box(nullptr, QStringLiteral("错误"), error, Msg::Icon::Error);
+        return;
+    }
     beginResetModel();
     m_sort = keys;
     for (int i = 0; i < m_order.size(); ++i)
@@ -397,6 +489,22 @@ void ResultGrid::titleClicked(int column, bool addToSort)
     } else {
         keys = {{column, order}};
     }
+    if (auto *paged = qobject_cast<PagedSqlModel *>(m_model->sourceModel())) {
+        // Sorted in SQL: the current member is looked up in the new order.
+        QVariantList keep;
+        const QSqlRecord current = paged->record(currentSourceRow());
+        for (int i = 0; i < current.count(); ++i)
+            keep.append(current.value(i));
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_sorting = true;
+        m_model->sortBy(keys);
+        m_sorting = false;
+        const int row = keep.isEmpty() ? -1 : paged->findRow(keep);
+        QApplication::restoreOverrideCursor();
+        m_lastSourceRow = -1;
+        setCurrentRow(row >= 0 ? row : 0);
+        return;
+    }
     const int keep = currentSourceRow();
     m_sorting = true;
     m_model->sortBy(keys);
@@ -469,17 +577,38 @@ int ResultGrid::find(const QString &text, int column, int from, bool partial, bo
     if (text.isEmpty() || rows == 0)
         return -1;
     const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    for (int i = 1; i <= rows; ++i) {
-        const int r = ((from < 0 ? -1 : from) + i) % rows;
-        for (int c = 0; c < m_model->columnCount(); ++c) {
+    auto matches = [&](const QVariantList &values) {
+        for (int c = 0; c < values.size(); ++c) {
             if (column >= 0 && c != column)
                 continue;
-            const QString cell = m_model->text(r, c);
+            const QString cell = GridExport::cellText(values.at(c));
             if (partial ? cell.contains(text, cs) : cell.compare(text, cs) == 0)
-                return r;
+                return true;
         }
-    }
-    return -1;
+        return false;
+    };
+    // From the row after `from` to the end, then from the top round to it;
+    // the rows are read one at a time.
+    if (m_model->isPaged())
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    const int start = from < 0 ? 0 : (from + 1) % rows;
+    int found = -1;
+    auto look = [&](int row, const QVariantList &values) {
+        if (!matches(values))
+            return true;
+        found = row;
+        return false;
+    };
+    m_model->scanRows(start, look);
+    if (found < 0 && start > 0)
+        m_model->scanRows(0, [&](int row, const QVariantList &values) {
+            if (row >= start)
+                return false;
+            return look(row, values);
+        });
+    if (m_model->isPaged())
+        QApplication::restoreOverrideCursor();
+    return found;
 }
 
 void ResultGrid::showFindDialog()
@@ -548,12 +677,12 @@ GridTable ResultGrid::table() const
     GridTable t;
     for (const GridColumn &c : m_model->columns())
         t.titles.append(c.title.isEmpty() ? c.field : c.title);
-    for (int r = 0; r < m_model->rowCount(); ++r) {
-        QVariantList row;
-        for (int c = 0; c < m_model->columnCount(); ++c)
-            row.append(m_model->value(r, c));
-        t.rows.append(row);
-    }
+    // The rows are read as the export writes them.
+    const QPointer<GridModel> model = m_model;
+    t.streamedRows = m_model->rowCount();
+    t.readRows = [model](const GridTable::RowVisitor &visit) {
+        return model && model->scanRows(0, [&visit](int, const QVariantList &values) { return visit(values); });
+    };
     if (m_model->hasFooter())
         for (int c = 0; c < m_model->columnCount(); ++c)
             t.footer.append(m_model->footerValue(c));

@@ -1,9 +1,12 @@
 #pragma once
 // The read-only result grid of the list and history windows: chosen columns
-// of a model with all rows loaded, whole-row selection, sorting by a click on
-// a column title (pinyin order for Chinese text), a footer row aligned with
-// the columns (fixed text, row count, sum) and a find dialog (Ctrl+F).
+// of a model, whole-row selection, sorting by a click on a column title
+// (pinyin order for Chinese text), a footer row aligned with the columns
+// (fixed text, row count, sum) and a find dialog (Ctrl+F). Over a model of
+// SQL pages (PagedSqlModel) the grid holds no rows itself: sorting, footer
+// sums, find and export run in SQL or read the rows one at a time.
 #include "platform/gridexport.h"
+#include "platform/pagedsqlmodel.h"
 
 #include <QAbstractTableModel>
 #include <QPointer>
@@ -42,6 +45,7 @@ public:
     };
 
     explicit GridModel(QObject *parent = nullptr);
+    ~GridModel() override;
 
     void setColumns(const QList<GridColumn> &columns);
     const QList<GridColumn> &columns() const { return m_columns; }
@@ -63,16 +67,25 @@ public:
     int sourceRow(int row) const;
     int rowOfSource(int sourceRow) const;
 
-    // Sorts the loaded rows; an empty list restores the model's own order.
+    // Sorts the rows (in SQL over a paged model); an empty list restores the
+    // model's own order.
     void sortBy(const QList<SortKey> &keys);
     const QList<SortKey> &sortKeys() const { return m_sort; }
+
+    // Calls visit with the shown values of each row from `first` on, in the
+    // shown order, without keeping them; stops when visit returns false.
+    // False when the rows could not be read.
+    bool scanRows(int first, const std::function<bool(int row, const QVariantList &values)> &visit) const;
+    bool isPaged() const { return m_paged != nullptr; }
 
 private:
     QVariant sourceValue(int sourceRow, int column) const;
     QVariant valueOfSource(int sourceRow, int column) const;
+    QVariant shownValue(const QVariant &stored, int column) const;
     void rebuild();
 
     QPointer<QAbstractItemModel> m_source;
+    QPointer<PagedSqlModel> m_paged;
     QList<GridColumn> m_columns;
     QList<int> m_sourceColumn;  // grid column -> source column (-1: missing)
     QList<int> m_order;         // grid row -> source row

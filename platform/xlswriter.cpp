@@ -1,6 +1,8 @@
 #include "platform/xlswriter.h"
 
+#include <QBuffer>
 #include <QHash>
+#include <QIODevice>
 #include <QtEndian>
 #include <cstring>
 
@@ -185,87 +187,124 @@ bool isNumber(const QVariant &v)
         || type == QMetaType::LongLong || type == QMetaType::UInt || type == QMetaType::ULongLong;
 }
 
-QByteArray workbook(const Sheet &sheet, QString *error)
+struct Book::Data
 {
-    auto fail = [error](const QString &why) {
-        if (error)
-            *error = why;
-        return QByteArray();
+    struct SheetData
+    {
+        QString name;
+        QList<int> columnWidths;
+        int rows = 0;
+        int columns = 0;
+        QByteArray cells;  // NUMBER and LABELSST records
     };
-    int columns = 0;
-    for (const QVariantList &r : sheet.rows)
-        columns = qMax(columns, int(r.size()));
-    if (sheet.rows.size() > MaxRows)
-        return fail(QStringLiteral("数据共 %1 行，超过了 Excel 97-2003 表格每页 %2 行的上限，请改用其他文件类型导出。")
-                        .arg(sheet.rows.size())
-                        .arg(MaxRows));
-    if (columns > MaxColumns)
-        return fail(QStringLiteral("数据共 %1 列，超过了 Excel 97-2003 表格每页 %2 列的上限，请改用其他文件类型导出。")
-                        .arg(columns)
-                        .arg(MaxColumns));
-
-    // Cells first: they decide the shared strings.
+    QList<SheetData> sheets;
     QStringList strings;
     QHash<QString, quint32> stringIndex;
     quint32 textCells = 0;
-    Bytes cells;
-    for (int r = 0; r < sheet.rows.size(); ++r) {
-        const bool bold = sheet.boldRows.contains(r);
-        const QVariantList &row = sheet.rows.at(r);
-        for (int c = 0; c < row.size(); ++c) {
-            const QVariant &v = row.at(c);
-            if (v.isNull() || !v.isValid())
-                continue;
-            const bool number = isNumber(v);
-            Bytes d;
-            d.u16(quint16(r));
-            d.u16(quint16(c));
-            if (number) {
-                d.u16(bold ? XfBoldNumber : XfGeneral);
-                d.f64(v.toDouble());
-                record(cells, NUMBER, d.b);
-                continue;
-            }
-            const QString s = v.toString().left(MaxCellText);
-            if (s.isEmpty())
-                continue;
-            auto it = stringIndex.constFind(s);
-            if (it == stringIndex.constEnd()) {
-                it = stringIndex.insert(s, quint32(strings.size()));
-                strings.append(s);
-            }
-            d.u16(bold ? XfBoldText : XfText);
-            d.u32(it.value());
-            record(cells, LABELSST, d.b);
-            ++textCells;
-        }
+};
+
+Book::Book() : d(new Data) {}
+Book::~Book() { delete d; }
+
+void Book::beginSheet(const QString &name, const QList<int> &columnWidths)
+{
+    Data::SheetData s;
+    s.name = name;
+    s.columnWidths = columnWidths;
+    d->sheets.append(s);
+}
+
+int Book::rowsInSheet() const { return d->sheets.isEmpty() ? 0 : d->sheets.constLast().rows; }
+void Book::setColumnWidths(const QList<int> &widths)
+{
+    for (Data::SheetData &s : d->sheets)
+        s.columnWidths = widths;
+}
+
+int Book::sheetCount() const { return int(d->sheets.size()); }
+
+bool Book::addRow(const QVariantList &row, bool bold, QString *error)
+{
+    if (d->sheets.isEmpty())
+        beginSheet(QStringLiteral("Sheet1"));
+    Data::SheetData &sheet = d->sheets.last();
+    if (sheet.rows >= MaxRows) {
+        if (error)
+            *error = QStringLiteral("数据超过了 Excel 97-2003 表格每页 %1 行的上限，请改用其他文件类型导出。").arg(MaxRows);
+        return false;
     }
+    if (row.size() > MaxColumns) {
+        if (error)
+            *error = QStringLiteral("数据共 %1 列，超过了 Excel 97-2003 表格每页 %2 列的上限，请改用其他文件类型导出。")
+                         .arg(row.size())
+                         .arg(MaxColumns);
+        return false;
+    }
+    const int r = sheet.rows++;
+    sheet.columns = qMax(sheet.columns, int(row.size()));
+    Bytes cells;
+    cells.b.swap(sheet.cells);
+    for (int c = 0; c < row.size(); ++c) {
+        const QVariant &v = row.at(c);
+        if (v.isNull() || !v.isValid())
+            continue;
+        Bytes x;
+        x.u16(quint16(r));
+        x.u16(quint16(c));
+        if (isNumber(v)) {
+            x.u16(bold ? XfBoldNumber : XfGeneral);
+            x.f64(v.toDouble());
+            record(cells, NUMBER, x.b);
+            continue;
+        }
+        const QString s = v.toString().left(MaxCellText);
+        if (s.isEmpty())
+            continue;
+        auto it = d->stringIndex.constFind(s);
+        if (it == d->stringIndex.constEnd()) {
+            it = d->stringIndex.insert(s, quint32(d->strings.size()));
+            d->strings.append(s);
+        }
+        x.u16(bold ? XfBoldText : XfText);
+        x.u32(it.value());
+        record(cells, LABELSST, x.b);
+        ++d->textCells;
+    }
+    cells.b.swap(sheet.cells);
+    return true;
+}
+
+bool Book::write(QIODevice *out, QString *error) const
+{
+    QList<Data::SheetData> sheets = d->sheets;
+    if (sheets.isEmpty())
+        sheets.append(Data::SheetData{QStringLiteral("Sheet1"), {}, 0, 0, {}});
 
     // Workbook globals.
     Bytes g;
     record(g, BOF, bof(0x0005));
     {
-        Bytes d;
-        d.u16(1200);  // texts are UTF-16
-        record(g, CODEPAGE, d.b);
+        Bytes x;
+        x.u16(1200);  // texts are UTF-16
+        record(g, CODEPAGE, x.b);
     }
     {
-        Bytes d;
-        d.u16(0);  // dates count from 1900
-        record(g, DATEMODE, d.b);
+        Bytes x;
+        x.u16(0);  // dates count from 1900
+        record(g, DATEMODE, x.b);
     }
     {
-        Bytes d;
-        d.u16(0);
-        d.u16(0);
-        d.u16(0x4000);
-        d.u16(0x2000);
-        d.u16(0x0038);  // scroll bars and sheet tabs shown
-        d.u16(0);
-        d.u16(0);
-        d.u16(1);
-        d.u16(0x0258);
-        record(g, WINDOW1, d.b);
+        Bytes x;
+        x.u16(0);
+        x.u16(0);
+        x.u16(0x4000);
+        x.u16(0x2000);
+        x.u16(0x0038);  // scroll bars and sheet tabs shown
+        x.u16(0);       // first sheet active
+        x.u16(0);
+        x.u16(1);
+        x.u16(0x0258);
+        record(g, WINDOW1, x.b);
     }
     // Fonts 0 to 3 plain; index 4 does not exist in this format, so the fifth
     // record is font 5, the bold one.
@@ -280,22 +319,23 @@ QByteArray workbook(const Sheet &sheet, QString *error)
     record(g, XF, xf(5, 49, false, 0x0C));   // 17 bold text
     record(g, XF, xf(5, 0, false, 0x08));    // 18 bold number
     {
-        Bytes d;
-        d.u16(0x8000);  // built-in style "Normal" on format 0
-        d.u8(0);
-        d.u8(0xFF);
-        record(g, STYLE, d.b);
+        Bytes x;
+        x.u16(0x8000);  // built-in style "Normal" on format 0
+        x.u8(0);
+        x.u8(0xFF);
+        record(g, STYLE, x.b);
     }
-    const int boundSheetAt = g.size();
-    {
-        Bytes d;
-        d.u32(0);  // the sheet's position, filled in below
-        d.u8(0);   // visible
-        d.u8(0);   // worksheet
-        d.b.append(shortName(sheetName(sheet.name)));
-        record(g, BOUNDSHEET, d.b);
+    QList<int> boundSheetAt;
+    for (const Data::SheetData &sheet : sheets) {
+        boundSheetAt.append(g.size());
+        Bytes x;
+        x.u32(0);  // the sheet's position, filled in below
+        x.u8(0);   // visible
+        x.u8(0);   // worksheet
+        x.b.append(shortName(sheetName(sheet.name)));
+        record(g, BOUNDSHEET, x.b);
     }
-    const StringTable sst = buildStringTable(strings, textCells);
+    const StringTable sst = buildStringTable(d->strings, d->textCells);
     QList<int> chunkStart;
     for (int i = 0; i < sst.chunks.size(); ++i) {
         chunkStart.append(g.size());
@@ -304,72 +344,117 @@ QByteArray workbook(const Sheet &sheet, QString *error)
     {
         // Index into the string table: every eighth string's position (more
         // per bucket when there would be over 128 buckets).
-        const int n = int(strings.size());
+        const int n = int(d->strings.size());
         const int perBucket = qMax(8, (n + 127) / 128);
-        Bytes d;
-        d.u16(quint16(perBucket));
+        Bytes x;
+        x.u16(quint16(perBucket));
         for (int i = 0; i < n; i += perBucket) {
             const StringTable::Place p = sst.places.at(i);
-            d.u32(quint32(chunkStart.at(p.chunk) + 4 + p.offset));
-            d.u16(quint16(4 + p.offset));
-            d.u16(0);
+            x.u32(quint32(chunkStart.at(p.chunk) + 4 + p.offset));
+            x.u16(quint16(4 + p.offset));
+            x.u16(0);
         }
-        record(g, EXTSST, d.b);
+        record(g, EXTSST, x.b);
     }
     record(g, EOF_, QByteArray());
 
-    // The worksheet.
-    const quint32 sheetAt = quint32(g.size());
-    qToLittleEndian(sheetAt, g.b.data() + boundSheetAt + 4);
-    record(g, BOF, bof(0x0010));
-    {
-        Bytes d;
-        d.u32(0);
-        d.u32(quint32(sheet.rows.size()));
-        d.u16(0);
-        d.u16(quint16(columns));
-        d.u16(0);
-        record(g, DIMENSIONS, d.b);
+    // The worksheets: each one's head, its cells as they were built, its end.
+    QList<QByteArray> stream{g.b};
+    qint64 at = g.size();
+    for (int i = 0; i < sheets.size(); ++i) {
+        const Data::SheetData &sheet = sheets.at(i);
+        qToLittleEndian(quint32(at), stream.first().data() + boundSheetAt.at(i) + 4);
+        Bytes h;
+        record(h, BOF, bof(0x0010));
+        {
+            Bytes x;
+            x.u32(0);
+            x.u32(quint32(sheet.rows));
+            x.u16(0);
+            x.u16(quint16(sheet.columns));
+            x.u16(0);
+            record(h, DIMENSIONS, x.b);
+        }
+        for (int c = 0; c < qMin(int(sheet.columnWidths.size()), MaxColumns); ++c) {
+            Bytes x;
+            x.u16(quint16(c));
+            x.u16(quint16(c));
+            x.u16(quint16(qBound(1, sheet.columnWidths.at(c), 255) * 256));
+            x.u16(XfGeneral);
+            x.u16(0);
+            x.u16(0);
+            record(h, COLINFO, x.b);
+        }
+        {
+            Bytes x;
+            // Grid lines, headings, zeros; the first sheet is the selected one.
+            x.u16(i == 0 ? 0x06B6 : 0x00B6);
+            x.u16(0);
+            x.u16(0);
+            x.u32(64);
+            x.u16(0);
+            x.u16(0);
+            x.u32(0);
+            record(h, WINDOW2, x.b);
+        }
+        Bytes end;
+        record(end, EOF_, QByteArray());
+        stream << h.b << sheet.cells << end.b;
+        at += h.size() + sheet.cells.size() + end.size();
     }
-    for (int c = 0; c < qMin(int(sheet.columnWidths.size()), MaxColumns); ++c) {
-        Bytes d;
-        d.u16(quint16(c));
-        d.u16(quint16(c));
-        d.u16(quint16(qBound(1, sheet.columnWidths.at(c), 255) * 256));
-        d.u16(XfGeneral);
-        d.u16(0);
-        d.u16(0);
-        record(g, COLINFO, d.b);
+    if (!writeCompoundFile(out, QStringLiteral("Workbook"), stream)) {
+        if (error)
+            *error = out->errorString();
+        return false;
     }
-    {
-        Bytes d;
-        d.u16(0x06B6);  // grid lines, headings, zeros, selected sheet
-        d.u16(0);
-        d.u16(0);
-        d.u32(64);
-        d.u16(0);
-        d.u16(0);
-        d.u32(0);
-        record(g, WINDOW2, d.b);
-    }
-    g.b.append(cells.b);
-    record(g, EOF_, QByteArray());
+    return true;
+}
 
-    return compoundFile(QStringLiteral("Workbook"), g.b);
+QByteArray workbook(const Sheet &sheet, QString *error)
+{
+    auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return QByteArray();
+    };
+    if (sheet.rows.size() > MaxRows)
+        return fail(QStringLiteral("数据共 %1 行，超过了 Excel 97-2003 表格每页 %2 行的上限，请改用其他文件类型导出。")
+                        .arg(sheet.rows.size())
+                        .arg(MaxRows));
+    Book book;
+    book.beginSheet(sheet.name, sheet.columnWidths);
+    QString why;
+    for (int r = 0; r < sheet.rows.size(); ++r)
+        if (!book.addRow(sheet.rows.at(r), sheet.boldRows.contains(r), &why))
+            return fail(why);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    if (!book.write(&buffer, &why))
+        return fail(why);
+    return buffer.data();
 }
 
 QByteArray compoundFile(const QString &streamName, QByteArray stream)
 {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    writeCompoundFile(&buffer, streamName, {stream});
+    return buffer.data();
+}
+
+bool writeCompoundFile(QIODevice *out, const QString &streamName, const QList<QByteArray> &stream)
+{
     constexpr int Sector = 512;
     constexpr quint32 FreeSect = 0xFFFFFFFF, EndOfChain = 0xFFFFFFFE, FatSect = 0xFFFFFFFD,
                       DifSect = 0xFFFFFFFC, NoStream = 0xFFFFFFFF;
+    qint64 length = 0;
+    for (const QByteArray &piece : stream)
+        length += piece.size();
     // Streams under 4096 bytes would belong in the mini stream; padding the
     // stream to that size keeps one simple layout for every file.
-    if (stream.size() < 4096)
-        stream.append(QByteArray(4096 - stream.size(), '\0'));
-    const quint32 streamSize = quint32(stream.size());
-    const int dataSectors = int((stream.size() + Sector - 1) / Sector);
-    stream.append(QByteArray(dataSectors * Sector - stream.size(), '\0'));
+    const qint64 padded = qMax<qint64>(length, 4096);
+    const quint32 streamSize = quint32(padded);
+    const int dataSectors = int((padded + Sector - 1) / Sector);
 
     // Sectors: the stream, one directory sector, the FAT, the DIFAT.
     int fat = 1, difat = 0;
@@ -438,20 +523,24 @@ QByteArray compoundFile(const QString &streamName, QByteArray stream)
     entry(QString(), 0, NoStream, 0, 0);
     entry(QString(), 0, NoStream, 0, 0);
 
-    Bytes out;
-    out.b = h.b;
-    out.b.append(stream);
-    out.b.append(dir.b);
+    Bytes tail;
+    tail.b = QByteArray(qint64(dataSectors) * Sector - length, '\0');
+    tail.b.append(dir.b);
     for (quint32 v : table)
-        out.u32(v);
+        tail.u32(v);
     for (int i = 0; i < difat; ++i) {
         for (int j = 0; j < 127; ++j) {
             const int k = 109 + i * 127 + j;
-            out.u32(k < fat ? firstFat + quint32(k) : FreeSect);
+            tail.u32(k < fat ? firstFat + quint32(k) : FreeSect);
         }
-        out.u32(i + 1 < difat ? firstDifat + quint32(i + 1) : EndOfChain);
+        tail.u32(i + 1 < difat ? firstDifat + quint32(i + 1) : EndOfChain);
     }
-    return out.b;
+    if (out->write(h.b) != h.b.size())
+        return false;
+    for (const QByteArray &piece : stream)
+        if (out->write(piece) != piece.size())
+            return false;
+    return out->write(tail.b) == tail.b.size();
 }
 
 }  // namespace Xls

@@ -1,11 +1,13 @@
 #pragma once
 // Writes an Excel 97-2003 workbook (.xls: BIFF8 records inside a compound
-// document) with one worksheet of text and number cells. Excel, WPS and
+// document) with worksheets of text and number cells. Excel, WPS and
 // LibreOffice open it; text cells stay text (leading zeros kept).
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QVariant>
+
+class QIODevice;
 
 namespace Xls {
 
@@ -28,12 +30,40 @@ struct Sheet
 // True for a value written as a number cell (any numeric type).
 bool isNumber(const QVariant &v);
 
-// The whole .xls file. Empty with *error set when the sheet exceeds the
-// format's limits.
+// A workbook built row by row: only the encoded cells are kept (a few bytes
+// each), never the rows themselves, so a big table can be written.
+class Book
+{
+public:
+    Book();
+    ~Book();
+    Book(const Book &) = delete;
+    Book &operator=(const Book &) = delete;
+
+    // Starts a further worksheet; later rows go there.
+    void beginSheet(const QString &name, const QList<int> &columnWidths = {});
+    // Appends a row to the current worksheet. False with *error set when the
+    // worksheet is full (MaxRows) or the row has too many cells.
+    bool addRow(const QVariantList &cells, bool bold = false, QString *error = nullptr);
+    int rowsInSheet() const;
+    // Column widths in characters for every worksheet.
+    void setColumnWidths(const QList<int> &widths);
+    int sheetCount() const;
+    // Writes the whole file.
+    bool write(QIODevice *out, QString *error = nullptr) const;
+
+private:
+    struct Data;
+    Data *d;
+};
+
+// The whole .xls file of one worksheet. Empty with *error set when the sheet
+// exceeds the format's limits.
 QByteArray workbook(const Sheet &sheet, QString *error = nullptr);
 
-// The compound-document container around one stream named streamName
-// (exposed for tests).
+// The compound-document container around one stream named streamName, the
+// stream given in pieces (exposed for tests).
 QByteArray compoundFile(const QString &streamName, QByteArray stream);
+bool writeCompoundFile(QIODevice *out, const QString &streamName, const QList<QByteArray> &stream);
 
 }  // namespace Xls

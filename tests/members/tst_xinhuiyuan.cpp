@@ -156,6 +156,7 @@ private slots:
             w->Edit7Change();
         else
             w->Edit7->setText(text);
+            QTRY_VERIFY(!w->searchPause->isActive());  // the search runs once typing pauses
         QCOMPARE(shownCards(*w), cards);
         QCOMPARE(w->ComboBox3->currentText(), fieldAfter);
         QVERIFY(Msg::records().isEmpty());
@@ -174,6 +175,7 @@ private slots:
         auto w = openWindow();
         w->ComboBox3->setEditText(QStringLiteral("1=1 or 会员卡号"));
         QTest::keyClicks(w->Edit7, QStringLiteral("100"));
+        QTRY_VERIFY(!w->searchPause->isActive());  // the search runs once typing pauses
         QCOMPARE(w->DBGridEh1->rowCount(), 0);
         // Said once for the field, not at every key.
         QCOMPARE(Msg::records().size(), 1);
@@ -183,9 +185,11 @@ private slots:
         // A good field searches again; the bad one typed anew is said again.
         w->ComboBox3->setEditText(QStringLiteral("会员姓名"));
         QTest::keyClick(w->Edit7, Qt::Key_Backspace);
+        QTRY_VERIFY(!w->searchPause->isActive());
         QCOMPARE(Msg::records().size(), 1);
         w->ComboBox3->setEditText(QStringLiteral("1=1 or 会员卡号"));
         QTest::keyClicks(w->Edit7, QStringLiteral("12"));
+        QTRY_VERIFY(!w->searchPause->isActive());
         QCOMPARE(Msg::records().size(), 2);
     }
 
@@ -200,7 +204,7 @@ private slots:
         QCOMPARE(shownCards(*w), (QStringList{"100", "300", "1000", "00200"}));
         w->DBGridEh1->setCurrentRow(1);
         QCOMPARE(q->text(QStringLiteral("会员卡号")), QStringLiteral("300"));
-        q->setCurrentRow(3);  // another window picks 1000
+        q->setCurrentRow(2);  // another window picks 1000 (the list itself is in the grid's order)
         QCOMPARE(w->DBGridEh1->model()->text(w->DBGridEh1->currentRow(), 0), QStringLiteral("1000"));
         w->DBGridEh1->titleClicked(8);  // sorting keeps the member current
         QCOMPARE(q->text(QStringLiteral("会员卡号")), QStringLiteral("1000"));
@@ -335,6 +339,7 @@ private slots:
         DM1->exec(QStringLiteral("insert into 流水记录 (编号, 会员卡号) values ('9', '')"));
         auto w = openWindow();
         w->Edit7->setText(QStringLiteral("没有"));
+        QTRY_VERIFY(!w->searchPause->isActive());  // the search runs once typing pauses
         QCOMPARE(w->DBGridEh1->rowCount(), 0);
         w->BitBtn3->click();
         QCOMPARE(Msg::records().size(), 1);

@@ -134,9 +134,12 @@ private slots:
         m_grid->titleClicked(2);
         const GridTable t = m_grid->table();
         QCOMPARE(t.titles, (QStringList{"会员姓名", "会员类型", "积分", "口头挂失"}));
-        QCOMPARE(t.rows.size(), 4);
-        QCOMPARE(t.rows.at(0), (QVariantList{QStringLiteral("李四"), QStringLiteral("金卡"), QVariant(), QStringLiteral("否")}));
-        QCOMPARE(t.rows.at(3), (QVariantList{QStringLiteral("王五"), QStringLiteral("银卡"), 100.0, QStringLiteral("否")}));
+        QList<QVariantList> rows;
+        QVERIFY(t.forEachRow([&rows](const QVariantList &r) { rows.append(r); return true; }));
+        QCOMPARE(t.rowCount(), 4);
+        QCOMPARE(rows.size(), 4);
+        QCOMPARE(rows.at(0), (QVariantList{QStringLiteral("李四"), QStringLiteral("金卡"), QVariant(), QStringLiteral("否")}));
+        QCOMPARE(rows.at(3), (QVariantList{QStringLiteral("王五"), QStringLiteral("银卡"), 100.0, QStringLiteral("否")}));
         QCOMPARE(t.footer, (QVariantList{QStringLiteral("合计会员数"), 4.0, 112.5, QVariant()}));
     }
 };

@@ -1,7 +1,7 @@
 #pragma once
 // Test helpers for grids and exports: a model row from values, and every
-// cell of the first worksheet of an .xls file read with FreeXL (text cells
-// as QString, numbers as double, empty cells as null).
+// cell of one worksheet of an .xls file read with FreeXL (text cells as
+// QString, numbers as double, empty cells as null).
 #include <QByteArray>
 #include <QStandardItemModel>
 #include <QFile>
@@ -28,9 +28,10 @@ struct XlsContents
     QString sheetName;
     QList<QVariantList> rows;
     unsigned int fatCount = 0;
+    unsigned int sheetCount = 0;
 };
 
-inline XlsContents readXls(const QString &path)
+inline XlsContents readXls(const QString &path, unsigned short sheet = 0)
 {
     XlsContents out;
     const void *h = nullptr;
@@ -52,6 +53,15 @@ inline XlsContents readXls(const QString &path)
         || freexl_select_active_worksheet(h, 0) != FREEXL_OK
         || freexl_worksheet_dimensions(h, &rows, &columns) != FREEXL_OK) {
         out.error = QStringLiteral("no worksheet");
+        freexl_close(h);
+        return out;
+    }
+    out.sheetCount = sheets;
+    if (sheet > 0
+        && (sheet >= sheets || freexl_get_worksheet_name(h, sheet, &name) != FREEXL_OK
+            || freexl_select_active_worksheet(h, sheet) != FREEXL_OK
+            || freexl_worksheet_dimensions(h, &rows, &columns) != FREEXL_OK)) {
+        out.error = QStringLiteral("no worksheet %1").arg(sheet);
         freexl_close(h);
         return out;
     }

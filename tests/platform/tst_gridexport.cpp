@@ -7,6 +7,7 @@
 #include "tests/platform/tst_grid_support.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -239,6 +240,61 @@ private slots:
         QVERIFY(error.contains(QStringLiteral("65536")));
         sheet.rows.removeLast();
         QVERIFY(!Xls::workbook(sheet, &error).isEmpty());
+    }
+
+    // Past one worksheet's rows the workbook goes on in further worksheets,
+    // each with the title line, the footer on the last; rows handed over one
+    // at a time, as a grid over a big table does.
+    void xlsBeyondOneSheet()
+    {
+        const int rows = 2 * (Xls::MaxRows - 1) + 10;
+        GridTable t;
+        t.titles = {QStringLiteral("会员卡号"), QStringLiteral("积分")};
+        t.streamedRows = rows;
+        t.readRows = [rows](const GridTable::RowVisitor &visit) {
+            for (int r = 0; r < rows; ++r)
+                if (!visit({QStringLiteral("%1").arg(r, 6, 10, QLatin1Char('0')), double(r)}))
+                    break;
+            return true;
+        };
+        t.footer = {QStringLiteral("合计"), 1.5};
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("many.xls"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        qint64 lastProgress = 0;
+        QString error;
+        QVERIFY(GridExport::writeTo(&f, t, GridExport::Format::Excel, QStringLiteral("会员档案"), &error,
+                                    [&lastProgress](qint64 done) {
+                                        lastProgress = done;
+                                        return true;
+                                    }));
+        f.close();
+        QVERIFY(lastProgress > rows - 1000);
+        const QVariantList titles = {QStringLiteral("会员卡号"), QStringLiteral("积分")};
+        int next = 0;
+        for (unsigned short s = 0; s < 3; ++s) {
+            const XlsContents x = readXls(path, s);
+            QVERIFY2(x.ok, qPrintable(x.error));
+            QCOMPARE(x.sheetCount, 3u);
+            QCOMPARE(x.sheetName, s == 0 ? QStringLiteral("会员档案") : QStringLiteral("会员档案(%1)").arg(s + 1));
+            QCOMPARE(x.rows.first(), titles);
+            const int data = int(x.rows.size()) - 1 - (s == 2 ? 1 : 0);
+            QCOMPARE(data, s < 2 ? Xls::MaxRows - 1 : 10);
+            QCOMPARE(x.rows.at(1).at(1).toDouble(), double(next));
+            next += data;
+            if (s == 2)
+                QCOMPARE(x.rows.last(), (QVariantList{QStringLiteral("合计"), 1.5}));
+        }
+        QCOMPARE(next, rows);
+
+        // Stopped from the progress: the writer fails without an error text.
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        error = QStringLiteral("x");
+        QVERIFY(!GridExport::writeTo(&buffer, t, GridExport::Format::Text, QString(), &error,
+                                     [](qint64 done) { return done < 1000; }));
+        QVERIFY(error.isEmpty());
     }
 
     void sortedGridExportsInShownOrder()

@@ -1,0 +1,192 @@
+// A grid over a table bigger than the rows it keeps: every row reachable,
+// sorting in pinyin order in SQL, footer sums over all rows, find, and the
+// rows freed when the grid goes.
+#include "platform/msgbox.h"
+#include "platform/pagedsqlmodel.h"
+#include "platform/pinyinorder.h"
+#include "platform/resultgrid.h"
+
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QStringList kNames = {QStringLiteral("张三"), QStringLiteral("阿明"), QStringLiteral("李四"), QStringLiteral("王五"),
+                            QStringLiteral("Bob")};
+
+// More rows than the model keeps in its pages.
+constexpr int Rows = PagedSqlModel::PageRows * PagedSqlModel::MaxPages + 700;
+
+}  // namespace
+
+class PagedGridTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QSqlDatabase m_db;
+
+private slots:
+    void initTestCase()
+    {
+        Msg::setTestMode(true);
+        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("paged"));
+        m_db.setDatabaseName(m_dir.filePath(QStringLiteral("t.db")));
+        QVERIFY(m_db.open());
+        QVERIFY(PinyinOrder::installCollation(m_db));
+        QSqlQuery q(m_db);
+        QVERIFY(q.exec(QStringLiteral("create table t (卡号 text, 姓名 text, 积分 real)")));
+        m_db.transaction();
+        q.prepare(QStringLiteral("insert into t values (?, ?, ?)"));
+        for (int i = 0; i < Rows; ++i) {
+            q.addBindValue(QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')));
+            q.addBindValue(kNames.at(i % kNames.size()));
+            q.addBindValue(i % 7 == 0 ? QVariant() : QVariant(i * 0.5));
+            QVERIFY(q.exec());
+        }
+        m_db.commit();
+    }
+
+    void splitsTrailingOrderBy_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("order");
+        QTest::newRow("plain") << "select * from t" << "select * from t" << "";
+        QTest::newRow("order") << "select * from t where a=? order by 日期,会员卡号 " << "select * from t where a=?"
+                               << "日期,会员卡号";
+        QTest::newRow("bracketed") << "select * from (select * from t order by a) where x='order by y'"
+                                   << "select * from (select * from t order by a) where x='order by y'" << "";
+        QTest::newRow("limit kept whole") << "select * from t order by a limit 3" << "select * from t order by a limit 3"
+                                          << "";
+    }
+    void splitsTrailingOrderBy()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, base);
+        QFETCH(QString, order);
+        const auto [b, o] = PagedSqlModel::splitOrderBy(sql);
+        QCOMPARE(b, base);
+        QCOMPARE(o, order);
+    }
+
+    // Digits-only texts take a short cut past the collator: same order.
+    void digitShortCutAgreesWithCollator()
+    {
+        QRandomGenerator rng(7);
+        for (int i = 0; i < 2000; ++i) {
+            auto digits = [&rng] {
+                QString s;
+                const int n = 1 + int(rng.bounded(6));
+                for (int k = 0; k < n; ++k)
+                    s += QChar(u'0' + rng.bounded(rng.bounded(3) == 0 ? 2 : 10));
+                return s;
+            };
+            const QString a = digits(), b = digits();
+            const QByteArray x = a.toUtf8(), y = b.toUtf8();
+            const int fast = PinyinOrder::compareUtf8(x.constData(), int(x.size()), y.constData(), int(y.size()));
+            QVERIFY2((fast > 0) - (fast < 0) == (PinyinOrder::compare(a, b) > 0) - (PinyinOrder::compare(a, b) < 0),
+                     qPrintable(a + QLatin1Char(' ') + b));
+        }
+    }
+
+    // The sort key's byte order is the collator's order, ties included.
+    void sortKeyOrderIsPinyinOrder()
+    {
+        const QStringList texts = {QStringLiteral("张三"), QStringLiteral("阿明"), QStringLiteral("李四"),
+                                   QStringLiteral("Bob"), QStringLiteral("bob"), QStringLiteral("BOB"),
+                                   QStringLiteral("a10"), QStringLiteral("a9"), QStringLiteral("007"),
+                                   QStringLiteral("7"), QStringLiteral("2024-1-5"), QStringLiteral("2024-01-05"),
+                                   QStringLiteral("重庆"), QStringLiteral("长沙"), QStringLiteral("银卡"),
+                                   QStringLiteral("金卡"), QString(), QStringLiteral(" "), QStringLiteral("会员 1"),
+                                   QStringLiteral("会员1"), QStringLiteral("𠀀")};
+        for (const QString &a : texts)
+            for (const QString &b : texts) {
+                const int byKey = PinyinOrder::sortKey(a).compare(PinyinOrder::sortKey(b));
+                const int byCollator = PinyinOrder::compare(a, b);
+                QVERIFY2((byKey > 0) - (byKey < 0) == (byCollator > 0) - (byCollator < 0), qPrintable(a + u'|' + b));
+            }
+    }
+
+    void everyRowReachableWithBoundedPages()
+    {
+        PagedSqlModel m(m_db);
+        QVERIFY(m.openSql(QStringLiteral("select * from t order by 卡号"), {}));
+        QCOMPARE(m.rowCount(), Rows);
+        // Walk every row: the last, the first again, and one in the middle.
+        for (int r = 0; r < Rows; r += 97)
+            QCOMPARE(m.value(r, 0).toString(), QStringLiteral("%1").arg(r, 6, 10, QLatin1Char('0')));
+        QCOMPARE(m.value(Rows - 1, 0).toString(), QStringLiteral("%1").arg(Rows - 1, 6, 10, QLatin1Char('0')));
+        QCOMPARE(m.value(0, 0).toString(), QStringLiteral("000000"));
+        QCOMPARE(m.record(5000).value(QStringLiteral("姓名")).toString(), kNames.at(5000 % kNames.size()));
+        QVERIFY(!m.value(Rows, 0).isValid());
+        // Rows freed and fetched again.
+        m.releaseRows();
+        QCOMPARE(m.value(Rows - 2, 0).toString(), QStringLiteral("%1").arg(Rows - 2, 6, 10, QLatin1Char('0')));
+        // A failing statement leaves the model empty with the error.
+        QString error;
+        QVERIFY(!m.openSql(QStringLiteral("select * from nowhere"), {}, &error));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(m.rowCount(), 0);
+    }
+
+    void gridSortsFindsAndSumsInSql()
+    {
+        PagedSqlModel m(m_db);
+        QVERIFY(m.openSql(QStringLiteral("select * from t where 积分 is null or 积分 >= ? order by 卡号"), {0}));
+        ResultGrid grid;
+        using F = GridColumn::Footer;
+        grid.setColumns({{QStringLiteral("卡号"), {}, F::Text, QStringLiteral("合计"), GridColumn::Kind::Text},
+                         {QStringLiteral("姓名"), {}, F::Count, {}, GridColumn::Kind::Auto},
+                         {QStringLiteral("积分"), {}, F::Sum, {}, GridColumn::Kind::Number}});
+        grid.setSourceModel(&m);
+        double sum = 0;
+        for (int i = 0; i < Rows; ++i)
+            if (i % 7 != 0)
+                sum += i * 0.5;
+        QCOMPARE(grid.model()->footerValue(1), QVariant(double(Rows)));
+        QCOMPARE(grid.model()->footerValue(2).toDouble(), sum);
+
+        // By name: pinyin order (阿 李 王 张), Latin after Chinese; the
+        // current member stays current.
+        grid.setCurrentRow(3);
+        const QString current = grid.model()->text(3, 0);
+        grid.titleClicked(1);
+        QCOMPARE(grid.model()->text(0, 1), QStringLiteral("阿明"));
+        QCOMPARE(grid.model()->text(Rows / 5, 1), QStringLiteral("李四"));
+        QCOMPARE(grid.model()->text(Rows - 1, 1), QStringLiteral("Bob"));
+        QCOMPARE(grid.model()->text(grid.currentRow(), 0), current);
+        QCOMPARE(grid.model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("姓名 ▲"));
+        // Descending by points: nulls last.
+        grid.titleClicked(2);
+        grid.titleClicked(2);
+        QCOMPARE(grid.model()->value(0, 2).toDouble(), (Rows - 1) * 0.5 - ((Rows - 1) % 7 == 0 ? 0.5 : 0));
+        QVERIFY(grid.model()->value(Rows - 1, 2).isNull());
+        QCOMPARE(grid.model()->footerValue(2).toDouble(), sum);
+
+        // Find past the kept pages, wrapping round.
+        const int far = grid.find(QStringLiteral("000003"), 0, 0, false, false);
+        QVERIFY(far > 0);
+        QCOMPARE(grid.model()->text(far, 0), QStringLiteral("000003"));
+        QCOMPARE(grid.find(QStringLiteral("000003"), 0, far, false, false), far);
+        QCOMPARE(grid.find(QStringLiteral("没有"), -1, 0, true, false), -1);
+
+        // The export reads every row in the shown order.
+        const GridTable t = grid.table();
+        int n = 0;
+        QVariant first;
+        QVERIFY(t.forEachRow([&](const QVariantList &row) {
+            if (n++ == 0)
+                first = row.at(2);
+            return true;
+        }));
+        QCOMPARE(n, Rows);
+        QCOMPARE(first, grid.model()->value(0, 2));
+    }
+};
+
+QTEST_MAIN(PagedGridTest)
+#include "tst_pagedgrid.moc"
