@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
+#include <sqlite3.h>
 
 TDM1 *DM1 = nullptr;
 
