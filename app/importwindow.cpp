@@ -144,12 +144,14 @@ void SpreadsheetImportWindow::BitBtn1Click()
     }
     if (Edit1->text().isEmpty())
         Edit1->setText(defaultSheetName());
-    const QString error = m_import(Edit2->text(), Edit1->text());
-    if (!error.isEmpty()) {
-        Msg::box(this, QStringLiteral("错误"), error, Msg::Icon::Error);
+    QString error;
+    const std::optional<int> imported = m_import(Edit2->text(), Edit1->text(), &error);
+    if (!imported) {
+        Msg::box(this, QStringLiteral("错误"), error.isEmpty() ? QStringLiteral("导入失败！") : error, Msg::Icon::Error);
         return;
     }
-    Msg::autoCloseInfo(this, QStringLiteral("提示"), m_successText);
+    Msg::autoCloseInfo(this, QStringLiteral("提示"),
+                       m_successText.contains(QLatin1String("%1")) ? m_successText.arg(*imported) : m_successText);
     if (afterImport)
         afterImport();
     close();

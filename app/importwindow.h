@@ -4,6 +4,7 @@
 // the workbook path and worksheet name, and the import button.
 #include <QDialog>
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -14,9 +15,10 @@ class SpreadsheetImportWindow : public QDialog
 {
     Q_OBJECT
 public:
-    // The import itself: path and sheet name in, the error text out (empty
-    // on success).
-    using Import = std::function<QString(const QString &path, const QString &sheet)>;
+    // The import itself: path and sheet name in, the number of rows
+    // imported out, or no value with the error text. A "%1" in the success
+    // text becomes that number.
+    using Import = std::function<std::optional<int>(const QString &path, const QString &sheet, QString *error)>;
 
     SpreadsheetImportWindow(const QString &objectName, const QString &caption, const QString &notes,
                             const QString &successText, Import import, QWidget *parent = nullptr);

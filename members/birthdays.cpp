@@ -5,6 +5,8 @@
 #include "platform/textutil.h"
 #include "sms/sender.h"
 
+#include <cstdlib>
+
 namespace Birthdays {
 
 QString solarKey(const QDate &day) { return day.toString(QStringLiteral("M-d")); }
@@ -39,14 +41,26 @@ QString lunarKey(const QDate &day)
     return LunarNamesToMonthDay(DateCn::LunarMonthName(day), DateCn::LunarDayName(day));
 }
 
+QStringList lunarKeys(const QDate &day)
+{
+    const QString key = lunarKey(day);
+    if (key.isEmpty())
+        return {};
+    QStringList keys{key};
+    const int code = DateCn::LunarDateCode(day);
+    if (std::abs(code) % 100 == 29 && std::abs(DateCn::LunarDateCode(day.addDays(1))) % 100 == 1)
+        keys << QString::number(std::abs(code) / 100) + QStringLiteral("-30");
+    return keys;
+}
+
 void queryBirthdays(const QDate &today, int days)
 {
     QStringList solar, lunar;
     for (int j = 0; j < days; ++j) {
         solar << solarKey(today.addDays(j));
-        lunar << lunarKey(today.addDays(j));
+        lunar << lunarKeys(today.addDays(j));
     }
-    const QString marks = QStringList(QList<QString>(days, QStringLiteral("?"))).join(QLatin1Char(','));
+    auto marks = [](qsizetype n) { return QStringList(QList<QString>(n, QStringLiteral("?"))).join(QLatin1Char(',')); };
     QVariantList binds;
     for (const QString &s : solar)
         binds << s;
@@ -54,8 +68,8 @@ void queryBirthdays(const QDate &today, int days)
         binds << l;
     DM1->query(QStringLiteral("ADOQuery3"))
         ->open(QStringLiteral("select * from 会员卡信息 where (生日类型='公历' and 会员生日 in (%1)) "
-                              "or (生日类型='农历' and 会员生日 in (%1)) order by 会员卡号")
-                   .arg(marks),
+                              "or (生日类型='农历' and 会员生日 in (%2)) order by 会员卡号")
+                   .arg(marks(solar.size()), marks(lunar.size())),
                binds);
 }
 

@@ -16,6 +16,10 @@ QString solarKey(const QDate &day);
 QString LunarNamesToMonthDay(const QString &monthName, const QString &dayName);
 // The lunar month-day key of a day ("" outside the calendar's years).
 QString lunarKey(const QDate &day);
+// The lunar keys a day is matched by: its own key and, on the 29th of a
+// lunar month that has no 30th, also the 30th of that month (a birthday on
+// the 30th is kept on the month's last day in such a year).
+QStringList lunarKeys(const QDate &day);
 
 // Loads the members whose birthday falls on today or one of the next
 // days - 1 days into the shared ADOQuery3. Throws DbError.

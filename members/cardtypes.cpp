@@ -47,21 +47,22 @@ Checked check(Input &in, bool upgrading, const QString &editing)
         in.ratio = QStringLiteral("1");
     if (adding && nameExists(in.name))
         return refuse(QStringLiteral("该会员类型名称已经存在！请重新设定一个新的会员类型名称！"), Field::Name, true);
-    const auto ratio = Text::parseNumber(in.ratio);
+    QString why;
+    const auto ratio = Text::readNumber(QStringLiteral("积分比例"), in.ratio, &why, QStringLiteral("积分比例必须是一个数字！"));
     if (!ratio)
-        return refuse(QStringLiteral("积分比例必须是一个数字！"), Field::Ratio);
+        return refuse(why, Field::Ratio);
     if (*ratio <= 0)
         return refuse(QStringLiteral("积分比例必须大于零！"), Field::Ratio);
     if (Text::trim(in.lower).isEmpty())
         in.lower = QStringLiteral("0");
     if (Text::trim(in.upper).isEmpty())
         in.upper = QStringLiteral("0");
-    const auto lower = Text::parseNumber(in.lower);
+    const auto lower = Text::readNumber(QStringLiteral("积分下限"), in.lower, &why, QStringLiteral("积分下限必须是一个数字！"));
     if (!lower)
-        return refuse(QStringLiteral("积分下限必须是一个数字！"), Field::Lower);
-    const auto upper = Text::parseNumber(in.upper);
+        return refuse(why, Field::Lower);
+    const auto upper = Text::readNumber(QStringLiteral("积分上限"), in.upper, &why, QStringLiteral("积分上限必须是一个数字！"));
     if (!upper)
-        return refuse(QStringLiteral("积分上限必须是一个数字！"), Field::Upper);
+        return refuse(why, Field::Upper);
     if (upgrading) {
         if (!(*upper > *lower))
             return refuse(QStringLiteral("积分上限必须大于下限！"), Field::Upper);

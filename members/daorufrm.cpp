@@ -11,12 +11,9 @@ Tdaoru::Tdaoru(QWidget *parent)
                          "  2、EXCEL文件的格式请严格按照软件安装目录下的“会员档案.xls”文件的格式编辑，\n"
                          "否则格式不正确，无法导入。特别说明：EXCEL表格中的生日、起用日期的格式必须写为\n"
                          "“yyyy-M-d”格式，例如：2016-8-1。"),
-          QStringLiteral("从EXCEL批量导入会员档案成功!"),
-          [](const QString &path, const QString &sheet) {
-              QString error;
-              if (!MemberImport::importWorkbook(path, sheet, Clock::today(), &error))
-                  return error.isEmpty() ? QStringLiteral("导入失败！") : error;
-              return QString();
+          QStringLiteral("从EXCEL批量导入会员档案成功!共导入%1个会员。"),
+          [](const QString &path, const QString &sheet, QString *error) {
+              return MemberImport::importWorkbook(path, sheet, Clock::today(), error);
           },
           parent)
 {

@@ -265,10 +265,10 @@ void MemberForm::showError(const QString &text) { Msg::box(this, QStringLiteral(
 
 bool MemberForm::refuseUnsafePhotoName(const QString &card)
 {
-    if (MemberPhoto::isSafeCardNumber(card))
+    const QString problem = MemberPhoto::cardNumberProblem(card);
+    if (problem.isEmpty())
         return false;
-    Msg::box(this, QStringLiteral("提示"), QStringLiteral("会员卡号中含有不能用于照片文件名的字符（/、\\、..或控制字符），无法保存照片！"),
-             Msg::Icon::Error);
+    Msg::box(this, QStringLiteral("提示"), problem, Msg::Icon::Error);
     return true;
 }
 
@@ -303,6 +303,8 @@ void MemberForm::BitBtn4Click()
     const QString chosen = OpenPictureDialog2 ? OpenPictureDialog2() : QString();
     if (chosen.isEmpty())
         return;
-    MemberPhoto::store(card, chosen);  // a failed copy shows the earlier photo, if any
-    showPhoto(card);
+    QString error;
+    if (!MemberPhoto::store(card, chosen, &error))
+        Msg::box(this, QStringLiteral("错误"), error, Msg::Icon::Error);
+    showPhoto(card);  // after a failed copy the earlier photo, if any
 }

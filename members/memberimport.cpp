@@ -52,24 +52,67 @@ std::optional<int> importSheet(const Xls::Worksheet &sheet, const QDate &today, 
         if (!at.contains(name.toLower()))
             return fail(QStringLiteral("EXCEL表格中缺少“%1”列，请按照“会员档案.xls”的格式编辑表格！").arg(name));
 
+    // The card types a row may name, by their stored spelling.
+    QHash<QString, QString> cardTypes;
+    try {
+        for (const QSqlRecord &r : DM1->rows(QStringLiteral("select 卡类别 from 卡类别")))
+            cardTypes.insert(r.value(0).toString().toLower(), r.value(0).toString());
+    } catch (const DbError &e) {
+        return fail(e.text);
+    }
+    static const QStringList birthdayTypes = {QStringLiteral("无"), QStringLiteral("公历"), QStringLiteral("农历")};
+
     // Every row is checked before anything is written.
     QList<Row> rows;
     QSet<QString> seen;
     for (int r = 1; r < sheet.rows.size(); ++r) {
         Row row{r + 1, {}};
-        for (const QString &name : columns())
+        bool blank = true;
+        for (const QString &name : columns()) {
             row.cells.insert(name, cellText(sheet.rows.at(r).value(at.value(name.toLower()))));
+            blank = blank && Text::trim(row.cells.value(name)).isEmpty();
+        }
+        if (blank)
+            continue;
         const QString card = Text::trim(row.cells.value(QStringLiteral("会员卡号")));
         if (card.isEmpty())
-            continue;
+            return fail(QStringLiteral("第%1行没有填写会员卡号！请填写会员卡号或删除该行后重新导入。").arg(row.sheetRow));
         row.cells[QStringLiteral("会员卡号")] = card;
         const QString key = card.toLower();
         if (seen.contains(key))
             return fail(QStringLiteral("第%1行的会员卡号“%2”在表格中重复！").arg(row.sheetRow).arg(card));
         seen.insert(key);
+
+        // No birthday type means the birthday is not kept.
+        QString birthdayType = Text::trim(row.cells.value(QStringLiteral("生日类型")));
+        if (birthdayType.isEmpty())
+            birthdayType = QStringLiteral("无");
+        if (!birthdayTypes.contains(birthdayType))
+            return fail(QStringLiteral("第%1行的生日类型“%2”不正确！生日类型只能是“无”、“公历”或“农历”。")
+                            .arg(row.sheetRow)
+                            .arg(birthdayType));
+        row.cells[QStringLiteral("生日类型")] = birthdayType;
+        const QString cardType = Text::trim(row.cells.value(QStringLiteral("会员类型")));
+        if (cardType.isEmpty())
+            return fail(QStringLiteral("第%1行没有填写会员类型！").arg(row.sheetRow));
+        if (!cardTypes.contains(cardType.toLower()))
+            return fail(QStringLiteral("第%1行的会员类型“%2”不存在！请先在“会员类型设置”中增加该会员类型，或改正表格后重新导入。")
+                            .arg(row.sheetRow)
+                            .arg(cardType));
+        row.cells[QStringLiteral("会员类型")] = cardTypes.value(cardType.toLower());
+
+        // An empty birthday stays empty (no birthday key, never greeted); an
+        // empty start date is the day of the import.
         for (const char *dateColumn : {"生日", "起用日期"}) {
             const QString name = QString::fromUtf8(dateColumn);
             const QString text = Text::trim(row.cells.value(name));
+            if (text.isEmpty() && name == QStringLiteral("生日")) {
+                row.cells[name] = QStringLiteral("");
+                // A birthday type without a birthday would take whatever date
+                // the member window puts in its picker at the next change.
+                row.cells[QStringLiteral("生日类型")] = QStringLiteral("无");
+                continue;
+            }
             const QDate d = text.isEmpty() ? today : Text::parseDate(text);
             if (!d.isValid())
                 return fail(QStringLiteral("第%1行的%2“%3”不是正确的日期，日期必须写为“yyyy-M-d”格式，例如：2016-8-1。")
@@ -78,11 +121,16 @@ std::optional<int> importSheet(const Xls::Worksheet &sheet, const QDate &today, 
             row.cells[name] = Text::dbDate(d);
         }
         const QString pointsText = Text::trim(row.cells.value(QStringLiteral("积分")));
-        if (!pointsText.isEmpty() && !Text::parseNumber(pointsText))
-            return fail(QStringLiteral("第%1行的积分“%2”不是数字！").arg(row.sheetRow).arg(pointsText));
+        QString why;
+        if (!pointsText.isEmpty() &&
+            !Text::readNumber(QStringLiteral("第%1行的积分").arg(row.sheetRow), pointsText, &why,
+                              QStringLiteral("第%1行的积分“%2”不是数字！").arg(row.sheetRow).arg(pointsText)))
+            return fail(why);
         row.cells[QStringLiteral("积分")] = pointsText.isEmpty() ? QStringLiteral("0") : pointsText;
         rows.append(row);
     }
+    if (rows.isEmpty())
+        return fail(QStringLiteral("工作表“%1”中没有找到会员档案（第一行以下都是空行），没有导入任何会员！").arg(sheet.name));
 
     const bool ok = DM1->transaction(
         [&] {
@@ -119,7 +167,10 @@ std::optional<int> importSheet(const Xls::Worksheet &sheet, const QDate &today, 
 
 std::optional<int> importWorkbook(const QString &path, const QString &sheetName, const QDate &today, QString *error)
 {
-    const auto sheet = Xls::readWorksheet(path, sheetName, QStringLiteral("sheet1"), error);
+    // A workbook without the sheet is refused by that sheet's name, never
+    // read from another sheet (whose columns would then be reported missing).
+    const QString name = Text::trim(sheetName).isEmpty() ? QStringLiteral("sheet1") : sheetName;
+    const auto sheet = Xls::readWorksheet(path, name, QString(), error);
     if (!sheet)
         return std::nullopt;
     return importSheet(*sheet, today, error);

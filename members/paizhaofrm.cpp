@@ -93,23 +93,34 @@ void Tpaizhao::Timer1Timer()
     SpeedButton1->click();
 }
 
-bool Tpaizhao::SavePhotoJpeg(const QImage &frame)
+bool Tpaizhao::SavePhotoJpeg(const QImage &frame, QString *error)
 {
-    const QString card = Text::trim(Edit1->text());
-    if (frame.isNull() || !MemberPhoto::isSafeCardNumber(card))
+    auto fail = [&](const QString &text) {
+        if (error)
+            *error = text;
         return false;
+    };
+    const QString card = Text::trim(Edit1->text());
+    const QString problem = MemberPhoto::cardNumberProblem(card);
+    if (!problem.isEmpty())
+        return fail(problem);
+    if (frame.isNull())
+        return fail(QStringLiteral("摄像头还没有送来画面，照片没有保存！请稍候再拍照。"));
     QTemporaryDir dir;
     const QString shot = dir.filePath(QStringLiteral("shot.jpg"));
     if (!dir.isValid() || !frame.save(shot, "JPEG", 100))
-        return false;
-    return MemberPhoto::store(card, shot);
+        return fail(QStringLiteral("无法写入照片的临时文件（磁盘已满或临时文件夹不可写），照片没有保存！"));
+    return MemberPhoto::store(card, shot, error);
 }
 
 void Tpaizhao::BitBtn1Click()
 {
     // Without a frame (no picture yet) nothing is written: an earlier frame
     // must never become another card's photo.
-    if (SavePhotoJpeg(m_camera->currentFrame())) {
+    QString error;
+    if (!SavePhotoJpeg(m_camera->currentFrame(), &error)) {
+        Msg::box(this, QStringLiteral("错误"), error, Msg::Icon::Error);
+    } else {
         auto *shutter = new QSoundEffect(this);
         shutter->setSource(QUrl::fromLocalFile(ProgramFolder::file(QStringLiteral("sound/camera.wav"))));
         connect(shutter, &QSoundEffect::playingChanged, shutter, [shutter] {

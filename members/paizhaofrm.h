@@ -23,9 +23,9 @@ public:
     void Timer1Timer();
     void BitBtn1Click();  // 拍照（回车）
     void SpeedButton1Click();
-    // Writes the frame as the photo of the card in Edit1; false when there is
-    // no frame or it cannot be written.
-    bool SavePhotoJpeg(const QImage &frame);
+    // Writes the frame as the photo of the card in Edit1; false with the
+    // reason when there is no frame or it cannot be written.
+    bool SavePhotoJpeg(const QImage &frame, QString *error = nullptr);
 
     QLabel *VideoWindow1 = nullptr;
     QPushButton *BitBtn1 = nullptr;

@@ -25,16 +25,23 @@ QStringList photosOf(const QString &cardNumber)
 
 QString folder() { return ProgramFolder::file(QStringLiteral("memberphoto")); }
 
-bool isSafeCardNumber(const QString &cardNumber)
+QString cardNumberProblem(const QString &cardNumber)
 {
-    if (cardNumber.isEmpty() || cardNumber.contains(QStringLiteral("..")))
-        return false;
-    for (QChar c : cardNumber) {
-        if (c == u'/' || c == u'\\' || c.category() == QChar::Other_Control)
-            return false;
-    }
-    return true;
+    if (cardNumber.isEmpty())
+        return QStringLiteral("会员卡号是空的，无法保存照片！");
+    bool unsafe = cardNumber.contains(QStringLiteral(".."));
+    for (QChar c : cardNumber)
+        unsafe = unsafe || c == u'/' || c == u'\\' || c.category() == QChar::Other_Control;
+    if (unsafe)
+        return QStringLiteral("会员卡号中含有不能用于照片文件名的字符（/、\\、..或控制字符），无法保存照片！");
+    // Room for the name while it is copied (".JPG.part") within the usual
+    // limit of 255 bytes per file name.
+    if (QFile::encodeName(fileName(cardNumber) + QStringLiteral(".part")).size() > 255)
+        return QStringLiteral("会员卡号太长，不能用作照片文件名，无法保存照片！");
+    return QString();
 }
+
+bool isSafeCardNumber(const QString &cardNumber) { return cardNumberProblem(cardNumber).isEmpty(); }
 
 QString find(const QString &cardNumber)
 {
@@ -47,22 +54,36 @@ QString find(const QString &cardNumber)
     return found.isEmpty() ? QString() : found.first();
 }
 
-bool store(const QString &cardNumber, const QString &sourceFile)
+bool store(const QString &cardNumber, const QString &sourceFile, QString *error)
 {
-    if (!isSafeCardNumber(cardNumber) || !QDir().mkpath(folder()))
+    auto fail = [&](const QString &text) {
+        if (error)
+            *error = text;
         return false;
+    };
+    const QString problem = cardNumberProblem(cardNumber);
+    if (!problem.isEmpty())
+        return fail(problem);
+    if (!QDir().mkpath(folder()))
+        return fail(QStringLiteral("无法创建照片文件夹“%1”，照片没有保存！").arg(QDir::toNativeSeparators(folder())));
     // Copy beside the target first, so a failed copy leaves the old photo.
     const QDir dir(folder());
     const QString target = dir.filePath(fileName(cardNumber));
     const QString partial = target + QStringLiteral(".part");
     QFile::remove(partial);
-    if (!QFile::copy(sourceFile, partial))
-        return false;
+    QFile source(sourceFile);
+    if (!source.copy(partial)) {
+        QFile::remove(partial);  // a copy cut short (disk full) leaves nothing behind
+        return fail(QStringLiteral("照片没有保存！复制图片文件“%1”失败：%2")
+                        .arg(QDir::toNativeSeparators(sourceFile), source.errorString()));
+    }
     for (const QString &old : photosOf(cardNumber))
         QFile::remove(old);
-    if (!QFile::rename(partial, target)) {
+    QFile copied(partial);
+    if (!copied.rename(target)) {
+        const QString why = copied.errorString();
         QFile::remove(partial);
-        return false;
+        return fail(QStringLiteral("照片没有保存！无法写入照片文件“%1”：%2").arg(QDir::toNativeSeparators(target), why));
     }
     return true;
 }

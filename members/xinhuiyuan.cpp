@@ -21,6 +21,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlRecord>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -49,6 +51,11 @@ std::optional<QString> searchColumn(const QString &listText)
     for (const QString &f : searchFields())
         if (f.compare(t, Qt::CaseInsensitive) == 0)
             return f;
+    // Any real column; the statement gets the table's own name for it.
+    const QSqlRecord columns = DM1->ADOConnection1().record(QStringLiteral("会员卡信息"));
+    for (int i = 0; i < columns.count(); ++i)
+        if (columns.fieldName(i).compare(t, Qt::CaseInsensitive) == 0)
+            return columns.fieldName(i);
     return std::nullopt;
 }
 
@@ -105,7 +112,7 @@ void search(SharedQuery *q, const QString &column, const QString &text)
     if (*checked == QStringLiteral("会员卡号"))
         q->open(QStringLiteral("select * from 会员卡信息 where 会员卡号 = ?") + kOrder, {text});
     else
-        q->open(QStringLiteral("select * from 会员卡信息 where ") + *checked + QStringLiteral(" like ? escape '\\'") + kOrder,
+        q->open(QStringLiteral("select * from 会员卡信息 where \"%1\" like ? escape '\\'").arg(*checked) + kOrder,
                 {Text::likeContains(text)});
 }
 
@@ -258,10 +265,13 @@ void Txinhuiyuan::Edit7Change()
     const std::optional<QString> column = MemberList::searchColumn(listText);
     if (!column) {
         q->close();
-        Msg::box(this, QStringLiteral("提示"),
-                 QStringLiteral("检索字段“%1”不正确，请从列表中选择检索字段！").arg(listText), Msg::Icon::Error);
+        if (listText != m_refusedField)
+            Msg::box(this, QStringLiteral("提示"),
+                     QStringLiteral("检索字段“%1”不正确，请从列表中选择检索字段！").arg(listText), Msg::Icon::Error);
+        m_refusedField = listText;
         return;
     }
+    m_refusedField.clear();
     try {
         MemberList::search(q, *column, Text::trim(Edit7->text()));
     } catch (const DbError &e) {

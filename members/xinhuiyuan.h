@@ -19,8 +19,9 @@ class SharedQuery;
 namespace MemberList {
 // The entries of the quick-search field list, in their order.
 const QStringList &searchFields();
-// The column a field-list text stands for (会员类型 is 卡类别); no value for
-// a text that is not on the list.
+// The column a field-list text stands for: an entry of the list (会员类型
+// is 卡类别) or any column of 会员卡信息 typed by its name, letter case
+// ignored, as the table spells it; no value for a text that names no column.
 std::optional<QString> searchColumn(const QString &listText);
 // The sixteen columns of the member grid with their titles and footers
 // (member count, points sum), shared with the member statistics window.
@@ -85,4 +86,5 @@ protected:
 private:
     void showError(const QString &text);
     bool m_shown = false;
+    QString m_refusedField;  // a field text already refused: said once, not per key
 };

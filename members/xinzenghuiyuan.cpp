@@ -200,9 +200,11 @@ void Txinzenghuiyuan::BitBtn1Click()
         return;
     if (Edit4->text().isEmpty())
         Edit4->setText(QStringLiteral("0"));
-    const auto points = Text::parseNumber(Edit4->text());
+    QString why;
+    const auto points =
+        Text::readNumber(QStringLiteral("现有积分"), Edit4->text(), &why, QStringLiteral("现有积分必须是一个数字！"));
     if (!points) {
-        Msg::box(this, QStringLiteral("提示"), QStringLiteral("现有积分必须是一个数字！"), Msg::Icon::Error);
+        Msg::box(this, QStringLiteral("提示"), why, Msg::Icon::Error);
         Edit4->setFocus();
         return;
     }

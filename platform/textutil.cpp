@@ -1,6 +1,7 @@
 #include "platform/textutil.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -24,6 +25,22 @@ QString number(double v)
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.15g", v);
     QString s = QString::fromLatin1(buf);
+    if (s.contains(u'e')) {
+        // Very small or very large: the same 15 digits written out in full,
+        // since the parser takes no exponent.
+        const double r = std::strtod(buf, nullptr);
+        const int exponent = static_cast<int>(std::floor(std::log10(std::fabs(r))));
+        const int decimals = std::clamp(14 - exponent, 0, 340);
+        char wide[512];
+        std::snprintf(wide, sizeof wide, "%.*f", decimals, r);
+        s = QString::fromLatin1(wide);
+        if (s.contains(u'.')) {
+            while (s.endsWith(u'0'))
+                s.chop(1);
+            if (s.endsWith(u'.'))
+                s.chop(1);
+        }
+    }
     if (s == QLatin1String("-0"))
         s = QStringLiteral("0");
     return s;
@@ -38,7 +55,9 @@ double round15(double v)
     return std::strtod(buf, nullptr);
 }
 
-std::optional<double> parseNumber(const QString &s)
+namespace {
+// Plain decimal notation of any size.
+std::optional<double> parseAnySize(const QString &s)
 {
     const QString t = trim(s);
     if (t.isEmpty())
@@ -52,6 +71,34 @@ std::optional<double> parseNumber(const QString &s)
     const double v = QLocale::c().toDouble(t, &ok);
     if (!ok || std::isnan(v) || std::isinf(v))
         return std::nullopt;
+    return v;
+}
+}  // namespace
+
+std::optional<double> parseNumber(const QString &s)
+{
+    const auto v = parseAnySize(s);
+    if (!v || std::fabs(*v) >= NumberLimit)
+        return std::nullopt;
+    const double r = round15(*v);
+    return r == 0 ? 0.0 : r;
+}
+
+QString tooLargeText(const QString &field)
+{
+    return field + QStringLiteral("超出范围，整数部分最多12位，请重新输入！");
+}
+
+std::optional<double> readNumber(const QString &field, const QString &text, QString *refusal,
+                                 const QString &notNumber)
+{
+    const auto v = parseNumber(text);
+    if (!v && refusal) {
+        if (parseAnySize(text))
+            *refusal = tooLargeText(field);
+        else
+            *refusal = notNumber.isEmpty() ? field + QStringLiteral("不是有效的数字，请重新输入！") : notNumber;
+    }
     return v;
 }
 

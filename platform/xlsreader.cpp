@@ -56,7 +56,8 @@ std::optional<Worksheet> readWorksheet(const QString &path, const QString &sheet
         if (index < 0 && names.last().compare(wanted, Qt::CaseInsensitive) == 0)
             index = int(i);
     }
-    if (index < 0 && (wanted.isEmpty() || wanted.compare(defaultName, Qt::CaseInsensitive) == 0))
+    if (index < 0 && !defaultName.isEmpty()
+        && (wanted.isEmpty() || wanted.compare(defaultName, Qt::CaseInsensitive) == 0))
         index = 0;
     if (index < 0)
         return fail(QStringLiteral("EXCEL文件中没有名为“%1”的工作表！文件中的工作表：%2")

@@ -16,10 +16,11 @@ struct Worksheet
 };
 
 // Reads the named worksheet (names compare without regard to case; a
-// trailing "$" as spreadsheet drivers write it is ignored). When no sheet
-// carries the name and the name is empty or the default name, the first
-// worksheet is read. No value with a Chinese error text when the file is not
-// an .xls workbook or lacks the sheet.
+// trailing "$" as spreadsheet drivers write it is ignored). When a default
+// name is given, no sheet carries the name and the name is empty or that
+// default, the first worksheet is read. No value with a Chinese error text
+// when the file is not an .xls workbook or lacks the sheet (the error names
+// the sheet and lists the workbook's sheets).
 std::optional<Worksheet> readWorksheet(const QString &path, const QString &sheetName, const QString &defaultName,
                                        QString *error);
 

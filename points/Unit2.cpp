@@ -401,8 +401,6 @@ void SaleOrReturnWindow::BitBtn1Click()
     in.card = card->text();
     in.name = name->text();
     in.mobile = mobile->text();
-    in.cardType = edit("Edit2")->text();
-    in.currentPoints = edit("Edit10")->text();
     in.amount = Edit12->text();
     in.points = Edit13->text();
     in.remark = ComboBox1->currentText();

@@ -7,9 +7,29 @@
 #include <QSqlQuery>
 
 namespace Bonus {
+namespace {
+// Run after the points were added: no card may be taken beyond the number
+// bound, where its points could no longer be shown and read back.
+void refuseTotalsBeyondLimit(double added, const QString &card = {})
+{
+    const QString beyond = QStringLiteral("select 1 from 会员卡信息 where abs(积分)>=? and abs(积分-?)<?");
+    const bool found = card.isEmpty()
+                           ? DM1->exists(beyond, {Text::NumberLimit, added, Text::NumberLimit})
+                           : DM1->exists(beyond + QStringLiteral(" and 会员卡号=?"),
+                                         {Text::NumberLimit, added, Text::NumberLimit, card});
+    if (found)
+        throw DbError{Text::tooLargeText(QStringLiteral("赠送后的会员积分"))};
+}
+}  // namespace
+
 bool toAll(double points, QString *error)
 {
-    return DM1->transaction([&] { DM1->exec(QStringLiteral("update 会员卡信息 set 积分=积分+?"), {points}); }, error);
+    return DM1->transaction(
+        [&] {
+            DM1->exec(QStringLiteral("update 会员卡信息 set 积分=积分+?"), {points});
+            refuseTotalsBeyondLimit(points);
+        },
+        error);
 }
 
 QString toOne(const Single &b, QString *error)
@@ -20,6 +40,7 @@ QString toOne(const Single &b, QString *error)
             QSqlQuery q = DM1->exec(QStringLiteral("update 会员卡信息 set 积分=积分+? where 会员卡号=?"), {b.points, b.card});
             if (q.numRowsAffected() != 1)
                 throw DbError{QStringLiteral("会员卡号不正确！")};
+            refuseTotalsBeyondLimit(b.points, b.card);
             serial = NextSerialNumber();
             DM1->exec(QStringLiteral("insert into 流水记录 (手机, 编号, 会员卡号, 会员姓名, 增减积分, 增减原因, 备注, 日期, 时间, 经手人) "
                                      "values (?,?,?,?,?,'赠送积分',?,?,?,?)"),

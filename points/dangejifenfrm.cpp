@@ -206,9 +206,11 @@ void Tdangejifen::BitBtn1Click()
         Edit5->setFocus();
         return;
     }
-    const auto points = Text::parseNumber(Edit5->text());
+    QString why;
+    const auto points =
+        Text::readNumber(QStringLiteral("赠送积分"), Edit5->text(), &why, QStringLiteral("赠送积分必须是数字！"));
     if (!points) {
-        Msg::box(this, QStringLiteral("提示"), QStringLiteral("赠送积分必须是数字！"), Msg::Icon::Error);
+        Msg::box(this, QStringLiteral("提示"), why, Msg::Icon::Error);
         Edit5->setFocus();
         return;
     }

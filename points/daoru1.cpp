@@ -9,11 +9,8 @@ Tdaoru1::Tdaoru1(QWidget *parent)
                                              "  2、EXCEL文件的格式请严格按照软件安装目录下的“商品档案.xls”文件的格式编辑，\n"
                                              "否则格式不正确，无法导入。"),
                               QStringLiteral("从EXCEL批量导入商品档案成功!"),
-                              [](const QString &path, const QString &sheet) {
-                                  QString error;
-                                  if (!Goods::importWorkbook(path, sheet, &error))
-                                      return error.isEmpty() ? QStringLiteral("导入失败！") : error;
-                                  return QString();
+                              [](const QString &path, const QString &sheet, QString *error) {
+                                  return Goods::importWorkbook(path, sheet, error);
                               },
                               parent)
 {

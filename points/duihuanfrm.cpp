@@ -324,6 +324,7 @@ void Tduihuan::FormShow()
         e->clear();
     DateTimePicker1->setDate(Clock::today());
     m_modes->button(int(Exchange::Mode::Gifts))->setChecked(true);
+    Edit13->setReadOnly(true);
     giftGroup->setEnabled(true);
     SpeedButton4->setEnabled(true);
     Edit12->setEnabled(false);
@@ -354,6 +355,9 @@ void Tduihuan::RzRadioGroup1Click()
 {
     clearLines();
     const bool cash = mode() == Exchange::Mode::Cash;
+    // Gifts take the total of their lines and free gifts none: only cash
+    // back takes the points as typed.
+    Edit13->setReadOnly(!cash);
     Edit12->setEnabled(cash);
     giftGroup->setEnabled(!cash);
     SpeedButton4->setEnabled(!cash);
@@ -479,11 +483,12 @@ void Tduihuan::BitBtn10Click()
                  Msg::Ok | Msg::Cancel) != Msg::Ok)
         return;
     {
-        // The total follows at the next cell selection or when the list is left.
         const QSignalBlocker quiet(AdvStringGrid1);
         AdvStringGrid1->removeRow(row);
     }
     numberLines();
+    // The total follows the lines at once, so a save never sees the old one.
+    recomputeTotal(true, false);
 }
 
 void Tduihuan::BitBtn9Click() { Registry::open(QStringLiteral("Txianjinbili")); }
@@ -518,12 +523,18 @@ void Tduihuan::BitBtn1Click()
     in.name = name->text();
     in.mobile = mobile->text();
     in.currentPoints = Text::trim(current->text());
-    in.points = Edit13->text();
     in.cash = Edit12->text();
     in.date = DateTimePicker1->date();
     in.time = Clock::now().time();
     in.operatorCode = currentOperator();
     in.lines = lines();
+    // The box shows what the save takes: the lines' total for gifts (which
+    // the checks compute again from the lines), nothing for free gifts.
+    if (in.mode == Mode::Free)
+        Edit13->setText(QStringLiteral("0"));
+    else if (const auto total = totalPoints(in.lines); in.mode == Mode::Gifts && total)
+        Edit13->setText(Text::number(*total));
+    in.points = Edit13->text();
 
     const auto refuse = [this, card](const Refusal &refusal) {
         Msg::box(this, refusal.caption, refusal.text, refusal.icon);
@@ -551,10 +562,6 @@ void Tduihuan::BitBtn1Click()
     }
     m_panel->LoadedCardNumber = in.card;
     GiftSummary = giftSummary(in.lines);
-    if (in.mode == Mode::Free) {
-        Edit13->setText(QStringLiteral("0"));
-        in.points = Edit13->text();
-    }
 
     const Result r = save(in);
     if (!r.ok) {

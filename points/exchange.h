@@ -45,8 +45,19 @@ using SaleSave::Refusal;
 
 // Points of one line: quantity × points per unit; nothing when either is not a number.
 std::optional<double> linePoints(const QString &quantity, const QString &pointsEach);
-// Sum of the line points of every line with line points; nothing when one is not a number.
+// The points of the gift lines: quantity × points per unit summed over the
+// lines with a name (a line without its quantity or points per unit yet
+// counts nothing); nothing when a number does not read or the sum is beyond
+// the bound.
 std::optional<double> totalPoints(const QList<GiftLine> &lines);
+
+// The points the save takes: in gift mode the sum of quantity × points per
+// unit over the lines with a name (whatever the points box shows), in cash
+// mode the points box ("" counts as 0), for free gifts 0. Nothing when a
+// number does not read.
+std::optional<double> pointsTaken(const Input &in);
+// A gift quantity: a whole number above 0; nothing otherwise.
+std::optional<double> wholeQuantity(const QString &text);
 
 // What the points, cash and ratio boxes take: digits and "." (typed or pasted).
 QValidator *pointsValidator(QObject *parent);
@@ -66,7 +77,9 @@ struct Result
     bool ok = false;
     QString serial;
     QString error;
-    std::optional<Refusal> refusal;  // the member's points changed since the checks
+    // The member's points changed since the checks, or a line names no
+    // single gift of the stock.
+    std::optional<Refusal> refusal;
 };
 
 // Writes a checked exchange in one transaction: each gift's stock lowered

@@ -69,19 +69,40 @@ bool refreshCatalogue(QString *error)
     }
 }
 
-std::optional<double> parsePrice(const QString &text)
+std::optional<double> parsePrice(const QString &text, const QString &field, QString *refusal,
+                                 const QString &notNumber)
 {
     if (Text::trim(text).isEmpty())
         return 0.0;
-    return Text::parseNumber(text);
+    return Text::readNumber(field, text, refusal, notNumber);
 }
+
+namespace {
+// One goods item: name, unit and spec compared as the change statement
+// finds its rows (blanks around stored texts ignored, letter case too).
+const QString kTriple = QStringLiteral("trim(ifnull(商品名称,''))=? collate nocase "
+                                       "and trim(ifnull(单位,''))=? collate nocase and trim(ifnull(规格,''))=? collate nocase");
+}  // namespace
 
 bool exists(const QString &name, const QString &unit, const QString &spec)
 {
-    // Names, units and specs compare without regard to case.
-    return DM1->exists(QStringLiteral("select 1 from 商品管理 where 商品名称=? and ifnull(单位,'')=? collate nocase "
-                                      "and ifnull(规格,'')=? collate nocase"),
-                       {name, asText(unit), asText(spec)});
+    return DM1->exists(QStringLiteral("select 1 from 商品管理 where ") + kTriple,
+                       {asText(Text::trim(name)), asText(Text::trim(unit)), asText(Text::trim(spec))});
+}
+
+bool sameTriple(const Item &a, const Item &b)
+{
+    // The same folding as the database's NOCASE: A-Z only.
+    auto key = [](const Item &i) {
+        QString out;
+        for (const QString &part : {i.name, i.unit, i.spec}) {
+            for (QChar c : Text::trim(part))
+                out += (c >= u'A' && c <= u'Z') ? QChar(c.unicode() + 32) : c;
+            out += QChar(0);
+        }
+        return out;
+    };
+    return key(a) == key(b);
 }
 
 QStringList distinctValues(const QString &column)
@@ -116,9 +137,7 @@ bool change(const QString &oldName, const QString &oldUnit, const QString &oldSp
     // them (imported as the sheet gave them) are found all the same.
     return DM1->transaction(
         [&] {
-            DM1->exec(QStringLiteral("update 商品管理 set 售价=?, 商品名称=?, 拼音=?, 单位=?, 规格=? "
-                                     "where trim(ifnull(商品名称,''))=? collate nocase "
-                                     "and trim(ifnull(单位,''))=? collate nocase and trim(ifnull(规格,''))=? collate nocase"),
+            DM1->exec(QStringLiteral("update 商品管理 set 售价=?, 商品名称=?, 拼音=?, 单位=?, 规格=? where ") + kTriple,
                       {item.price, asText(item.name), asText(item.pinyin), asText(item.unit), asText(item.spec),
                        asText(oldName), asText(oldUnit), asText(oldSpec)});
         },
@@ -183,18 +202,21 @@ std::optional<QList<Item>> itemsOfSheet(const Worksheet &sheet, QString *error)
         item.unit = cellText(cell(2));
         item.spec = cellText(cell(3));
         const QVariant price = cell(4);
-        if (price.typeId() == QMetaType::Double) {
-            item.price = price.toDouble();
-        } else {
-            const std::optional<double> p = parsePrice(cellText(price));
-            if (!p)
-                return fail(QStringLiteral("第%1行的售价“%2”不是正确的数字，无法导入！请改正后重新导入。")
-                                .arg(r + 1)
-                                .arg(cellText(price)));
-            item.price = *p;
-        }
+        // A number cell is held to the same bound as a typed price.
+        const QString priceText =
+            price.typeId() == QMetaType::Double ? Text::number(price.toDouble()) : cellText(price);
+        QString why;
+        const std::optional<double> p =
+            parsePrice(priceText, QStringLiteral("第%1行的售价").arg(r + 1), &why,
+                       QStringLiteral("第%1行的售价“%2”不是正确的数字，无法导入！请改正后重新导入。").arg(r + 1).arg(priceText));
+        if (!p)
+            return fail(why);
+        item.price = *p;
         items.append(item);
     }
+    if (items.isEmpty())
+        return fail(QStringLiteral("工作表“%1”中没有找到商品档案（第一行以下没有填写商品名称的行），没有导入任何商品！")
+                        .arg(sheet.name));
     return items;
 }
 

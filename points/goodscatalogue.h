@@ -38,18 +38,24 @@ void search(SharedQuery *q, const QString &text);
 // false with the database's error text when that fails.
 bool refreshCatalogue(QString *error);
 
-// A typed price: empty is 0; no value when the text is not a number.
-std::optional<double> parsePrice(const QString &text);
+// A typed price: empty is 0; otherwise as Text::readNumber for that field.
+std::optional<double> parsePrice(const QString &text, const QString &field, QString *refusal,
+                                 const QString &notNumber);
 
-// True when an item with this name, unit and spec exists. Throws DbError.
+// True when an item with this name, unit and spec exists (letter case and
+// blanks around stored texts ignored). Throws DbError.
 bool exists(const QString &name, const QString &unit, const QString &spec);
+// True when two items have the same name, unit and spec, as the catalogue
+// compares them.
+bool sameTriple(const Item &a, const Item &b);
 // The different units (column "单位") or specs ("规格") in the
 // catalogue, in pinyin order, empty ones left out. Throws DbError.
 QStringList distinctValues(const QString &column);
 
 // One transaction each; false with the database's error text on failure.
 bool add(const Item &item, QString *error = nullptr);
-// Changes every row with the old name, unit and spec.
+// Changes every row with the old name, unit and spec (the change window
+// refuses a triple another item has, so that is one item).
 bool change(const QString &oldName, const QString &oldUnit, const QString &oldSpec, const Item &item,
             QString *error = nullptr);
 // Deletes the one row of the catalogue list with this row id.

@@ -83,12 +83,13 @@ void Tkucuntixing::FormShow()
     SharedQuery *q = DM1->query(QStringLiteral("ADOQuery21"));
     // The threshold is checked here: a threshold that is no number lists
     // nothing and says why.
-    const std::optional<double> threshold = Text::parseNumber(Edit1->text());
+    QString why;
+    const std::optional<double> threshold =
+        Text::readNumber(QStringLiteral("库存警戒数量"), Edit1->text(), &why,
+                         QStringLiteral("库存警戒数量“%1”不是正确的数字！请重新输入后再次打开本窗口！").arg(Edit1->text()));
     if (!threshold) {
         q->close();
-        Msg::box(this, QStringLiteral("错误"),
-                 QStringLiteral("库存警戒数量“%1”不是正确的数字！请重新输入后再次打开本窗口！").arg(Edit1->text()),
-                 Msg::Icon::Error);
+        Msg::box(this, QStringLiteral("错误"), why, Msg::Icon::Error);
         return;
     }
     try {

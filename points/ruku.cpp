@@ -134,12 +134,17 @@ void Truku::BitBtn1Click()
         return void(refuse(QStringLiteral("请将入库数量填写完整！"), Edit3));
     if (Edit4->text().isEmpty())
         return void(refuse(QStringLiteral("请将兑换本礼品需要积分多少填写完整！"), Edit4));
-    const std::optional<double> quantity = Text::parseNumber(Edit3->text());
+    QString why;
+    const std::optional<double> quantity =
+        Text::readNumber(QStringLiteral("入库数量"), Edit3->text(), &why,
+                         QStringLiteral("入库数量“%1”不是正确的数字！请重新输入！").arg(Edit3->text()));
     if (!quantity)
-        return void(refuse(QStringLiteral("入库数量“%1”不是正确的数字！请重新输入！").arg(Edit3->text()), Edit3));
-    const std::optional<double> points = Text::parseNumber(Edit4->text());
+        return void(refuse(why, Edit3));
+    const std::optional<double> points =
+        Text::readNumber(QStringLiteral("兑换本礼品需要积分"), Edit4->text(), &why,
+                         QStringLiteral("兑换本礼品需要积分“%1”不是正确的数字！请重新输入！").arg(Edit4->text()));
     if (!points)
-        return void(refuse(QStringLiteral("兑换本礼品需要积分“%1”不是正确的数字！请重新输入！").arg(Edit4->text()), Edit4));
+        return void(refuse(why, Edit4));
     in.quantity = *quantity;
     in.points = *points;
 

@@ -6,6 +6,8 @@
 #include "points/pointsrules.h"
 #include "points/serialnumber.h"
 
+#include <cmath>
+
 namespace SaleSave {
 namespace {
 const QString SaleReason = QStringLiteral("会员消费-增加积分");
@@ -82,19 +84,27 @@ std::optional<Refusal> check(const Input &in)
             continue;
         if (!l.isFilled())
             return refuse("提示", texts.incompleteLine, Focus::Grid, i);
-        if (!Text::parseNumber(l.price) || !Text::parseNumber(l.quantity) || !Text::parseNumber(l.total))
-            return refuse("提示", QStringLiteral("第%1行商品的单价、数量或总价不是有效的数字，请改正！").arg(i + 1),
-                          Focus::Grid, i);
+        const QString line = QStringLiteral("第%1行商品的").arg(i + 1);
+        const QString notNumber = line + QStringLiteral("单价、数量或总价不是有效的数字，请改正！");
+        QString why;
+        if (!Text::readNumber(line + QStringLiteral("单价"), l.price, &why, notNumber) ||
+            !Text::readNumber(line + QStringLiteral("数量"), l.quantity, &why, notNumber) ||
+            !Text::readNumber(line + QStringLiteral("总价"), l.total, &why, notNumber))
+            return refuse("提示", why, Focus::Grid, i);
     }
-    const auto amount = Text::parseNumber(in.amount);
+    const bool isReturn = in.kind == Kind::Return;
+    QString why;
+    const auto amount = Text::readNumber(isReturn ? QStringLiteral("本次退货金额") : QStringLiteral("本次消费金额"),
+                                         in.amount, &why, texts.amountNotNumber);
     if (!amount)
-        return refuse("提示", texts.amountNotNumber, Focus::Amount);
+        return refuse("提示", why, Focus::Amount);
     if (*amount == 0)
         return refuse("提示", texts.zeroAmount, Focus::Amount);
     const QString pointsText = Text::trim(in.points).isEmpty() ? QStringLiteral("0") : in.points;
-    const auto points = Text::parseNumber(pointsText);
+    const auto points = Text::readNumber(isReturn ? QStringLiteral("本次减少积分") : QStringLiteral("本次增加积分"),
+                                         pointsText, &why, texts.pointsNotNumber);
     if (!points)
-        return refuse("提示", texts.pointsNotNumber, Focus::Points);
+        return refuse("提示", why, Focus::Points);
     if (*points < 0)
         return refuse("提示", texts.negativePoints, Focus::Points);
     return std::nullopt;
@@ -120,6 +130,15 @@ Result save(const Input &in)
     QString serial;
     const bool ok = DM1->transaction(
         [&] {
+            // The card as it is now, not as it was loaded: another till may
+            // have sold to it (and upgraded it) in the meantime.
+            const QSqlRecord card =
+                DM1->firstRow(QStringLiteral("select 卡类别, 积分 from 会员卡信息 where 会员卡号=?"), {in.card});
+            if (card.isEmpty())
+                throw DbError{QStringLiteral("请刷卡或输入正确的卡号后回车！")};
+            const double before = card.value(1).toDouble();
+            if (std::fabs(before + points) >= Text::NumberLimit)
+                throw DbError{Text::tooLargeText(QStringLiteral("保存后的总积分"))};
             serial = NextSerialNumber();
             DM1->exec(QStringLiteral("update 会员卡信息 set 积分=积分+? where 会员卡号=?"), {points, in.card});
             DM1->exec(QStringLiteral("insert into 流水记录 (消费金额, 手机, 商品, 备注, 编号, 会员卡号, 会员姓名, 增减积分, "
@@ -151,8 +170,7 @@ Result save(const Input &in)
                 }
             }
             if (!isReturn)
-                Points::AutoUpgradeCardType(in.card, Text::trim(in.cardType),
-                                            Text::parseNumber(in.currentPoints).value_or(0), points);
+                Points::AutoUpgradeCardType(in.card, Text::trim(card.value(0).toString()), before, points);
         },
         &r.error);
     r.ok = ok;

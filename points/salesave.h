@@ -25,8 +25,6 @@ struct GoodsLine
 struct Input
 {
     QString card, name, mobile;
-    QString cardType;       // as shown when the card was loaded
-    QString currentPoints;  // as shown when the card was loaded
     QString amount, points, remark;
     QDate date;
     QTime time;
@@ -62,7 +60,10 @@ struct Result
 
 // Writes a checked sale or return in one transaction: points, ledger row,
 // consumption rows, new goods for the catalogue and, for a sale, the
-// card-type upgrade. All or nothing. A return may take the points below zero.
+// card-type upgrade from the card's type and points as they stand inside the
+// transaction (another till may have changed them since the card was
+// loaded). All or nothing. A return may take the points below zero; a card
+// total beyond the number bound, or a card deleted meanwhile, is an error.
 Result save(const Input &in);
 
 }  // namespace SaleSave

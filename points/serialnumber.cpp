@@ -2,6 +2,8 @@
 
 #include "app/dm1frm.h"
 
+#include <QSqlQuery>
+
 QString serialAfter(const QString &largest)
 {
     bool ok = false;
@@ -14,8 +16,14 @@ QString serialAfter(const QString &largest)
 
 QString NextSerialNumber()
 {
+    // Database files made before the last serial was kept lack its table.
+    DM1->exec(QStringLiteral("create table if not exists 流水号 (最后编号 TEXT NOT NULL)"));
     // Only well-formed serials count: a stray text in 编号 cannot stop the series.
     const QVariant largest = DM1->scalar(QStringLiteral(
-        "select max(编号) from 流水记录 where length(编号)=10 and 编号 not glob '*[^0-9]*'"));
-    return serialAfter(largest.toString());
+        "select max(s) from (select 编号 as s from 流水记录 union all select 最后编号 from 流水号) "
+        "where length(s)=10 and s not glob '*[^0-9]*'"));
+    const QString next = serialAfter(largest.toString());
+    if (DM1->exec(QStringLiteral("update 流水号 set 最后编号=?"), {next}).numRowsAffected() == 0)
+        DM1->exec(QStringLiteral("insert into 流水号 (最后编号) values (?)"), {next});
+    return next;
 }

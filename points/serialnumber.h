@@ -1,6 +1,8 @@
 #pragma once
 // Serial numbers 编号 that tie together the rows of one transaction: ten
-// decimal digits with leading zeros, one more than the largest in 流水记录.
+// decimal digits with leading zeros, one more than the largest ever handed
+// out (kept in 流水号) or stored in 流水记录, so an undone transaction's
+// serial, already on a printed receipt, never names another one.
 #include <QString>
 
 // Takes the next serial. Call it inside the write transaction that inserts

@@ -57,9 +57,11 @@ void Tsongjifen::BitBtn1Click()
         Edit1->setFocus();
         return;
     }
-    const auto points = Text::parseNumber(Edit1->text());
+    QString why;
+    const auto points =
+        Text::readNumber(QStringLiteral("赠送积分"), Edit1->text(), &why, QStringLiteral("赠送积分必须是数字！"));
     if (!points) {
-        Msg::box(this, QStringLiteral("提示"), QStringLiteral("赠送积分必须是数字！"), Msg::Icon::Error);
+        Msg::box(this, QStringLiteral("提示"), why, Msg::Icon::Error);
         Edit1->setFocus();
         return;
     }

@@ -62,9 +62,8 @@ void Txianjinbili::BitBtn1Click()
         return;
     }
     // The exchange multiplies by it at every keystroke: it must be a number.
-    if (!Text::parseNumber(Edit1->text())) {
-        Msg::box(this, QStringLiteral("提示"), QStringLiteral("兑换现金比例不是有效的数字，请重新输入！"),
-                 Msg::Icon::Error);
+    if (QString why; !Text::readNumber(QStringLiteral("兑换现金比例"), Edit1->text(), &why)) {
+        Msg::box(this, QStringLiteral("提示"), why, Msg::Icon::Error);
         Edit1->setFocus();
         return;
     }

@@ -108,10 +108,12 @@ void GoodsItemWindow::trimFields()
 
 bool GoodsItemWindow::readPrice(double *price)
 {
-    const std::optional<double> p = Goods::parsePrice(Edit4->text());
+    QString why;
+    const std::optional<double> p =
+        Goods::parsePrice(Edit4->text(), QStringLiteral("售价"), &why,
+                          QStringLiteral("售价“%1”不是正确的数字！请重新输入售价。").arg(Edit4->text()));
     if (!p) {
-        Msg::box(this, QStringLiteral("提示"), QStringLiteral("售价“%1”不是正确的数字！请重新输入售价。").arg(Edit4->text()),
-                 Msg::Icon::Error);
+        Msg::box(this, QStringLiteral("提示"), why, Msg::Icon::Error);
         Edit4->setFocus();
         return false;
     }
@@ -122,6 +124,27 @@ bool GoodsItemWindow::readPrice(double *price)
 }
 
 void GoodsItemWindow::showError(const QString &text) { Msg::box(this, QStringLiteral("错误"), text, Msg::Icon::Error); }
+
+GoodsItemWindow::Check GoodsItemWindow::checkItem(const Goods::Item &item, const Goods::Item *self)
+{
+    if (item.name.isEmpty()) {
+        Msg::box(this, QStringLiteral("提示"), QStringLiteral("请填写商品名称！"), Msg::Icon::Error);
+        Edit2->setFocus();
+        return Check::NameMissing;
+    }
+    if (self && Goods::sameTriple(item, *self))
+        return Check::Ok;
+    try {
+        if (!Goods::exists(item.name, item.unit, item.spec))
+            return Check::Ok;
+    } catch (const DbError &e) {
+        showError(e.text);
+        return Check::Failed;
+    }
+    Msg::box(this, QStringLiteral("提示"), QStringLiteral("该商品档案已经存在！"), Msg::Icon::Error);
+    Edit2->setFocus();
+    return Check::Taken;
+}
 
 Txinshangpin::Txinshangpin(QWidget *parent)
     : GoodsItemWindow(QStringLiteral("xinshangpin"), QStringLiteral("增加新商品档案"), parent)
@@ -153,26 +176,17 @@ void Txinshangpin::FormShow()
 void Txinshangpin::BitBtn1Click()
 {
     trimFields();
-    if (Edit2->text().isEmpty()) {
-        Msg::box(this, QStringLiteral("提示"), QStringLiteral("请填写商品名称！"), Msg::Icon::Error);
-        Edit2->setFocus();
-        return;
-    }
     Goods::Item item{Edit2->text(), Edit1->text(), ComboBox1->currentText(), ComboBox2->currentText()};
-    try {
-        if (Goods::exists(item.name, item.unit, item.spec)) {
-            Msg::box(this, QStringLiteral("提示"), QStringLiteral("该商品档案已经存在！"), Msg::Icon::Error);
-            Edit1->clear();
-            Edit2->clear();
-            ComboBox2->setEditText(QString());
-            ComboBox1->setEditText(QString());
-            Edit2->setFocus();
-            return;
-        }
-    } catch (const DbError &e) {
-        showError(e.text);
-        return;
+    const Check check = checkItem(item);
+    if (check == Check::Taken) {
+        // The add window starts the item afresh; the price stays.
+        Edit1->clear();
+        Edit2->clear();
+        ComboBox2->setEditText(QString());
+        ComboBox1->setEditText(QString());
     }
+    if (check != Check::Ok)
+        return;
     if (!readPrice(&item.price))
         return;
     QString error;

@@ -1,6 +1,8 @@
 #pragma once
 // The add window of the goods catalogue: one new goods item per save, the
 // window staying open for the next one.
+#include "points/goodscatalogue.h"
+
 #include <QComboBox>
 #include <QDialog>
 #include <functional>
@@ -45,6 +47,11 @@ protected:
     // box and the focus on the price.
     bool readPrice(double *price);
     void showError(const QString &text);
+    // Refuses an empty name, or a name, unit and spec that another goods
+    // item already has, with a box and the focus on the name. `self` is the
+    // item as it was before a change (its own triple is no clash).
+    enum class Check { Ok, NameMissing, Taken, Failed };
+    Check checkItem(const Goods::Item &item, const Goods::Item *self = nullptr);
 
 private:
     void refill(RefillComboBox *box, const QString &column);

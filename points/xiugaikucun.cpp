@@ -48,6 +48,11 @@ void Txiugaikucun::BitBtn1Click()
 {
     trimFields();
     Goods::Item item{Edit2->text(), Edit1->text(), ComboBox1->currentText(), ComboBox2->currentText()};
+    // Two rows with one name, unit and spec would from then on be changed
+    // together; the change keeps what was typed when it is refused.
+    const Goods::Item before{OldGoodsName->text(), {}, OldGoodsUnit->text(), OldGoodsSpec->text()};
+    if (checkItem(item, &before) != Check::Ok)
+        return;
     if (!readPrice(&item.price))
         return;
     QString error;

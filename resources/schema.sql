@@ -61,6 +61,12 @@ CREATE UNIQUE INDEX 流水记录_编号 ON 流水记录(编号);
 CREATE INDEX 流水记录_会员卡号 ON 流水记录(会员卡号);
 CREATE INDEX 流水记录_日期 ON 流水记录(日期);
 
+-- The last serial handed out (one row): a serial freed again by an undo or
+-- a history deletion is never handed out a second time.
+CREATE TABLE 流水号 (
+  最后编号 TEXT NOT NULL
+);
+
 CREATE TABLE 消费记录 (
   编号 TEXT,
   会员卡号 TEXT COLLATE NOCASE,

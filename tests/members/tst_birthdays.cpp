@@ -70,6 +70,13 @@ private slots:
         QTest::newRow("lunar 4-1 again in the leap 4th") << QDate(2020, 5, 23) << 1 << QStringList{"L41"};
         QTest::newRow("three days over the year end") << QDate(2026, 12, 30) << 3 << QStringList{"S11", "S1230"};
         QTest::newRow("lunar new year in five days") << QDate(2024, 2, 8) << 5 << QStringList{"L1229", "LNY"};
+        // 2013's 4th month has 29 days: its 29th stands for the 30th too.
+        QTest::newRow("lunar 30th on a short month's last day") << QDate(2013, 6, 7) << 1 << QStringList{"L430"};
+        QTest::newRow("lunar 30th not before it") << QDate(2013, 6, 6) << 1 << QStringList{};
+        // 2020's 4th month has 30 days, its leap 4th month 29.
+        QTest::newRow("lunar 29th of a full month") << QDate(2020, 5, 21) << 1 << QStringList{};
+        QTest::newRow("lunar 30th of a full month") << QDate(2020, 5, 22) << 1 << QStringList{"L430"};
+        QTest::newRow("lunar 30th at a short leap month's end") << QDate(2020, 6, 20) << 1 << QStringList{"L430"};
         QTest::newRow("type decides the key") << QDate(2026, 4, 1) << 1 << QStringList{};
     }
     void whoIsFound()

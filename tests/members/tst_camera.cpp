@@ -7,6 +7,7 @@
 #include "tests/support/fixture.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -91,10 +92,26 @@ private slots:
         QTimer::singleShot(0, [&] { QTest::keyClick(&w, Qt::Key_Escape); });
         Camera::takePhoto(QStringLiteral("A1"));
         QVERIFY(MemberPhoto::find(QStringLiteral("A1")).isEmpty());
+        QVERIFY(Msg::records().isEmpty());
         g_frame = QImage();  // the preview delivered nothing
         QTimer::singleShot(0, [&] { w.BitBtn1->click(); });
         Camera::takePhoto(QStringLiteral("A2"));
         QVERIFY(MemberPhoto::find(QStringLiteral("A2")).isEmpty());
+        QVERIFY(!w.isVisible());
+        // A photo that is not stored says why.
+        QCOMPARE(Msg::records().size(), 1);
+        QCOMPARE(Msg::records().at(0).text, QStringLiteral("摄像头还没有送来画面，照片没有保存！请稍候再拍照。"));
+        g_frame = picture(Qt::green);
+        QVERIFY(QDir(MemberPhoto::folder()).removeRecursively());
+        {
+            QFile blocker(MemberPhoto::folder());  // a file where the folder should be
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
+        QTimer::singleShot(0, [&] { w.BitBtn1->click(); });
+        Camera::takePhoto(QStringLiteral("A3"));
+        QCOMPARE(Msg::records().size(), 2);
+        QCOMPARE(Msg::records().at(1).caption, QStringLiteral("错误"));
+        QVERIFY(Msg::records().at(1).text.startsWith(QStringLiteral("无法创建照片文件夹")));
         QVERIFY(!w.isVisible());
     }
 };

@@ -31,6 +31,22 @@ private slots:
         QTest::newRow("last day") << QDate(2050, 12, 31) << 1118 << "冬月十八";
         QTest::newRow("2024 year end") << QDate(2024, 12, 31) << 1201 << "蜡月初一";
         QTest::newRow("2024 start") << QDate(2024, 1, 1) << 1120 << "冬月二十";
+        // The published calendar at both ends of the 1989 and 2013 months
+        // that an earlier table had one day off, and festivals of both years.
+        QTest::newRow("1989 6th month 29") << QDate(1989, 7, 31) << 629 << "六月廿九";
+        QTest::newRow("1989 6th month 30") << QDate(1989, 8, 1) << 630 << "六月三十";
+        QTest::newRow("1989 7th month 1") << QDate(1989, 8, 2) << 701 << "七月初一";
+        QTest::newRow("1989 qixi") << QDate(1989, 8, 8) << 707 << "七月初七";
+        QTest::newRow("1989 7th month 29") << QDate(1989, 8, 30) << 729 << "七月廿九";
+        QTest::newRow("1989 8th month 1") << QDate(1989, 8, 31) << 801 << "八月初一";
+        QTest::newRow("1989 mid-autumn") << QDate(1989, 9, 14) << 815 << "八月十五";
+        QTest::newRow("2013 4th month 29") << QDate(2013, 6, 7) << 429 << "四月廿九";
+        QTest::newRow("2013 5th month 1") << QDate(2013, 6, 8) << 501 << "五月初一";
+        QTest::newRow("2013 dragon boat") << QDate(2013, 6, 12) << 505 << "五月初五";
+        QTest::newRow("2013 5th month 30") << QDate(2013, 7, 7) << 530 << "五月三十";
+        QTest::newRow("2013 6th month 1") << QDate(2013, 7, 8) << 601 << "六月初一";
+        QTest::newRow("2013 qixi") << QDate(2013, 8, 13) << 707 << "七月初七";
+        QTest::newRow("2013 mid-autumn") << QDate(2013, 9, 19) << 815 << "八月十五";
         QTest::newRow("before range") << QDate(1900, 12, 31) << 0 << "";
         QTest::newRow("after range") << QDate(2051, 1, 1) << 0 << "";
     }

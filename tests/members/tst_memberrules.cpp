@@ -57,6 +57,10 @@ private slots:
         QTest::newRow("line break") << "a\nb" << false;
         QTest::newRow("tab") << "a\tb" << false;
         QTest::newRow("delete character") << QStringLiteral("a\u007fb") << false;
+        // File names hold at most 255 bytes (with ".JPG.part" while copied).
+        QTest::newRow("longest name") << QString(246, QChar(u'9')) << true;
+        QTest::newRow("one byte too long") << QString(247, QChar(u'9')) << false;
+        QTest::newRow("Chinese too long") << QString(83, QChar(u'卡')) << false;
     }
 
     void safeCardNumbers()
@@ -93,11 +97,26 @@ private slots:
         QFile stored(MemberPhoto::find(QStringLiteral("b02")));
         QVERIFY(stored.open(QIODevice::ReadOnly));
         QCOMPARE(stored.readAll(), QByteArray("first"));
-        // An unsafe number writes nothing; a missing source keeps the old photo.
-        QVERIFY(!MemberPhoto::store(QStringLiteral("../evil"), source));
+        // An unsafe number writes nothing; a missing source keeps the old
+        // photo; each failure says why.
+        QString error;
+        QVERIFY(!MemberPhoto::store(QStringLiteral("../evil"), source, &error));
         QVERIFY(!QFile::exists(program.path(QStringLiteral("evil.JPG"))));
-        QVERIFY(!MemberPhoto::store(QStringLiteral("A01"), program.path(QStringLiteral("missing.jpg"))));
+        QVERIFY2(error.contains(QStringLiteral("不能用于照片文件名")), qPrintable(error));
+        error.clear();
+        QVERIFY(!MemberPhoto::store(QStringLiteral("A01"), program.path(QStringLiteral("missing.jpg")), &error));
+        QVERIFY2(error.contains(QStringLiteral("missing.jpg")), qPrintable(error));
         QVERIFY(!MemberPhoto::find(QStringLiteral("A01")).isEmpty());
+        QCOMPARE(QDir(MemberPhoto::folder()).entryList(QDir::Files).size(), 2);  // no partial copy left
+        // A folder that cannot be made (a file of that name is in the way).
+        QVERIFY(QDir(MemberPhoto::folder()).removeRecursively());
+        {
+            QFile f(MemberPhoto::folder());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        error.clear();
+        QVERIFY(!MemberPhoto::store(QStringLiteral("A01"), source, &error));
+        QVERIFY2(error.startsWith(QStringLiteral("无法创建照片文件夹")), qPrintable(error));
     }
 };
 

@@ -474,6 +474,22 @@ private slots:
         chosen.clear();
         w->BitBtn4->click();
         QVERIFY(w->Image1->isVisible());
+        // A photo that cannot be stored says why; the earlier one stays.
+        Msg::clearRecords();
+        chosen = program.path(QStringLiteral("gone.jpg"));
+        w->BitBtn4->click();
+        QCOMPARE(Msg::records().size(), 1);
+        QCOMPARE(Msg::records().at(0).caption, QStringLiteral("错误"));
+        QVERIFY2(Msg::records().at(0).text.startsWith(QStringLiteral("照片没有保存！复制图片文件")),
+                 qPrintable(Msg::records().at(0).text));
+        QVERIFY(w->Image1->isVisible());
+        QVERIFY(QImage(program.path(QStringLiteral("memberphoto/N9.JPG"))).pixelColor(4, 4).blue() > 200);
+        Msg::clearRecords();
+        chosen = red;
+        w->Edit1->setText(QString(100, QChar(u'卡')));
+        w->BitBtn4->click();
+        QCOMPARE(boxTexts(), QStringList{QStringLiteral("会员卡号太长，不能用作照片文件名，无法保存照片！")});
+        QCOMPARE(asked, 4);  // refused before the dialog
         w->close();
 
         // The change window shows the member's photo, whatever the name's case.

@@ -133,6 +133,7 @@ private slots:
         QTest::newRow("quote literal") << "会员姓名" << "O'N" << QStringList{"00200"} << "会员姓名";
         QTest::newRow("empty text: not null") << "QQ" << "" << QStringList{"00200", "100"} << "QQ";
         QTest::newRow("typed field any case") << "qq" << "123" << QStringList{"00200", "100"} << "qq";
+        QTest::newRow("typed column off the list") << "起用日期" << "2026-01" << QStringList{"00200", "100"} << "起用日期";
     }
     void quickSearch()
     {
@@ -172,11 +173,20 @@ private slots:
         addMembers();
         auto w = openWindow();
         w->ComboBox3->setEditText(QStringLiteral("1=1 or 会员卡号"));
-        w->Edit7->setText(QStringLiteral("1"));
+        QTest::keyClicks(w->Edit7, QStringLiteral("100"));
         QCOMPARE(w->DBGridEh1->rowCount(), 0);
+        // Said once for the field, not at every key.
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(Msg::records().at(0).caption, QStringLiteral("提示"));
         QCOMPARE(Msg::records().at(0).icon, Msg::Icon::Error);
+        QVERIFY(Msg::records().at(0).text.contains(QStringLiteral("1=1 or 会员卡号")));
+        // A good field searches again; the bad one typed anew is said again.
+        w->ComboBox3->setEditText(QStringLiteral("会员姓名"));
+        QTest::keyClick(w->Edit7, Qt::Key_Backspace);
+        QCOMPARE(Msg::records().size(), 1);
+        w->ComboBox3->setEditText(QStringLiteral("1=1 or 会员卡号"));
+        QTest::keyClicks(w->Edit7, QStringLiteral("12"));
+        QCOMPARE(Msg::records().size(), 2);
     }
 
     void currentRowSharedWithList()

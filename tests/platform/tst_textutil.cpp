@@ -25,6 +25,12 @@ private slots:
         QTest::newRow("negative zero") << -0.0 << "0";
         QTest::newRow("large") << 123456789012.0 << "123456789012";
         QTest::newRow("small") << 0.001 << "0.001";
+        // Never an exponent, which the parser would refuse.
+        QTest::newRow("millionth") << 0.000001 << "0.000001";
+        QTest::newRow("tiny ratio") << 0.0000123456789012345 << "0.0000123456789012345";
+        QTest::newRow("largest with cents") << 999999999999.99 << "999999999999.99";
+        QTest::newRow("16 digits") << 1e15 << "1000000000000000";
+        QTest::newRow("21 digits") << -1e21 << "-1000000000000000000000";
     }
     void numbers()
     {
@@ -47,6 +53,12 @@ private slots:
         QTest::newRow("comma") << "1,5" << false << 0.0;
         QTest::newRow("full-width digits") << "１２" << false << 0.0;
         QTest::newRow("exponent") << "1e5" << false << 0.0;
+        // The bound of every amount and points value: 12 digits before the point.
+        QTest::newRow("12 digits") << "999999999999.99" << true << 999999999999.99;
+        QTest::newRow("13 digits") << "1000000000000" << false << 0.0;
+        QTest::newRow("13 digits negative") << "-1000000000000" << false << 0.0;
+        QTest::newRow("21 digits") << "999999999999999999999" << false << 0.0;
+        QTest::newRow("taken to 15 digits") << "0.12345678901234567" << true << 0.123456789012346;
     }
     void parsing()
     {
@@ -57,6 +69,49 @@ private slots:
         QCOMPARE(v.has_value(), ok);
         if (ok)
             QCOMPARE(*v, value);
+    }
+
+    // Whatever the parser accepts is shown without an exponent and reads
+    // back as the same value.
+    void acceptedValuesReadBack_data()
+    {
+        QTest::addColumn<QString>("text");
+        for (const char *t : {"999999999999.99", "-999999999999.99", "123456789012.345", "0.000001", "0.1", "33.3333333333333",
+                              "0.00000000001", "100.5"})
+            QTest::newRow(t) << QString::fromLatin1(t);
+    }
+    void acceptedValuesReadBack()
+    {
+        QFETCH(QString, text);
+        const auto v = Text::parseNumber(text);
+        QVERIFY(v);
+        const QString shown = Text::number(*v);
+        QVERIFY2(!shown.contains(u'e'), qPrintable(shown));
+        QCOMPARE(Text::parseNumber(shown), v);
+        // Within the bound a tenth added is a tenth more (no lost cents past 2^53).
+        QVERIFY(Text::number(*v + 0.1) != shown);
+    }
+
+    void refusalNamesTheField_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("notNumber");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("beyond the bound") << "1000000000000" << "" << "本次消费金额超出范围，整数部分最多12位，请重新输入！";
+        QTest::newRow("not a number") << "1.2.3" << "" << "本次消费金额不是有效的数字，请重新输入！";
+        QTest::newRow("own text") << "abc" << "金额错！" << "金额错！";
+        QTest::newRow("own text, beyond the bound") << "-1000000000000" << "金额错！"
+                                                    << "本次消费金额超出范围，整数部分最多12位，请重新输入！";
+    }
+    void refusalNamesTheField()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, notNumber);
+        QFETCH(QString, refusal);
+        QString why;
+        QVERIFY(!Text::readNumber(QStringLiteral("本次消费金额"), text, &why, notNumber));
+        QCOMPARE(why, refusal);
+        QCOMPARE(Text::readNumber(QStringLiteral("本次消费金额"), QStringLiteral("12.5"), &why), std::optional<double>(12.5));
     }
 
     void likePatternEscapes()

@@ -30,33 +30,39 @@ class BonusTest : public QObject
 {
     Q_OBJECT
 private slots:
+    // Every card gets the bonus, those at 0 and below 0 too.
     void toAll_data()
     {
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<double>("first");
-        QTest::addColumn<double>("second");
+        QTest::addColumn<double>("added");
         QTest::addColumn<QString>("box");
-        QTest::newRow("10") << "10" << 210.0 << 13.0 << "全部会员赠送积分成功！";
-        QTest::newRow("-5 may go below zero") << "-5" << 195.0 << -2.0 << "全部会员赠送积分成功！";
-        QTest::newRow("1.5") << "1.5" << 201.5 << 4.5 << "全部会员赠送积分成功！";
-        QTest::newRow("empty") << " " << 200.0 << 3.0 << "请输入赠送积分数量！";
-        QTest::newRow("lone minus") << "-" << 200.0 << 3.0 << "赠送积分必须是数字！";
+        const QString done = QStringLiteral("全部会员赠送积分成功！");
+        QTest::newRow("10") << "10" << 10.0 << done;
+        QTest::newRow("-5 may go below zero") << "-5" << -5.0 << done;
+        QTest::newRow("1.5") << "1.5" << 1.5 << done;
+        QTest::newRow("empty") << " " << 0.0 << "请输入赠送积分数量！";
+        QTest::newRow("lone minus") << "-" << 0.0 << "赠送积分必须是数字！";
+        QTest::newRow("13 digits") << "1000000000000" << 0.0 << "赠送积分超出范围，整数部分最多12位，请重新输入！";
+        QTest::newRow("a card beyond the bound") << "999999999900" << 0.0
+                                                 << "赠送后的会员积分超出范围，整数部分最多12位，请重新输入！";
     }
     void toAll()
     {
         QFETCH(QString, typed);
-        QFETCH(double, first);
-        QFETCH(double, second);
+        QFETCH(double, added);
         QFETCH(QString, box);
         TestProgram program;
         program.startAsAdministrator();
         seed();
+        DM1->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 会员姓名, 积分) values ('8003', '零', 0), ('8004', '负', -7)"));
         Tsongjifen w;
         w.show();
         w.Edit1->setText(typed);
         w.BitBtn1->click();
-        QCOMPARE(points("8001"), first);
-        QCOMPARE(points("8002"), second);
+        QCOMPARE(points("8001"), 200 + added);
+        QCOMPARE(points("8002"), 3 + added);
+        QCOMPARE(points("8003"), 0 + added);
+        QCOMPARE(points("8004"), -7 + added);
         QCOMPARE(ledgerRows(), 0);
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(Msg::records()[0].text, box);
@@ -77,6 +83,7 @@ private slots:
         w.Memo1->setPlainText(QStringLiteral("生日"));
         w.BitBtn1->click();
         QCOMPARE(points("8001"), 250.0);
+        QCOMPARE(points("8002"), 3.0);
         const QSqlRecord r = DM1->firstRow(QStringLiteral("select * from 流水记录"));
         QCOMPARE(r.value(QStringLiteral("编号")).toString(), QStringLiteral("0000000001"));
         QCOMPARE(r.value(QStringLiteral("增减积分")).toDouble(), 50.0);

@@ -271,6 +271,33 @@ private slots:
         QCOMPARE(w->Edit13->text(), QStringLiteral("100"));
     }
 
+    // Deleting a line recomputes the total at once, and the save takes the
+    // points of the lines it stores, never an older total.
+    void deletedLineTakesNoPoints()
+    {
+        TestProgram program;
+        Settings::write(QStringLiteral("兑换打印"), QStringLiteral("否"));
+        program.startAsAdministrator();
+        seed();
+        Tduihuan *w = openExchange();
+        swipe(w, QStringLiteral("A001"));
+        pick(w, QStringLiteral("茶杯"));
+        pick(w, QStringLiteral("雨伞"));
+        QCOMPARE(w->Edit13->text(), QStringLiteral("150"));
+        QVERIFY(w->Edit13->isReadOnly());  // gifts take their lines' points
+        w->AdvStringGrid1->setCurrentCell(1, 1);
+        w->BitBtn10->click();
+        QCOMPARE(w->Edit13->text(), QStringLiteral("50"));
+        w->BitBtn1->click();
+        QCOMPARE(Msg::records().last().text, QStringLiteral("兑换积分成功！"));
+        const QSqlRecord l = DM1->firstRow(QStringLiteral("select 兑换礼品, 增减积分 from 流水记录 where 增减原因='兑换积分'"));
+        QCOMPARE(l.value(0).toString(), QStringLiteral("茶杯/1"));
+        QCOMPARE(l.value(1).toDouble(), -50.0);
+        QCOMPARE(DM1->scalar(QStringLiteral("select 积分 from 会员卡信息 where 会员卡号='A001'")).toDouble(), 250.0);
+        QCOMPARE(DM1->scalar(QStringLiteral("select 积分 from 会员卡信息 where 会员卡号='B002'")).toDouble(), 80.0);
+        QCOMPARE(DM1->scalar(QStringLiteral("select 数量 from 礼品 where 礼品名称='雨伞'")).toDouble(), 1.0);
+    }
+
     void pickerAndLines()
     {
         TestProgram program;

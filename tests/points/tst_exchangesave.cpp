@@ -54,6 +54,11 @@ int count(const char *table)
 {
     return DM1->scalar(QStringLiteral("select count(*) from ") + QString::fromUtf8(table)).toInt();
 }
+
+double pointsOf(const QString &card)
+{
+    return DM1->scalar(QStringLiteral("select 积分 from 会员卡信息 where 会员卡号=?"), {card}).toDouble();
+}
 }  // namespace
 
 class ExchangeSaveTest : public QObject
@@ -64,16 +69,19 @@ private slots:
     {
         TestProgram program;
         program.openDatabase();
-        addMember(QStringLiteral("A001"), 300);
+        addMember(QStringLiteral("A001"), 700);
+        addMember(QStringLiteral("B002"), 300);
         addGift(QStringLiteral("茶杯"), QStringLiteral("个"), 10, 50);
         addGift(QStringLiteral("雨伞"), QStringLiteral("把"), 3, 100);
         DM1->exec(QStringLiteral("insert into 流水记录 (编号) values ('0000000041')"));
-        const QList<GiftLine> lines = {line(QStringLiteral("茶杯"), QStringLiteral("个"), "2", "50"),
-                                       {}, line(QStringLiteral(" 雨伞 "), QStringLiteral("把"), "5", "100")};
+        QList<GiftLine> lines = {line(QStringLiteral("茶杯"), QStringLiteral("个"), "2", "50"),
+                                 {}, line(QStringLiteral(" 雨伞 "), QStringLiteral("把"), "5", "100")};
+        // A line's shown points may be stale: the total comes from quantity × points each.
+        lines[0].linePoints = QStringLiteral("50");
         QCOMPARE(totalPoints(lines), std::optional<double>(600));
         QCOMPARE(giftSummary(lines), QStringLiteral("茶杯/2 雨伞/5"));
-        // The points box may be typed over: the save takes what it holds.
-        const Input in = exchange(Mode::Gifts, "200", "300", lines);
+        // A stale total in the points box takes nothing: the save takes the lines' points.
+        const Input in = exchange(Mode::Gifts, "200", "700", lines);
         QVERIFY(!check(in));
         const Result r = save(in);
         QVERIFY2(r.ok, qPrintable(r.error));
@@ -81,6 +89,7 @@ private slots:
         QCOMPARE(stock(QStringLiteral("茶杯")), 8.0);
         QCOMPARE(stock(QStringLiteral("雨伞")), -2.0);  // handed over beyond the stock
         QCOMPARE(points(), 100.0);
+        QCOMPARE(pointsOf(QStringLiteral("B002")), 300.0);
         const QList<QSqlRecord> used = DM1->rows(QStringLiteral(
             "select 单据号, 会员卡号, 会员姓名, 手机, 礼品名称, 单位, 数量, 日期, 经手人 from 礼品使用记录 order by rowid"));
         QCOMPARE(used.size(), 2);
@@ -92,7 +101,7 @@ private slots:
         const QSqlRecord l = DM1->firstRow(QStringLiteral("select * from 流水记录 where 编号='0000000042'"));
         QCOMPARE(l.value(QStringLiteral("兑换礼品")).toString(), QStringLiteral("茶杯/2 雨伞/5"));
         QCOMPARE(l.value(QStringLiteral("返现金")).toDouble(), 0.0);
-        QCOMPARE(l.value(QStringLiteral("增减积分")).toDouble(), -200.0);
+        QCOMPARE(l.value(QStringLiteral("增减积分")).toDouble(), -600.0);
         QCOMPARE(l.value(QStringLiteral("增减原因")).toString(), QStringLiteral("兑换积分"));
         QCOMPARE(l.value(QStringLiteral("会员姓名")).toString(), QStringLiteral("张三"));
         QCOMPARE(l.value(QStringLiteral("手机")).toString(), QStringLiteral("13800000000"));
@@ -114,11 +123,9 @@ private slots:
         QCOMPARE(points(), 0.0);
         QCOMPARE(count("礼品使用记录"), 0);
 
-        // Free gifts take no points whatever the box says; a quote is just text.
-        Input free = exchange(Mode::Free, "100", "0", {line(QStringLiteral("O'Brien杯"), QString(), "2", "50")});
-        // The checks see the box as typed, before the save zeroes it.
-        QCOMPARE(check(free)->text, QStringLiteral("兑换积分大于现有积分，不能保存！"));
-        free.points = QStringLiteral("0");
+        // Free gifts take no points whatever the box says, so a typed number
+        // cannot refuse them; a quote is just text.
+        const Input free = exchange(Mode::Free, "500", "0", {line(QStringLiteral("O'Brien杯"), QString(), "2", "50")});
         QVERIFY(!check(free));
         const Result f = save(free);
         QVERIFY2(f.ok, qPrintable(f.error));
@@ -156,23 +163,38 @@ private slots:
                                      << "此卡已经口头挂失，不能使用！如果确定本卡没有问题，请打开”会员管理“→“会员卡口头挂失/取消口头挂失”把本卡的口头挂失取消即可。";
         QTest::newRow("card not loaded") << 0 << "A001" << "10" << "" << "1" << "0" << "提示"
                                          << "请刷卡或者输入正确的卡号后回车！";
+        QTest::newRow("member's points beyond the bound") << 1 << "A001" << "10" << "1000000000000000000000" << "1" << "0"
+                                                          << "提示" << "现有积分超出范围，整数部分最多12位，请重新输入！";
         QTest::newRow("quantity not a number") << 0 << "A001" << "10" << "300" << "1.2.3" << "0" << "提示"
                                                << "第1行礼品的兑换数量不是有效的数字，请改正！";
         QTest::newRow("quantity empty") << 0 << "A001" << "10" << "300" << "" << "0" << "提示"
                                         << "第1行礼品的兑换数量不是有效的数字，请改正！";
-        QTest::newRow("quantity negative") << 0 << "A001" << "10" << "300" << "-2" << "0" << "提示"
-                                           << "第1行礼品的兑换数量必须大于0，请改正！";
-        QTest::newRow("no points") << 0 << "A001" << "" << "300" << "1" << "0" << "提示" << "兑换积分等于0，不能保存！";
+        const QString whole = QStringLiteral("第1行礼品的兑换数量必须是大于0的整数，请改正！");
+        QTest::newRow("quantity negative") << 0 << "A001" << "10" << "300" << "-2" << "0" << "提示" << whole;
+        QTest::newRow("quantity 0") << 0 << "A001" << "10" << "300" << "0" << "0" << "提示" << whole;
+        QTest::newRow("quantity 1.5") << 0 << "A001" << "10" << "300" << "1.5" << "0" << "提示" << whole;
+        QTest::newRow("quantity 1.5, free gift") << 2 << "A001" << "0" << "300" << "1.5" << "0" << "提示" << whole;
+        QTest::newRow("quantity of 13 digits") << 0 << "A001" << "10" << "300" << "1000000000000" << "0" << "提示"
+                                               << "第1行礼品的兑换数量超出范围，整数部分最多12位，请重新输入！";
+        QTest::newRow("quantity 2.0 is whole") << 0 << "A001" << "10" << "300" << "2.0" << "0" << none << none;
+        QTest::newRow("free gift, points over") << 2 << "A001" << "500" << "300" << "1" << "0" << none << none;
+        QTest::newRow("free gift, member below 0") << 2 << "A001" << "0" << "-5" << "1" << "0" << none << none;
+        QTest::newRow("no points") << 1 << "A001" << "" << "300" << "1" << "0" << "提示" << "兑换积分等于0，不能保存！";
         QTest::newRow("points not a number") << 1 << "A001" << "1..5" << "300" << "1" << "0" << "提示"
                                              << "本次兑换积分不是有效的数字，请重新输入！";
-        QTest::newRow("negative points") << 2 << "A001" << "-5" << "300" << "1" << "0" << "提示"
+        QTest::newRow("points of 21 digits") << 1 << "A001" << "999999999999999999999" << "300" << "1" << "0" << "提示"
+                                             << "本次兑换积分超出范围，整数部分最多12位，请重新输入！";
+        QTest::newRow("negative points") << 1 << "A001" << "-5" << "300" << "1" << "0" << "提示"
                                          << "兑换积分小于0，不能保存！";
-        QTest::newRow("more than the member has") << 0 << "A001" << "300.01" << "300" << "1" << "0" << "提示"
+        QTest::newRow("more than the member has") << 1 << "A001" << "300.01" << "300" << "1" << "0" << "提示"
                                                   << "兑换积分大于现有积分，不能保存！";
+        // Gifts take the lines' points (7 × 50), whatever the box says.
+        QTest::newRow("lines over the member's points") << 0 << "A001" << "10" << "300" << "7" << "0" << "提示"
+                                                        << "兑换积分大于现有积分，不能保存！";
         QTest::newRow("cash not a number") << 1 << "A001" << "10" << "300" << "1" << "1.2.3" << "提示"
                                            << "本次返还现金不是有效的数字，请重新输入！";
         QTest::newRow("free gifts at 0 points") << 2 << "A001" << "0" << "300" << "1" << "0" << none << none;
-        QTest::newRow("all points") << 0 << "A001" << "300" << "300" << "1" << "" << none << none;
+        QTest::newRow("all points") << 0 << "A001" << "300" << "300" << "6" << "" << none << none;
     }
     void refusals()
     {
@@ -223,6 +245,46 @@ private slots:
         QCOMPARE(stale.refusal->text, QStringLiteral("兑换积分大于现有积分，不能保存！"));
         QCOMPARE(stock(QStringLiteral("茶杯")), 10.0);
         QCOMPARE(points(), 50.0);
+        QCOMPARE(count("流水记录"), 0);
+    }
+
+    // A line that names no gift of the stock (typed into the list) takes no
+    // points and writes nothing; neither does a line that names two.
+    void unknownGiftWritesNothing_data()
+    {
+        QTest::addColumn<QString>("gift");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no such gift") << "不存在礼品" << "个"
+                                      << "第2行的礼品“不存在礼品”（包装单位“个”）在礼品库存中不存在，本次兑换没有保存！";
+        QTest::newRow("other unit") << "茶杯" << "箱" << "第2行的礼品“茶杯”（包装单位“箱”）在礼品库存中不存在，本次兑换没有保存！";
+        QTest::newRow("two rows of it") << "雨伞" << "把"
+                                        << "第2行的礼品“雨伞”（包装单位“把”）在礼品库存中有多条，无法确定扣减哪一条库存，本次兑换没有保存！";
+    }
+    void unknownGiftWritesNothing()
+    {
+        QFETCH(QString, gift);
+        QFETCH(QString, unit);
+        QFETCH(QString, text);
+        TestProgram program;
+        program.openDatabase();
+        addMember(QStringLiteral("A001"), 300);
+        addGift(QStringLiteral("茶杯"), QStringLiteral("个"), 10, 50);
+        addGift(QStringLiteral("雨伞"), QStringLiteral("把"), 3, 100);
+        addGift(QStringLiteral("雨伞"), QStringLiteral("把"), 4, 100);
+        const Input in = exchange(Mode::Gifts, "60", "300",
+                                  {line(QStringLiteral("茶杯"), QStringLiteral("个"), "1", "50"), line(gift, unit, "1", "10")});
+        QVERIFY(!check(in));
+        const Result r = save(in);
+        QVERIFY(!r.ok);
+        QVERIFY(r.refusal);
+        QCOMPARE(r.refusal->text, text);
+        QCOMPARE(r.refusal->focus, Focus::Grid);
+        QCOMPARE(r.refusal->line, 1);
+        QCOMPARE(points(), 300.0);
+        QCOMPARE(stock(QStringLiteral("茶杯")), 10.0);
+        QCOMPARE(DM1->scalar(QStringLiteral("select sum(数量) from 礼品 where 礼品名称='雨伞'")).toDouble(), 7.0);
+        QCOMPARE(count("礼品使用记录"), 0);
         QCOMPARE(count("流水记录"), 0);
     }
 

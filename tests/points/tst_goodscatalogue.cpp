@@ -97,7 +97,7 @@ private slots:
     void addWindowRefusesBadInputWithoutWriting();
     void addWindowRollsBackAndKeepsFields();
     void changeAndDeleteAreForAdministratorOnly();
-    void changeShowsComputedInitialsAndChangesEveryRowOfTheOldTriple();
+    void changeShowsComputedInitialsAndRefusesAnotherItemsTriple();
     void deleteAsksThreeTimes_data();
     void deleteAsksThreeTimes();
     void deleteOneRemovesOnlyTheCurrentRow();
@@ -305,7 +305,7 @@ void TestGoodsCatalogue::changeAndDeleteAreForAdministratorOnly()
     QCOMPARE(goodsRows().size(), 2);
 }
 
-void TestGoodsCatalogue::changeShowsComputedInitialsAndChangesEveryRowOfTheOldTriple()
+void TestGoodsCatalogue::changeShowsComputedInitialsAndRefusesAnotherItemsTriple()
 {
     TestProgram program;
     program.startAsAdministrator();
@@ -332,18 +332,52 @@ void TestGoodsCatalogue::changeShowsComputedInitialsAndChangesEveryRowOfTheOldTr
     w.change.fill(Goods::catalogue()->record(0));
     QCOMPARE(w.change.Edit1->text(), QStringLiteral("XX"));
 
-    // Changing to the triple of another item is not refused, and both rows
-    // of the old triple change.
+    // The name, unit and spec of another item, or no name, are refused as
+    // the add window refuses them; the window keeps what was typed.
     w.change.show();
     w.change.Edit2->setText(QStringLiteral(" 雪碧 "));
     w.change.ComboBox1->setEditText(QStringLiteral("罐"));
-    w.change.ComboBox2->setEditText(QStringLiteral("330ml"));
+    w.change.ComboBox2->setEditText(QStringLiteral("330ML"));
+    w.change.Edit4->clear();
+    w.change.BitBtn1->click();
+    w.change.Edit2->setText(QStringLiteral("  "));
+    w.change.BitBtn1->click();
+    QCOMPARE(TestWindows::boxTexts(), (QStringList{"该商品档案已经存在！", "请填写商品名称！"}));
+    for (const Msg::Record &r : Msg::records()) {
+        QCOMPARE(r.caption, QStringLiteral("提示"));
+        QCOMPARE(r.icon, Msg::Icon::Error);
+    }
+    QVERIFY(w.change.isVisible());
+    QCOMPARE(w.change.ComboBox2->currentText(), QStringLiteral("330ML"));
+    QCOMPARE(QApplication::focusWidget(), w.change.Edit2);
+    QCOMPARE(goodsRows(), (QStringList{"可乐|XX|瓶|500ml|3", "可乐|KL|瓶|500ml|4", "雪碧|XB|罐|330ml|2.5"}));
+
+    // Its own name, unit and spec (in another letter case) are no clash; two
+    // rows that already share them (as an import may leave them) change together.
+    Msg::clearRecords();
+    w.change.Edit2->setText(QStringLiteral("可乐"));
+    w.change.ComboBox1->setEditText(QStringLiteral("瓶"));
+    w.change.ComboBox2->setEditText(QStringLiteral("500ML"));
     w.change.Edit4->clear();
     w.change.BitBtn1->click();
     QVERIFY(Msg::records().isEmpty());
     QVERIFY(!w.change.isVisible());
-    QCOMPARE(goodsRows(), (QStringList{"雪碧|XB|罐|330ml|0", "雪碧|XB|罐|330ml|0", "雪碧|XB|罐|330ml|2.5"}));
-    QCOMPARE(shownNames(w.list.DBGridEh1), (QStringList{"雪碧", "雪碧", "雪碧"}));
+    QCOMPARE(goodsRows(), (QStringList{"可乐|KL|瓶|500ML|0", "可乐|KL|瓶|500ML|0", "雪碧|XB|罐|330ml|2.5"}));
+    QCOMPARE(shownNames(w.list.DBGridEh1), (QStringList{"可乐", "可乐", "雪碧"}));
+
+    // Goods that differ only in unit or only in spec are other items: a
+    // change of one leaves the others as they were.
+    DM1->exec(QStringLiteral("delete from 商品管理"));
+    addGoods("可乐", "KL", "瓶", "500ml", 3);
+    addGoods("可乐", "KL", "箱", "500ml", 40);
+    addGoods("可乐", "KL", "瓶", "1L", 5);
+    Goods::catalogue()->reopen();
+    w.change.fill(Goods::catalogue()->record(0));
+    QCOMPARE(w.change.OldGoodsSpec->text(), QStringLiteral("500ml"));
+    QCOMPARE(w.change.OldGoodsUnit->text(), QStringLiteral("瓶"));
+    w.change.Edit4->setText(QStringLiteral("3.5"));
+    w.change.BitBtn1->click();
+    QCOMPARE(goodsRows(), (QStringList{"可乐|KL|瓶|500ml|3.5", "可乐|KL|箱|500ml|40", "可乐|KL|瓶|1L|5"}));
 
     // A row stored with blanks around its texts (imported as the sheet gave
     // them) is found by its trimmed texts.
@@ -465,6 +499,8 @@ void TestGoodsCatalogue::importRefusesWholeSheet_data()
         << QList<QVariantList>{header, {"可乐", "KL", "瓶", "", 3}, {"雪碧", "XB", "罐", "", "3元"}}
         << "第3行的售价“3元”不是正确的数字";
     QTest::newRow("lone minus") << QList<QVariantList>{header, {"可乐", "KL", "瓶", "", "-"}} << "第2行的售价“-”";
+    QTest::newRow("header only") << QList<QVariantList>{header} << "工作表“Sheet1”中没有找到商品档案";
+    QTest::newRow("no row with a name") << QList<QVariantList>{header, {"", "KL", "瓶"}} << "没有找到商品档案";
 }
 
 void TestGoodsCatalogue::importRefusesWholeSheet()

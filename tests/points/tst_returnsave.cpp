@@ -23,8 +23,6 @@ Input input(Kind kind, const QString &amount, const QString &points)
     in.card = QStringLiteral("A001");
     in.name = QStringLiteral("张三");
     in.mobile = QStringLiteral("13800000000");
-    in.cardType = QStringLiteral("普通卡");
-    in.currentPoints = QStringLiteral("30");
     in.amount = amount;
     in.points = points;
     in.date = QDate(2026, 12, 11);
@@ -56,11 +54,16 @@ private slots:
         TestProgram program;
         program.openDatabase();
         addMember(QStringLiteral("A001"), 30);
+        addMember(QStringLiteral("B002"), 30, QStringLiteral("银卡"));
         const Input in = returned(QStringLiteral("100"), QStringLiteral("100"));
         QVERIFY(!check(in));
         const Result r = save(in);
         QVERIFY2(r.ok, qPrintable(r.error));
         QCOMPARE(pointsOf(QStringLiteral("A001")), -70.0);
+        // Another card is not touched.
+        QCOMPARE(pointsOf(QStringLiteral("B002")), 30.0);
+        QCOMPARE(DM1->scalar(QStringLiteral("select 卡类别 from 会员卡信息 where 会员卡号='B002'")).toString(),
+                 QStringLiteral("银卡"));
         const QSqlRecord l = DM1->firstRow(QStringLiteral("select * from 流水记录"));
         QCOMPARE(l.value(QStringLiteral("编号")).toString(), r.serial);
         QCOMPARE(l.value(QStringLiteral("消费金额")).toDouble(), -100.0);
@@ -132,8 +135,6 @@ private slots:
                                  "('普通卡', 1, 0, 999), ('银卡', 1, 1000, 4999), ('金卡', 1, 5000, 99999)"));
         addMember(QStringLiteral("A001"), before, type);
         Input in = returned(points, points);
-        in.cardType = type;
-        in.currentPoints = Text::number(before);
         const Result r = save(in);
         QVERIFY2(r.ok, qPrintable(r.error));
         QCOMPARE(DM1->scalar(QStringLiteral("select 卡类别 from 会员卡信息")).toString(), type);

@@ -2,8 +2,11 @@
 #include "app/dm1frm.h"
 #include "points/salesave.h"
 #include "points/serialnumber.h"
+#include "points/undo.h"
 #include "tests/support/fixture.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
 
 using namespace SaleSave;
@@ -21,8 +24,6 @@ Input sale(const QString &card, const QString &amount, const QString &points)
     in.card = card;
     in.name = QStringLiteral("张三");
     in.mobile = QStringLiteral("13800000000");
-    in.cardType = QStringLiteral("普通卡");
-    in.currentPoints = QStringLiteral("0");
     in.amount = amount;
     in.points = points;
     in.date = QDate(2026, 12, 11);
@@ -34,6 +35,21 @@ Input sale(const QString &card, const QString &amount, const QString &points)
 int count(const char *table)
 {
     return DM1->scalar(QStringLiteral("select count(*) from ") + QString::fromUtf8(table)).toInt();
+}
+
+// A card no transaction of A001 may touch: its points and type as one text.
+void addBystander() { addMember(QStringLiteral("B002"), 77); }
+QString bystander()
+{
+    const QSqlRecord r = DM1->firstRow(QStringLiteral("select 积分, 卡类别 from 会员卡信息 where 会员卡号='B002'"));
+    return r.value(0).toString() + QLatin1Char('|') + r.value(1).toString();
+}
+
+void addCardTypes()
+{
+    DM1->exec(QStringLiteral("update 自动变卡 set 自动变卡='是'"));
+    DM1->exec(QStringLiteral("insert into 卡类别 (卡类别, 积分比例, 自动变卡下限, 自动变卡上限) values "
+                             "('普通卡', 1, 0, 999), ('银卡', 1, 1000, 4999), ('金卡', 1, 5000, 99999)"));
 }
 }  // namespace
 
@@ -61,11 +77,33 @@ private slots:
         QCOMPARE(NextSerialNumber(), next);
     }
 
+    // A serial once handed out is never handed out again, not even after the
+    // undo of the newest transaction (its receipt may be printed already);
+    // a database file without the table of the last serial gets it.
+    void serialNeverReused()
+    {
+        TestProgram program;
+        program.openDatabase();
+        addMember(QStringLiteral("A001"), 10);
+        const Result first = save(sale(QStringLiteral("A001"), QStringLiteral("5"), QStringLiteral("5")));
+        QCOMPARE(first.serial, QStringLiteral("0000000001"));
+        QString error;
+        QVERIFY2(Undo::undoTransaction(first.serial, &error), qPrintable(error));
+        QCOMPARE(save(sale(QStringLiteral("A001"), QStringLiteral("5"), QStringLiteral("5"))).serial,
+                 QStringLiteral("0000000002"));
+        DM1->exec(QStringLiteral("drop table 流水号"));
+        DM1->exec(QStringLiteral("delete from 流水记录"));
+        QCOMPARE(save(sale(QStringLiteral("A001"), QStringLiteral("5"), QStringLiteral("5"))).serial,
+                 QStringLiteral("0000000001"));
+        QCOMPARE(NextSerialNumber(), QStringLiteral("0000000002"));
+    }
+
     void saleWithoutGoods()
     {
         TestProgram program;
         program.openDatabase();
         addMember(QStringLiteral("A001"), 10);
+        addBystander();
         Input in = sale(QStringLiteral("A001"), QStringLiteral("100"), QStringLiteral("100"));
         in.remark = QStringLiteral(" 老顾客'特价' ");
         QVERIFY(!check(in));
@@ -88,6 +126,7 @@ private slots:
         QCOMPARE(c.value(QStringLiteral("编号")).toString(), r.serial);
         QCOMPARE(c.value(QStringLiteral("消费金额")).toDouble(), 100.0);
         QCOMPARE(count("消费记录"), 1);
+        QCOMPARE(bystander(), QStringLiteral("77|普通卡"));
     }
 
     void refusals_data()
@@ -109,6 +148,10 @@ private slots:
         QTest::newRow("amount not a number") << "A001" << "1.2.3" << "1" << "本次消费金额不是有效的数字，请重新输入！" << int(Focus::Amount);
         QTest::newRow("negative points") << "A001" << "10" << "-1" << "积分增加小于零，不能保存！" << int(Focus::Points);
         QTest::newRow("points not a number") << "A001" << "10" << "abc" << "本次增加积分不是有效的数字，请重新输入！" << int(Focus::Points);
+        QTest::newRow("amount of 13 digits") << "A001" << "1000000000000" << "1" << "本次消费金额超出范围，整数部分最多12位，请重新输入！"
+                                             << int(Focus::Amount);
+        QTest::newRow("points of 21 digits") << "A001" << "10" << "999999999999999999999"
+                                             << "本次增加积分超出范围，整数部分最多12位，请重新输入！" << int(Focus::Points);
     }
     void refusals()
     {
@@ -135,6 +178,22 @@ private slots:
         addMember(QStringLiteral("A001"));
         QVERIFY(!check(sale(QStringLiteral("a001"), QStringLiteral("0.01"), QString())));  // card case ignored
         QVERIFY(!check(sale(QStringLiteral("A001"), QStringLiteral("100"), QStringLiteral("500"))));
+        QVERIFY(!check(sale(QStringLiteral("A001"), QStringLiteral("999999999999.99"), QStringLiteral("999999999999.99"))));
+    }
+
+    // A card total beyond the number bound is refused inside the save:
+    // nothing is written.
+    void cardTotalWithinBound()
+    {
+        TestProgram program;
+        program.openDatabase();
+        addMember(QStringLiteral("A001"), 999999999999.0);
+        const Result r = save(sale(QStringLiteral("A001"), QStringLiteral("1"), QStringLiteral("1")));
+        QVERIFY(!r.ok);
+        QCOMPARE(r.error, QStringLiteral("保存后的总积分超出范围，整数部分最多12位，请重新输入！"));
+        QCOMPARE(DM1->scalar(QStringLiteral("select 积分 from 会员卡信息")).toDouble(), 999999999999.0);
+        QCOMPARE(count("流水记录"), 0);
+        QCOMPARE(count("消费记录"), 0);
     }
 
     void goodsLineChecks()
@@ -168,13 +227,10 @@ private slots:
     {
         TestProgram program;
         program.openDatabase();
-        DM1->exec(QStringLiteral("update 自动变卡 set 自动变卡='是'"));
-        DM1->exec(QStringLiteral("insert into 卡类别 (卡类别, 积分比例, 自动变卡下限, 自动变卡上限) values "
-                                 "('普通卡', 1, 0, 999), ('银卡', 1, 1000, 4999), ('金卡', 1, 5000, 99999)"));
+        addCardTypes();
         DM1->exec(QStringLiteral("insert into 商品管理 (拼音, 商品名称, 单位, 规格, 售价) values ('KL', '可乐', '瓶', '', 3)"));
         addMember(QStringLiteral("A001"), 900);
         Input in = sale(QStringLiteral("A001"), QStringLiteral("150"), QStringLiteral("150"));
-        in.currentPoints = QStringLiteral("900");
         in.lines = {GoodsLine{QStringLiteral("矿泉水"), QStringLiteral("瓶"), QStringLiteral("550ml"), QStringLiteral("2"),
                               QStringLiteral("2"), QStringLiteral("4")},
                     GoodsLine{QStringLiteral("可乐"), QStringLiteral("瓶"), {}, QStringLiteral("146"), QStringLiteral("1"),
@@ -196,6 +252,60 @@ private slots:
         const QSqlRecord g = DM1->firstRow(QStringLiteral("select 拼音, 售价 from 商品管理 where 商品名称='矿泉水'"));
         QCOMPARE(g.value(0).toString(), QStringLiteral("KQS"));
         QCOMPARE(g.value(1).toDouble(), 2.0);
+    }
+
+    // The upgrade follows the points of the sale, not its amount (they differ
+    // when the ratio is not 1), from the points the card holds.
+    void upgradeFollowsPoints_data()
+    {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("points");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("amount crosses, points do not") << "800" << "400" << "普通卡";
+        QTest::newRow("points cross, amount does not") << "400" << "800" << "银卡";
+        QTest::newRow("exactly the bound") << "1" << "700" << "银卡";
+    }
+    void upgradeFollowsPoints()
+    {
+        QFETCH(QString, amount);
+        QFETCH(QString, points);
+        QFETCH(QString, type);
+        TestProgram program;
+        program.openDatabase();
+        addCardTypes();
+        addMember(QStringLiteral("A001"), 300);
+        addBystander();
+        const Result r = save(sale(QStringLiteral("A001"), amount, points));
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(DM1->scalar(QStringLiteral("select 卡类别 from 会员卡信息 where 会员卡号='A001'")).toString(), type);
+        QCOMPARE(bystander(), QStringLiteral("77|普通卡"));
+    }
+
+    // Two tills: A loaded a 普通卡 with 900 points; B then sold 9,500 points
+    // (the card became 金卡 with 10,400). A's sale of 200 works from what the
+    // card holds now: 金卡 with 10,600, never a step down to 银卡.
+    void upgradeReadsTheCardInsideTheSave()
+    {
+        TestProgram program;
+        program.openDatabase();
+        addCardTypes();
+        addMember(QStringLiteral("A001"), 900);
+        const Input tillA = sale(QStringLiteral("A001"), QStringLiteral("200"), QStringLiteral("200"));
+        QVERIFY(!check(tillA));
+        {
+            QSqlDatabase tillB = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("tillB"));
+            tillB.setDatabaseName(program.databasePath());
+            QVERIFY(tillB.open());
+            QSqlQuery q(tillB);
+            QVERIFY(q.exec(QStringLiteral("update 会员卡信息 set 积分=积分+9500, 卡类别='金卡' where 会员卡号='A001'")));
+            tillB.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("tillB"));
+        const Result r = save(tillA);
+        QVERIFY2(r.ok, qPrintable(r.error));
+        const QSqlRecord card = DM1->firstRow(QStringLiteral("select 卡类别, 积分 from 会员卡信息"));
+        QCOMPARE(card.value(0).toString(), QStringLiteral("金卡"));
+        QCOMPARE(card.value(1).toDouble(), 10600.0);
     }
 
     void failureWritesNothing()
