@@ -15,4 +15,11 @@ LSAN_OPTIONS="suppressions=$(pwd)/scripts/lsan.supp:print_suppressions=0"
 export ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=ON
 cmake --build build-asan -j"$(nproc)"
-QT_QPA_PLATFORM=offscreen ctest --test-dir build-asan --output-on-failure -j"$(nproc)" --timeout 1200
+QT_QPA_PLATFORM=offscreen ctest --test-dir build-asan --output-on-failure -j"$(nproc)" --timeout 1200 \
+  -E '^members/tst_camera$'
+# The camera test plays the shutter sound through GStreamer and PulseAudio;
+# afterwards LeakSanitizer's own tracer crashes (signal 11) while it walks a
+# bogus dynamic TLS entry of the main thread (GCC 12's sanitizer runtime with
+# glibc 2.36). That test runs with every check but the leak check.
+ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" QT_QPA_PLATFORM=offscreen \
+  ctest --test-dir build-asan --output-on-failure --timeout 1200 -R '^members/tst_camera$'
