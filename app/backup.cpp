@@ -224,7 +224,8 @@ bool initialise(QString *error)
     // settings of a delivered database.
     static const char *const tables[] = {"生日短信记录", "票尾",   "商品管理",   "礼品入库记录", "礼品使用记录",
                                          "礼品",         "挂失记录", "口头挂失记录", "流水记录",     "会员卡信息",
-                                         "消费记录",     "卡类别", "自动变卡",   "操作员",       "短信设置"};
+                                         "消费记录",     "卡类别", "自动变卡",   "操作员",       "短信设置",
+                                         "生日短信明细"};
     const QStringList seed = Database::seedStatements();
     return inTransaction(
         [&] {

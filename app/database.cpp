@@ -86,6 +86,19 @@ QString createSchema(QSqlDatabase db)
     return error.isEmpty() ? runStatements(db, splitScript(script)) : error;
 }
 
+QStringList upgradeStatements()
+{
+    QString error;
+    QStringList out;
+    for (const QString &stmt : splitScript(readScript(QStringLiteral(":/resources/schema.sql"), &error))) {
+        const QString simplified = stmt.simplified();
+        if (simplified.startsWith(QLatin1String("CREATE"), Qt::CaseInsensitive)
+            && simplified.contains(QLatin1String(" IF NOT EXISTS "), Qt::CaseInsensitive))
+            out << stmt;
+    }
+    return out;
+}
+
 QStringList seedStatements()
 {
     QString error;

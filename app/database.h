@@ -22,6 +22,10 @@ QStringList splitScript(const QString &script);
 // never creates tables. Returns an error text, empty on success.
 QString createSchema(QSqlDatabase db);
 QString insertSeedRows(QSqlDatabase db);
+// The schema's statements written "CREATE ... IF NOT EXISTS": tables added
+// after shops had their databases. Opening a database runs them, so an
+// existing shop's file gets them too.
+QStringList upgradeStatements();
 // The seed rows' statements, the administrator's code filled in (the data
 // initialisation runs them inside its own transaction).
 QStringList seedStatements();

@@ -150,7 +150,6 @@ Tdayinshezhi::Tdayinshezhi(QWidget *parent) : QDialog(parent)
     RadioGroup2 = choiceGroup(receipt, QStringLiteral("RadioGroup2"), QStringLiteral("打印是否预览"),
                               {QStringLiteral("预览后打印"), QStringLiteral("不预览直接打印")}, 2);
     Edit2 = Form::edit(receipt, QStringLiteral("Edit2"));
-    Edit2->setFixedWidth(60);
     // Copies: digits and "." only (control keys pass as usual).
     Edit2->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), Edit2));
     auto *footerRow = new QHBoxLayout;

@@ -181,6 +181,10 @@ bool TDM1::open(const QString &file, QString *error)
         close();
         return fail(e.text);
     }
+    // Tables added since the shop's database was made. A file that cannot
+    // take them (read only) still opens; what needs them reports the error.
+    for (const QString &stmt : Database::upgradeStatements())
+        QSqlQuery(ADOConnection1()).exec(stmt);
     return true;
 }
 

@@ -89,7 +89,6 @@ SpreadsheetImportWindow::SpreadsheetImportWindow(const QString &objectName, cons
     auto *keys = new FormKeys(this);
     keys->link(Edit2, Edit1);
     keys->link(Edit1, BitBtn1);
-    keys->clickOnEnter(BitBtn1);
     connect(SpeedButton1, &QToolButton::clicked, this, &SpreadsheetImportWindow::SpeedButton1Click);
     connect(SpeedButton2, &QToolButton::clicked, this, &SpreadsheetImportWindow::SpeedButton2Click);
     connect(Label4, &QLabel::linkActivated, this, &SpreadsheetImportWindow::Label4Click);

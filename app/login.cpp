@@ -89,9 +89,13 @@ Tloginform::Tloginform(QWidget *parent)
 
     connect(button1, &QPushButton::clicked, this, &Tloginform::Button1Click);
     connect(button2, &QPushButton::clicked, this, &Tloginform::Button2Click);
+    // A code picked from the list moves on to the password at once; a typed
+    // code only shows its name while typing (moving the focus after the first
+    // character would check a half-typed code): Enter or Tab moves on, and
+    // leaving the box checks the code.
     connect(cbusername, &QComboBox::activated, this, [this](int) { cbusernameChange(); });
-    connect(cbusername->lineEdit(), &QLineEdit::textEdited, this, [this](const QString &) { cbusernameChange(); });
-    connect(cbusername->lineEdit(), &QLineEdit::returnPressed, this, [this] { edtpassword->setFocus(); });
+    connect(cbusername->lineEdit(), &QLineEdit::textEdited, this, [this](const QString &) { showOperatorName(); });
+    connect(cbusername->lineEdit(), &QLineEdit::returnPressed, this, [this] { edtpassword->setFocus(Qt::TabFocusReason); });
     connect(edtpassword, &QLineEdit::returnPressed, button1, &QPushButton::click);
     // Leaving the code box for another field of the dialog checks the code.
     auto *keys = new FormKeys(this);

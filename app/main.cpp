@@ -1,12 +1,9 @@
 // Program entry of the membership points program.
 #include "app/startup.h"
+#include "platform/desktopsetup.h"
 #include "platform/singleinstance.h"
 
 #include <QApplication>
-#include <QFont>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 
 int main(int argc, char **argv)
 {
@@ -19,16 +16,8 @@ int main(int argc, char **argv)
     if (!guard.acquire())
         return 0;
 
-    // Chinese buttons in Qt's own dialogs.
-    QTranslator qtTranslator;
-    if (qtTranslator.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
-                          QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        app.installTranslator(&qtTranslator);
-
-    QFont f = app.font();
-    f.setFamilies({QStringLiteral("宋体"), QStringLiteral("WenQuanYi Zen Hei")});
-    f.setPixelSize(13);
-    app.setFont(f);
+    // Chinese throughout, Qt's own dialogs included; Enter presses a focused button.
+    DesktopSetup::install(&app);
 
     if (!startProgram())
         return 0;

@@ -11,6 +11,7 @@
 #include "platform/programfolder.h"
 #include "platform/shellopen.h"
 #include "platform/textutil.h"
+#include "sms/sender.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -148,6 +149,9 @@ TMAIN::TMAIN()
     m_mdi->setObjectName(QStringLiteral("MdiArea"));
     m_mdi->setBackground(QColor(0xEE, 0xF3, 0xFA));
     setCentralWidget(m_mdi);
+    // Each work window keeps its own state when another comes forward: a
+    // window the user restored is not maximised again by the area.
+    m_mdi->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
     m_mdi->viewport()->installEventFilter(this);
 
     Image1 = new QLabel(m_mdi->viewport());
@@ -256,6 +260,7 @@ void TMAIN::buildToolBar()
             connect(b, &QToolButton::clicked, this, [name] { Registry::open(name); });
         }
     }
+    m_toolBarWidthBeside = RzToolbar2->sizeHint().width();
 }
 
 void TMAIN::buildStatusBar()
@@ -278,6 +283,16 @@ void TMAIN::buildStatusBar()
     RzClockStatus1->setMinimumWidth(220);
     sb->addWidget(RzStatusPane1);
     sb->addWidget(RzMarqueeStatus1, 1);
+    smsNote = new QLabel(sb);
+    smsNote->setObjectName(QStringLiteral("smsNote"));
+    smsNote->hide();
+    connect(Sms::Notices::instance(), &Sms::Notices::failed, smsNote, [this](const QString &note) {
+        // Elided so that a long gateway error leaves the clock its room.
+        smsNote->setText(smsNote->fontMetrics().elidedText(note, Qt::ElideRight, 360));
+        smsNote->setToolTip(note);
+        smsNote->show();
+    });
+    sb->addPermanentWidget(smsNote);
     sb->addPermanentWidget(RzClockStatus1);
     connect(&m_clockTimer, &QTimer::timeout, this, &TMAIN::updateClock);
     m_clockTimer.start(1000);
@@ -321,9 +336,13 @@ void TMAIN::applySettings()
     RzMarqueeStatus1->setText(advert);
 
     if (const auto c = colourFromSetting(toolColour)) {
+        // The shop's colour for the buttons it may use; a disabled button
+        // keeps the grey of the disabled look.
         QPalette p = RzToolbar2->palette();
-        p.setColor(QPalette::ButtonText, *c);
-        p.setColor(QPalette::WindowText, *c);
+        for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+            p.setColor(g, QPalette::ButtonText, *c);
+            p.setColor(g, QPalette::WindowText, *c);
+        }
         RzToolbar2->setPalette(p);
         for (QToolButton *b : std::as_const(m_toolButtons))
             b->setPalette(p);
@@ -440,7 +459,22 @@ void TMAIN::FormResize()
 void TMAIN::resizeEvent(QResizeEvent *e)
 {
     QMainWindow::resizeEvent(e);
+    fitToolBar();
     FormResize();
+}
+
+void TMAIN::fitToolBar()
+{
+    // Captions beside their images where the window is wide enough; on a
+    // narrower screen (1024 pixels) under them, so every button, 退出 among
+    // them, stays on the bar rather than behind its overflow arrow.
+    if (!RzToolbar2)
+        return;
+    const Qt::ToolButtonStyle style =
+        m_toolBarWidthBeside <= width() ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonTextUnderIcon;
+    for (QToolButton *b : std::as_const(m_toolButtons))
+        if (b->toolButtonStyle() != style)
+            b->setToolButtonStyle(style);
 }
 
 bool TMAIN::eventFilter(QObject *o, QEvent *e)
@@ -496,18 +530,13 @@ void TMAIN::openChild(const QString &name, const QString &caption)
     QMdiSubWindow *sub = m_mdi->addSubWindow(w);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowTitle(caption);
-    // Work windows open in the top left corner at the size their content
-    // needs, or fill the frame when the screen is smaller than that.
+    // Work windows open filling the work area, as a shop expects. Restored,
+    // a window comes back at the size its content needs (within the work
+    // area) in the top left corner; after that it keeps what the user gives it.
     const QSize frame = sub->size() - w->size();
     const QSize want = w->sizeHint().expandedTo(w->minimumSizeHint()) + frame;
-    const QSize room = m_mdi->viewport()->size();
-    sub->move(0, 0);
-    if (want.width() > room.width() || want.height() > room.height()) {
-        sub->showMaximized();
-    } else {
-        sub->resize(want);
-        sub->show();
-    }
+    sub->setGeometry(QRect(QPoint(0, 0), want.boundedTo(m_mdi->viewport()->size())));
+    sub->showMaximized();
     m_mdi->setActiveSubWindow(sub);
 }
 

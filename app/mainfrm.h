@@ -69,6 +69,8 @@ public:
     QLabel *RzStatusPane1 = nullptr;
     MarqueeLabel *RzMarqueeStatus1 = nullptr;
     QLabel *RzClockStatus1 = nullptr;
+    // The last failure of a message that went out on its own.
+    QLabel *smsNote = nullptr;
     QToolBar *RzToolbar2 = nullptr;
     QTimer Timer1, Timer2, Timer3;
 
@@ -88,6 +90,7 @@ private:
     void buildMenus();
     void buildToolBar();
     void buildStatusBar();
+    void fitToolBar();
     void onMenu(const QString &name);
     void openChild(const QString &name, const QString &caption);
     void openHelp();
@@ -99,6 +102,7 @@ private:
     QHash<QString, QToolButton *> m_toolButtons;
     QTimer m_clockTimer;
     bool m_shown = false;
+    int m_toolBarWidthBeside = 0;  // the tool bar with captions beside the images
     bool m_closeWithoutQuestion = false;
 };
 

@@ -7,6 +7,7 @@
 #include "app/registry.h"
 #include "app/zhengli.h"
 #include "platform/clock.h"
+#include "platform/formwidgets.h"
 #include "platform/gridexport.h"
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
@@ -31,6 +32,7 @@ std::optional<QString> realFileDialog(bool save, const QString &suggested)
     d.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     d.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     d.setNameFilters(GridExport::nameFilters(Filter));
+    Form::sizeFileDialog(&d);
     if (save)
         d.selectFile(suggested);
     if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())

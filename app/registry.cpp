@@ -168,6 +168,15 @@ void destroyRunWindows()
     g_created = false;
 }
 
+QList<QWidget *> runWindows()
+{
+    QList<QWidget *> windows;
+    for (const QPointer<QWidget> &w : std::as_const(g_runWindows))
+        if (w)
+            windows.append(w.data());
+    return windows;
+}
+
 bool open(const QString &item)
 {
     const auto it = g_openers.constFind(item);

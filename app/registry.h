@@ -4,6 +4,7 @@
 // makes the work windows that open inside the main window. Each window is
 // wired here when it is built; items whose window does not exist yet open
 // nothing.
+#include <QList>
 #include <QString>
 #include <functional>
 
@@ -14,6 +15,8 @@ namespace Registry {
 void createRunWindows();
 // Frees them again (end of the program, tests).
 void destroyRunWindows();
+// The windows that live for the run, in the order they were created.
+QList<QWidget *> runWindows();
 
 // Opens the window behind a menu item, a tool button or a key that one
 // window uses to open another; false when nothing is wired to it.

@@ -5,6 +5,9 @@
 #include "platform/textutil.h"
 #include "sms/sender.h"
 
+#include <QPointer>
+#include <QSet>
+#include <QSqlRecord>
 #include <cstdlib>
 
 namespace Birthdays {
@@ -88,27 +91,100 @@ QString greeting(const QString &signatureTag)
     return QStringLiteral("尊敬的客户！今天是您的生日，祝您生日快快乐乐、生活幸福美满！") + signatureTag;
 }
 
-int sendGreetings(const QDate &today, const Sender &send)
+namespace {
+
+const QString GreetingName = QStringLiteral("生日祝福短信");
+
+void logDay(const QDate &today)
 {
+    DM1->exec(QStringLiteral("insert into 生日短信记录 (日期) select ? where not exists "
+                             "(select 1 from 生日短信记录 where 日期=?)"),
+              {Text::dbDate(today), Text::dbDate(today)});
+}
+
+}  // namespace
+
+Sms::Dispatch *startGreetings(const QDate &today)
+{
+    static QPointer<Sms::Dispatch> running;
+    if (running && !running->isFinished())
+        return running;
     const Sms::Account account = Sms::readAccount();
     if (!account.onBirthday)
-        return 0;
+        return nullptr;
     queryBirthdays(today, 1);
     SharedQuery *list = DM1->query(QStringLiteral("ADOQuery3"));
     if (list->isEmpty())
-        return 0;
-    QStringList numbers;
-    for (int r = 0; r < list->rowCount(); ++r)
+        return nullptr;
+    QSet<QString> greeted;
+    for (const QSqlRecord &row : DM1->rows(QStringLiteral("select 会员卡号 from 生日短信明细 where 日期=?"),
+                                           {Text::dbDate(today)}))
+        greeted.insert(row.value(0).toString().toLower());
+    QStringList cards, numbers;
+    for (int r = 0; r < list->rowCount(); ++r) {
+        const QString card = list->text(QStringLiteral("会员卡号"), r);
+        if (greeted.contains(card.toLower()))
+            continue;
+        cards << card;
         numbers << list->text(QStringLiteral("手机"), r);
-    const QString text = greeting(account.signatureTag());
-    int sent = 0;
-    for (const QString &batch : Sms::batches(numbers)) {
-        if (!send(account.account, account.password, batch, text).isEmpty())
-            return sent;  // the rest is not sent and the day not logged: tried again at the next start
-        ++sent;
     }
-    DM1->exec(QStringLiteral("insert into 生日短信记录 (日期) values (?)"), {Text::dbDate(today)});
-    return sent;
+    const QList<QList<qsizetype>> batches = Sms::batchIndexes(numbers);
+    if (batches.isEmpty()) {
+        logDay(today);
+        return nullptr;
+    }
+    QStringList recipients;
+    QList<QStringList> batchCards;
+    for (const QList<qsizetype> &batch : batches) {
+        QStringList to, whose;
+        for (qsizetype i : batch) {
+            to << Text::trim(numbers.at(i));
+            whose << cards.at(i);
+        }
+        recipients << to.join(QLatin1Char(','));
+        batchCards << whose;
+    }
+
+    auto *dispatch = new Sms::Dispatch(account.account, account.password, recipients,
+                                       greeting(account.signatureTag()), Sms::Notices::instance());
+    dispatch->stopAtFirstFailure = true;
+    dispatch->autoDelete = true;
+    QObject::connect(dispatch, &Sms::Dispatch::batchFinished, dispatch,
+                     [dispatch, batchCards, today](int index, const QString &error) {
+                         if (!error.isEmpty())
+                             return;
+                         // One statement, so the batch's members are recorded whole.
+                         const QStringList &whose = batchCards.at(index);
+                         QVariantList binds;
+                         for (const QString &card : whose)
+                             binds << Text::dbDate(today) << card;
+                         try {
+                             DM1->exec(QStringLiteral("insert or ignore into 生日短信明细 (日期, 会员卡号) values ")
+                                           + QStringList(whose.size(), QStringLiteral("(?,?)")).join(QLatin1Char(',')),
+                                       binds);
+                         } catch (const DbError &e) {
+                             // Unrecorded, they would be greeted again at the next start: stop here.
+                             dispatch->cancel();
+                             Sms::Notices::instance()->report(GreetingName, e.text);
+                         }
+                     });
+    QObject::connect(dispatch, &Sms::Dispatch::finished, dispatch, [dispatch, today] {
+        const Sms::Outcome &o = dispatch->outcome();
+        if (o.failedBatches > 0) {
+            Sms::Notices::instance()->report(GreetingName, o.errors.value(0));
+            return;
+        }
+        if (o.cancelled)
+            return;
+        try {
+            logDay(today);
+        } catch (const DbError &e) {
+            Sms::Notices::instance()->report(GreetingName, e.text);
+        }
+    });
+    running = dispatch;
+    dispatch->start();
+    return dispatch;
 }
 
 }  // namespace Birthdays

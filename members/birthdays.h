@@ -4,7 +4,10 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
-#include <functional>
+
+namespace Sms {
+class Dispatch;
+}
 
 namespace Birthdays {
 
@@ -34,14 +37,14 @@ void queryLapsedCustomers(const QDate &cutOff);
 // The greeting text with the shop's signature.
 QString greeting(const QString &signatureTag);
 
-// Sends the birthday greeting of today to the members of today's list, in
-// batches of 100 numbers, and logs the day in 生日短信记录 when every batch
-// went through. Nothing happens when 生日发 is off or nobody has a birthday.
-// send returns an error text (empty when the gateway took the call); the
-// first error stops the greeting and the day is not logged. Returns the
-// number of batches sent. Throws DbError.
-using Sender = std::function<QString(const QString &account, const QString &password,
-                                     const QString &recipients, const QString &text)>;
-int sendGreetings(const QDate &today, const Sender &send);
+// Starts today's birthday greeting in the background, in batches of 100
+// numbers, and returns it (nullptr when nothing goes out). Nothing happens
+// when 生日发 is off or nobody has a birthday today. Members already greeted
+// today (生日短信明细) are left out; each batch that goes through records its
+// members at once, and the day is logged in 生日短信记录 once nobody is left.
+// The first failed batch stops the greeting and becomes a note for the
+// status bar; the next start greets those left. While a greeting runs,
+// another start returns it. Throws DbError.
+Sms::Dispatch *startGreetings(const QDate &today);
 
 }  // namespace Birthdays

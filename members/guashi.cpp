@@ -2,7 +2,6 @@
 
 #include "app/dm1frm.h"
 #include "members/cardloss.h"
-#include "platform/formkeys.h"
 #include "members/memberrules.h"
 #include "platform/formwidgets.h"
 #include "platform/msgbox.h"
@@ -42,8 +41,6 @@ Tguashi::Tguashi(QWidget *parent) : QDialog(parent)
     m_panel = new MemberLookupPanel(MemberLookupPanel::Mode::Replacement, this);
     connect(Edit15, &QLineEdit::returnPressed, this, &Tguashi::Edit15KeyDown);
     connect(BitBtn2, &QPushButton::clicked, this, &Tguashi::BitBtn2Click);
-    // The look-up leaves the focus on "确定"; Enter there confirms.
-    (new FormKeys(this))->clickOnEnter(BitBtn2);
     connect(SpeedButton1, &QToolButton::clicked, this, &Tguashi::SpeedButton1Click);
 }
 

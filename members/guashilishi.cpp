@@ -3,6 +3,7 @@
 #include "app/dm1frm.h"
 #include "app/login.h"
 #include "platform/msgbox.h"
+#include "platform/textutil.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -23,7 +24,7 @@ QList<GridColumn> replacementColumns()
         {QStringLiteral("新卡号"), {}, F::Count, {}, K::Text},
         {QStringLiteral("会员姓名"), {}, F::None, {}, K::Text},
         {QStringLiteral("原有积分"), {}, F::None, {}, K::Number},
-        {QStringLiteral("日期"), {}, F::None, {}, K::Text},
+        {QStringLiteral("日期"), {}, F::None, {}, K::Text, Text::showStoredDate},
         {QStringLiteral("时间"), {}, F::None, {}, K::Text},
         {QStringLiteral("经手人"), {}, F::None, {}, K::Text},
     };

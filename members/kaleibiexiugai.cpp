@@ -34,7 +34,6 @@ Tkaleibiexiugai::Tkaleibiexiugai(QWidget *parent)
 
     // Enter in the upper bound does nothing here.
     fields.linkKeys(m_keys, BitBtn4, false);
-    m_keys->clickOnEnter(BitBtn4);
     connect(BitBtn4, &QPushButton::clicked, this, &Tkaleibiexiugai::BitBtn4Click);
     connect(BitBtn5, &QPushButton::clicked, this, &Tkaleibiexiugai::BitBtn5Click);
 }

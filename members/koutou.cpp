@@ -2,7 +2,6 @@
 
 #include "app/dm1frm.h"
 #include "members/cardloss.h"
-#include "platform/formkeys.h"
 #include "members/memberrules.h"
 #include "platform/formwidgets.h"
 #include "platform/msgbox.h"
@@ -54,8 +53,6 @@ Tkoutou::Tkoutou(QWidget *parent) : QDialog(parent)
 
     m_panel = new MemberLookupPanel(MemberLookupPanel::Mode::VerbalLoss, this);
     connect(BitBtn2, &QPushButton::clicked, this, &Tkoutou::BitBtn2Click);
-    // The look-up leaves the focus on "确定"; Enter there confirms.
-    (new FormKeys(this))->clickOnEnter(BitBtn2);
     connect(SpeedButton1, &QToolButton::clicked, this, &Tkoutou::SpeedButton1Click);
 }
 

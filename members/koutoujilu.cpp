@@ -6,6 +6,7 @@
 #include "platform/gridexport.h"
 #include "platform/historyfilter.h"
 #include "platform/msgbox.h"
+#include "platform/textutil.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -123,8 +124,11 @@ QList<GridColumn> verbalLossColumns()
         {QStringLiteral("会员卡号"), {}, F::Text, QStringLiteral("合计条数"), K::Text},
         {QStringLiteral("会员姓名"), {}, F::Count, {}, K::Text},
     };
-    for (const char *c : {"口头挂失日期", "口头挂失时间", "挂失经手人", "取消挂失日期", "取消挂失时间", "取消挂失经手人"})
-        columns.append({QString::fromUtf8(c), {}, F::None, {}, K::Text});
+    for (const char *c : {"口头挂失日期", "口头挂失时间", "挂失经手人", "取消挂失日期", "取消挂失时间", "取消挂失经手人"}) {
+        const QString field = QString::fromUtf8(c);
+        columns.append({field, {}, F::None, {}, K::Text,
+                        field.endsWith(QStringLiteral("日期")) ? Text::showStoredDate : nullptr});
+    }
     return columns;
 }
 }  // namespace

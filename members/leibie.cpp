@@ -91,7 +91,6 @@ Tleibie::Tleibie(Tkaleibiexiugai *editWindow, QWidget *parent)
     resize(560, 560);
 
     fields.linkKeys(m_keys, BitBtn4, true);
-    m_keys->clickOnEnter(BitBtn4);
     m_keys->onLeave(fields.Edit1, [this] { Edit1Exit(); });
     connect(BitBtn4, &QPushButton::clicked, this, &Tleibie::BitBtn4Click);
     connect(BitBtn5, &QPushButton::clicked, this, &Tleibie::BitBtn5Click);

@@ -6,8 +6,8 @@
 #include "app/mainfrm.h"
 #include "platform/formwidgets.h"
 #include "platform/msgbox.h"
-#include "platform/pinyinorder.h"
 #include "platform/programfolder.h"
+#include "platform/resultgrid.h"
 #include "platform/textutil.h"
 
 #include <QApplication>
@@ -23,7 +23,6 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QScopedValueRollback>
-#include <QSortFilterProxyModel>
 #include <QSqlRecord>
 #include <QTableView>
 #include <QToolButton>
@@ -128,28 +127,6 @@ QString displayText(const QString &column, const QVariant &v)
     return v.toString();
 }
 
-// The result list: sorts by a click on a column title in pinyin order and
-// gives the columns their titles.
-class ResultOrder : public QSortFilterProxyModel
-{
-public:
-    using QSortFilterProxyModel::QSortFilterProxyModel;
-
-    QVariant headerData(int section, Qt::Orientation o, int role) const override
-    {
-        QVariant v = QSortFilterProxyModel::headerData(section, o, role);
-        if (o == Qt::Horizontal && role == Qt::DisplayRole && v.toString().compare(QLatin1String("qq"), Qt::CaseInsensitive) == 0)
-            return QStringLiteral("QQ");
-        return v;
-    }
-
-protected:
-    bool lessThan(const QModelIndex &a, const QModelIndex &b) const override
-    {
-        return PinyinOrder::compare(a.data().toString(), b.data().toString()) < 0;
-    }
-};
-
 }  // namespace
 
 // ------------------------------------------------------------------ controls
@@ -178,11 +155,14 @@ QWidget *MemberLookupPanel::createControls(Mode mode, QWidget *parent)
         if (!s.hostOwned)
             fieldOf.insert(s.column, s.field);
     const bool exchange = mode == Mode::Exchange;
+    // The transaction windows run across the screen's width and are short of
+    // height: three fields a row there, two in the look-up dialogs.
+    const int perRow = isTransaction(mode) ? 3 : 2;
     int i = 0;
     for (const FieldLabel &fl : FieldLabels) {
         const QString column = QString::fromUtf8(fl.column);
-        const int row = 1 + i / 2;
-        const int col = (i % 2) * 2;
+        const int row = 1 + i / perRow;
+        const int col = (i % perRow) * 2;
         ++i;
         grid->addWidget(new QLabel(QString::fromUtf8(fl.label), w), row, col);
         QLineEdit *e = Form::edit(w, fieldOf.value(column));
@@ -190,6 +170,8 @@ QWidget *MemberLookupPanel::createControls(Mode mode, QWidget *parent)
         const bool editable = !exchange && (column == u"会员姓名" || column == u"身份证号"
                                             || column == u"手机" || column == u"固定电话");
         e->setReadOnly(!editable);
+        if (column == u"身份证号")
+            Form::fitText(e, QStringLiteral("000000000000000000X"));  // 18 digits whole
         if (column == u"积分") {
             auto *box = new QHBoxLayout;
             box->addWidget(e);
@@ -204,7 +186,7 @@ QWidget *MemberLookupPanel::createControls(Mode mode, QWidget *parent)
         flag->setObjectName(QStringLiteral("RzCheckBox1"));
         flag->setAttribute(Qt::WA_TransparentForMouseEvents);
         flag->setFocusPolicy(Qt::NoFocus);
-        grid->addWidget(flag, 1 + (i + 1) / 2, 1);
+        grid->addWidget(flag, 1 + (i + perRow - 1) / perRow, 1);
     }
 
     auto *photoGroup = new QGroupBox(isTransaction(mode) ? QStringLiteral("会员照片") : QStringLiteral("照片"), w);
@@ -214,7 +196,10 @@ QWidget *MemberLookupPanel::createControls(Mode mode, QWidget *parent)
     image->setScaledContents(true);
     image->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     photoLayout->addWidget(image);
-    photoGroup->setMinimumSize(160, 200);
+    if (isTransaction(mode))
+        photoGroup->setFixedWidth(140);
+    else
+        photoGroup->setMinimumSize(160, 200);
     top->addWidget(photoGroup);
 
     auto *searchRow = new QHBoxLayout;
@@ -235,9 +220,9 @@ QWidget *MemberLookupPanel::createControls(Mode mode, QWidget *parent)
     close->setObjectName(QStringLiteral("SpeedButton2"));
     close->setText(QStringLiteral("×"));
     resultLayout->addWidget(close, 0, Qt::AlignRight);
-    auto *view = new QTableView(results);
-    view->setObjectName(QStringLiteral("DBGridEh1"));
-    resultLayout->addWidget(view);
+    auto *list = new ResultGrid(results);
+    list->setObjectName(QStringLiteral("DBGridEh1"));
+    resultLayout->addWidget(list);
     outer->addWidget(results, 1);
     return w;
 }
@@ -271,7 +256,8 @@ MemberLookupPanel::MemberLookupPanel(Mode mode, QWidget *host) : QObject(host), 
     need(m_search, searchBoxName(mode));
     need(m_resultGroup, QStringLiteral("GroupBox2"));
     need(m_closeResults, QStringLiteral("SpeedButton2"));
-    need(m_grid, QStringLiteral("DBGridEh1"));
+    need(m_results, QStringLiteral("DBGridEh1"));
+    m_grid = m_results->view();
     for (const FieldSlot &s : fieldSlots(mode)) {
         QLineEdit *e = nullptr;
         if (!s.hostOwned)
@@ -280,15 +266,16 @@ MemberLookupPanel::MemberLookupPanel(Mode mode, QWidget *host) : QObject(host), 
     if (showsFlag(mode))
         need(m_flag, QStringLiteral("RzCheckBox1"));
 
-    auto *order = new ResultOrder(this);
-    order->setSourceModel(DM1->query(QStringLiteral("ADOQuery7")));
-    m_grid->setModel(order);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    // The shared result grid: pinyin sorting by a click on a title, the find
+    // dialog (Ctrl+F), card numbers and telephones shown as text.
+    using K = GridColumn::Kind;
+    m_results->setColumns({{QStringLiteral("会员卡号"), {}, GridColumn::Footer::None, {}, K::Text},
+                           {QStringLiteral("会员姓名"), {}, GridColumn::Footer::None, {}, K::Text},
+                           {QStringLiteral("手机"), {}, GridColumn::Footer::None, {}, K::Text},
+                           {QStringLiteral("qq"), QStringLiteral("QQ"), GridColumn::Footer::None, {}, K::Text},
+                           {QStringLiteral("微信"), {}, GridColumn::Footer::None, {}, K::Text}});
+    m_results->setSourceModel(DM1->query(QStringLiteral("ADOQuery7")));
     m_grid->setToolTip(QStringLiteral("请用鼠标双击选中的会员！"));
-    m_grid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-    m_grid->setSortingEnabled(true);
     m_grid->installEventFilter(this);
 
     connect(m_edit1, &QLineEdit::returnPressed, this, &MemberLookupPanel::leaveCardBox);
@@ -296,7 +283,7 @@ MemberLookupPanel::MemberLookupPanel(Mode mode, QWidget *host) : QObject(host), 
     connect(m_search, &QLineEdit::returnPressed, m_grid, [this] { m_grid->setFocus(); });
     connect(m_searchButton, &QAbstractButton::clicked, this, &MemberLookupPanel::SpeedButton3Click);
     connect(m_closeResults, &QAbstractButton::clicked, this, &MemberLookupPanel::SpeedButton2Click);
-    connect(m_grid, &QAbstractItemView::doubleClicked, this, &MemberLookupPanel::pickCurrentResult);
+    connect(m_results, &ResultGrid::rowDoubleClicked, this, &MemberLookupPanel::pickCurrentResult);
     connect(qApp, &QApplication::focusChanged, this, &MemberLookupPanel::onFocusChanged);
 }
 
@@ -498,8 +485,8 @@ void MemberLookupPanel::runSearch()
         Msg::box(m_host, QStringLiteral("错误"), e.text, Msg::Icon::Error);
         return;
     }
-    if (m_grid->model()->rowCount() > 0)
-        m_grid->setCurrentIndex(m_grid->model()->index(0, 0));
+    if (m_results->rowCount() > 0)
+        m_results->setCurrentRow(0);
     m_resultGroup->show();
 }
 
@@ -527,9 +514,8 @@ void MemberLookupPanel::SpeedButton2Click()
 void MemberLookupPanel::pickCurrentResult()
 {
     SharedQuery *q = DM1->query(QStringLiteral("ADOQuery7"));
-    const QModelIndex current = m_grid->currentIndex();
-    if (current.isValid())
-        q->setCurrentRow(static_cast<QSortFilterProxyModel *>(m_grid->model())->mapToSource(current).row());
+    if (const int row = m_results->currentSourceRow(); row >= 0)
+        q->setCurrentRow(row);
     m_edit1->setText(Text::trim(q->text(QStringLiteral("会员卡号"))));
     focusCardBox();
     m_resultGroup->hide();

@@ -17,6 +17,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QTableView;
+class ResultGrid;
 class QWidget;
 
 class MemberLookupPanel : public QObject
@@ -75,7 +76,7 @@ public:
 
     QLineEdit *cardBox() const { return m_edit1; }
     QLineEdit *searchBox() const { return m_search; }
-    QTableView *resultGrid() const { return m_grid; }
+    ResultGrid *resultGrid() const { return m_results; }
     QWidget *resultGroup() const { return m_resultGroup; }
     QLabel *photo() const { return m_photo; }
 
@@ -109,7 +110,8 @@ private:
     QLineEdit *m_search = nullptr;
     QWidget *m_resultGroup = nullptr;
     QAbstractButton *m_closeResults = nullptr;
-    QTableView *m_grid = nullptr;
+    ResultGrid *m_results = nullptr;
+    QTableView *m_grid = nullptr;  // the result grid's view
     bool m_busy = false;
     int m_lookups = 0;
 };

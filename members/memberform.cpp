@@ -23,12 +23,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-void DropDownCombo::showPopup()
-{
-    emit dropDown();
-    QComboBox::showPopup();
-}
-
 RadioGroupBox::RadioGroupBox(const QString &name, const QString &caption, const QStringList &items, QWidget *parent)
     : QGroupBox(caption, parent), m_buttons(new QButtonGroup(this))
 {
@@ -118,6 +112,11 @@ MemberForm::MemberForm(const QString &name, const QString &caption, const QStrin
         {QString(), RadioGroup3},          {QStringLiteral("固定电话"), Edit5},   {QStringLiteral("手机号码"), Edit6},
         {QStringLiteral("QQ"), Edit7},       {QStringLiteral("微信"), Edit8},       {QStringLiteral("身份证号"), Edit3},
         {QStringLiteral("地址"), address},   {QStringLiteral("起用日期"), DateTimePicker2}, {QStringLiteral("备注"), ComboBox2}};
+    // Wide enough for what each box takes: an address of some twenty
+    // characters, so an 18-digit ID number with room too; the others as wide.
+    for (const auto &[text, w] : rows)
+        if (w != RadioGroup3)
+            Form::fitText(w, QString(20, QChar(0x6C49)));
     for (const auto &[text, w] : rows) {
         if (!text.isEmpty())
             fieldGrid->addWidget(new QLabel(text, fields), nextRow, 0);
@@ -168,7 +167,6 @@ MemberForm::MemberForm(const QString &name, const QString &caption, const QStrin
     OpenPictureDialog2 = [this] {
         return QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("JPEG 图片 (*.jpg *.JPG *.jpeg *.JPEG)"));
     };
-    keys->clickOnEnter(BitBtn1);
     connect(address, &DropDownCombo::dropDown, this, [this] { refill(address, QStringLiteral("地址")); });
     connect(ComboBox2, &DropDownCombo::dropDown, this, [this] { refill(ComboBox2, QStringLiteral("备注")); });
     connect(BitBtn2, &QPushButton::clicked, this, &MemberForm::BitBtn2Click);

@@ -3,6 +3,7 @@
 // birthday group, the photo, the address and remark lists, and the duplicate
 // prompts.
 #include "members/memberrules.h"
+#include "platform/formwidgets.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -17,17 +18,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class FormKeys;
-
-// A list whose entries are refilled each time it drops down.
-class DropDownCombo : public QComboBox
-{
-    Q_OBJECT
-public:
-    using QComboBox::QComboBox;
-    void showPopup() override;
-signals:
-    void dropDown();
-};
 
 // A group of radio buttons chosen by index; clicked() only on the user's choice.
 class RadioGroupBox : public QGroupBox

@@ -73,8 +73,10 @@ Tquanbuhuiyuan::Tquanbuhuiyuan(QWidget *parent)
     auto *other = new QGroupBox(QStringLiteral("其他条件"), this);
     Edit1 = Form::edit(other, QStringLiteral("Edit1"));
     Edit2 = Form::edit(other, QStringLiteral("Edit2"));
-    for (QLineEdit *e : {Edit1, Edit2})
+    for (QLineEdit *e : {Edit1, Edit2}) {
         e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), e));
+        e->setMinimumWidth(e->sizeHint().width());  // a points bound shows whole
+    }
     CheckBox2 = new QCheckBox(QStringLiteral("显示全部积分"), other);
     CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
     ComboBox1 = new QComboBox(other);
@@ -116,17 +118,17 @@ Tquanbuhuiyuan::Tquanbuhuiyuan(QWidget *parent)
     connect(DBGridEh1, &QWidget::customContextMenuRequested, this,
             [this, popup](const QPoint &p) { popup->exec(DBGridEh1->mapToGlobal(p)); });
 
+    // The date range with the buttons, the other conditions under them: both
+    // rows fit a 1024-pixel screen.
     auto *top = new QHBoxLayout;
     top->addWidget(dates);
-    top->addWidget(other, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn6);
-    buttons->addWidget(BitBtn2);
+    top->addStretch();
+    top->addWidget(BitBtn1, 0, Qt::AlignBottom);
+    top->addWidget(BitBtn6, 0, Qt::AlignBottom);
+    top->addWidget(BitBtn2, 0, Qt::AlignBottom);
     auto *outer = new QVBoxLayout(this);
     outer->addLayout(top);
-    outer->addLayout(buttons);
+    outer->addWidget(other);
     outer->addWidget(list, 1);
 
     connect(BitBtn1, &QPushButton::clicked, this, &Tquanbuhuiyuan::BitBtn1Click);

@@ -109,7 +109,9 @@ Tshengri::Tshengri(QWidget *parent)
     DBGridEh2 = new ResultGrid(tab2);
     DBGridEh2->setObjectName(QStringLiteral("DBGridEh2"));
     DBGridEh2->setToolTip(QStringLiteral("单击列头可以排序！"));
-    DBGridEh2->setColumns({textColumn("会员卡号"), textColumn("会员姓名"), textColumn("最大日期", "上次消费日期")});
+    GridColumn lastVisit = textColumn("最大日期", "上次消费日期");
+    lastVisit.convert = Text::showStoredDate;
+    DBGridEh2->setColumns({textColumn("会员卡号"), textColumn("会员姓名"), lastVisit});
     DBGridEh2->setSourceModel(DM1->query(QStringLiteral("ADOQuery24")));
     auto *months = new QHBoxLayout;
     months->addWidget(new QLabel(QStringLiteral("超过"), tab2));
@@ -192,8 +194,12 @@ void Tshengri::QueryLapsedCustomers()
 
 void Tshengri::SpeedButton1Click()
 {
-    Birthdays::sendGreetings(Clock::today(), [](const QString &a, const QString &p, const QString &r,
-                                                const QString &t) { return Sms::send(a, p, r, t); });
+    // In the background; its failures become notes in the status bar.
+    try {
+        Birthdays::startGreetings(Clock::today());
+    } catch (const DbError &e) {
+        Sms::Notices::instance()->report(QStringLiteral("生日祝福短信"), e.text);
+    }
 }
 
 void Tshengri::done(int r)

@@ -5,7 +5,7 @@
 #include "app/registry.h"
 #include "sms/duanxinhuiyuanfrm.h"
 #include "sms/duanxinneirongfrm.h"
-#include "sms/sender.h"
+#include "sms/sendprogress.h"
 #include "platform/formwidgets.h"
 #include "platform/gridexport.h"
 #include "platform/msgbox.h"
@@ -76,8 +76,8 @@ QList<GridColumn> gridColumns()
         {QStringLiteral("身份证号"), {}, F::None, {}, K::Text},
         {QStringLiteral("地址"), {}, F::None, {}, K::Text},
         {QStringLiteral("生日类型"), {}, F::None, {}, K::Text},
-        {QStringLiteral("生日"), {}, F::None, {}, K::Text},
-        {QStringLiteral("起用日期"), {}, F::None, {}, K::Text},
+        {QStringLiteral("生日"), {}, F::None, {}, K::Text, Text::showStoredDate},
+        {QStringLiteral("起用日期"), {}, F::None, {}, K::Text, Text::showStoredDate},
         {QStringLiteral("备注"), {}, F::None, {}, K::Text},
         {QStringLiteral("口头挂失标志"), QStringLiteral("口头挂失"), F::None, {}, K::Text,
          [](const QVariant &v) { return QVariant(isTrue(v) ? QStringLiteral("是") : QStringLiteral("否")); }},
@@ -148,6 +148,8 @@ Txinhuiyuan::Txinhuiyuan(QWidget *parent)
     ComboBox3->setEditable(true);
     ComboBox3->setInsertPolicy(QComboBox::NoInsert);
     ComboBox3->setMinimumContentsLength(6);
+    ComboBox3->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    ComboBox3->setMinimumWidth(ComboBox3->sizeHint().width());
     Label10 = named(new QLabel(QStringLiteral("="), searchBox), "Label10");
     Edit7 = named(new QLineEdit(searchBox), "Edit7");
     Edit7->setMinimumWidth(120);
@@ -197,12 +199,14 @@ Txinhuiyuan::Txinhuiyuan(QWidget *parent)
     connect(DBGridEh1->view(), &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { PopupMenu2->popup(DBGridEh1->view()->viewport()->mapToGlobal(at)); });
 
+    // The search and the operations on rows of their own, so both fit a
+    // 1024-pixel screen.
     auto *top = new QHBoxLayout;
     top->addWidget(searchBox, 1);
-    top->addWidget(navBox);
-    top->addWidget(RzMenuButton1);
+    top->addWidget(RzMenuButton1, 0, Qt::AlignBottom);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
+    layout->addWidget(navBox);
     layout->addWidget(listBox, 1);
 
     connect(Edit7, &QLineEdit::textChanged, this, &Txinhuiyuan::Edit7Change);
@@ -362,8 +366,8 @@ void Txinhuiyuan::N1Click()
         return;
     const QString name = Text::trim(q->text(QStringLiteral("会员姓名")));
     if (const auto text = SmsText::ask())
-        Sms::send(account.account, account.password, mobile,
-                  QStringLiteral("尊敬的") + name + QStringLiteral("。") + *text + account.signatureTag());
+        Sms::sendByHand(this, account.account, account.password, {mobile},
+                        QStringLiteral("尊敬的") + name + QStringLiteral("。") + *text + account.signatureTag());
 }
 
 void Txinhuiyuan::N2Click()

@@ -8,6 +8,43 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+// A link of FormKeys on a widget takes Enter before the program-wide rule.
+const char *const EnterLinked = "formKeysEnterLinked";
+
+class EnterPressesButtons : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        const auto *k = static_cast<QKeyEvent *>(e);
+        if ((k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter) || k->isAutoRepeat())
+            return false;
+        if ((k->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        auto *button = qobject_cast<QAbstractButton *>(o);
+        if (!button || button != QApplication::focusWidget() || button->property(EnterLinked).toBool())
+            return false;
+        if (!qobject_cast<QPushButton *>(button) && !qobject_cast<QToolButton *>(button))
+            return false;  // check boxes and radio buttons keep Enter for the window
+        // A dialog's default button already takes Enter itself.
+        if (auto *push = qobject_cast<QPushButton *>(button); push && (push->autoDefault() || push->isDefault()))
+            return false;
+        if (button->isEnabled())
+            button->click();
+        return true;
+    }
+};
+}  // namespace
 
 FormKeys::FormKeys(QWidget *window)
     : QObject(window), m_window(window)
@@ -37,6 +74,7 @@ void FormKeys::watch(QWidget *w)
 void FormKeys::link(QWidget *from, std::function<QWidget *()> next)
 {
     watch(from);
+    from->setProperty(EnterLinked, true);
     m_next.insert(from, std::move(next));
 }
 
@@ -45,12 +83,13 @@ void FormKeys::link(QWidget *from, QWidget *to)
     link(from, [to] { return to; });
 }
 
-void FormKeys::clickOnEnter(QAbstractButton *button)
+void FormKeys::installEnterPressesButtons(QCoreApplication *app)
 {
-    link(button, [button]() -> QWidget * {
-        button->click();
-        return nullptr;
-    });
+    static QPointer<QObject> installed;
+    if (installed || !app)
+        return;
+    installed = new EnterPressesButtons(app);
+    app->installEventFilter(installed);
 }
 
 void FormKeys::onLeave(QWidget *field, std::function<void()> handler)

@@ -8,6 +8,7 @@
 #include <functional>
 
 class QAbstractButton;
+class QCoreApplication;
 class QWidget;
 
 class FormKeys : public QObject
@@ -19,14 +20,18 @@ public:
     // Enter in from moves the focus to the widget next() returns (none: stay).
     void link(QWidget *from, std::function<QWidget *()> next);
     void link(QWidget *from, QWidget *to);
-    // Enter on the focused button clicks it.
-    void clickOnEnter(QAbstractButton *button);
     // Runs handler when the focus leaves field for another control of the
     // window; focus lost to a pop-up, a message box or another window is not
     // leaving the field.
     void onLeave(QWidget *field, std::function<void()> handler);
     // Runs handler when field receives the focus from within the window.
     void onEnter(QWidget *field, std::function<void()> handler);
+
+    // The program-wide rule, installed once on the application: Enter on a
+    // focused push or tool button presses it, as Space does. Buttons are never
+    // a dialog's default here, so Qt alone would ignore Enter on them. A
+    // button whose Enter a window links elsewhere keeps that link.
+    static void installEnterPressesButtons(QCoreApplication *app);
 
 protected:
     bool eventFilter(QObject *o, QEvent *e) override;

@@ -1,5 +1,6 @@
 #include "platform/gridexport.h"
 
+#include "platform/formwidgets.h"
 #include "platform/msgbox.h"
 #include "platform/resultgrid.h"
 #include "platform/textutil.h"
@@ -27,7 +28,7 @@ std::optional<SaveChoice> realSaveDialog(QWidget *parent, const QString &filter,
     d.setNameFilters(filters);
     if (filters.size() >= 5)
         d.selectNameFilter(filters.at(4));
-    d.setSizeGripEnabled(true);
+    Form::sizeFileDialog(&d);
     d.selectFile(defaultName);
     if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
         return std::nullopt;

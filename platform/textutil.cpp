@@ -114,6 +114,14 @@ QDate parseDate(const QString &s)
     return d;
 }
 
+QVariant showStoredDate(const QVariant &v)
+{
+    if (v.isNull())
+        return v;
+    const QDate d = QDate::fromString(trim(v.toString()), QStringLiteral("yyyy-MM-dd"));
+    return d.isValid() ? QVariant(showDate(d)) : v;
+}
+
 QString likeContains(const QString &s)
 {
     QString e;

@@ -2,6 +2,7 @@
 // Text and number helpers shared by every window.
 #include <QDate>
 #include <QString>
+#include <QVariant>
 #include <optional>
 
 namespace Text {
@@ -41,6 +42,10 @@ QString dbDate(const QDate &d);
 QString showDate(const QDate &d);
 // Reads a stored date (also accepts "yyyy-M-d").
 QDate parseDate(const QString &s);
+// A stored date cell of a grid shown as the windows show dates ("yyyy-M-d"),
+// so a grid and a window show the same date alike; a null or any other value
+// stays as it is.
+QVariant showStoredDate(const QVariant &v);
 
 // The SQL LIKE pattern for a search text, with % _ and \ escaped; bind it
 // to  LIKE ? ESCAPE '\'.

@@ -124,13 +124,16 @@ SaleOrReturnWindow::SaleOrReturnWindow(SaleSave::Kind kind, QWidget *parent)
     Edit16 = Form::edit(sale, QStringLiteral("Edit16"));
     Label20 = new QLabel(sale);
     Label20->setObjectName(QStringLiteral("Label20"));
+    // Room for the change from the start, so the box does not grow as it shows.
+    Label20->setMinimumWidth(Label20->fontMetrics().horizontalAdvance(QStringLiteral("-0000000.00")));
     Edit13 = Form::edit(sale, QStringLiteral("Edit13"));
     Edit15 = Form::edit(sale, QStringLiteral("Edit15"), true);
     DateTimePicker1 = new QDateEdit(sale);
     DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
     DateTimePicker1->setCalendarPopup(true);
     DateTimePicker1->setDisplayFormat(QStringLiteral("yyyy-M-d"));
-    ComboBox1 = new QComboBox(sale);
+    auto *remark = new DropDownCombo(sale);
+    ComboBox1 = remark;
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setEditable(true);
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
@@ -173,13 +176,16 @@ SaleOrReturnWindow::SaleOrReturnWindow(SaleSave::Kind kind, QWidget *parent)
 
     auto *notes = new QGroupBox(QStringLiteral("说明"), this);
     auto *nl = new QVBoxLayout(notes);
-    for (const QString &t : {QStringLiteral("1、如果保存错误，请在“会员积分增减历史记录”中删除该记录后重新输入。"),
-                             texts.note2,
-                             QStringLiteral("3、商品可以从商品档案中选择，也可以直接在表格中输入，输入的商品会自动记入商品档案。")}) {
-        auto *l = new QLabel(t, notes);
-        l->setWordWrap(true);
-        nl->addWidget(l);
-    }
+    // One label for the three notes: short of height it is cut at the
+    // bottom, its lines never drawn over each other.
+    auto *noteText = new QLabel(QStringList{QStringLiteral("1、如果保存错误，请在“会员积分增减历史记录”中删除该记录后重新输入。"),
+                                            texts.note2,
+                                            QStringLiteral("3、商品可以从商品档案中选择，也可以直接在表格中输入，输入的商品会自动记入商品档案。")}
+                                    .join(QLatin1Char('\n')),
+                                notes);
+    noteText->setWordWrap(true);
+    noteText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    nl->addWidget(noteText);
 
     BitBtn1 = Form::button(this, QStringLiteral("BitBtn1"), QStringLiteral("保存"));
     BitBtn4 = Form::button(this, QStringLiteral("BitBtn4"), QStringLiteral("积分增减记录"));
@@ -197,7 +203,7 @@ SaleOrReturnWindow::SaleOrReturnWindow(SaleSave::Kind kind, QWidget *parent)
     for (QLineEdit *e : {Edit19, Edit21, Edit22})
         e->hide();
 
-    layOutTransactionWindow(this, title, lookup, {history, sale}, goodsGroup, notes, {Label31, Label29},
+    layOutTransactionWindow(this, title, lookup, history, {sale}, goodsGroup, notes, {Label31, Label29},
                             {BitBtn1, BitBtn4, SpeedButton1});
 
     m_panel = new MemberLookupPanel(lookupMode(kind), this);
@@ -224,7 +230,7 @@ SaleOrReturnWindow::SaleOrReturnWindow(SaleSave::Kind kind, QWidget *parent)
             BitBtn1->setFocus();
     });
     Edit12->installEventFilter(this);
-    ComboBox1->installEventFilter(this);
+    connect(remark, &DropDownCombo::dropDown, this, &SaleOrReturnWindow::fillRemarkList);
     DateTimePicker1->installEventFilter(this);
     Label31->installEventFilter(this);
     Label29->installEventFilter(this);
@@ -355,8 +361,6 @@ bool SaleOrReturnWindow::eventFilter(QObject *o, QEvent *e)
         Edit12->clear();
         m_clearingAmount = false;
     }
-    if (o == ComboBox1 && e->type() == QEvent::MouseButtonPress)
-        fillRemarkList();
     if (o == DateTimePicker1 && e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(e)->key();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && BitBtn1->isEnabled()) {
@@ -444,15 +448,18 @@ void SaleOrReturnWindow::BitBtn1Click()
     Label22->setText(r.serial);
     Msg::autoCloseInfo(this, QStringLiteral("提示"), textsFor(m_kind).saved);
 
-    // The member's message; a failed message is not reported.
+    // The member's message goes out in the background; a failure becomes a
+    // note in the main window's status bar.
     if (account.onSale && !in.mobile.isEmpty()) {
         try {
             const double now =
                 DM1->scalar(QStringLiteral("select 积分 from 会员卡信息 where 会员卡号=?"), {in.card}).toDouble();
-            Sms::send(account.account, account.password, in.mobile,
-                      purchaseMessage(in.name, in.card, Clock::today(), Text::number(*Text::parseNumber(in.amount)),
-                                      Text::number(*Text::parseNumber(Edit13->text())), now,
-                                      account.signatureTag(), m_kind));
+            Sms::sendAutomatic(m_kind == Kind::Sale ? QStringLiteral("会员消费短信") : QStringLiteral("会员退货短信"),
+                               account.account, account.password, in.mobile,
+                               purchaseMessage(in.name, in.card, Clock::today(),
+                                               Text::number(*Text::parseNumber(in.amount)),
+                                               Text::number(*Text::parseNumber(Edit13->text())), now,
+                                               account.signatureTag(), m_kind));
         } catch (const DbError &) {
         }
     }

@@ -144,6 +144,8 @@ Tduihuan::Tduihuan(QWidget *parent)
     const int widths[] = {35, 300, 85, 80, 185, 130};
     for (int c = 0; c < 6; ++c)
         grid->setColumnWidth(c, widths[c]);
+    // The gift's name gives up width first, so 合计兑换积分 stays in view.
+    grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     grid->horizontalHeader()->setFixedHeight(LineHeight);
     grid->verticalHeader()->hide();
     grid->verticalHeader()->setMinimumSectionSize(1);
@@ -214,7 +216,7 @@ Tduihuan::Tduihuan(QWidget *parent)
     Edit19 = Form::edit(this, QStringLiteral("Edit19"), true);
     Edit19->hide();
 
-    layOutTransactionWindow(this, nullptr, lookup, {history, RzRadioGroup1, exchange}, giftGroup, notes, {Label31, Label29},
+    layOutTransactionWindow(this, nullptr, lookup, history, {RzRadioGroup1, exchange}, giftGroup, notes, {Label31, Label29},
                             {BitBtn1, BitBtn4, SpeedButton1});
 
     m_panel = new MemberLookupPanel(MemberLookupPanel::Mode::Exchange, this);
@@ -233,8 +235,6 @@ Tduihuan::Tduihuan(QWidget *parent)
     const auto toSave = [this]() -> QWidget * { return BitBtn1->isEnabled() ? BitBtn1 : nullptr; };
     keys->link(Edit12, toSave);
     keys->link(DateTimePicker1, toSave);
-    for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{BitBtn1, BitBtn4, BitBtn9, BitBtn10})
-        keys->clickOnEnter(b);
     connect(Label31, &QLabel::linkActivated, this, &Tduihuan::Label31Click);
     connect(Label29, &QLabel::linkActivated, this, &Tduihuan::Label29Click);
     connect(grid, &QTableWidget::currentCellChanged, this,
@@ -574,14 +574,15 @@ void Tduihuan::BitBtn1Click()
     Label22->setText(r.serial);
     Msg::autoCloseInfo(this, QStringLiteral("提示"), QStringLiteral("兑换积分成功！"), Msg::Icon::Question);
 
-    // The member's message; a failed message is not reported.
+    // The member's message goes out in the background; a failure becomes a
+    // note in the main window's status bar.
     if (account.onExchange && !in.mobile.isEmpty()) {
         try {
             const double now =
                 DM1->scalar(QStringLiteral("select 积分 from 会员卡信息 where 会员卡号=?"), {in.card}).toDouble();
-            Sms::send(account.account, account.password, in.mobile,
-                      message(in.mode, in.name, in.card, Clock::today(), Edit13->text(), now,
-                              account.signatureTag()));
+            Sms::sendAutomatic(QStringLiteral("积分兑换短信"), account.account, account.password, in.mobile,
+                               message(in.mode, in.name, in.card, Clock::today(), Edit13->text(), now,
+                                       account.signatureTag()));
         } catch (const DbError &) {
         }
     }

@@ -108,6 +108,8 @@ GoodsLinesPanel::GoodsLinesPanel(QWidget *parent) : QWidget(parent)
     const int widths[] = {35, 235, 80, 120, 100, 100, 100};
     for (int c = 0; c < 7; ++c)
         grid->setColumnWidth(c, widths[c]);
+    // The goods name gives up width first, so 单价, 数量 and 总价 stay in view.
+    grid->horizontalHeader()->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
     grid->verticalHeader()->hide();
     grid->verticalHeader()->setMinimumSectionSize(1);
     grid->verticalHeader()->setDefaultSectionSize(LineHeight);
@@ -410,7 +412,8 @@ void GoodsLinesPanel::attachPicker()
 void GoodsLinesPanel::placePicker()
 {
     const QRect g = AdvStringGrid1->geometry();
-    const int w = std::min(520, width()), h = std::min(320, std::max(g.height(), 160));
+    // The picker shows as many goods as the panel's height allows.
+    const int w = std::min(520, width()), h = std::max(height() - g.top(), std::min(g.height(), 160));
     GroupBox12->setGeometry(std::max(0, g.right() - w), g.top(), w, h);
     GroupBox12->raise();
 }

@@ -71,12 +71,16 @@ Tkucunchaxun::Tkucunchaxun(Truku *stockIn, QWidget *parent)
     connect(DBGridEh1->view(), &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { PopupMenu1->popup(DBGridEh1->view()->viewport()->mapToGlobal(at)); });
 
-    auto *top = new QHBoxLayout;
-    top->addWidget(searchBox, 1);
+    // The search box has a row of its own, wide enough for a gift's name;
+    // the buttons line up under it.
+    Form::fitText(Edit3, QString(16, QChar(0x6C49)));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
     for (QPushButton *b : {BitBtn1, BitBtn5, BitBtn6, BitBtn4, BitBtn3})
-        top->addWidget(b);
+        buttons->addWidget(b);
     auto *outer = new QVBoxLayout(this);
-    outer->addLayout(top);
+    outer->addWidget(searchBox);
+    outer->addLayout(buttons);
     outer->addWidget(listBox, 1);
     resize(760, 520);
 

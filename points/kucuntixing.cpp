@@ -31,7 +31,7 @@ Tkucuntixing::Tkucuntixing(QWidget *parent)
 
     Edit1 = Form::edit(this, QStringLiteral("Edit1"));
     Edit1->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), Edit1));
-    Edit1->setMaximumWidth(80);
+    Edit1->setMinimumWidth(Edit1->sizeHint().width());
     CheckBox1 = new QCheckBox(QStringLiteral("软件启动后自动显示"), this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     BitBtn5 = Form::button(this, QStringLiteral("BitBtn5"), QStringLiteral("EXCEL"));

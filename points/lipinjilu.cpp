@@ -1,4 +1,5 @@
 #include "points/lipinjilu.h"
+#include "platform/textutil.h"
 
 Tlipinjilu::Tlipinjilu(QWidget *parent)
     : GiftLogWindow(
@@ -20,7 +21,7 @@ Tlipinjilu::Tlipinjilu(QWidget *parent)
                   {QStringLiteral("礼品名称"), {}, F::Text, QStringLiteral("合计数量"), K::Text},
                   {QStringLiteral("单位"), {}, F::None, {}, K::Text},
                   {QStringLiteral("数量"), {}, F::Sum, {}, K::Number},
-                  {QStringLiteral("日期"), {}, F::None, {}, K::Text},
+                  {QStringLiteral("日期"), {}, F::None, {}, K::Text, Text::showStoredDate},
                   {QStringLiteral("经手人"), {}, F::None, {}, K::Text},
               };
               k.exportName = QStringLiteral("礼品使用历史记录");

@@ -76,8 +76,6 @@ Truku::Truku(QWidget *parent)
     keys->link(Edit3, Edit4);
     keys->link(Edit4, ComboBox3);
     keys->link(ComboBox3, BitBtn1);
-    keys->clickOnEnter(BitBtn1);
-    keys->clickOnEnter(BitBtn3);
     // Choosing a name or a unit from the list moves on to the next field.
     connect(ComboBox1, &QComboBox::activated, this, [this] { ComboBox2->setFocus(); });
     connect(ComboBox2, &QComboBox::activated, this, [this] { Edit3->setFocus(); });

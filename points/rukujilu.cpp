@@ -123,7 +123,7 @@ Trukujilu::Trukujilu(QWidget *parent)
                   {QStringLiteral("礼品名称"), {}, F::None, {}, K::Text},
                   {QStringLiteral("单位"), {}, F::Text, QStringLiteral("合计数量"), K::Text},
                   {QStringLiteral("数量"), QStringLiteral("入库数量"), F::Sum, {}, K::Number},
-                  {QStringLiteral("日期"), {}, F::None, {}, K::Text},
+                  {QStringLiteral("日期"), {}, F::None, {}, K::Text, Text::showStoredDate},
                   {QStringLiteral("需要积分"), QStringLiteral("兑换需要积分"), F::None, {}, K::Number},
                   {QStringLiteral("备注"), {}, F::None, {}, K::Text},
                   {QStringLiteral("经手人"), {}, F::None, {}, K::Text},

@@ -4,26 +4,40 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-void layOutTransactionWindow(QWidget *window, QWidget *title, QWidget *lookup,
-                             std::initializer_list<QWidget *> right, QWidget *lines, QWidget *notes,
+void layOutTransactionWindow(QWidget *window, QWidget *title, QWidget *lookup, QWidget *history,
+                             std::initializer_list<QWidget *> boxes, QWidget *lines, QWidget *notes,
                              std::initializer_list<QWidget *> switches, std::initializer_list<QWidget *> buttons)
 {
-    auto *side = new QVBoxLayout;
-    for (QWidget *w : right)
-        side->addWidget(w);
-    side->addStretch();
+    // The member's history and the notes beside the look-up, where the
+    // look-up's own height leaves them room.
+    auto *aside = new QVBoxLayout;
+    aside->addWidget(history);
+    aside->addWidget(notes);
+    aside->addStretch();
     auto *top = new QHBoxLayout;
-    top->addWidget(lookup, 3);
-    top->addLayout(side, 2);
+    top->addWidget(lookup, 1);
+    top->addLayout(aside);
+
+    // The transaction's boxes keep the height their inputs need; the lines
+    // beside them take the rest of the window's height.
+    auto *side = new QVBoxLayout;
+    for (QWidget *w : boxes) {
+        w->setSizePolicy(w->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
+        side->addWidget(w);
+    }
+    side->addStretch();
+
     auto *middle = new QHBoxLayout;
-    middle->addWidget(lines, 3);
-    middle->addWidget(notes, 1);
+    middle->addWidget(lines, 1);
+    middle->addLayout(side);
+
     auto *bottom = new QHBoxLayout;
     for (QWidget *w : switches)
         bottom->addWidget(w);
     bottom->addStretch();
     for (QWidget *w : buttons)
         bottom->addWidget(w);
+
     auto *outer = new QVBoxLayout(window);
     if (title)
         outer->addWidget(title);

@@ -8,6 +8,7 @@
 #include "platform/msgbox.h"
 #include "points/receipt.h"
 #include "points/undo.h"
+#include "platform/textutil.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -81,7 +82,7 @@ QList<GridColumn> gridColumns()
         {QStringLiteral("返现金"), QStringLiteral("返还现金"), F::Sum, {}, K::Number},
         {QStringLiteral("增减积分"), {}, F::Sum, {}, K::Number},
         {QStringLiteral("增减原因"), {}, F::None, {}, K::Text},
-        {QStringLiteral("日期"), {}, F::None, {}, K::Text},
+        {QStringLiteral("日期"), {}, F::None, {}, K::Text, Text::showStoredDate},
         {QStringLiteral("时间"), {}, F::None, {}, K::Text},
         {QStringLiteral("经手人"), {}, F::None, {}, K::Text},
         {QStringLiteral("备注"), {}, F::None, {}, K::Text},

@@ -38,8 +38,6 @@ Txianjinbili::Txianjinbili(QWidget *parent)
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
     auto *keys = new FormKeys(this);
     keys->link(Edit1, BitBtn1);
-    keys->clickOnEnter(BitBtn1);
-    keys->clickOnEnter(BitBtn2);
 }
 
 void Txianjinbili::showEvent(QShowEvent *e)

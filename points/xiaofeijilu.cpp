@@ -5,6 +5,7 @@
 #include "platform/gridexport.h"
 #include "platform/msgbox.h"
 #include "points/receipt.h"
+#include "platform/textutil.h"
 
 #include <QAction>
 #include <QInputDialog>
@@ -28,7 +29,7 @@ QList<GridColumn> gridColumns()
         {QStringLiteral("数量"), {}, F::Sum, {}, K::Number},
         {QStringLiteral("消费金额"), QStringLiteral("总金额"), F::Sum, {}, K::Number},
         {QStringLiteral("增减原因"), {}, F::None, {}, K::Text},
-        {QStringLiteral("日期"), {}, F::None, {}, K::Text},
+        {QStringLiteral("日期"), {}, F::None, {}, K::Text, Text::showStoredDate},
         {QStringLiteral("时间"), {}, F::None, {}, K::Text},
         {QStringLiteral("经手人"), {}, F::None, {}, K::Text},
         {QStringLiteral("备注"), {}, F::None, {}, K::Text},

@@ -66,7 +66,6 @@ GoodsItemWindow::GoodsItemWindow(const QString &formName, const QString &caption
     m_keys->link(ComboBox1, ComboBox2);
     m_keys->link(ComboBox2, Edit4);
     m_keys->link(Edit4, BitBtn1);
-    m_keys->clickOnEnter(BitBtn1);
     connect(Edit2, &QLineEdit::textChanged, this, &GoodsItemWindow::Edit2Change);
     ComboBox1->onDropDown = [this] { ComboBox1DropDown(); };
     ComboBox2->onDropDown = [this] { ComboBox2DropDown(); };

@@ -204,6 +204,16 @@ CREATE TABLE 生日短信记录 (
 );
 CREATE INDEX 生日短信记录_日期 ON 生日短信记录(日期);
 
+-- The members greeted on each day, so that a greeting cut short by the
+-- gateway goes on at the next start with those not yet greeted. Added after
+-- shops had their databases: "IF NOT EXISTS" statements also run on an
+-- existing database when the program opens it.
+CREATE TABLE IF NOT EXISTS 生日短信明细 (
+  日期 TEXT,
+  会员卡号 TEXT COLLATE NOCASE
+);
+CREATE UNIQUE INDEX IF NOT EXISTS 生日短信明细_日期_会员卡号 ON 生日短信明细(日期, 会员卡号);
+
 CREATE TABLE 票尾 (
   票尾 TEXT
 );

@@ -116,30 +116,30 @@ Tduanxin::~Tduanxin()
         duanxin = nullptr;
 }
 
-QString Tduanxin::Button1Click()
+Sms::Dispatch *Tduanxin::Button1Click()
 {
     for (QLineEdit *e : {Edit1, edit2, Edit3, Edit4})
         e->setText(Text::trim(e->text()));
-    return Sms::send(Edit1->text(), edit2->text(), Edit3->text(), Edit4->text());
+    auto *dispatch = new Sms::Dispatch(Edit1->text(), edit2->text(), {Edit3->text()}, Edit4->text(), this);
+    dispatch->autoDelete = true;
+    dispatch->start();
+    return dispatch;
 }
 
-QString Tduanxin::Button2Click()
+void Tduanxin::Button2Click()
 {
     // The shown account and password, as they stand.
     Edit1->setText(Edit7->text());
     edit2->setText(Edit6->text());
-    const Info::Result r = Info::infoPortType().getbalance(Edit1->text(), edit2->text());
-    if (!r.ok())
-        return r.error;
-    Edit5->setText(Sms::balanceDisplay(r.out));
-    return {};
-}
-
-void Tduanxin::showBalance()
-{
-    const QString error = Button2Click();
-    if (!error.isEmpty())
-        Msg::box(this, QStringLiteral("错误"), error, Msg::Icon::Error);
+    const int query = ++m_balanceQuery;
+    Info::infoPortType().getbalance(Edit1->text(), edit2->text(), this, [this, query](const Info::Result &r) {
+        if (query != m_balanceQuery)
+            return;
+        if (r.ok())
+            Edit5->setText(Sms::balanceDisplay(r.out));
+        else if (isVisible())
+            Msg::box(this, QStringLiteral("错误"), r.error, Msg::Icon::Error);
+    });
 }
 
 void Tduanxin::showEvent(QShowEvent *e)
@@ -167,7 +167,7 @@ void Tduanxin::FormShow()
         Msg::box(this, QStringLiteral("错误"), err.text, Msg::Icon::Error);
         return;
     }
-    showBalance();
+    Button2Click();
 }
 
 void Tduanxin::BitBtn1Click()
@@ -204,7 +204,7 @@ void Tduanxin::BitBtn1Click()
     // This box stays until the user closes it.
     Msg::box(this, QStringLiteral("提示"), QStringLiteral("短信功能设置成功！系统自动显示该账户剩余短信条数！"),
              Msg::Icon::Information);
-    showBalance();
+    Button2Click();
 }
 
 void Tduanxin::BitBtn2Click() { close(); }

@@ -4,6 +4,9 @@
 // hidden fields and button are the message sender the other windows fill.
 #include <QDialog>
 
+namespace Sms {
+class Dispatch;
+}
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -16,13 +19,14 @@ public:
     explicit Tduanxin(QWidget *parent = nullptr);
     ~Tduanxin() override;
 
-    // The sender: trims Edit1, edit2, Edit3 and Edit4 (written back) and sends
-    // Edit4 to the numbers of Edit3 in one gateway call. Returns the error
-    // text, empty when the gateway took the call; callers ignore it.
-    QString Button1Click();
-    // Balance query with the shown account and password into Edit5; returns
-    // the error text, empty on success.
-    QString Button2Click();
+    // The sender: trims Edit1, edit2, Edit3 and Edit4 (written back) and
+    // starts sending Edit4 to the numbers of Edit3 in one gateway call; the
+    // returned dispatch reports how it went and deletes itself when done.
+    Sms::Dispatch *Button1Click();
+    // Starts the balance query with the shown account and password; the
+    // answer goes into Edit5, a failure into the standard error box while the
+    // window is open. Only the latest query's answer counts.
+    void Button2Click();
     void FormShow();
     void BitBtn1Click();
     void BitBtn2Click();
@@ -50,8 +54,7 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
-    // Runs the balance query; a failure is shown in the standard error box.
-    void showBalance();
+    int m_balanceQuery = 0;
 };
 
 // The one instance, created with the windows that live for the run.

@@ -4,7 +4,7 @@
 #include "platform/formwidgets.h"
 #include "platform/inifile.h"
 #include "platform/textutil.h"
-#include "sms/sender.h"
+#include "sms/sendprogress.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -118,9 +118,8 @@ void Tduanxinhuiyuan::BitBtn1Click()
     for (int r = 0; r < DBAdvListView1->rowCount(); ++r)
         if (DBAdvListView1->item(r, 0)->checkState() == Qt::Checked)
             numbers << DBAdvListView1->item(r, PhoneColumn)->text();
-    // A failed batch is lost; the next one is still tried.
-    for (const QString &batch : Sms::batches(numbers))
-        Sms::send(m_account, m_password, batch, m_text);
+    // A failed batch does not stop the next; the operator is told at the end.
+    Sms::sendByHand(this, m_account, m_password, Sms::batches(numbers), m_text);
     accept();
 }
 

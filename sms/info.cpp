@@ -3,23 +3,14 @@
 #include "platform/inifile.h"
 #include "platform/textutil.h"
 
-#include <QEventLoop>
 #include <QHash>
-#include <QMutex>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QThread>
+#include <QSslSocket>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <cmath>
-#include <memory>
-#if QT_CONFIG(ssl)
-#include <QSslConfiguration>
-#include <QSslSocket>
-#endif
 
 namespace Info {
 namespace {
@@ -27,73 +18,228 @@ namespace {
 const QString SoapEnvelopeNs = QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/");
 const QString WsdlPath = QStringLiteral("/mms/services/info?wsdl");
 
-// What the service description tells us, kept for the run.
+// What the service description tells us, kept for the run (the window
+// thread is the only one that calls the gateway).
 struct Endpoint {
     QUrl address;
     QString targetNamespace;
 };
-QMutex g_endpointsMutex;
-QHash<QString, Endpoint> g_endpoints;
+QHash<QString, Endpoint> &endpoints()
+{
+    static QHash<QString, Endpoint> cache;
+    return cache;
+}
 
 struct HttpAnswer {
     int status = 0;
     QByteArray body;
-    QString error;  // no HTTP answer at all (refused, closed, timed out)
+    QString error;  // no complete HTTP answer (refused, closed, cut short, timed out)
 };
 
-// One HTTP exchange on a worker thread with its own network manager and event
-// loop; the calling thread just waits for the worker to end.
-HttpAnswer exchange(const QUrl &url, const QByteArray *soapBody, const Config &config)
+// Reads one HTTP/1.1 response from what arrived so far. Interim 1xx answers
+// are skipped. Returns false while more is needed; closed: the server has
+// closed the connection, so what is there is all there will be.
+bool readResponse(QByteArray buffer, bool closed, HttpAnswer *answer)
 {
-    HttpAnswer answer;
-    std::unique_ptr<QThread> worker(QThread::create([&] {
-        QNetworkAccessManager manager;
-        QNetworkRequest request(url);
-        request.setTransferTimeout(config.timeoutMs);
-#if QT_CONFIG(ssl)
-        if (!config.verifyCertificates) {
-            QSslConfiguration ssl = request.sslConfiguration();
-            ssl.setPeerVerifyMode(QSslSocket::VerifyNone);
-            request.setSslConfiguration(ssl);
+    const QString cutShort = QStringLiteral("短信网关的回答不完整");
+    for (;;) {
+        const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
+        if (headEnd < 0) {
+            if (!closed)
+                return false;
+            answer->error = buffer.isEmpty() ? QStringLiteral("短信网关没有回答就断开了连接") : cutShort;
+            return true;
         }
-#endif
-        QNetworkReply *reply = nullptr;
+        const QList<QByteArray> lines = buffer.left(headEnd).split('\n');
+        const QList<QByteArray> statusLine = lines.value(0).trimmed().split(' ');
+        bool numeric = false;
+        const int status = statusLine.value(1).toInt(&numeric);
+        if (!statusLine.value(0).startsWith("HTTP/") || !numeric) {
+            answer->error = QStringLiteral("短信网关的回答无法识别：不是 HTTP 回答");
+            return true;
+        }
+        qint64 length = -1;
+        bool chunked = false;
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const qsizetype colon = lines[i].indexOf(':');
+            if (colon < 0)
+                continue;
+            const QByteArray name = lines[i].left(colon).trimmed().toLower();
+            const QByteArray value = lines[i].mid(colon + 1).trimmed().toLower();
+            if (name == "content-length")
+                length = value.toLongLong();
+            else if (name == "transfer-encoding")
+                chunked = value.contains("chunked");
+        }
+        buffer.remove(0, headEnd + 4);
+        if (status >= 100 && status < 200)
+            continue;
+        answer->status = status;
+        if (chunked) {
+            QByteArray body;
+            qsizetype pos = 0;
+            for (;;) {
+                const qsizetype lineEnd = buffer.indexOf("\r\n", pos);
+                if (lineEnd < 0)
+                    break;
+                bool ok = false;
+                const qint64 size = buffer.mid(pos, lineEnd - pos).split(';').value(0).trimmed().toLongLong(&ok, 16);
+                if (!ok || size < 0) {
+                    answer->error = QStringLiteral("短信网关的回答无法识别：分块格式错误");
+                    return true;
+                }
+                if (size == 0) {
+                    answer->body = body;
+                    return true;
+                }
+                if (buffer.size() < lineEnd + 2 + size + 2)
+                    break;
+                body += buffer.mid(lineEnd + 2, size);
+                pos = lineEnd + 2 + size + 2;
+            }
+            if (!closed)
+                return false;
+            answer->error = cutShort;
+            return true;
+        }
+        if (length >= 0) {
+            if (buffer.size() >= length) {
+                answer->body = buffer.left(length);
+                return true;
+            }
+            if (!closed)
+                return false;
+            answer->error = cutShort;
+            return true;
+        }
+        // Neither length nor chunks: the body ends with the connection.
+        if (!closed)
+            return false;
+        answer->body = buffer;
+        return true;
+    }
+}
+
+// One HTTP exchange on a connection of its own ("Connection: close"). The
+// request is written once; whatever happens to the connection afterwards
+// ends the exchange, it is never sent again. The answer is handed over
+// from the event loop, never from inside a socket signal.
+class HttpExchange : public QObject
+{
+public:
+    using Finished = std::function<void(const HttpAnswer &)>;
+
+    HttpExchange(const QUrl &url, const QByteArray *soapBody, const Config &config, QObject *parent,
+                 Finished finished)
+        : QObject(parent), m_finished(std::move(finished))
+    {
+        const bool tls = url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+        if (!tls && url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) != 0) {
+            fail(QStringLiteral("短信网关的地址不是 http 或 https：") + url.toString());
+            return;
+        }
+        const int port = url.port(tls ? 443 : 80);
+        QByteArray path = url.path(QUrl::FullyEncoded).toUtf8();
+        if (path.isEmpty())
+            path = "/";
+        if (url.hasQuery())
+            path += '?' + url.query(QUrl::FullyEncoded).toUtf8();
+        QByteArray host = url.host(QUrl::FullyEncoded).toUtf8();
+        if (host.contains(':'))
+            host = '[' + host + ']';
+        if (port != (tls ? 443 : 80))
+            host += ':' + QByteArray::number(port);
+        QByteArray request = (soapBody ? "POST " : "GET ") + path + " HTTP/1.1\r\nHost: " + host + "\r\n";
         if (soapBody) {
             // The charset is given by the XML declaration only.
-            request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/xml"));
-            request.setRawHeader("SOAPAction", "\"\"");
-            reply = manager.post(request, *soapBody);
-        } else {
-            reply = manager.get(request);
+            request += "Content-Type: text/xml\r\nSOAPAction: \"\"\r\nContent-Length: "
+                       + QByteArray::number(soapBody->size()) + "\r\n";
         }
-        bool timedOut = false;
-        QEventLoop loop;
-        QTimer deadline;
-        deadline.setSingleShot(true);
-        QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
-            timedOut = true;
-            reply->abort();
+        request += "Connection: close\r\n\r\n";
+        if (soapBody)
+            request += *soapBody;
+
+        m_deadline.setSingleShot(true);
+        connect(&m_deadline, &QTimer::timeout, this, [this, config] {
+            fail(QStringLiteral("短信网关在 %1 秒内没有回答").arg(Text::number(config.timeoutMs / 1000.0)));
         });
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        deadline.start(config.timeoutMs);
-        if (!reply->isFinished())
-            loop.exec();
-        answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->isOpen())
-            answer.body = reply->readAll();
-        if (timedOut || reply->error() == QNetworkReply::OperationCanceledError
-            || reply->error() == QNetworkReply::TimeoutError) {
-            answer.error = QStringLiteral("短信网关在 %1 秒内没有回答")
-                               .arg(Text::number(config.timeoutMs / 1000.0));
-        } else if (reply->error() != QNetworkReply::NoError && answer.status == 0) {
-            answer.error = QStringLiteral("无法连接短信网关：") + reply->errorString();
+        m_deadline.start(config.timeoutMs);
+
+        if (tls) {
+            auto *ssl = new QSslSocket(this);
+            if (!config.verifyCertificates)
+                ssl->setPeerVerifyMode(QSslSocket::VerifyNone);
+            m_socket = ssl;
+        } else {
+            m_socket = new QTcpSocket(this);
         }
-        delete reply;
-    }));
-    worker->start();
-    worker->wait();
-    return answer;
-}
+        connect(m_socket, &QAbstractSocket::readyRead, this, [this] { received(false); });
+        connect(m_socket, &QAbstractSocket::disconnected, this, [this] { received(true); });
+        connect(m_socket, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
+            if (e == QAbstractSocket::RemoteHostClosedError || m_written)
+                received(true);
+            else
+                fail(QStringLiteral("无法连接短信网关：") + m_socket->errorString());
+        });
+        connect(m_socket, &QAbstractSocket::bytesWritten, this, [this] { m_written = true; });
+        // Written once the connection (and the TLS handshake) is up.
+        if (tls) {
+            auto *ssl = static_cast<QSslSocket *>(m_socket);
+            connect(ssl, &QSslSocket::encrypted, this, [this, request] { m_socket->write(request); });
+            ssl->connectToHostEncrypted(url.host(), quint16(port));
+        } else {
+            connect(m_socket, &QAbstractSocket::connected, this, [this, request] { m_socket->write(request); });
+            m_socket->connectToHost(url.host(), quint16(port));
+        }
+    }
+
+private:
+    void received(bool closed)
+    {
+        if (m_done)
+            return;
+        if (m_socket->bytesAvailable() > 0)
+            m_buffer += m_socket->readAll();
+        closed = closed || m_socket->state() == QAbstractSocket::UnconnectedState;
+        HttpAnswer answer;
+        if (readResponse(m_buffer, closed, &answer))
+            end(answer);
+    }
+
+    void fail(const QString &error)
+    {
+        HttpAnswer answer;
+        answer.error = error;
+        end(answer);
+    }
+
+    void end(const HttpAnswer &answer)
+    {
+        if (m_done)
+            return;
+        m_done = true;
+        m_deadline.stop();
+        // The socket goes with this object; closing it here could run inside
+        // one of its own signals.
+        if (m_socket)
+            m_socket->disconnect(this);
+        QMetaObject::invokeMethod(
+            this,
+            [this, answer] {
+                Finished finished = std::move(m_finished);
+                deleteLater();
+                finished(answer);
+            },
+            Qt::QueuedConnection);
+    }
+
+    Finished m_finished;
+    QAbstractSocket *m_socket = nullptr;
+    QTimer m_deadline;
+    QByteArray m_buffer;
+    bool m_written = false;
+    bool m_done = false;
+};
 
 // The call address of service "info", port "infoHttpPort" (else the first
 // SOAP address of the description) and the description's target namespace.
@@ -136,71 +282,44 @@ QString readServiceDescription(const QByteArray &wsdl, const QUrl &base, Endpoin
     return {};
 }
 
-QString findEndpoint(const Config &config, Endpoint *endpoint)
-{
-    if (config.server.isEmpty())
-        return QStringLiteral("没有设置短信网关的服务器地址（myini.ini 的 短信服务器）");
-    const QString key = config.wsdlUrl();
-    {
-        QMutexLocker lock(&g_endpointsMutex);
-        const auto it = g_endpoints.constFind(key);
-        if (it != g_endpoints.constEnd()) {
-            *endpoint = it.value();
-            return {};
-        }
-    }
-    const QUrl url(key);
-    const HttpAnswer answer = exchange(url, nullptr, config);
-    if (!answer.error.isEmpty())
-        return QStringLiteral("读取短信网关的服务描述失败：") + answer.error;
-    if (answer.status != 200)
-        return QStringLiteral("读取短信网关的服务描述失败：HTTP %1").arg(answer.status);
-    Endpoint found;
-    const QString error = readServiceDescription(answer.body, url, &found);
-    if (!error.isEmpty())
-        return error;
-    QMutexLocker lock(&g_endpointsMutex);
-    g_endpoints.insert(key, found);
-    *endpoint = found;
-    return {};
-}
-
 // A parsed SOAP answer.
 struct Parsed {
-    enum Kind { Out, Fault, Unreadable } kind = Unreadable;
-    QString text;  // out text, faultstring or parse error
+    enum Kind { Answer, Fault, Unreadable } kind = Unreadable;
+    QString text;  // out text, faultstring or what is wrong
+    bool hasOut = false;
 };
 
 Parsed parseResponse(const QByteArray &body)
 {
     QXmlStreamReader xml(body);
-    bool inBody = false;
-    bool inFault = false;
-    bool haveFault = false;
-    QString faultString;
+    bool inBody = false, sawBody = false;
+    bool inFault = false, haveFault = false;
+    bool haveOut = false;
+    QString faultString, out;
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;
         const auto name = xml.name();
         if (name == QLatin1String("Body") && xml.namespaceUri() == SoapEnvelopeNs) {
-            inBody = true;
+            inBody = sawBody = true;
         } else if (inBody && name == QLatin1String("Fault")) {
             inFault = haveFault = true;
         } else if (inFault && name == QLatin1String("faultstring")) {
             faultString = xml.readElementText(QXmlStreamReader::IncludeChildElements);
-        } else if (inBody && !inFault && name == QLatin1String("out")) {
-            const QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements);
-            if (!xml.hasError())
-                return {Parsed::Out, text};
+        } else if (inBody && !inFault && !haveOut && name == QLatin1String("out")) {
+            out = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            haveOut = true;
         }
     }
     if (xml.hasError() && xml.error() != QXmlStreamReader::PrematureEndOfDocumentError)
         return {Parsed::Unreadable, QStringLiteral("短信网关的回答无法识别：") + xml.errorString()};
-    if (xml.hasError())
+    if (xml.hasError() && !body.trimmed().isEmpty())
         return {Parsed::Unreadable, QStringLiteral("短信网关的回答不完整")};
     if (haveFault)
         return {Parsed::Fault, faultString.isEmpty() ? QStringLiteral("短信网关报告错误") : faultString};
-    return {Parsed::Unreadable, QStringLiteral("短信网关的回答中没有结果")};
+    if (!sawBody)
+        return {Parsed::Unreadable, QStringLiteral("短信网关的回答不是 SOAP 格式")};
+    return {Parsed::Answer, out, haveOut};
 }
 
 // The SOAP 1.1 request of one document-style operation, parameters in0, in1, …
@@ -220,6 +339,84 @@ QByteArray buildEnvelope(const QString &namespaceUri, const QString &operation, 
     xml.writeEndDocument();
     return bytes;
 }
+
+// One operation: the service description when its endpoint is not known
+// yet, then the one POST. Lives as a child of the caller's context object.
+class Call : public QObject
+{
+public:
+    Call(const Config &config, const QString &operation, const QStringList &in, bool needsOut, QObject *context,
+         Done done)
+        : QObject(context), m_config(config), m_operation(operation), m_in(in), m_needsOut(needsOut),
+          m_done(std::move(done))
+    {
+        QMetaObject::invokeMethod(this, [this] { findEndpoint(); }, Qt::QueuedConnection);
+    }
+
+private:
+    void findEndpoint()
+    {
+        if (m_config.server.isEmpty())
+            return finish({QString(), QStringLiteral("没有设置短信网关的服务器地址（myini.ini 的 短信服务器）")});
+        const QString key = m_config.wsdlUrl();
+        const auto it = endpoints().constFind(key);
+        if (it != endpoints().constEnd())
+            return post(it.value());
+        const QUrl url(key);
+        new HttpExchange(url, nullptr, m_config, this, [this, key, url](const HttpAnswer &answer) {
+            const QString failed = QStringLiteral("读取短信网关的服务描述失败：");
+            if (!answer.error.isEmpty())
+                return finish({QString(), failed + answer.error});
+            if (answer.status != 200)
+                return finish({QString(), failed + QStringLiteral("HTTP %1").arg(answer.status)});
+            Endpoint found;
+            const QString error = readServiceDescription(answer.body, url, &found);
+            if (!error.isEmpty())
+                return finish({QString(), error});
+            endpoints().insert(key, found);
+            post(found);
+        });
+    }
+
+    void post(const Endpoint &endpoint)
+    {
+        const QString ns = m_config.namespaceUri.isEmpty() ? endpoint.targetNamespace : m_config.namespaceUri;
+        if (ns.isEmpty())
+            return finish({QString(), QStringLiteral("没有设置短信网关的命名空间（myini.ini 的 短信命名空间）")});
+        const QByteArray envelope = buildEnvelope(ns, m_operation, m_in);
+        new HttpExchange(endpoint.address, &envelope, m_config, this,
+                         [this](const HttpAnswer &answer) { finish(interpret(answer)); });
+    }
+
+    Result interpret(const HttpAnswer &answer) const
+    {
+        if (!answer.error.isEmpty())
+            return {QString(), answer.error};
+        const Parsed parsed = parseResponse(answer.body);
+        if (parsed.kind == Parsed::Fault)
+            return {QString(), QStringLiteral("短信网关报告错误：") + parsed.text};
+        if (answer.status < 200 || answer.status >= 300)
+            return {QString(), QStringLiteral("短信网关返回 HTTP %1").arg(answer.status)};
+        if (parsed.kind == Parsed::Unreadable)
+            return {QString(), parsed.text};
+        if (m_needsOut && !parsed.hasOut)
+            return {QString(), QStringLiteral("短信网关的回答中没有结果")};
+        return {parsed.text, QString()};
+    }
+
+    void finish(const Result &result)
+    {
+        Done done = std::move(m_done);
+        deleteLater();
+        done(result);
+    }
+
+    Config m_config;
+    QString m_operation;
+    QStringList m_in;
+    bool m_needsOut;
+    Done m_done;
+};
 
 }  // namespace
 
@@ -243,41 +440,16 @@ QString Config::wsdlUrl() const { return server + WsdlPath; }
 
 infoPortType::infoPortType(Config config) : m_config(std::move(config)) {}
 
-Result infoPortType::sendSMS(const QStringList &in) { return call(QStringLiteral("sendSMS"), in); }
-
-Result infoPortType::getbalance(const QString &in0, const QString &in1)
+void infoPortType::sendSMS(const QStringList &in, QObject *context, Done done)
 {
-    return call(QStringLiteral("getbalance"), {in0, in1});
+    new Call(m_config, QStringLiteral("sendSMS"), in, false, context, std::move(done));
 }
 
-void infoPortType::forgetEndpoints()
+void infoPortType::getbalance(const QString &in0, const QString &in1, QObject *context, Done done)
 {
-    QMutexLocker lock(&g_endpointsMutex);
-    g_endpoints.clear();
+    new Call(m_config, QStringLiteral("getbalance"), {in0, in1}, true, context, std::move(done));
 }
 
-Result infoPortType::call(const QString &operation, const QStringList &in)
-{
-    Endpoint endpoint;
-    const QString error = findEndpoint(m_config, &endpoint);
-    if (!error.isEmpty())
-        return {QString(), error};
-    const QString ns = m_config.namespaceUri.isEmpty() ? endpoint.targetNamespace : m_config.namespaceUri;
-    if (ns.isEmpty())
-        return {QString(), QStringLiteral("没有设置短信网关的命名空间（myini.ini 的 短信命名空间）")};
-    const QByteArray envelope = buildEnvelope(ns, operation, in);
-    const HttpAnswer answer = exchange(endpoint.address, &envelope, m_config);
-    if (!answer.error.isEmpty())
-        return {QString(), answer.error};
-    const Parsed parsed = parseResponse(answer.body);
-    if (parsed.kind == Parsed::Fault)
-        return {QString(), QStringLiteral("短信网关报告错误：") + parsed.text};
-    if (answer.status < 200 || answer.status >= 300)
-        return {QString(), QStringLiteral("短信网关返回 HTTP %1").arg(answer.status)};
-    if (parsed.kind == Parsed::Unreadable)
-        return {QString(), parsed.text};
-    return {parsed.text, QString()};
-}
-
+void infoPortType::forgetEndpoints() { endpoints().clear(); }
 
 }  // namespace Info

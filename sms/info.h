@@ -1,11 +1,16 @@
 #pragma once
 // The SMS gateway's web-service interface `infoPortType`: SOAP 1.1 over HTTP,
-// document style, the two operations the program calls. Each call blocks the
-// calling thread until the gateway answers or the timeout runs out; the HTTP
-// exchange runs on a worker thread with its own event loop, so no timer or
-// self-closing box of the calling thread fires in the middle of a call.
+// document style, the two operations the program calls. Every call runs on
+// the calling thread's event loop and never blocks it: the answer arrives
+// later through a callback, so the till keeps working while the gateway is
+// slow. Each request is posted exactly once: our own small HTTP client on a
+// plain socket, because Qt's network access manager posts a request again by
+// itself when the connection closes before an answer, which delivered a
+// message twice.
+#include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace Info {
 
@@ -36,14 +41,24 @@ struct Result {
     bool ok() const { return error.isEmpty(); }
 };
 
+using Done = std::function<void(const Result &)>;
+
 class infoPortType
 {
 public:
     explicit infoPortType(Config config = Config::fromSettings());
 
-    // in0 … in9, sent in this order.
-    Result sendSMS(const QStringList &in);
-    Result getbalance(const QString &in0, const QString &in1);
+    // Both start the call and return at once; done runs once on this thread
+    // when the call has ended (never from inside these functions). The call
+    // belongs to context: when context is destroyed first, the call is
+    // dropped and done never runs.
+    //
+    // sendSMS: in0 … in9, sent in this order. Its answer is not looked at:
+    // any well-formed SOAP answer that is not a Fault, with an HTTP status
+    // of 200-299, counts as sent.
+    void sendSMS(const QStringList &in, QObject *context, Done done);
+    // getbalance: the text of the answer's element "out".
+    void getbalance(const QString &in0, const QString &in1, QObject *context, Done done);
 
     // The endpoint and namespace are taken from the service description at
     // the first call and kept for the run (per description address). Tests
@@ -51,8 +66,6 @@ public:
     static void forgetEndpoints();
 
 private:
-    Result call(const QString &operation, const QStringList &in);
-
     Config m_config;
 };
 

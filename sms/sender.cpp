@@ -1,7 +1,11 @@
 #include "sms/sender.h"
 
 #include "app/dm1frm.h"
+#include "platform/clock.h"
 #include "platform/textutil.h"
+
+#include <QCoreApplication>
+#include <QPointer>
 
 #include <QSqlRecord>
 
@@ -55,34 +59,42 @@ QString escapeText(const QString &text)
     return out;
 }
 
-QStringList batches(const QStringList &numbers)
+QList<QList<qsizetype>> batchIndexes(const QStringList &numbers)
 {
     constexpr qsizetype BatchSize = 100;
-    QStringList result;
-    QStringList current;
-    for (const QString &n : numbers) {
-        const QString number = Text::trim(n);
-        if (number.isEmpty())
+    QList<QList<qsizetype>> result;
+    QList<qsizetype> current;
+    for (qsizetype i = 0; i < numbers.size(); ++i) {
+        if (Text::trim(numbers.at(i)).isEmpty())
             continue;
-        current.append(number);
+        current.append(i);
         if (current.size() == BatchSize) {
-            result.append(current.join(u','));
+            result.append(current);
             current.clear();
         }
     }
     if (!current.isEmpty())
-        result.append(current.join(u','));
+        result.append(current);
     return result;
 }
 
-QString send(const QString &account, const QString &password, const QString &recipients,
-             const QString &text, const Info::Config &config)
+QStringList batches(const QStringList &numbers)
 {
-    const QStringList in = {Text::trim(account), Text::trim(password), Text::trim(recipients),
-                            escapeText(Text::trim(text)),
-                            QString(), QStringLiteral("1"), QString(), QStringLiteral("1"), QString(),
-                            QStringLiteral("4")};
-    return Info::infoPortType(config).sendSMS(in).error;
+    QStringList result;
+    for (const QList<qsizetype> &batch : batchIndexes(numbers)) {
+        QStringList joined;
+        for (qsizetype i : batch)
+            joined.append(Text::trim(numbers.at(i)));
+        result.append(joined.join(u','));
+    }
+    return result;
+}
+
+QStringList sendArguments(const QString &account, const QString &password, const QString &recipients,
+                          const QString &text)
+{
+    return {Text::trim(account), Text::trim(password), Text::trim(recipients), escapeText(Text::trim(text)),
+            QString(), QStringLiteral("1"), QString(), QStringLiteral("1"), QString(), QStringLiteral("4")};
 }
 
 QString balanceDisplay(const QString &answer)
@@ -93,6 +105,102 @@ QString balanceDisplay(const QString &answer)
     if (!value)
         return answer;
     return Text::number(Text::round15(*value * 10));
+}
+
+QString outcomeText(const Outcome &o)
+{
+    QString text = o.cancelled ? QStringLiteral("短信发送已取消：") : QStringLiteral("短信发送完成：");
+    text += QStringLiteral("共发出 %1 条短信").arg(o.messages);
+    if (o.failedBatches > 0)
+        text += QStringLiteral("，%1 批发送失败").arg(o.failedBatches);
+    const int unsent = o.batches - o.sentBatches - o.failedBatches;
+    if (o.cancelled && unsent > 0)
+        text += QStringLiteral("，%1 批未发送").arg(unsent);
+    text += QStringLiteral("。");
+    if (!o.errors.isEmpty())
+        text += QStringLiteral("\n失败原因：") + o.errors.join(QStringLiteral("\n"));
+    return text;
+}
+
+Dispatch::Dispatch(const QString &account, const QString &password, const QStringList &batches,
+                   const QString &text, QObject *parent, Info::Config config)
+    : QObject(parent), m_batches(batches), m_account(account), m_password(password), m_text(text),
+      m_config(std::move(config))
+{
+    m_outcome.batches = int(batches.size());
+}
+
+void Dispatch::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    // Even an empty dispatch ends through the event loop, like any other.
+    QMetaObject::invokeMethod(this, [this] { next(); }, Qt::QueuedConnection);
+}
+
+void Dispatch::cancel()
+{
+    if (!m_finished && m_next < m_batches.size())
+        m_outcome.cancelled = true;
+}
+
+void Dispatch::next()
+{
+    if (m_outcome.cancelled || m_next >= m_batches.size())
+        return end();
+    const int index = m_next++;
+    const QString recipients = m_batches.at(index);
+    Info::infoPortType(m_config).sendSMS(
+        sendArguments(m_account, m_password, recipients, m_text), this,
+        [this, index, recipients](const Info::Result &r) {
+            if (r.ok()) {
+                ++m_outcome.sentBatches;
+                m_outcome.messages += int(recipients.split(u',', Qt::SkipEmptyParts).size());
+            } else {
+                ++m_outcome.failedBatches;
+                if (!m_outcome.errors.contains(r.error))
+                    m_outcome.errors.append(r.error);
+            }
+            emit batchFinished(index, r.error);
+            if (!r.ok() && stopAtFirstFailure && m_next < m_batches.size())
+                m_outcome.cancelled = true;
+            next();
+        });
+}
+
+void Dispatch::end()
+{
+    m_finished = true;
+    emit finished();
+    if (autoDelete)
+        deleteLater();
+}
+
+Notices *Notices::instance()
+{
+    static QPointer<Notices> notices;
+    if (!notices)
+        notices = new Notices(QCoreApplication::instance());
+    return notices;
+}
+
+void Notices::report(const QString &what, const QString &error)
+{
+    emit failed(Clock::now().toString(QStringLiteral("HH:mm ")) + what + QStringLiteral("发送失败：") + error);
+}
+
+Dispatch *sendAutomatic(const QString &what, const QString &account, const QString &password,
+                        const QString &recipient, const QString &text)
+{
+    auto *d = new Dispatch(account, password, {Text::trim(recipient)}, text, Notices::instance());
+    d->autoDelete = true;
+    QObject::connect(d, &Dispatch::batchFinished, d, [what](int, const QString &error) {
+        if (!error.isEmpty())
+            Notices::instance()->report(what, error);
+    });
+    d->start();
+    return d;
 }
 
 }  // namespace Sms

@@ -4,6 +4,7 @@
 // recipient lists and the reading of the gateway account.
 #include "sms/info.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -36,16 +37,91 @@ QString escapeText(const QString &text);
 // Splits mobile numbers into recipient texts of at most 100 numbers joined by
 // ",": numbers are trimmed, blank ones skipped and not counted.
 QStringList batches(const QStringList &numbers);
+// The same split as positions in numbers, for callers that must know whose
+// numbers each batch carried.
+QList<QList<qsizetype>> batchIndexes(const QStringList &numbers);
 
-// Sends one message: the four texts are trimmed, the text escaped, and the
-// gateway's sendSMS called once. Returns the error text, or empty when the
-// gateway took the call (its answer is not looked at). Callers ignore the
-// error; a failed message is lost.
-QString send(const QString &account, const QString &password, const QString &recipients,
-             const QString &text, const Info::Config &config = Info::Config::fromSettings());
+// The ten sendSMS arguments of one message: the four texts trimmed, the text
+// escaped, then the gateway's fixed values.
+QStringList sendArguments(const QString &account, const QString &password, const QString &recipients,
+                          const QString &text);
 
 // The balance shown for a getbalance answer: exactly "-1" stays, another
 // number is multiplied by 10, any other text is shown as it came.
 QString balanceDisplay(const QString &answer);
+
+// How a message to its batches went.
+struct Outcome {
+    int batches = 0;        // batches the message was split into
+    int sentBatches = 0;
+    int failedBatches = 0;
+    int messages = 0;       // numbers in the batches that went through
+    bool cancelled = false; // stopped before its last batch
+    QStringList errors;     // the gateway's error texts, each once
+};
+// The operator's summary of a hand-started message.
+QString outcomeText(const Outcome &o);
+
+// One message to its recipient batches: one gateway call per batch, one
+// batch after the other, each posted exactly once. Runs on the window
+// thread's event loop and never blocks it.
+class Dispatch : public QObject
+{
+    Q_OBJECT
+public:
+    Dispatch(const QString &account, const QString &password, const QStringList &batches, const QString &text,
+             QObject *parent = nullptr, Info::Config config = Info::Config::fromSettings());
+
+    // The greeting stops at its first failed batch (a dead gateway would
+    // otherwise cost a timeout per batch); hand-sent messages go on.
+    bool stopAtFirstFailure = false;
+    // Deletes itself once finished.
+    bool autoDelete = false;
+
+    void start();
+    // No further batch is posted; one already posted ends as it ends.
+    void cancel();
+    bool isFinished() const { return m_finished; }
+    const Outcome &outcome() const { return m_outcome; }
+
+signals:
+    void batchFinished(int index, const QString &error);  // error empty: sent
+    void finished();
+
+private:
+    void next();
+    void end();
+
+    QStringList m_batches;
+    QString m_account, m_password, m_text;
+    Info::Config m_config;
+    Outcome m_outcome;
+    int m_next = 0;
+    bool m_started = false;
+    bool m_finished = false;
+};
+
+// Where messages that go out on their own (after a sale, a return or an
+// exchange, the birthday greeting) report failures: the main window shows
+// each note in its status bar, so nobody is interrupted by a box.
+class Notices : public QObject
+{
+    Q_OBJECT
+public:
+    static Notices *instance();
+    // "14:05 会员消费短信发送失败：<error>"
+    void report(const QString &what, const QString &error);
+
+signals:
+    void failed(const QString &note);
+
+private:
+    using QObject::QObject;
+};
+
+// An automatic message to one recipient, sent in the background; returns at
+// once. what names the message in the note when it fails ("会员消费短信").
+Dispatch *sendAutomatic(const QString &what, const QString &account, const QString &password,
+                        const QString &recipient, const QString &text);
 
 }  // namespace Sms

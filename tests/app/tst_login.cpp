@@ -7,6 +7,7 @@
 #include "platform/msgbox.h"
 #include "tests/support/fixture.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -194,6 +195,56 @@ private slots:
         // Leaving for anything else says nothing.
         f->cbusernameExit(f->button2);
         QCOMPARE(Msg::records().size(), 1);
+    }
+
+    // A cashier types the code by keyboard: no complaint while typing, the
+    // name shows as soon as the code is whole, Enter or Tab moves on to the
+    // password, and only leaving the box with an unknown code complains.
+    void typingACode_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("listed, Enter") << "0307" << int(Qt::Key_Return) << "收银员" << "";
+        QTest::newRow("listed, Tab") << "0307" << int(Qt::Key_Tab) << "收银员" << "";
+        QTest::newRow("unknown, Enter") << "0308" << int(Qt::Key_Return) << "" << "不存在的用户！";
+    }
+    void typingACode()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, key);
+        QFETCH(QString, name);
+        QFETCH(QString, box);
+        TestProgram program;
+        program.openDatabase();
+        TestProgram::addOperator(QStringLiteral("0307"), QStringLiteral("收银员"), QStringLiteral("pw"), {13});
+        if (!MAIN)
+            MAIN = new TMAIN;
+        loginform = new Tloginform;
+        Tloginform *f = loginform;
+        f->show();
+        QVERIFY(QTest::qWaitForWindowActive(f));
+        QVERIFY(f->cbusername->hasFocus());
+        f->cbusername->lineEdit()->selectAll();
+        QTest::keyClicks(f->cbusername->lineEdit(), typed);
+        QVERIFY(Msg::records().isEmpty());
+        QCOMPARE(f->cbusername->currentText(), typed);
+        QVERIFY(f->cbusername->hasFocus());
+        QCOMPARE(f->Edit1->text(), name);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        if (box.isEmpty()) {
+            QVERIFY(Msg::records().isEmpty());
+            QCOMPARE(QApplication::focusWidget(), f->edtpassword);
+            QTest::keyClicks(f->edtpassword, QStringLiteral("pw"));
+            QTest::keyClick(f->edtpassword, Qt::Key_Return);
+            QCOMPARE(f->result(), int(QDialog::Accepted));
+            QCOMPARE(f->CurrentOperator, typed);
+        } else {
+            QCOMPARE(Msg::records().size(), 1);
+            QCOMPARE(Msg::records()[0].text, box);
+            QVERIFY(f->cbusername->hasFocus());
+        }
     }
 
     void hintAndNeverAgain()

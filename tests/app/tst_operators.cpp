@@ -160,8 +160,8 @@ private slots:
         QCOMPARE(list->DBGridEh1->rowCount(), 2);
     }
 
-    // Enter walks code → name → password → repeat → the save button, which
-    // it focuses without pressing.
+    // Enter walks code → name → password → repeat → the save button; Enter
+    // there presses it.
     void enterMovesToTheSaveButton()
     {
         TestProgram program;
@@ -173,8 +173,7 @@ private slots:
             typeEnter(t);
         QCOMPARE(QApplication::focusWidget(), w->BitBtn1);
         pressEnter();
-        QVERIFY(!Operators::exists(QStringLiteral("05")));
-        QVERIFY(Msg::records().isEmpty());
+        QVERIFY(Operators::exists(QStringLiteral("05")));
     }
 
     // 全选 then 保存: all 24 flags; the button keeps "全清" while the cleared

@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/inifile.h"
 #include "platform/resultgrid.h"
+#include "sms/sender.h"
 #include "tests/support/fakegateway.h"
 #include "tests/support/fixture.h"
 
@@ -127,23 +128,24 @@ private slots:
     void greetingsInBatchesOf100()
     {
         TestProgram program;
+        FakeGateway gateway;
+        gateway.writeSettings();
         program.openDatabase();
         DM1->exec(QStringLiteral("update 短信设置 set 生日发=1, 签名='好运来'"));
         for (int i = 0; i < 260; ++i)
             member(QStringLiteral("M%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("公历"), QStringLiteral("12-12"),
                    i < 250 ? QStringLiteral("139%1").arg(i, 8, 10, QLatin1Char('0')) : QStringLiteral("  "));
+        QPointer<Sms::Dispatch> greeting = Birthdays::startGreetings(QDate(2026, 12, 12));
+        QTRY_VERIFY(!greeting);
         QList<int> sizes;
-        QString text;
-        const int sent = Birthdays::sendGreetings(QDate(2026, 12, 12), [&](const QString &, const QString &,
-                                                                           const QString &to, const QString &t) {
-            sizes << int(to.split(QLatin1Char(',')).size());
-            text = t;
-            return QString();
-        });
-        QCOMPARE(sent, 3);
+        for (const auto &call : gateway.calls()) {
+            sizes << int(call.values.value(2).split(QLatin1Char(',')).size());
+            QCOMPARE(call.values.value(3), Sms::escapeText(QStringLiteral(
+                                               "尊敬的客户！今天是您的生日，祝您生日快快乐乐、生活幸福美满！【好运来】")));
+        }
         QCOMPARE(sizes, (QList<int>{100, 100, 50}));
-        QCOMPARE(text, QStringLiteral("尊敬的客户！今天是您的生日，祝您生日快快乐乐、生活幸福美满！【好运来】"));
         QCOMPARE(DM1->scalar(QStringLiteral("select 日期 from 生日短信记录")).toString(), QStringLiteral("2026-12-12"));
+        QCOMPARE(DM1->scalar(QStringLiteral("select count(*) from 生日短信明细 where 日期='2026-12-12'")).toInt(), 250);
     }
 
     void greetingStopsWithoutLogging_data()
@@ -163,18 +165,31 @@ private slots:
         QFETCH(bool, gatewayFails);
         QFETCH(int, calls);
         TestProgram program;
+        FakeGateway gateway;
+        gateway.writeSettings();
         program.openDatabase();
         DM1->exec(QStringLiteral("update 短信设置 set 生日发=?"), {switchOn ? 1 : 0});
         member(QStringLiteral("A"), QStringLiteral("公历"), birthdayToday ? QStringLiteral("12-12") : QStringLiteral("1-2"),
                QStringLiteral("13900000000"));
-        int n = 0;
-        Birthdays::sendGreetings(QDate(2026, 12, 12), [&](const QString &, const QString &, const QString &,
-                                                          const QString &) {
-            ++n;
-            return gatewayFails ? QStringLiteral("网关无响应") : QString();
-        });
-        QCOMPARE(n, calls);
+        if (gatewayFails)
+            gateway.queue({FakeGateway::Kind::Fault, QStringLiteral("网关无响应")});
+        QPointer<Sms::Dispatch> greeting = Birthdays::startGreetings(QDate(2026, 12, 12));
+        QTRY_VERIFY(!greeting);
+        QTest::qWait(20);
+        QCOMPARE(gateway.calls().size(), calls);
         QCOMPARE(DM1->scalar(QStringLiteral("select count(*) from 生日短信记录")).toInt(), 0);
+        QCOMPARE(DM1->scalar(QStringLiteral("select count(*) from 生日短信明细")).toInt(), 0);
+    }
+
+    // A shop's database from before the greeting log gets it when opened.
+    void olderDatabaseGetsTheGreetingLog()
+    {
+        TestProgram program;
+        program.openDatabase();
+        DM1->exec(QStringLiteral("drop table 生日短信明细"));
+        program.openDatabase();
+        QVERIFY(DM1->exists(QStringLiteral("select 1 from sqlite_master where name='生日短信明细'")));
+        QVERIFY(DM1->exists(QStringLiteral("select 1 from sqlite_master where name='生日短信明细_日期_会员卡号'")));
     }
 
     void windowThroughTheStartUpTimer()
@@ -196,10 +211,12 @@ private slots:
         });
         MAIN->Timer1Timer();
         QCOMPARE(seen, (QStringList{"1", "12-12", "冬月初四", "1", "6", "1"}));
+        QTRY_COMPARE(DM1->scalar(QStringLiteral("select count(*) from 生日短信记录")).toInt(), 1);
         QCOMPARE(gateway.calls().size(), 1);
         QCOMPARE(Settings::readBool(QStringLiteral("提醒"), true), false);
         MAIN->StartupBirthdayReminder = false;
         MAIN->Timer1Timer();  // the same day again: no second greeting
+        QTest::qWait(50);
         QCOMPARE(gateway.calls().size(), 1);
     }
 };

@@ -7,6 +7,7 @@
 #include "members/lookuppanel.h"
 #include "members/photo.h"
 #include "platform/msgbox.h"
+#include "platform/resultgrid.h"
 #include "tests/support/fixture.h"
 #include "tests/support/speed.h"
 
@@ -458,7 +459,8 @@ void LookupTest::pickAndClose()
     addMembers();
     Host host(Mode::Inquiry);
     auto *searchButton = host.window.findChild<QToolButton *>(QStringLiteral("SpeedButton3"));
-    QTableView *grid = host.panel->resultGrid();
+    ResultGrid *list = host.panel->resultGrid();
+    QTableView *grid = list->view();
 
     host.Edit1->setText(QStringLiteral("1004"));
     QTest::mouseClick(searchButton, Qt::LeftButton);
@@ -476,9 +478,10 @@ void LookupTest::pickAndClose()
 
     // Sorted by a click on a title, Enter still picks the row shown.
     QTest::mouseClick(searchButton, Qt::LeftButton);
-    grid->sortByColumn(0, Qt::DescendingOrder);  // A77 first
+    list->titleClicked(0);
+    list->titleClicked(0);  // descending: A77 first
     grid->setFocus();
-    grid->setCurrentIndex(grid->model()->index(0, 0));
+    list->setCurrentRow(0);
     QTest::keyClick(grid, Qt::Key_Return);
     QCOMPARE(host.Edit1->text(), QStringLiteral("A77"));
     QCOMPARE(host.text("Edit3"), QStringLiteral("钱七"));

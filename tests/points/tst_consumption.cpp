@@ -100,7 +100,7 @@ private slots:
         QCOMPARE(MAIN->mdiArea()->subWindowList().at(0)->windowTitle(), QStringLiteral("查询会员消费记录"));
         QCOMPARE(shown(w->DBGridEh1, 0), QStringList({"1002", "1001", "1001", "1001", "1001"}));
         QCOMPARE(shown(w->DBGridEh1, 10),
-                 QStringList({"2026-11-30", "2026-12-01", "2026-12-01", "2026-12-05", "2026-12-12"}));
+                 QStringList({"2026-11-30", "2026-12-1", "2026-12-1", "2026-12-5", "2026-12-12"}));
         GridModel *m = w->DBGridEh1->model();
         QCOMPARE(m->columnCount(), 14);
         QCOMPARE(m->headerData(3, Qt::Horizontal).toString(), QStringLiteral("商品名称"));

@@ -158,9 +158,9 @@ private slots:
                  QStringLiteral("8.0,0.0"));
         QCOMPARE(DM1->scalar(QStringLiteral("select count(*) from 礼品使用记录 where 单据号='0000000004'")).toInt(), 2);
 
+        QTRY_COMPARE(gateway.calls().size(), 1);
         // A copy: a loop over a member of the returned list would outlive it.
         const auto calls = gateway.calls();
-        QCOMPARE(calls.size(), 1);
         bool found = false;
         for (const QString &v : calls.first().values)
             found = found || v.contains(QStringLiteral("于2026-12-12进行兑换礼品活动，兑换积分200分。现有积分100分。"));
@@ -230,7 +230,7 @@ private slots:
         QCOMPARE(f.value(QStringLiteral("日期")).toString(), QStringLiteral("2026-12-01"));
         QCOMPARE(DM1->scalar(QStringLiteral("select 积分 from 会员卡信息 where 会员卡号='A001'")).toDouble(), 300.0);
         QCOMPARE(DM1->scalar(QStringLiteral("select 数量 from 礼品 where 礼品名称='茶杯'")).toDouble(), 8.0);
-        QCOMPARE(gateway.calls().size(), 1);
+        QTRY_COMPARE(gateway.calls().size(), 1);
         // The mode and the date stay for the next exchange.
         QCOMPARE(w->mode(), Exchange::Mode::Free);
         QCOMPARE(w->DateTimePicker1->date(), QDate(2026, 12, 1));

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -169,8 +170,11 @@ private slots:
         const int widths[] = {35, 235, 80, 120, 100, 100, 100};
         for (int c = 0; c < 7; ++c) {
             QCOMPARE(h.grid->horizontalHeaderItem(c)->text(), titles.at(c));
-            QCOMPARE(h.grid->columnWidth(c), widths[c]);
+            // The name takes what width is left, so 总价 stays in view.
+            if (c != GoodsLinesPanel::NameColumn)
+                QCOMPARE(h.grid->columnWidth(c), widths[c]);
         }
+        QCOMPARE(h.grid->horizontalHeader()->length(), h.grid->viewport()->width());
         QCOMPARE(h.grid->rowHeight(0), 23);
         QCOMPARE(h.grid->rowHeight(999), 23);
         QCOMPARE(h.cell(1, 0), QStringLiteral("1"));

@@ -112,8 +112,8 @@ private slots:
         QCOMPARE(DM1->scalar(QStringLiteral("select 商品 || '/' || 消费金额 from 消费记录")).toString(),
                  QStringLiteral("无商品/-100.0"));
 
-        QVERIFY(messageSent(gateway,
-                            QStringLiteral("尊敬的李四！卡号A001于2026-12-12退款100元。减少积分100分。现有积分-70分。【好运来】")));
+        QTRY_VERIFY(messageSent(gateway,
+                                 QStringLiteral("尊敬的李四！卡号A001于2026-12-12退款100元。减少积分100分。现有积分-70分。【好运来】")));
         // The return's own receipt (消费打印 defaults to "是").
         QCOMPARE(program.printer().printed.size(), 1);
         const QStringList receipt = program.printer().printed.first().texts();

@@ -10,6 +10,7 @@
 #include "tests/support/fixture.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -124,7 +125,7 @@ private slots:
         QCOMPARE(DM1->scalar(QStringLiteral("select 商品 || '/' || 编号 from 消费记录")).toString(),
                  QStringLiteral("无商品/0000000001"));
 
-        QCOMPARE(gateway.calls().size(), 1);
+        QTRY_COMPARE(gateway.calls().size(), 1);
         const FakeGateway::Request call = gateway.calls().first();
         QCOMPARE(call.operation, QStringLiteral("sendSMS"));
         QVERIFY(call.values.contains(QStringLiteral("13900000001")));
@@ -142,6 +143,39 @@ private slots:
         QVERIFY(w->Edit13->text().isEmpty() || w->Edit13->text() == QStringLiteral("0"));
         QVERIFY(!w->Edit12->isEnabled());
         QCOMPARE(w->panel()->LoadedCardNumber, QStringLiteral("A001"));
+    }
+
+    // A gateway that never answers holds up nothing: the sale is saved, the
+    // window cleared and the clock runs on while the message waits; its
+    // failure ends as a note in the status bar, not as a box.
+    void silentGatewayLeavesTheTillFree()
+    {
+        TestProgram program;
+        FakeGateway gateway;
+        gateway.writeSettings(QStringLiteral("3"));
+        gateway.queue({FakeGateway::Kind::Stall});
+        Settings::write(QStringLiteral("消费打印"), QStringLiteral("否"));
+        program.startAsAdministrator();
+        seed();
+        DM1->exec(QStringLiteral("update 短信设置 set 消费发=1"));
+        Tzengjiajifen *w = openSale();
+        swipe(w, QStringLiteral("A001"));
+        QTest::keyClicks(w->Edit12, QStringLiteral("20"));
+        QElapsedTimer clock;
+        clock.start();
+        w->BitBtn1->click();
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(box(w, "Edit1")->text().isEmpty());  // ready for the next member
+        QCOMPARE(DM1->scalar(QStringLiteral("select count(*) from 流水记录")).toInt(), 1);
+
+        bool firedWhileWaiting = false;
+        QTimer::singleShot(100, [&] { firedWhileWaiting = gateway.calls().size() == 1 && MAIN->smsNote->isHidden(); });
+        QTRY_VERIFY(firedWhileWaiting);
+        QTRY_VERIFY_WITH_TIMEOUT(MAIN->smsNote->isVisibleTo(MAIN), 8000);
+        QVERIFY2(MAIN->smsNote->toolTip().contains(QStringLiteral("会员消费短信发送失败：短信网关在 3 秒内没有回答")),
+                 qPrintable(MAIN->smsNote->toolTip()));
+        QCOMPARE(Msg::records().size(), 1);  // only the sale's own success box
+        QCOMPARE(gateway.calls().size(), 1);
     }
 
     void refusedAndFailedSavesKeepTheInputs()

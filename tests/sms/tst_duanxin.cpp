@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSqlRecord>
 #include <QtTest>
 
@@ -42,6 +43,7 @@ private slots:
                   {QStringLiteral(" acc1 "), QStringLiteral("pw'1 "), QStringLiteral(" 小店 ")});
         gateway.queue({K::Out, QStringLiteral("12.5")});
         duanxin->show();
+        QCOMPARE(duanxin->Edit5->text(), QString());  // the window is there before the gateway answers
         QCOMPARE(duanxin->Edit7->text(), QStringLiteral("acc1"));
         QCOMPARE(duanxin->Edit6->text(), QStringLiteral("pw'1"));
         QCOMPARE(duanxin->Edit6->echoMode(), QLineEdit::Password);
@@ -49,7 +51,7 @@ private slots:
         QVERIFY(!duanxin->CheckBox1->isChecked());
         QVERIFY(duanxin->CheckBox2->isChecked());
         QVERIFY(duanxin->CheckBox3->isChecked());
-        QCOMPARE(duanxin->Edit5->text(), QStringLiteral("125"));
+        QTRY_COMPARE(duanxin->Edit5->text(), QStringLiteral("125"));
         const auto calls = gateway.calls();
         QCOMPARE(calls.size(), 1);
         QCOMPARE(calls[0].operation, QStringLiteral("getbalance"));
@@ -68,8 +70,8 @@ private slots:
         gateway.queue({K::Fault, QStringLiteral("账号不存在")});
         duanxin->show();
         QCOMPARE(duanxin->Edit7->text(), QStringLiteral("账户"));
+        QTRY_COMPARE(Msg::records().size(), 1);
         QCOMPARE(duanxin->Edit5->text(), QString());
-        QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(Msg::records()[0].caption, QStringLiteral("错误"));
         QCOMPARE(Msg::records()[0].icon, Msg::Icon::Error);
         QVERIFY(Msg::records()[0].text.contains(QStringLiteral("账号不存在")));
@@ -97,6 +99,7 @@ private slots:
         Started started;
         FakeGateway &gateway = started.gateway;
         duanxin->show();
+        QTRY_COMPARE(gateway.calls().size(), 1);
         Msg::clearRecords();
         duanxin->Edit7->setText(account);
         duanxin->Edit6->setText(password);
@@ -109,6 +112,7 @@ private slots:
         QCOMPARE(duanxin->focusWidget()->objectName(), focus);
         QCOMPARE(duanxin->findChild<QLineEdit *>(focus)->text(), QString());  // blanks trimmed away
         QCOMPARE(DM1->scalar(QStringLiteral("select 用户帐户 from 短信设置")).toString(), QStringLiteral("账户"));
+        QTest::qWait(50);
         QCOMPARE(gateway.calls().size(), 1);  // only the opening's balance query
         duanxin->hide();
     }
@@ -118,6 +122,7 @@ private slots:
         Started started;
         FakeGateway &gateway = started.gateway;
         duanxin->show();
+        QTRY_COMPARE(gateway.calls().size(), 1);
         Msg::clearRecords();
         duanxin->Edit7->setText(QStringLiteral(" new'acc "));
         duanxin->Edit6->setText(QStringLiteral("p\"w'&<"));
@@ -141,8 +146,8 @@ private slots:
         QCOMPARE(Msg::records()[0].icon, Msg::Icon::Information);
         QVERIFY(!Msg::records()[0].autoClose);
         // The balance of the newly saved account.
+        QTRY_COMPARE(duanxin->Edit5->text(), QStringLiteral("-1"));
         QCOMPARE(gateway.calls().last().values, (QStringList{"new'acc", "p\"w'&<"}));
-        QCOMPARE(duanxin->Edit5->text(), QStringLiteral("-1"));
         duanxin->hide();
 
         // The next opening shows exactly these values.
@@ -181,6 +186,7 @@ private slots:
         FakeGateway &gateway = started.gateway;
         DM1->exec(QStringLiteral("create trigger fail before update on 短信设置 begin select raise(abort, '写入失败'); end"));
         duanxin->show();
+        QTRY_COMPARE(gateway.calls().size(), 1);
         Msg::clearRecords();
         duanxin->Edit7->setText(QStringLiteral("other"));
         QTest::mouseClick(duanxin->BitBtn1, Qt::LeftButton);
@@ -188,6 +194,7 @@ private slots:
         QCOMPARE(Msg::records()[0].caption, QStringLiteral("错误"));
         QVERIFY(Msg::records()[0].text.contains(QStringLiteral("写入失败")));
         QCOMPARE(DM1->scalar(QStringLiteral("select 用户帐户 from 短信设置")).toString(), QStringLiteral("账户"));
+        QTest::qWait(50);
         QCOMPARE(gateway.calls().size(), 1);  // no balance query after a failed save
         duanxin->hide();
     }
@@ -200,14 +207,18 @@ private slots:
         duanxin->edit2->setText(QStringLiteral(" pw "));
         duanxin->Edit3->setText(QStringLiteral(" 13800001111 "));
         duanxin->Edit4->setText(QStringLiteral(" 生日快乐 [小店] "));
-        QCOMPARE(duanxin->Button1Click(), QString());
+        QPointer<Sms::Dispatch> sent = duanxin->Button1Click();
         QCOMPARE(duanxin->Edit4->text(), QStringLiteral("生日快乐 [小店]"));
+        QTRY_VERIFY(!sent);  // gone once done
         QCOMPARE(gateway.calls().size(), 1);
         QCOMPARE(gateway.calls()[0].values.mid(0, 4),
                  (QStringList{"acc", "pw", "13800001111", "生日快乐%20%5B小店%5D"}));
 
         gateway.queue({K::Fault, QStringLiteral("余额不足")});
-        QVERIFY(duanxin->Button1Click().contains(QStringLiteral("余额不足")));
+        QPointer<Sms::Dispatch> failed = duanxin->Button1Click();
+        QSignalSpy done(failed.data(), &Sms::Dispatch::batchFinished);
+        QTRY_COMPARE(done.size(), 1);
+        QVERIFY(done[0][1].toString().contains(QStringLiteral("余额不足")));
         QVERIFY(Msg::records().isEmpty());  // the sender itself shows nothing
     }
 
@@ -223,7 +234,7 @@ private slots:
         MAIN->click(QStringLiteral("N18"));
         QVERIFY(wasVisible);
         QVERIFY(!duanxin->isVisible());
-        QCOMPARE(gateway.calls().size(), 1);
+        QTRY_COMPARE(gateway.calls().size(), 1);
         QCOMPARE(gateway.calls()[0].operation, QStringLiteral("getbalance"));
     }
 };

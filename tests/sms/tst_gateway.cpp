@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QTcpServer>
+#include <optional>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(FakeGateway::Answer)
@@ -20,6 +21,30 @@ Info::Config configFor(const QString &server, int timeoutMs = 3000)
     c.namespaceUri = FakeGateway::Namespace;
     c.timeoutMs = timeoutMs;
     return c;
+}
+
+// Runs one call to its end on this thread's event loop.
+Info::Result await(const std::function<void(QObject *, Info::Done)> &start)
+{
+    QObject context;
+    std::optional<Info::Result> result;
+    start(&context, [&](const Info::Result &r) { result = r; });
+    if (result)
+        return {QString(), QStringLiteral("answered from inside the call")};
+    if (!QTest::qWaitFor([&] { return result.has_value(); }, 20000))
+        return {QString(), QStringLiteral("no answer at all")};
+    return *result;
+}
+
+// One message through the program's sender, as configured in myini.ini;
+// the error text, empty when it went through.
+QString sendOne(const QString &account, const QString &password, const QString &to, const QString &text)
+{
+    Sms::Dispatch d(account, password, {to}, text);
+    d.start();
+    if (!QTest::qWaitFor([&] { return d.isFinished(); }, 20000))
+        return QStringLiteral("never finished");
+    return d.outcome().errors.value(0);
 }
 
 QString unusedPort()
@@ -41,9 +66,9 @@ private slots:
         TestProgram program;
         FakeGateway gateway;
         gateway.writeSettings();
-        const QString error = Sms::send(QStringLiteral(" shop&<01> "), QStringLiteral("p&w<\"'>"),
-                                        QStringLiteral("13800001111,13900002222 "),
-                                        QStringLiteral("尊敬的张三。满 50% 送 a;b【小店】"));
+        const QString error = sendOne(QStringLiteral(" shop&<01> "), QStringLiteral("p&w<\"'>"),
+                                      QStringLiteral("13800001111,13900002222 "),
+                                      QStringLiteral("尊敬的张三。满 50% 送 a;b【小店】"));
         QCOMPARE(error, QString());
         const auto calls = gateway.calls();
         QCOMPARE(calls.size(), 1);
@@ -66,9 +91,13 @@ private slots:
         FakeGateway gateway;
         gateway.queue({FakeGateway::Kind::Out, QStringLiteral("12.5")});
         gateway.queue({FakeGateway::Kind::Out, QStringLiteral("3")});
-        Info::infoPortType port(configFor(gateway.server()));
-        QCOMPARE(port.getbalance(QStringLiteral("账户"), QStringLiteral("<pw>")).out, QStringLiteral("12.5"));
-        QCOMPARE(Info::infoPortType(configFor(gateway.server())).getbalance("a", "b").out, QStringLiteral("3"));
+        const auto balance = [&](const QString &account, const QString &password) {
+            return await([&](QObject *context, Info::Done done) {
+                Info::infoPortType(configFor(gateway.server())).getbalance(account, password, context, done);
+            });
+        };
+        QCOMPARE(balance(QStringLiteral("账户"), QStringLiteral("<pw>")).out, QStringLiteral("12.5"));
+        QCOMPARE(balance("a", "b").out, QStringLiteral("3"));
         const auto calls = gateway.calls();
         QCOMPARE(calls.size(), 2);
         QCOMPARE(calls[0].operation, QStringLiteral("getbalance"));
@@ -77,48 +106,66 @@ private slots:
         QCOMPARE(gateway.descriptionFetches(), 1);  // the endpoint is kept for the run
     }
 
+    // Each kind of answer, for both operations. A request is posted once,
+    // whatever happens to its connection.
     void answers_data()
     {
         QTest::addColumn<FakeGateway::Answer>("answer");
+        QTest::addColumn<QString>("operation");
         QTest::addColumn<bool>("refused");
         QTest::addColumn<QString>("out");
         QTest::addColumn<QString>("errorHas");  // empty: the call must go through
         using K = FakeGateway::Kind;
-        QTest::newRow("plain out") << FakeGateway::Answer{K::Out, "100", false} << false << "100" << "";
-        QTest::newRow("prefixed out, specials") << FakeGateway::Answer{K::Out, "余额 <5> & \"ok\"", true} << false
+        using A = FakeGateway::Answer;
+        const QString send = QStringLiteral("sendSMS"), balance = QStringLiteral("getbalance");
+        QTest::newRow("plain out") << A{K::Out, "100", false} << balance << false << "100" << "";
+        QTest::newRow("prefixed out, specials") << A{K::Out, "余额 <5> & \"ok\"", true} << balance << false
                                                 << "余额 <5> & \"ok\"" << "";
-        QTest::newRow("empty out") << FakeGateway::Answer{K::Out, "", true} << false << "" << "";
-        QTest::newRow("fault") << FakeGateway::Answer{K::Fault, "密码错误 & 账户锁定"} << false << ""
+        QTest::newRow("empty out") << A{K::Out, "", true} << balance << false << "" << "";
+        // The send answer is not looked at; the balance is.
+        QTest::newRow("send: answer without out") << A{K::NoOut} << send << false << "" << "";
+        QTest::newRow("balance: answer without out") << A{K::NoOut} << balance << false << "" << "没有结果";
+        QTest::newRow("fault") << A{K::Fault, "密码错误 & 账户锁定"} << send << false << ""
                                << "密码错误 & 账户锁定";
-        QTest::newRow("http 500") << FakeGateway::Answer{K::Http500} << false << "" << "500";
-        QTest::newRow("malformed") << FakeGateway::Answer{K::Malformed} << false << "" << "无法识别";
-        QTest::newRow("closed") << FakeGateway::Answer{K::Close} << false << "" << "无法连接";
-        QTest::newRow("stall") << FakeGateway::Answer{K::Stall} << false << "" << "没有回答";
-        QTest::newRow("refused port") << FakeGateway::Answer{} << true << "" << "无法连接";
+        QTest::newRow("http 500 page") << A{K::Http500} << send << false << "" << "HTTP 500";
+        // An answer that reads well still fails outside 200-299.
+        QTest::newRow("http 300 with answer") << A{K::Out, "0", true, 300} << send << false << "" << "HTTP 300";
+        QTest::newRow("http 404 with answer") << A{K::Out, "0", true, 404} << send << false << "" << "HTTP 404";
+        QTest::newRow("http 500 with answer") << A{K::Out, "0", true, 500} << send << false << "" << "HTTP 500";
+        QTest::newRow("http 404 without out") << A{K::NoOut, "", true, 404} << send << false << "" << "HTTP 404";
+        QTest::newRow("malformed") << A{K::Malformed} << send << false << "" << "无法识别";
+        QTest::newRow("closed without answer") << A{K::Close} << send << false << "" << "断开了连接";
+        QTest::newRow("stall") << A{K::Stall} << send << false << "" << "没有回答";
+        QTest::newRow("refused port") << A{} << send << true << "" << "无法连接";
     }
     void answers()
     {
         QFETCH(FakeGateway::Answer, answer);
+        QFETCH(QString, operation);
         QFETCH(bool, refused);
         QFETCH(QString, out);
         QFETCH(QString, errorHas);
         FakeGateway gateway;
-        // Qt's network layer sends a request once more when the connection
-        // closes before any answer; the fake answers the same way both times.
+        // A resend of the same request would be answered properly.
         gateway.queue(answer);
-        gateway.queue(answer);
+        gateway.queue({FakeGateway::Kind::Out, QStringLiteral("second")});
         const int timeoutMs = 500;
-        Info::infoPortType port(configFor(refused ? unusedPort() : gateway.server(), timeoutMs));
+        const Info::Config config = configFor(refused ? unusedPort() : gateway.server(), timeoutMs);
 
-        // The call waits without running this thread's event loop.
-        bool timerFired = false;
-        QTimer::singleShot(0, this, [&] { timerFired = true; });
+        // The call returns at once and the window thread runs on meanwhile.
+        int ticks = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&] { ++ticks; });
+        ticker.start(10);
         QElapsedTimer clock;
         clock.start();
-        const Info::Result r = port.sendSMS(QStringList(10, QStringLiteral("x")));
+        const Info::Result r = await([&](QObject *context, Info::Done done) {
+            if (operation == QLatin1String("sendSMS"))
+                Info::infoPortType(config).sendSMS(QStringList(10, QStringLiteral("x")), context, done);
+            else
+                Info::infoPortType(config).getbalance("a", "b", context, done);
+        });
         const qint64 elapsed = clock.elapsed();
-        QVERIFY(!timerFired);
-        QTRY_VERIFY(timerFired);
 
         if (errorHas.isEmpty()) {
             QVERIFY2(r.ok(), qPrintable(r.error));
@@ -127,7 +174,29 @@ private slots:
             QVERIFY(!r.ok());
             QVERIFY2(r.error.contains(errorHas), qPrintable(r.error));
         }
-        QVERIFY2(elapsed < 2 * timeoutMs + 1000, qPrintable(QString::number(elapsed)));
+        QVERIFY2(elapsed < timeoutMs + 1000, qPrintable(QString::number(elapsed)));
+        if (answer.kind == FakeGateway::Kind::Stall)
+            QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+        QTest::qWait(100);  // room for a resend that must not come
+        QCOMPARE(gateway.calls().size(), refused ? 0 : 1);
+    }
+
+    // The gateway goes away while a call waits for it (its thread ends with
+    // the connection still open): the call fails, nothing crashes.
+    void gatewayGoneDuringCall()
+    {
+        std::optional<Info::Result> result;
+        QObject context;
+        {
+            FakeGateway gateway;
+            gateway.queue({FakeGateway::Kind::Stall});
+            Info::infoPortType(configFor(gateway.server(), 5000))
+                .sendSMS(QStringList(10, QStringLiteral("x")), &context,
+                         [&](const Info::Result &r) { result = r; });
+            QTRY_COMPARE(gateway.calls().size(), 1);
+        }
+        QTRY_VERIFY(result.has_value());
+        QVERIFY(!result->ok());
     }
 
     void settings_data()
@@ -167,19 +236,19 @@ private slots:
         TestProgram program;
         FakeGateway gateway(true);  // self-signed certificate
         gateway.writeSettings();
-        const QString refused = Sms::send("a", "b", "13800001111", "x");
+        const QString refused = sendOne("a", "b", "13800001111", "x");
         QVERIFY2(refused.contains(QStringLiteral("无法连接")), qPrintable(refused));
         QCOMPARE(gateway.calls().size(), 0);
 
         Settings::write(QStringLiteral("短信证书校验"), QStringLiteral("否"));
-        QCOMPARE(Sms::send("a", "b", "13800001111", "x"), QString());
+        QCOMPARE(sendOne("a", "b", "13800001111", "x"), QString());
         QCOMPARE(gateway.calls().size(), 1);
     }
 
     void noServerConfigured()
     {
         TestProgram program;
-        const QString error = Sms::send("a", "b", "13800001111", "x");
+        const QString error = sendOne("a", "b", "13800001111", "x");
         QVERIFY2(error.contains(QStringLiteral("短信服务器")), qPrintable(error));
     }
 };

@@ -8,6 +8,7 @@
 #include "sms/duanxinneirongfrm.h"
 #include "tests/support/fakegateway.h"
 #include "tests/support/fixture.h"
+#include "tests/support/smsdialogs.h"
 
 #include <QCheckBox>
 #include <QPlainTextEdit>
@@ -25,25 +26,6 @@ void members(int withNumber, int blank)
     DM1->exec(QStringLiteral("update 短信设置 set 用户帐户='shop', 用户密码='pw', 签名='好运来'"));
 }
 
-// Answers the text dialog when it shows: types, then "确定" or the close box.
-void answerText(const QString &text, bool confirm)
-{
-    QTimer::singleShot(0, [text, confirm] {
-        duanxinneirong->Memo1->setPlainText(text);
-        if (confirm)
-            duanxinneirong->BitBtn1->click();
-        else
-            duanxinneirong->reject();
-    });
-}
-
-QList<int> batchSizes(const FakeGateway &g)
-{
-    QList<int> out;
-    for (const auto &c : g.calls())
-        out << int(c.values.value(2).split(QLatin1Char(',')).size());
-    return out;
-}
 }  // namespace
 
 class HandMessagesTest : public QObject
@@ -71,7 +53,7 @@ private slots:
         members(1, 0);
         Txinhuiyuan list;
         list.show();
-        answerText(typed, confirm);
+        answerTextDialog(typed, confirm);
         list.N1Click();
         QCOMPARE(gateway.calls().size(), calls);
         if (calls)
@@ -99,10 +81,10 @@ private slots:
         program.startAsAdministrator();
         members(withNumber, blank);
         Txinhuiyuan list;
-        answerText(QStringLiteral("新品到店"), true);
-        QTimer::singleShot(50, [] { duanxinhuiyuan->BitBtn1->click(); });
+        answerTextDialog(QStringLiteral("新品到店"));
+        sendFromChooserWhenShown();
         list.N2Click();
-        QCOMPARE(batchSizes(gateway), sizes);
+        QCOMPARE(gateway.batchSizes(), sizes);
         for (const auto &c : gateway.calls()) {
             const QString to = c.values.value(2);
             QVERIFY(!to.startsWith(QLatin1Char(',')) && !to.endsWith(QLatin1Char(',')) && !to.contains(QLatin1Char(' ')));
@@ -139,7 +121,7 @@ private slots:
         duanxinhuiyuan->exec();
         QVERIFY(noneTicked);
         QCOMPARE(Settings::read(QStringLiteral("全选短信"), {}), QStringLiteral("是"));
-        QCOMPARE(batchSizes(gateway), QList<int>{3});
+        QCOMPARE(gateway.batchSizes(), QList<int>{3});
     }
 };
 

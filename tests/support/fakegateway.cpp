@@ -41,7 +41,10 @@ const char *const PrivateKey =
 
 QByteArray httpResponse(int status, const QByteArray &contentType, const QByteArray &body)
 {
-    const QByteArray reason = status == 200 ? "OK" : status == 404 ? "Not Found" : "Internal Server Error";
+    const QByteArray reason = status == 200   ? "OK"
+                              : status == 300 ? "Multiple Choices"
+                              : status == 404 ? "Not Found"
+                                              : "Internal Server Error";
     return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\nContent-Type: " + contentType
            + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
 }
@@ -140,6 +143,14 @@ QList<FakeGateway::Request> FakeGateway::calls() const
     return m_calls;
 }
 
+QList<int> FakeGateway::batchSizes() const
+{
+    QList<int> out;
+    for (const Request &c : calls())
+        out << int(c.values.value(2).split(QLatin1Char(',')).size());
+    return out;
+}
+
 int FakeGateway::descriptionFetches() const
 {
     QMutexLocker lock(&m_mutex);
@@ -209,6 +220,14 @@ void FakeGateway::run()
     });
     m_ready.release();
     exec();
+    // Connections still open (a stalled answer) go before the buffers their
+    // handlers use: a socket destroyed while connected still emits
+    // disconnected, and that handler must not reach a destroyed hash.
+    for (QTcpSocket *socket : server.findChildren<QTcpSocket *>()) {
+        socket->disconnect();
+        delete socket;
+    }
+    server.close();
 }
 
 void FakeGateway::handle(QTcpSocket *socket, const Request &request)
@@ -241,7 +260,7 @@ void FakeGateway::handle(QTcpSocket *socket, const Request &request)
     const QString op = r.operation + QStringLiteral("Response");
     switch (a.kind) {
     case Kind::Out:
-        socket->write(httpResponse(200, "text/xml; charset=utf-8", envelope([&](QXmlStreamWriter &xml) {
+        socket->write(httpResponse(a.status ? a.status : 200, "text/xml; charset=utf-8", envelope([&](QXmlStreamWriter &xml) {
             if (a.prefixed) {
                 xml.writeNamespace(Namespace, QStringLiteral("ns1"));
             } else {
@@ -251,6 +270,13 @@ void FakeGateway::handle(QTcpSocket *socket, const Request &request)
             xml.writeTextElement(Namespace, QStringLiteral("out"), a.text);
             xml.writeEndElement();
         })));
+        break;
+    case Kind::NoOut:
+        socket->write(httpResponse(a.status ? a.status : 200, "text/xml; charset=utf-8",
+                                   envelope([&](QXmlStreamWriter &xml) {
+                                       xml.writeNamespace(Namespace, QStringLiteral("ns1"));
+                                       xml.writeEmptyElement(Namespace, op);
+                                   })));
         break;
     case Kind::Fault:
         socket->write(httpResponse(500, "text/xml; charset=utf-8", envelope([&](QXmlStreamWriter &xml) {

@@ -18,6 +18,7 @@ class FakeGateway : public QThread
 public:
     enum class Kind {
         Out,        // 200 with the result element "out" holding text
+        NoOut,      // 200 with a SOAP answer that has no element "out"
         Fault,      // 500 with a SOAP Fault whose faultstring is text
         Http500,    // 500 with an HTML page
         Malformed,  // 200 with broken XML
@@ -28,6 +29,7 @@ public:
         Kind kind = Kind::Out;
         QString text;
         bool prefixed = true;  // Out: "ns1:out" rather than a plain "out"
+        int status = 0;        // Out, NoOut: another HTTP status than 200
     };
     struct Request {
         QByteArray method;
@@ -54,6 +56,8 @@ public:
     // Answers for the next calls, in order; when none is queued: Out "0".
     void queue(const Answer &a);
     QList<Request> calls() const;
+    // How many numbers each call's recipient text (in2) held, in order.
+    QList<int> batchSizes() const;
     int descriptionFetches() const;
 
     // Points the program's settings (myini.ini) at this gateway.

@@ -8,9 +8,11 @@
 #include "app/registry.h"
 #include "app/startup.h"
 #include "platform/clock.h"
+#include "platform/desktopsetup.h"
 #include "platform/msgbox.h"
 #include "platform/programfolder.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
@@ -19,6 +21,8 @@
 TestProgram::TestProgram(const QDateTime &now)
 {
     QVERIFY2(m_dir.isValid(), "temporary folder");
+    // Locale, font and keyboard rules as the program sets them at start.
+    DesktopSetup::install(qobject_cast<QApplication *>(QCoreApplication::instance()));
     ProgramFolder::setPath(m_dir.path());
     QDir(m_dir.path()).mkpath(QStringLiteral("database"));
     QDir(m_dir.path()).mkpath(QStringLiteral("backup"));

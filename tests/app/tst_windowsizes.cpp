@@ -1,0 +1,265 @@
+// Every window on a 1024×768 screen: each fits the screen, no visible input
+// is squeezed below its own size hint, and no button or input lies outside
+// its window; the main window keeps every tool button on the bar; work
+// windows open filling the work area. And Enter on a focused button presses it.
+#include "app/dayinshezhi.h"
+#include "app/guaqi.h"
+#include "app/login.h"
+#include "app/mainfrm.h"
+#include "app/registry.h"
+#include "app/dm1frm.h"
+#include "members/lookuppanel.h"
+#include "platform/inifile.h"
+#include "platform/msgbox.h"
+#include "points/Unit2.h"
+#include "tests/support/fixture.h"
+
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryFile>
+#include <QToolBar>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+const QSize Screen(1024, 768);
+
+bool insideItemView(const QWidget *w, const QWidget *window)
+{
+    for (const QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget())
+        if (qobject_cast<const QAbstractItemView *>(p))
+            return true;
+    return false;
+}
+
+QString describe(const QWidget *w)
+{
+    QString name = w->objectName();
+    if (name.isEmpty()) {
+        if (const auto *b = qobject_cast<const QAbstractButton *>(w))
+            name = b->text();
+    }
+    return QStringLiteral("%1 %2 %3x%4").arg(QString::fromLatin1(w->metaObject()->className()), name)
+        .arg(w->width()).arg(w->height());
+}
+
+// What is wrong with the inputs and buttons of one shown window.
+QStringList faultsOf(QWidget *window)
+{
+    QStringList faults;
+    const QRect screen(QPoint(0, 0), Screen);
+    if (window->isWindow() && !screen.contains(window->frameGeometry()))
+        faults << QStringLiteral("window %1 does not fit the screen: %2,%3 %4x%5")
+                      .arg(window->objectName()).arg(window->frameGeometry().x()).arg(window->frameGeometry().y())
+                      .arg(window->frameGeometry().width()).arg(window->frameGeometry().height());
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (!w->isVisible() || w->window() != window->window() || insideItemView(w, window))
+            continue;
+        const bool input = qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w) ||
+                           qobject_cast<QAbstractSpinBox *>(w);
+        const bool button = qobject_cast<QPushButton *>(w) || qobject_cast<QToolButton *>(w);
+        if (!input && !button)
+            continue;
+        // Inner editors of combo and date boxes are measured with their box.
+        if (qobject_cast<QLineEdit *>(w) && (qobject_cast<QComboBox *>(w->parentWidget()) ||
+                                              qobject_cast<QAbstractSpinBox *>(w->parentWidget())))
+            continue;
+        if (input) {
+            const QSize hint = w->sizeHint();
+            if (w->width() < hint.width() || w->height() < hint.height())
+                faults << QStringLiteral("%1 smaller than its hint %2x%3").arg(describe(w)).arg(hint.width()).arg(hint.height());
+        }
+        // Inside the window and inside every box that holds it.
+        QRect r = w->rect();
+        for (QWidget *p = w; p != window; p = p->parentWidget()) {
+            r.translate(p->pos());
+            const QRect room = p->parentWidget()->rect();
+            if (!room.contains(r)) {
+                faults << QStringLiteral("%1 outside %2").arg(describe(w), describe(p->parentWidget()));
+                break;
+            }
+        }
+    }
+    return faults;
+}
+
+void showAndSettle(QWidget *w)
+{
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QApplication::processEvents();
+}
+}  // namespace
+
+class WindowSizesTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QCOMPARE(QGuiApplication::primaryScreen()->geometry().size(), Screen);
+    }
+
+    void everyWindowFitsAndShowsItsInputsWhole()
+    {
+        TestProgram program;
+        program.startAsAdministrator();
+        MAIN->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+        showAndSettle(MAIN);
+        QStringList faults;
+
+        // Every tool button on the bar, 暂时离开 and 退出 included.
+        for (const char *name : {"RzToolButton9", "RzToolButton11", "RzToolButton10", "RzToolButton4",
+                                 "RzToolButton12", "RzToolButton14", "RzToolButton5", "RzToolButton6"}) {
+            QToolButton *b = MAIN->toolButton(QString::fromLatin1(name));
+            if (!b->isVisible() || !MAIN->RzToolbar2->rect().contains(b->geometry()))
+                faults << QStringLiteral("tool button %1 not on the bar").arg(b->text());
+        }
+
+        // The work windows, each filling the work area.
+        for (const char *item : {"N29", "N31", "N35", "N36", "N37", "N39", "N43"}) {
+            MAIN->click(QString::fromLatin1(item));
+            QApplication::processEvents();
+            QMdiSubWindow *sub = MAIN->mdiArea()->activeSubWindow();
+            QVERIFY2(sub && sub->windowTitle() == childWindowCaption(QString::fromLatin1(item)), item);
+            if (!sub->isMaximized())
+                faults << sub->windowTitle() + QStringLiteral(" opens not maximised");
+            const QSize room = MAIN->mdiArea()->viewport()->size();
+            if (sub->widget()->width() > room.width() || sub->widget()->height() > room.height())
+                faults << sub->windowTitle() + QStringLiteral(" larger than the work area");
+            for (const QString &f : faultsOf(sub->widget()))
+                faults << sub->windowTitle() + QStringLiteral(": ") + f;
+        }
+        // Brought forward again after the others opened, each is still maximised.
+        for (const char *item : {"N29", "N35", "N37"}) {
+            MAIN->click(QString::fromLatin1(item));
+            QApplication::processEvents();
+            QMdiSubWindow *sub = MAIN->mdiArea()->activeSubWindow();
+            if (!sub->isMaximized())
+                faults << sub->windowTitle() + QStringLiteral(" no longer maximised");
+        }
+
+        // The dialogs: those that live for the run and those made at each use.
+        QList<QWidget *> dialogs = Registry::runWindows();
+        auto *lock = new Tguaqi;
+        auto *receipt = new Tdayinshezhi;
+        auto *login = new Tloginform;
+        dialogs << lock << receipt << login;
+        for (QWidget *d : std::as_const(dialogs)) {
+            showAndSettle(d);
+            for (const QString &f : faultsOf(d))
+                faults << d->windowTitle() + QStringLiteral(": ") + f;
+            d->hide();
+            QApplication::processEvents();
+        }
+        delete login;
+        loginform = nullptr;  // the fixture's own log-in form is gone with it
+        delete receipt;
+        delete lock;
+        if (!faults.isEmpty())
+            qWarning().noquote() << faults.join(QLatin1Char('\n'));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
+    // A window the user restores keeps the size the user gives it while
+    // another work window opens.
+    void restoredWorkWindowKeepsItsSize()
+    {
+        TestProgram program;
+        program.startAsAdministrator();
+        MAIN->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+        showAndSettle(MAIN);
+        MAIN->click(QStringLiteral("N29"));
+        QMdiSubWindow *list = MAIN->mdiArea()->activeSubWindow();
+        list->showNormal();
+        list->setGeometry(10, 10, 700, 500);
+        MAIN->click(QStringLiteral("N35"));
+        QMdiSubWindow *sale = MAIN->mdiArea()->activeSubWindow();
+        QVERIFY(sale != list);
+        QVERIFY(sale->isMaximized());
+        // Back in front, the list has the size the user gave it; the sale,
+        // brought forward again, is still maximised.
+        MAIN->click(QStringLiteral("N29"));
+        QCOMPARE(MAIN->mdiArea()->activeSubWindow(), list);
+        QVERIFY(!list->isMaximized());
+        QCOMPARE(list->geometry(), QRect(10, 10, 700, 500));
+        MAIN->click(QStringLiteral("N35"));
+        QCOMPARE(MAIN->mdiArea()->activeSubWindow(), sale);
+        QVERIFY(sale->isMaximized());
+    }
+
+    // A tool button the operator may not use shows the disabled grey, not
+    // the shop's colour of the buttons that work.
+    void disabledToolButtonsLookDisabled()
+    {
+        TestProgram program;
+        program.openDatabase();
+        TestProgram::addOperator(QStringLiteral("0307"), QStringLiteral("收银员"), QString(), {});
+        program.startAs(QStringLiteral("0307"));
+        QToolButton *sale = MAIN->toolButton(QStringLiteral("RzToolButton9"));
+        QToolButton *help = MAIN->toolButton(QStringLiteral("RzToolButton14"));
+        QVERIFY(!sale->isEnabled() && help->isEnabled());
+        const QColor shop = help->palette().color(QPalette::Active, QPalette::ButtonText);
+        QCOMPARE(shop, QColor(0, 0, 160));  // the default 工具文字颜色 10485760
+        QVERIFY(sale->palette().color(QPalette::Disabled, QPalette::ButtonText) != shop);
+        QCOMPARE(sale->palette().color(QPalette::Disabled, QPalette::ButtonText),
+                 QApplication::palette(sale).color(QPalette::Disabled, QPalette::ButtonText));
+    }
+
+    // The cashier tabs or Enters to 保存 and presses Enter: the sale is stored.
+    void enterOnFocusedSaveStoresTheSale()
+    {
+        TestProgram program;
+        Settings::write(QStringLiteral("消费打印"), QStringLiteral("否"));
+        program.startAsAdministrator();
+        DM1->exec(QStringLiteral("insert into 卡类别 (卡类别, 积分比例, 自动变卡下限, 自动变卡上限) values ('普通卡', 2, 0, 999)"));
+        DM1->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 卡类别, 会员姓名, 积分, 起用日期) values "
+                                 "('C001', '普通卡', '张三', 10, '2025-01-02'), ('C002', '普通卡', '李四', 5, '2025-01-02')"));
+        MAIN->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+        showAndSettle(MAIN);
+        MAIN->click(QStringLiteral("N35"));
+        auto *sale = qobject_cast<Tzengjiajifen *>(MAIN->mdiArea()->activeSubWindow()->widget());
+        QVERIFY(sale);
+        QApplication::processEvents();
+        auto *card = sale->findChild<QLineEdit *>(QStringLiteral("Edit1"));
+        card->setFocus();
+        QTest::keyClicks(card, QStringLiteral("C001"));
+        QTest::keyClick(card, Qt::Key_Return);
+        QTRY_COMPARE(QApplication::focusWidget(), sale->Edit12);
+        QTest::keyClicks(sale->Edit12, QStringLiteral("100"));
+        QTest::keyClick(sale->Edit12, Qt::Key_Return);  // to 现金收款
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // to 备注
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // to 保存
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(sale->BitBtn1));
+        QTest::keyClick(sale->BitBtn1, Qt::Key_Return);
+        QCOMPARE(DM1->scalar(QStringLiteral("select count(*) from 流水记录 where 会员卡号='C001'")).toInt(), 1);
+        QCOMPARE(DM1->scalar(QStringLiteral("select 积分 from 会员卡信息 where 会员卡号='C001'")).toDouble(), 60.0);
+        // Nothing else changed.
+        QCOMPARE(DM1->scalar(QStringLiteral("select count(*) from 流水记录")).toInt(), 1);
+        QCOMPARE(DM1->scalar(QStringLiteral("select 积分 from 会员卡信息 where 会员卡号='C002'")).toDouble(), 5.0);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    // An offscreen screen of the size shops use.
+    QTemporaryFile config(QDir::tempPath() + QStringLiteral("/screen-XXXXXX.json"));
+    if (!config.open())
+        return 1;
+    config.write(R"({"screens":[{"name":"shop","x":0,"y":0,"width":1024,"height":768,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
+    config.flush();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.fileName().toLocal8Bit());
+    QApplication app(argc, argv);
+    WindowSizesTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_windowsizes.moc"

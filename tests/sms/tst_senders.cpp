@@ -1,0 +1,284 @@
+// Every sender against every way the gateway behaves: how many POSTs reach
+// the gateway (never more than the batches), what the operator is told, what
+// the birthday greeting records, and that the window thread keeps running
+// while a send waits.
+#include "app/dm1frm.h"
+#include "app/mainfrm.h"
+#include "members/birthdays.h"
+#include "members/xinhuiyuan.h"
+#include "platform/msgbox.h"
+#include "sms/duanxinhuiyuanfrm.h"
+#include "sms/duanxinneirongfrm.h"
+#include "sms/info.h"
+#include "sms/sender.h"
+#include "sms/sendprogress.h"
+#include "tests/support/fakegateway.h"
+#include "tests/support/fixture.h"
+#include "tests/support/smsdialogs.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+using K = FakeGateway::Kind;
+Q_DECLARE_METATYPE(QList<FakeGateway::Answer>)
+
+namespace {
+const QDate Today(2026, 12, 12);
+
+// Members with a mobile number and a birthday today: 150 make two batches.
+void seedMembers(int count = 150)
+{
+    DM1->exec(QStringLiteral("with recursive n(i) as (select 0 union all select i + 1 from n where i + 1 < ?) "
+                             "insert into 会员卡信息 (会员卡号, 会员姓名, 手机, 积分, 生日类型, 会员生日) "
+                             "select printf('C%04d', i), '会员' || i, printf('138%08d', i), 0, '公历', '12-12' from n"),
+              {count});
+    DM1->exec(QStringLiteral("update 短信设置 set 用户帐户='shop', 用户密码='pw', 签名='好运来', 生日发=1"));
+}
+
+SendProgressDialog *progressDialog()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<SendProgressDialog *>(w); d && d->isVisible())
+            return d;
+    return nullptr;
+}
+
+int count(const QString &sql) { return DM1->scalar(sql).toInt(); }
+
+}  // namespace
+
+class SendersTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { Info::infoPortType::forgetEndpoints(); }
+
+    void behaviours_data()
+    {
+        QTest::addColumn<QString>("sender");
+        QTest::addColumn<QList<FakeGateway::Answer>>("answers");  // one per connection, in order
+        QTest::addColumn<int>("posts");
+        QTest::addColumn<QString>("told");  // how the box or the status note begins; empty: nothing
+        QTest::addColumn<QString>("error");  // the part of the gateway's error it goes on with
+        QTest::addColumn<int>("greeted");   // greeting: members recorded as greeted today
+        using A = FakeGateway::Answer;
+        const QList<A> out = {A{K::Out, "0"}, A{K::Out, "0"}};
+        const QList<A> noOut = {A{K::NoOut}, A{K::NoOut}};
+        const QList<A> fault = {A{K::Fault, "余额不足"}, A{K::Fault, "余额不足"}};
+        const QList<A> http500 = {A{K::Http500}, A{K::Http500}};
+        const QList<A> http404 = {A{K::Out, "0", true, 404}, A{K::Out, "0", true, 404}};
+        const QList<A> garbage = {A{K::Malformed}, A{K::Malformed}};
+        // Closes the first connection unanswered; a second POST of the same
+        // batch would be answered and so go unnoticed as a double message.
+        const QList<A> closeThenAnswer = {A{K::Close}, A{K::Out, "0"}, A{K::Close}, A{K::Out, "0"}};
+        const QList<A> stall = {A{K::Stall}, A{K::Stall}};
+        struct Behaviour {
+            const char *name;
+            QList<A> answers;
+            const char *error;
+        };
+        const Behaviour behaviours[] = {
+            {"answer", out, ""},          {"answer without out", noOut, ""},
+            {"fault", fault, "余额不足"}, {"500", http500, "HTTP 500"},
+            {"404", http404, "HTTP 404"}, {"garbage", garbage, "无法识别"},
+            {"close then answer", closeThenAnswer, "断开了连接"}, {"stall", stall, "没有回答"},
+        };
+        for (const Behaviour &b : behaviours) {
+            const QString error = QString::fromUtf8(b.error);
+            const bool ok = error.isEmpty();
+            const auto row = [&](const char *sender) -> QTestData & {
+                return QTest::addRow("%s: %s", sender, b.name);
+            };
+            row("automatic") << "automatic" << b.answers << 1
+                             << (ok ? QString() : QStringLiteral("会员消费短信发送失败：")) << error << 0;
+            row("single") << "single" << b.answers << 1
+                          << (ok ? QStringLiteral("短信发送完成：共发出 1 条短信。")
+                                 : QStringLiteral("短信发送完成：共发出 0 条短信，1 批发送失败。\n失败原因："))
+                          << error << 0;
+            // Both batches are tried; after close-then-answer the second batch
+            // meets the answer meant for a resend of the first.
+            QString mass = QStringLiteral("短信发送完成：共发出 150 条短信。");
+            if (b.answers.size() == closeThenAnswer.size())
+                mass = QStringLiteral("短信发送完成：共发出 50 条短信，1 批发送失败。\n失败原因：");
+            else if (!ok)
+                mass = QStringLiteral("短信发送完成：共发出 0 条短信，2 批发送失败。\n失败原因：");
+            row("mass") << "mass" << b.answers << 2 << mass << error << 0;
+            // The greeting stops at its first failed batch.
+            row("greeting") << "greeting" << b.answers << (ok ? 2 : 1)
+                            << (ok ? QString() : QStringLiteral("生日祝福短信发送失败：")) << error << (ok ? 150 : 0);
+        }
+    }
+    void behaviours()
+    {
+        QFETCH(QString, sender);
+        QFETCH(QList<FakeGateway::Answer>, answers);
+        QFETCH(int, posts);
+        QFETCH(QString, told);
+        QFETCH(QString, error);
+        QFETCH(int, greeted);
+        TestProgram program;
+        FakeGateway gateway;
+        gateway.writeSettings(QStringLiteral("0.5"));
+        for (const auto &a : answers)
+            gateway.queue(a);
+        program.startAsAdministrator();
+        seedMembers();
+        QSignalSpy notes(Sms::Notices::instance(), &Sms::Notices::failed);
+
+        // The window thread keeps running while a send waits for the gateway.
+        int ticksWhilePending = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&] {
+            if (gateway.calls().size() > 0 && notes.isEmpty())
+                ++ticksWhilePending;
+        });
+        ticker.start(5);
+        Msg::clearRecords();
+
+        if (sender == QLatin1String("automatic")) {
+            // The path of the sale, return and exchange windows.
+            QPointer<Sms::Dispatch> d = Sms::sendAutomatic(QStringLiteral("会员消费短信"), QStringLiteral("shop"),
+                                                           QStringLiteral("pw"), QStringLiteral("13800000000"),
+                                                           QStringLiteral("x"));
+            QVERIFY(d && !d->isFinished());  // back before the gateway was even asked
+            QTRY_VERIFY_WITH_TIMEOUT(!d, 10000);
+        } else if (sender == QLatin1String("greeting")) {
+            MAIN->StartupBirthdayReminder = false;
+            MAIN->Timer1Timer();  // the start-up timer starts it and returns
+            QCOMPARE(gateway.calls().size(), 0);
+            QTRY_VERIFY_WITH_TIMEOUT(gateway.calls().size() == posts
+                                         && (!notes.isEmpty()
+                                             || count(QStringLiteral("select count(*) from 生日短信记录")) == 1),
+                                     10000);
+        } else {
+            Txinhuiyuan list;
+            list.show();
+            bool progressSeen = false;
+            QTimer watcher;
+            connect(&watcher, &QTimer::timeout, this, [&] {
+                if (SendProgressDialog *p = progressDialog())
+                    progressSeen = progressSeen || p->statusLabel->text().contains(QStringLiteral(" / "));
+            });
+            watcher.start(1);
+            answerTextDialog(QStringLiteral("周末会员日"));
+            if (sender == QLatin1String("single")) {
+                list.N1Click();
+            } else {
+                sendFromChooserWhenShown();
+                list.N2Click();
+            }
+            QVERIFY(progressSeen);
+        }
+        QTest::qWait(50);  // room for a POST that should not come
+        if (answers[0].kind == K::Stall)
+            QVERIFY2(ticksWhilePending > 10, qPrintable(QString::number(ticksWhilePending)));
+        QCOMPARE(gateway.calls().size(), posts);
+        const bool handSent = sender == QLatin1String("single") || sender == QLatin1String("mass");
+        if (handSent) {
+            // One box at the end, after the question before the send.
+            const Msg::Record box = Msg::records().last();
+            QCOMPARE(box.caption, QStringLiteral("提示"));
+            QVERIFY2(box.text.startsWith(told) && box.text.contains(error), qPrintable(box.text));
+            if (error.isEmpty())
+                QCOMPARE(box.text, told);
+            QCOMPARE(box.icon, told.contains(QStringLiteral("失败")) ? Msg::Icon::Warning : Msg::Icon::Information);
+            QVERIFY(notes.isEmpty());
+        } else {
+            QVERIFY(Msg::records().isEmpty());  // never a box in the operator's way
+            if (told.isEmpty()) {
+                QVERIFY(notes.isEmpty());
+                QVERIFY(!MAIN->smsNote->isVisibleTo(MAIN));
+            } else {
+                QCOMPARE(notes.size(), 1);
+                const QString note = notes[0][0].toString();
+                QVERIFY2(note.startsWith(QStringLiteral("10:00 ") + told) && note.contains(error), qPrintable(note));
+                QVERIFY(MAIN->smsNote->isVisibleTo(MAIN));
+                QCOMPARE(MAIN->smsNote->toolTip(), notes[0][0].toString());
+            }
+        }
+        QCOMPARE(count(QStringLiteral("select count(*) from 生日短信明细")), greeted);
+        QCOMPARE(count(QStringLiteral("select count(*) from 生日短信记录")),
+                 sender == QLatin1String("greeting") && told.isEmpty() ? 1 : 0);
+    }
+
+    // A greeting cut short goes on at the next start with those not yet
+    // greeted, and no one gets it twice.
+    void greetingGoesOnWhereItStopped()
+    {
+        TestProgram program;
+        FakeGateway gateway;
+        gateway.writeSettings(QStringLiteral("0.5"));
+        program.openDatabase();
+        seedMembers(250);
+        gateway.queue({K::Out, "0"});
+        gateway.queue({K::Fault, "网关繁忙"});
+        QPointer<Sms::Dispatch> first = Birthdays::startGreetings(Today);
+        QVERIFY(first);
+        QCOMPARE(Birthdays::startGreetings(Today), first.data());  // a second start joins the first
+        QTRY_VERIFY_WITH_TIMEOUT(!first, 10000);
+        QCOMPARE(gateway.batchSizes(), (QList<int>{100, 100}));
+        QCOMPARE(count(QStringLiteral("select count(*) from 生日短信明细 where 日期='2026-12-12'")), 100);
+        QCOMPARE(count(QStringLiteral("select count(*) from 生日短信记录")), 0);
+
+        // The next start of the day: only the 150 left, in two batches.
+        QPointer<Sms::Dispatch> second = Birthdays::startGreetings(Today);
+        QVERIFY(second);
+        QTRY_VERIFY_WITH_TIMEOUT(!second, 10000);
+        QCOMPARE(gateway.batchSizes(), (QList<int>{100, 100, 100, 50}));
+        QStringList sent;
+        const auto calls = gateway.calls();
+        for (int i : {0, 2, 3})
+            sent += calls[i].values.value(2).split(QLatin1Char(','));
+        QCOMPARE(sent.size(), 250);
+        sent.removeDuplicates();
+        QCOMPARE(sent.size(), 250);  // each member once through the batches that went through
+        QCOMPARE(calls[1].values.value(2), calls[2].values.value(2));  // the failed batch again
+        QCOMPARE(count(QStringLiteral("select count(*) from 生日短信明细")), 250);
+        QCOMPARE(count(QStringLiteral("select count(*) from 生日短信记录 where 日期='2026-12-12'")), 1);
+
+        // All greeted: nothing more goes out.
+        QCOMPARE(Birthdays::startGreetings(Today), nullptr);
+        QTest::qWait(50);
+        QCOMPARE(gateway.calls().size(), 4);
+    }
+
+    // Cancel stops before the next batch; the batch under way ends as it ends.
+    void massMessageCancelled()
+    {
+        TestProgram program;
+        FakeGateway gateway;
+        gateway.writeSettings(QStringLiteral("1"));
+        gateway.queue({K::Stall});
+        program.startAsAdministrator();
+        seedMembers(250);
+        Txinhuiyuan list;
+        answerTextDialog(QStringLiteral("新品到店"));
+        sendFromChooserWhenShown();
+        // The operator presses cancel while the first batch waits for the gateway.
+        QTimer watcher;
+        connect(&watcher, &QTimer::timeout, this, [&] {
+            if (SendProgressDialog *p = progressDialog(); p && gateway.calls().size() == 1) {
+                watcher.stop();
+                p->cancelButton->click();
+                QVERIFY(!p->cancelButton->isEnabled());
+                QVERIFY(p->isVisible());  // until the batch under way has ended
+            }
+        });
+        watcher.start(1);
+        list.N2Click();
+        QTest::qWait(50);
+        QCOMPARE(gateway.batchSizes(), QList<int>{100});
+        QCOMPARE(Msg::records().last().text,
+                 QStringLiteral("短信发送已取消：共发出 0 条短信，1 批发送失败，2 批未发送。\n"
+                                "失败原因：短信网关在 1 秒内没有回答"));
+        QCOMPARE(Msg::records().last().icon, Msg::Icon::Warning);
+    }
+};
+
+QTEST_MAIN(SendersTest)
+#include "tst_senders.moc"
