@@ -117,8 +117,21 @@ void Tbeijing::BitBtn1Click()
         Edit2->setFocus();
         return;
     }
-    // Written as typed (the settings file drops blanks at the ends); the main
-    // window ignores a colour that is not a number.
+    // A colour that is no colour number would be written and then ignored:
+    // refuse it, so the stored colour stays.
+    const QList<QPair<QLineEdit *, QString>> colours = {{Edit2, QStringLiteral("软件工具栏文字颜色")},
+                                                         {Edit3, QStringLiteral("图片中部文字颜色")}};
+    for (const auto &[edit, caption] : colours) {
+        if (!colourFromSetting(edit->text())) {
+            Msg::box(this, QStringLiteral("提示"),
+                     caption + QStringLiteral("“%1”不是颜色，请点“...”按钮选择颜色！").arg(Text::trim(edit->text())),
+                     Msg::Icon::Error);
+            edit->setFocus();
+            edit->selectAll();
+            return;
+        }
+    }
+    // Written as typed (the settings file drops blanks at the ends).
     IniFile ini(Settings::path());
     const QList<QPair<QString, QString>> values = {
         {QStringLiteral("广告语"), Edit4->text()},

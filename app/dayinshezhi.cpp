@@ -246,7 +246,18 @@ void Tdayinshezhi::FormShow()
     };
     Edit1->setText(read("店铺名称"));
     Memo1->setPlainText(read("广告语"));
-    Memo2->setPlainText(read("小票尾"));
+    // The footer receipts print is the row of 票尾; the settings key is only
+    // the editor's copy (empty on a new install and out of date after the
+    // data initialisation), so saving from it would lose the printed footer.
+    QString footer = read("小票尾");
+    try {
+        const QVariant row = DM1->scalar(QStringLiteral("select 票尾 from 票尾 limit 1"));
+        if (!row.isNull())
+            footer = row.toString();
+    } catch (const DbError &) {
+        // An unreadable table leaves the settings copy in the editor.
+    }
+    Memo2->setPlainText(footer);
     Edit4->setText(read("背景"));
     Edit2->setText(read("份数", QStringLiteral("1")));
     setChoice(RadioGroup3, read("消费打印", Yes) == No ? 1 : 0);

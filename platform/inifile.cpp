@@ -69,13 +69,67 @@ qsizetype IniFile::find(const QString &section, const QString &key) const
     return -1;
 }
 
+// A value with a line break cannot stand on one line as it is, so it is
+// written in double quotes with the breaks as \n (and \r), and a backslash
+// inside the quotes doubled. Windows itself drops a pair of quotes around a
+// value, and the original never wrote quotes, so its files (paths with
+// backslashes included) read as before. A value that already has quotes at
+// both ends gets a second pair, so it comes back with its own quotes.
+static bool quoted(const QString &v)
+{
+    return v.size() >= 2 && v.startsWith(QLatin1Char('"')) && v.endsWith(QLatin1Char('"'));
+}
+
+static QString escapeValue(const QString &value)
+{
+    if (!value.contains(QLatin1Char('\n')) && !value.contains(QLatin1Char('\r')) && !quoted(value.trimmed()))
+        return value;
+    QString out;
+    out.reserve(value.size() + 8);
+    out += QLatin1Char('"');
+    for (const QChar c : value) {
+        if (c == QLatin1Char('\\'))
+            out += QLatin1String("\\\\");
+        else if (c == QLatin1Char('\n'))
+            out += QLatin1String("\\n");
+        else if (c == QLatin1Char('\r'))
+            out += QLatin1String("\\r");
+        else
+            out += c;
+    }
+    out += QLatin1Char('"');
+    return out;
+}
+
+static QString unescapeValue(const QString &raw)
+{
+    if (!quoted(raw))
+        return raw;
+    const QString inner = raw.mid(1, raw.size() - 2);
+    QString out;
+    out.reserve(inner.size());
+    for (qsizetype i = 0; i < inner.size(); ++i) {
+        const QChar c = inner.at(i);
+        if (c == QLatin1Char('\\') && i + 1 < inner.size()) {
+            const QChar n = inner.at(i + 1);
+            if (n == QLatin1Char('n') || n == QLatin1Char('r') || n == QLatin1Char('\\')) {
+                out += n == QLatin1Char('n') ? QChar(u'\n') : n == QLatin1Char('r') ? QChar(u'\r') : n;
+                ++i;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
 QString IniFile::readString(const QString &section, const QString &key, const QString &def) const
 {
     const qsizetype i = find(section, key);
     if (i < 0)
         return def;
     const QString &t = m_lines.at(i).text;
-    return t.mid(t.indexOf(QLatin1Char('=')) + 1).trimmed();
+    return unescapeValue(t.mid(t.indexOf(QLatin1Char('=')) + 1).trimmed());
 }
 
 int IniFile::readInteger(const QString &section, const QString &key, int def) const
@@ -92,9 +146,7 @@ bool IniFile::readBool(const QString &section, const QString &key, bool def) con
 
 bool IniFile::writeString(const QString &section, const QString &key, const QString &value)
 {
-    QString clean = value;
-    clean.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    const QString text = key + QLatin1Char('=') + clean;
+    const QString text = key + QLatin1Char('=') + escapeValue(value);
     const qsizetype i = find(section, key);
     if (i >= 0) {
         m_lines[i].text = text;

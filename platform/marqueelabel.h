@@ -18,6 +18,7 @@ protected:
 
 private:
     QString m_text;
+    QString m_line;  // what scrolls by
     int m_offset = 0;
     QTimer m_timer;
 };

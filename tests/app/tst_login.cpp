@@ -42,6 +42,12 @@ private slots:
         QTest::newRow("same") << "abc123" << "abc123" << true;
         QTest::newRow("Latin case ignored") << "AbC" << "aBc" << true;
         QTest::newRow("other letter") << "abc" << "abd" << false;
+        // The ends of the alphabet fold; their neighbours "@[`{" do not.
+        QTest::newRow("Z and A fold") << "ZzAa" << "zZaA" << true;
+        QTest::newRow("z and a fold") << "zzaa" << "ZZAA" << true;
+        QTest::newRow("[ is not a capital {") << "Z[" << "z{" << false;
+        QTest::newRow("@ is not a capital `") << "@A" << "`a" << false;
+        QTest::newRow("{ is not a small [") << "z{" << "Z[" << false;
         QTest::newRow("Chinese must match") << "密码A" << "密码a" << true;
         QTest::newRow("Chinese differs") << "密码" << "密吗" << false;
         QTest::newRow("full-width letters keep their case") << "ＡＢ" << "ａｂ" << false;
@@ -135,6 +141,46 @@ private slots:
         f->button1->click();
         QCOMPARE(f->result(), int(QDialog::Accepted));
         QCOMPARE(f->CurrentOperator, QStringLiteral("ab"));
+    }
+
+    // A typed code finds the listed one whatever the case of its letters,
+    // the listed form becomes the operator; a neighbour of A or Z is no match.
+    void codesIgnoreLetterCase_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("logsIn");  // empty: refused
+        QTest::newRow("as listed") << "Za09" << "Za09";
+        QTest::newRow("case swapped") << "zA09" << "Za09";
+        QTest::newRow("all capitals") << "ZA09" << "Za09";
+        QTest::newRow("@ for a") << "Z@09" << "";
+        QTest::newRow("[ for Z") << "[a09" << "";
+        QTest::newRow("{ for z") << "{A09" << "";
+        QTest::newRow("the other code") << "az" << "Az";
+    }
+    void codesIgnoreLetterCase()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, logsIn);
+        TestProgram program;
+        program.openDatabase();
+        TestProgram::addOperator(QStringLiteral("Za09"), QStringLiteral("甲"), QStringLiteral("Zz"), {13});
+        TestProgram::addOperator(QStringLiteral("Az"), QStringLiteral("乙"), QStringLiteral("Zz"), {});
+        Tloginform *f = openFor(Database::AdministratorCode);
+        f->cbusername->setEditText(typed);
+        f->edtpassword->setText(QStringLiteral("zZ"));
+        f->button1->click();
+        if (logsIn.isEmpty()) {
+            QCOMPARE(Msg::records().size(), 1);
+            QCOMPARE(Msg::records()[0].text, QStringLiteral("不存在的操作人员！"));
+            QCOMPARE(f->result(), int(QDialog::Rejected));
+            QVERIFY(f->CurrentOperator.isEmpty());
+        } else {
+            QVERIFY(Msg::records().isEmpty());
+            QCOMPARE(f->result(), int(QDialog::Accepted));
+            QCOMPARE(f->CurrentOperator, logsIn);
+            // The listed operator's own permissions.
+            QCOMPARE(MAIN->action(QStringLiteral("N35"))->isEnabled(), logsIn == QStringLiteral("Za09"));
+        }
     }
 
     void leavingTheCodeBoxForThePassword()

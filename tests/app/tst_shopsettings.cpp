@@ -8,6 +8,7 @@
 #include "platform/inifile.h"
 #include "platform/marqueelabel.h"
 #include "platform/msgbox.h"
+#include "points/receipt.h"
 #include "tests/support/fixture.h"
 
 #include <QApplication>
@@ -114,12 +115,13 @@ private slots:
         DM1->exec(QStringLiteral("update 票尾 set 票尾='谢谢惠顾'"));
         Tdayinshezhi w;
         w.show();
-        // The footer editor shows the settings file's copy, not the table.
-        QCOMPARE(w.Memo2->toPlainText(), QStringLiteral("旧的尾部"));
+        // The footer editor shows what receipts print (as after the data
+        // initialisation), not the settings file's older copy.
+        QCOMPARE(w.Memo2->toPlainText(), QStringLiteral("谢谢惠顾"));
 
         w.Edit1->setText(QStringLiteral("  好运'来 "));
-        w.Memo1->setPlainText(QStringLiteral(" 欢迎光临 "));
-        w.Memo2->setPlainText(QStringLiteral("欢迎再来，it's ok"));
+        w.Memo1->setPlainText(QStringLiteral(" 欢迎光临\n本周八折 "));
+        w.Memo2->setPlainText(QStringLiteral("欢迎再来，it's ok\n\n电话 123"));
         w.Edit2->clear();
         QTest::keyClicks(w.Edit2, QStringLiteral("a2x."));  // letters are dropped
         QCOMPARE(w.Edit2->text(), QStringLiteral("2."));
@@ -134,8 +136,8 @@ private slots:
         QVERIFY(Msg::records()[0].autoClose);
         QVERIFY(!w.isVisible());
         const QList<QPair<const char *, QString>> expected = {
-            {"店铺名称", QStringLiteral("好运'来")}, {"广告语", QStringLiteral("欢迎光临")},
-            {"小票尾", QStringLiteral("欢迎再来，it's ok")}, {"份数", QStringLiteral("2.")},
+            {"店铺名称", QStringLiteral("好运'来")}, {"广告语", QStringLiteral("欢迎光临\n本周八折")},
+            {"小票尾", QStringLiteral("欢迎再来，it's ok\n\n电话 123")}, {"份数", QStringLiteral("2.")},
             {"宽度", QStringLiteral("76")},            {"预览", QStringLiteral("是")},
             {"消费打印", QStringLiteral("否")},        {"兑换打印", QStringLiteral("是")},
             {"左边距", QStringLiteral("2")},           {"登陆提示", QStringLiteral("是")},
@@ -143,11 +145,43 @@ private slots:
         };
         for (const auto &[key, value] : expected)
             QCOMPARE(setting(key), value);
-        QCOMPARE(footerRows(), QStringLiteral("欢迎再来，it's ok"));
+        QCOMPARE(footerRows(), QStringLiteral("欢迎再来，it's ok\n\n电话 123"));
         // The main window follows at once.
         QCOMPARE(MAIN->windowTitle(), QStringLiteral("好运'来会员积分管理系统V8.1"));
         QCOMPARE(MAIN->Label1->text(), QStringLiteral("好运'来"));
-        QCOMPARE(MAIN->RzMarqueeStatus1->text(), QStringLiteral("欢迎光临"));
+        QCOMPARE(MAIN->RzMarqueeStatus1->text(), QStringLiteral("欢迎光临\n本周八折"));
+        // The next opening shows the lines as typed.
+        Tdayinshezhi again;
+        again.show();
+        QCOMPARE(again.Memo1->toPlainText(), QStringLiteral("欢迎光临\n本周八折"));
+        QCOMPARE(again.Memo2->toPlainText(), QStringLiteral("欢迎再来，it's ok\n\n电话 123"));
+    }
+
+    // A new install: saving only the shop name keeps the footer receipts print.
+    void firstSaveKeepsThePrintedFooter()
+    {
+        TestProgram program;
+        program.openDatabase();
+        Tdayinshezhi w;
+        w.show();
+        QCOMPARE(w.Memo2->toPlainText(), QStringLiteral("谢谢惠顾"));
+        w.Edit1->setText(QStringLiteral("好运来"));
+        w.BitBtn1->click();
+        QCOMPARE(Msg::records().size(), 1);
+        QCOMPARE(Msg::records()[0].text, QStringLiteral("保存成功！"));
+        QCOMPARE(footerRows(), QStringLiteral("谢谢惠顾"));
+        QCOMPARE(setting("小票尾"), QStringLiteral("谢谢惠顾"));
+
+        DM1->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 卡类别, 会员姓名, 积分) values ('A1', '普通卡', '张三', 10)"));
+        DM1->exec(QStringLiteral("insert into 流水记录 (编号, 会员卡号, 会员姓名, 增减积分, 增减原因, 消费金额, 日期, 时间, 经手人) "
+                                 "values ('0000000001', 'A1', '张三', 10, '会员消费-增加积分', 10, '2026-12-12', '10:00:00', '8888')"));
+        const Report::Data data =
+            Receipt::load(ReceiptKind::Sale, QStringLiteral("0000000001"), QStringLiteral("A1"), QStringLiteral("好运来"));
+        const auto layout = Layouts::receipt(ReceiptKind::Sale, 58, true);
+        QVERIFY(layout);
+        const QStringList texts = Report::build(*layout, data).texts();
+        QVERIFY(!texts.isEmpty());
+        QCOMPARE(texts.last(), QStringLiteral("谢谢惠顾"));
     }
 
     void emptyCopiesAreSavedAsOne()
@@ -320,8 +354,6 @@ private slots:
                                            << QColor(0, 255, 0);
         QTest::newRow("hide with a valid colour") << 1 << "255" << "255" << QColor(255, 0, 0) << false
                                                   << QColor(255, 0, 0);
-        QTest::newRow("colours as text change nothing") << 0 << "blue" << "blue" << QColor(255, 0, 0) << false
-                                                        << QColor(0, 255, 0);
     }
     void appearanceWindowAppliesAtOnce()
     {
@@ -388,6 +420,51 @@ private slots:
         QCOMPARE(Msg::records()[0].icon, Msg::Icon::Error);
         QVERIFY(w->isVisible());
         QCOMPARE(setting("店铺名称"), QStringLiteral("<none>"));
+        w->close();
+    }
+
+    // A colour typed as text (or out of range) is refused and the stored
+    // colours stay, in the file and on the main window.
+    void appearanceWindowRefusesTextAsColour_data()
+    {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QString>("centre");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("tool bar") << " blue" << "255" << "软件工具栏文字颜色“blue”不是颜色，请点“...”按钮选择颜色！"
+                                  << "Edit2";
+        QTest::newRow("middle text") << "65280" << "16777216"
+                                     << "图片中部文字颜色“16777216”不是颜色，请点“...”按钮选择颜色！" << "Edit3";
+        QTest::newRow("negative") << "-1" << "255" << "软件工具栏文字颜色“-1”不是颜色，请点“...”按钮选择颜色！"
+                                  << "Edit2";
+    }
+    void appearanceWindowRefusesTextAsColour()
+    {
+        QFETCH(QString, tool);
+        QFETCH(QString, centre);
+        QFETCH(QString, text);
+        QFETCH(QString, focus);
+        TestProgram program;
+        program.writeSettingsFile("[程序参数]\n中部文字颜色=255\n工具文字颜色=65280\n店铺名称=旧店\n");
+        program.startAsAdministrator();
+        auto *w = runWindow<Tbeijing>("beijing");
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        w->Edit5->setText(QStringLiteral("新店"));
+        w->Edit2->setText(tool);
+        w->Edit3->setText(centre);
+        w->BitBtn1->click();
+        QCOMPARE(Msg::records().size(), 1);
+        QCOMPARE(Msg::records()[0].caption, QStringLiteral("提示"));
+        QCOMPARE(Msg::records()[0].text, text);
+        QCOMPARE(Msg::records()[0].icon, Msg::Icon::Error);
+        QVERIFY(w->isVisible());
+        QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+        QCOMPARE(setting("工具文字颜色"), QStringLiteral("65280"));
+        QCOMPARE(setting("中部文字颜色"), QStringLiteral("255"));
+        QCOMPARE(setting("店铺名称"), QStringLiteral("旧店"));
+        QCOMPARE(textColour(MAIN->Label1), QColor(255, 0, 0));
+        QCOMPARE(textColour(MAIN->RzToolbar2, QPalette::ButtonText), QColor(0, 255, 0));
         w->close();
     }
 

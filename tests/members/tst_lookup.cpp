@@ -9,6 +9,7 @@
 #include "platform/msgbox.h"
 #include "platform/resultgrid.h"
 #include "tests/support/fixture.h"
+#include "tests/support/speed.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -604,7 +605,7 @@ void LookupTest::cardLookUpOnLargeDatabase()
     const qint64 listAll = timer.elapsed();
     qInfo("card look-up: %.3f ms each over %d look-ups; fuzzy search listing all %d members: %lld ms", each, rounds,
           DM1->query(QStringLiteral("ADOQuery7"))->rowCount(), listAll);
-    QVERIFY2(each < 20, qPrintable(QString::number(each)));
+    QVERIFY2(each < 20 * SpeedAllowance, qPrintable(QString::number(each)));
 }
 
 QTEST_MAIN(LookupTest)

@@ -400,6 +400,38 @@ private slots:
         QCOMPARE(w->Edit2->text(), QStringLiteral("张三丰"));
         QCOMPARE(DM1->scalar(QStringLiteral("select 会员姓名 from 会员卡信息 where 会员卡号='001'")).toString(), QStringLiteral("张三"));
         w->close();
+
+        // Another member's card number: refused, neither member changes.
+        DM1->exec(QStringLiteral("drop trigger fail"));
+        DM1->exec(QStringLiteral("delete from 挂失记录"));
+        const QString first = memberRow(QStringLiteral("001")), second = memberRow(QStringLiteral("002"));
+        memberList(1);
+        QVERIFY(showActive(w));
+        Msg::clearRecords();
+        w->Edit1->setText(QStringLiteral("001"));
+        w->Edit2->setText(QStringLiteral("王五"));
+        w->BitBtn1->click();
+        QCOMPARE(boxTexts(), QStringList{QStringLiteral("该会员卡号已经存在！")});
+        QCOMPARE(Msg::records().first().icon, Msg::Icon::Error);
+        QCOMPARE(w->Edit1->text(), QString());
+        QVERIFY(w->isVisible());
+        QCOMPARE(memberRow(QStringLiteral("001")), first);
+        QCOMPARE(memberRow(QStringLiteral("002")), second);
+        w->close();
+
+        // A member deleted while the window was open: refused, nothing comes back.
+        memberList(1);
+        QVERIFY(showActive(w));
+        DM1->exec(QStringLiteral("delete from 会员卡信息 where 会员卡号='002'"));
+        Msg::clearRecords();
+        w->Edit2->setText(QStringLiteral("王五"));
+        w->BitBtn1->click();
+        QCOMPARE(boxTexts(), QStringList{QStringLiteral("该会员已经不存在！")});
+        QCOMPARE(Msg::records().first().icon, Msg::Icon::Error);
+        QVERIFY(w->isVisible());
+        QCOMPARE(DM1->scalar(QStringLiteral("select group_concat(会员卡号) from 会员卡信息")).toString(), QStringLiteral("001"));
+        QCOMPARE(memberRow(QStringLiteral("001")), first);
+        w->close();
     }
 
     void photoFromAFile()

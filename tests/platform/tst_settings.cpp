@@ -73,6 +73,46 @@ private slots:
         QCOMPARE(again.readString(Settings::Section, QStringLiteral("预览"), {}), QStringLiteral("是"));
     }
 
+    // Line breaks survive the file; a value stays on one line of it, and
+    // backslashes of paths are kept.
+    void valuesRoundTrip_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("two lines") << QStringLiteral("谢谢惠顾\n欢迎再来") << QByteArray("\"谢谢惠顾\\n欢迎再来\"");
+        QTest::newRow("Windows line break") << QStringLiteral("a\r\nb") << QByteArray("\"a\\r\\nb\"");
+        QTest::newRow("empty line between") << QStringLiteral("a\n\nb") << QByteArray("\"a\\n\\nb\"");
+        QTest::newRow("path stays as typed") << QStringLiteral("C:\\new\\001.jpg") << QByteArray("C:\\new\\001.jpg");
+        QTest::newRow("backslash n and a break") << QStringLiteral("a\\nb\nc") << QByteArray("\"a\\\\nb\\nc\"");
+        QTest::newRow("own quotes kept") << QStringLiteral("\"店\"") << QByteArray("\"\"店\"\"");
+        QTest::newRow("one quote") << QStringLiteral("\"") << QByteArray("\"");
+    }
+    void valuesRoundTrip()
+    {
+        QFETCH(QString, value);
+        QFETCH(QByteArray, line);
+        const QString path = file("lines.ini");
+        QFile::remove(path);
+        QVERIFY(IniFile(path).writeString(Settings::Section, QStringLiteral("小票尾"), value));
+        QVERIFY(IniFile(path).writeString(Settings::Section, QStringLiteral("份数"), QStringLiteral("2")));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("[程序参数]\n小票尾=") + line + "\n份数=2\n");
+        IniFile ini(path);
+        QCOMPARE(ini.readString(Settings::Section, QStringLiteral("小票尾"), {}), value);
+        QCOMPARE(ini.readString(Settings::Section, QStringLiteral("份数"), {}), QStringLiteral("2"));
+    }
+
+    void backslashesOfTheOriginalRead()
+    {
+        const QString path = file("paths.ini");
+        QStringEncoder gbk("GBK");
+        writeBytes(path, gbk.encode(QStringLiteral("[程序参数]\r\n背景=D:\\new\\rain\\图.jpg\r\n小票尾=谢谢\\n惠顾\r\n")));
+        IniFile ini(path);
+        QCOMPARE(ini.readString(Settings::Section, QStringLiteral("背景"), {}), QStringLiteral("D:\\new\\rain\\图.jpg"));
+        QCOMPARE(ini.readString(Settings::Section, QStringLiteral("小票尾"), {}), QStringLiteral("谢谢\\n惠顾"));
+    }
+
     void booleans_data()
     {
         QTest::addColumn<QByteArray>("value");

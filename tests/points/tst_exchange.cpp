@@ -159,10 +159,12 @@ private slots:
         QCOMPARE(DM1->scalar(QStringLiteral("select count(*) from 礼品使用记录 where 单据号='0000000004'")).toInt(), 2);
 
         QTRY_COMPARE(gateway.calls().size(), 1);
+        // A copy: a loop over a member of the returned list would outlive it.
+        const auto calls = gateway.calls();
         bool found = false;
-        for (const QString &v : gateway.calls().first().values)
+        for (const QString &v : calls.first().values)
             found = found || v.contains(QStringLiteral("于2026-12-12进行兑换礼品活动，兑换积分200分。现有积分100分。"));
-        QVERIFY2(found, qPrintable(gateway.calls().first().values.join(QLatin1Char('|'))));
+        QVERIFY2(found, qPrintable(calls.first().values.join(QLatin1Char('|'))));
         QCOMPARE(program.printer().printed.size(), 1);
 
         // Cleared; the list stays locked until the next member.

@@ -10,6 +10,7 @@
 #include "points/xiangxijilu.h"
 #include "tests/points/tst_history_support.h"
 #include "tests/support/fixture.h"
+#include "tests/support/speed.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -297,8 +298,8 @@ private slots:
         QCOMPARE(w->DBGridEh1->rowCount(), rows / 5000);
         qInfo("points history on %d ledger rows: whole ledger %lld ms, one card %lld ms", rows + 5, all, one);
         // Loading the rows resets the grid once, not once per fetched batch.
-        QVERIFY2(all < 3000, qPrintable(QString::number(all)));
-        QVERIFY2(one < 200, qPrintable(QString::number(one)));
+        QVERIFY2(all < 3000 * SpeedAllowance, qPrintable(QString::number(all)));
+        QVERIFY2(one < 200 * SpeedAllowance, qPrintable(QString::number(one)));
     }
 
     void exitClosesWindow()

@@ -8,6 +8,7 @@
 #include "points/xiangxijilu.h"
 #include "tests/points/tst_history_support.h"
 #include "tests/support/fixture.h"
+#include "tests/support/speed.h"
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -173,7 +174,7 @@ private slots:
         QVERIFY(Undo::undoTransaction(Exchange));
         const qint64 ms = timer.elapsed();
         qInfo("undo on a ledger of %d bills: %lld ms", bills + 6, ms);
-        QVERIFY2(ms < 500, qPrintable(QString::number(ms)));
+        QVERIFY2(ms < 500 * SpeedAllowance, qPrintable(QString::number(ms)));
         QCOMPARE(points("1001"), 130.0);
     }
 
