@@ -161,7 +161,6 @@ private slots:
             QApplication::processEvents();
         }
         delete login;
-        loginform = nullptr;  // the fixture's own log-in form is gone with it
         delete receipt;
         delete lock;
         if (!faults.isEmpty())
