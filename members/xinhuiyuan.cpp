@@ -235,6 +235,14 @@ Txinhuiyuan::Txinhuiyuan(QWidget *parent)
 
 }
 
+Txinhuiyuan::~Txinhuiyuan()
+{
+    // Closing the window moves the focus away from the field list while the
+    // base class is being torn down; its "activated" must not reach a slot
+    // of this half-destroyed window.
+    ComboBox3->disconnect(this);
+}
+
 void Txinhuiyuan::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);

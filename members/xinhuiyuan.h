@@ -45,6 +45,7 @@ class Txinhuiyuan : public QWidget
     Q_OBJECT
 public:
     explicit Txinhuiyuan(QWidget *parent = nullptr);
+    ~Txinhuiyuan() override;
 
     void FormShow();
     void Edit7Change();

@@ -121,7 +121,7 @@ private slots:
         program.openDatabase();
         for (const QString &stmt : change.split(u';'))
             DM1->exec(stmt);
-        DM1->close();
+        delete DM1;  // the start-up makes its own connection
         const QByteArray before = TestProgram::checksum(program.databasePath());
         RejectModalWindows unexpected;
         QVERIFY(!startProgram());
@@ -184,7 +184,7 @@ private slots:
                       {QStringLiteral("C%1").arg(i), QStringLiteral("会员%1").arg(i), QString(40, u'路')});
         const QString good = program.path(QStringLiteral("good.bak"));
         QVERIFY(Backup::snapshot(good));
-        DM1->close();
+        delete DM1;  // the start-up makes its own connection
         TestProgram::damageTablePage(program.databasePath(), QStringLiteral("会员卡信息"));
         const QByteArray damaged = TestProgram::checksum(program.databasePath());
 
