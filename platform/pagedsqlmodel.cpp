@@ -114,6 +114,7 @@ bool PagedSqlModel::openSql(const QString &sql, const QVariantList &binds, QStri
     m_pages.clear();
     m_used.clear();
     m_sortKeys.clear();
+    m_haveTotals = false;
     m_count = 0;
     m_fields = QSqlRecord();
     const auto [base, order] = splitOrderBy(sql);
@@ -127,16 +128,25 @@ bool PagedSqlModel::openSql(const QString &sql, const QVariantList &binds, QStri
         if (first.size() < PageRows) {
             m_count = int(first.size());
         } else {
+            // The sums the grid asked for last go with the count: one pass
+            // over the rows instead of two.
+            const QStringList terms = totalTerms(m_totalColumns);
             QSqlQuery q(m_db);
-            ok = run(q, QStringLiteral("select count(*) from (") + m_base + QLatin1Char(')'), m_binds, &why);
-            if (ok && q.next())
+            ok = run(q, QStringLiteral("select count(*)") + (terms.isEmpty() ? QString() : QLatin1Char(',') + terms.join(QLatin1Char(',')))
+                         + QStringLiteral(" from (") + m_base + QLatin1Char(')'),
+                     m_binds, &why);
+            if (ok && q.next()) {
                 m_count = q.value(0).toInt();
-            else if (ok) {
+                m_totals = totalsOf(q, 1, m_totalColumns);
+                m_haveTotals = true;
+            } else if (ok) {
                 ok = false;
                 why = describeError(q.lastError());
             }
         }
     }
+    if (!ok)
+        m_haveTotals = false;
     if (ok) {
         m_pages.insert(0, first);
         m_used.insert(0, ++m_clock);
@@ -164,6 +174,7 @@ void PagedSqlModel::clearRows()
     m_fields = QSqlRecord();
     m_count = 0;
     m_sortKeys.clear();
+    m_haveTotals = false;
     m_pages.clear();
     m_used.clear();
     endResetModel();
@@ -360,28 +371,48 @@ int PagedSqlModel::findRow(const QVariantList &values) const
     return found;
 }
 
-QVariantList PagedSqlModel::totals(const QStringList &columns) const
+QStringList PagedSqlModel::totalTerms(const QStringList &columns) const
 {
     QStringList terms;
     for (const QString &c : columns)
         if (m_fields.indexOf(c) >= 0)
             terms.append(QStringLiteral("total(") + quoted(m_fields.fieldName(m_fields.indexOf(c))) + QLatin1Char(')'));
-    QSqlQuery q(m_db);
-    const bool ok = isOpen() && !terms.isEmpty()
-        && run(q, QStringLiteral("select ") + terms.join(QLatin1Char(',')) + QStringLiteral(" from (") + m_base + QLatin1Char(')'),
-               m_binds, nullptr)
-        && q.next();
+    return terms;
+}
+
+QVariantList PagedSqlModel::totalsOf(const QSqlQuery &q, int first, const QStringList &columns) const
+{
     QVariantList out;
-    int at = 0;
+    int at = first;
     for (const QString &c : columns) {
         if (m_fields.indexOf(c) < 0) {
             out.append(QVariant());
             continue;
         }
-        out.append(ok ? QVariant(q.value(at).toDouble()) : QVariant());
+        out.append(q.isValid() ? QVariant(q.value(at).toDouble()) : QVariant());
         ++at;
     }
     return out;
+}
+
+QVariantList PagedSqlModel::totals(const QStringList &columns) const
+{
+    if (m_haveTotals && columns == m_totalColumns)
+        return m_totals;
+    const QStringList terms = totalTerms(columns);
+    QSqlQuery q(m_db);
+    const bool ok = isOpen() && !terms.isEmpty()
+        && run(q, QStringLiteral("select ") + terms.join(QLatin1Char(',')) + QStringLiteral(" from (") + m_base + QLatin1Char(')'),
+               m_binds, nullptr)
+        && q.next();
+    if (!ok)
+        return totalsOf(QSqlQuery(), 0, columns);
+    // Kept for this result, and asked for along with the count at the next
+    // opening.
+    m_totalColumns = columns;
+    m_totals = totalsOf(q, 0, columns);
+    m_haveTotals = true;
+    return m_totals;
 }
 
 bool PagedSqlModel::scan(int first, const RowVisitor &visit, QString *error) const

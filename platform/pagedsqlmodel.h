@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
 #include <functional>
@@ -91,6 +92,8 @@ private:
     QString orderClause() const;
     bool fetchPage(int page, Page *rows, QString *error) const;
     const QVariantList *rowValues(int row) const;
+    QStringList totalTerms(const QStringList &columns) const;
+    QVariantList totalsOf(const QSqlQuery &q, int first, const QStringList &columns) const;
 
     QSqlDatabase m_db;
     QString m_base;        // the statement without its ORDER BY
@@ -104,4 +107,9 @@ private:
     mutable QHash<int, Page> m_pages;
     mutable QHash<int, quint64> m_used;  // page -> last use, to drop the oldest
     mutable quint64 m_clock = 0;
+    // The column sums last asked for, over the rows of this opening when
+    // m_haveTotals.
+    mutable QStringList m_totalColumns;
+    mutable QVariantList m_totals;
+    mutable bool m_haveTotals = false;
 };

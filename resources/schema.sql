@@ -68,8 +68,10 @@ CREATE TABLE 流水记录 (
 CREATE UNIQUE INDEX 流水记录_编号 ON 流水记录(编号);
 CREATE INDEX 流水记录_会员卡号 ON 流水记录(会员卡号);
 -- The histories list by date and card number; the remark list of the sale
--- and return windows walks the distinct remarks.
-CREATE INDEX 流水记录_日期_会员卡号 ON 流水记录(日期, 会员卡号);
+-- and return windows walks the distinct remarks. The history's footer sums
+-- (amount, cash back, points) and its row count read the date index alone,
+-- never the rows.
+CREATE INDEX 流水记录_日期_会员卡号_金额 ON 流水记录(日期, 会员卡号, 消费金额, 返现金, 增减积分);
 CREATE INDEX 流水记录_备注 ON 流水记录(备注);
 
 -- The last serial handed out (one row): a serial freed again by an undo or
@@ -99,7 +101,9 @@ CREATE INDEX 消费记录_编号 ON 消费记录(编号);
 -- Card number and name first: each customer's last purchase (the lapsed
 -- customers) and the totals per member read it in group order.
 CREATE INDEX 消费记录_会员卡号_会员姓名 ON 消费记录(会员卡号, 会员姓名, 日期);
-CREATE INDEX 消费记录_日期_会员卡号 ON 消费记录(日期, 会员卡号);
+-- The history's order; its footer sums (quantity, amount) and row count read
+-- this index alone, never the rows.
+CREATE INDEX 消费记录_日期_会员卡号_金额 ON 消费记录(日期, 会员卡号, 数量, 消费金额);
 
 CREATE TABLE 口头挂失记录 (
   会员卡号 TEXT COLLATE NOCASE,

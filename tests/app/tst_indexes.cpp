@@ -78,10 +78,17 @@ private slots:
                "select text from remark where text is not null"
             << 0 << "SEARCH 流水记录 USING COVERING INDEX 流水记录_备注 (备注>?)";
         QTest::newRow("history in order") << "select * from 流水记录 order by 日期,会员卡号" << 0
-                                          << "SCAN 流水记录 USING INDEX 流水记录_日期_会员卡号";
+                                          << "SCAN 流水记录 USING INDEX 流水记录_日期_会员卡号_金额";
         QTest::newRow("consumption of a month")
             << "select rowid, * from 消费记录 where 日期 between ? and ? order by 日期,会员卡号" << 2
-            << "SEARCH 消费记录 USING INDEX 消费记录_日期_会员卡号 (日期>? AND 日期<?)";
+            << "SEARCH 消费记录 USING INDEX 消费记录_日期_会员卡号_金额 (日期>? AND 日期<?)";
+        // The row count and footer sums of a history, as the grid asks for them.
+        QTest::newRow("history count and sums")
+            << "select count(*),total(\"消费金额\"),total(\"返现金\"),total(\"增减积分\") from (select * from 流水记录)" << 0
+            << "SCAN 流水记录 USING COVERING INDEX 流水记录_日期_会员卡号_金额";
+        QTest::newRow("consumption count and sums of a month")
+            << "select count(*),total(\"数量\"),total(\"消费金额\") from (select rowid, * from 消费记录 where 日期 between ? and ?)"
+            << 2 << "SEARCH 消费记录 USING COVERING INDEX 消费记录_日期_会员卡号_金额 (日期>? AND 日期<?)";
     }
 
     void hotStatementsUseTheirIndexes()

@@ -185,6 +185,28 @@ private slots:
         }));
         QCOMPARE(n, Rows);
         QCOMPARE(first, grid.model()->value(0, 2));
+
+        // Opened again on other rows: the count and sums (read along with the
+        // count from now on) are those of the new rows, sorted or not.
+        const double from = Rows * 0.25;
+        QVERIFY(m.openSql(QStringLiteral("select * from t where 积分 is null or 积分 >= ? order by 卡号"), {from}));
+        double sumFrom = 0;
+        int rowsFrom = 0;
+        for (int i = 0; i < Rows; ++i)
+            if (i % 7 == 0 || i * 0.5 >= from) {
+                ++rowsFrom;
+                sumFrom += i % 7 == 0 ? 0 : i * 0.5;
+            }
+        QCOMPARE(grid.model()->footerValue(1), QVariant(double(rowsFrom)));
+        QCOMPARE(grid.model()->footerValue(2).toDouble(), sumFrom);
+        grid.titleClicked(1);
+        QCOMPARE(grid.model()->footerValue(2).toDouble(), sumFrom);
+        // A few rows (read whole), then none.
+        QVERIFY(m.openSql(QStringLiteral("select * from t where 卡号 < ?"), {QStringLiteral("000010")}));
+        QCOMPARE(grid.model()->footerValue(1), QVariant(10.0));
+        QCOMPARE(grid.model()->footerValue(2).toDouble(), 0.5 * (1 + 2 + 3 + 4 + 5 + 6 + 8 + 9));
+        QVERIFY(!m.openSql(QStringLiteral("select * from nowhere"), {}));
+        QCOMPARE(grid.model()->footerValue(1), QVariant(0.0));
     }
 };
 
