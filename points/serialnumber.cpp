@@ -16,8 +16,6 @@ QString serialAfter(const QString &largest)
 
 QString NextSerialNumber()
 {
-    // Database files made before the last serial was kept lack its table.
-    DM1->exec(QStringLiteral("create table if not exists 流水号 (最后编号 TEXT NOT NULL)"));
     // Only well-formed serials count: a stray text in 编号 cannot stop the series.
     const QVariant largest = DM1->scalar(QStringLiteral(
         "select max(s) from (select 编号 as s from 流水记录 union all select 最后编号 from 流水号) "

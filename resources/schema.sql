@@ -76,7 +76,7 @@ CREATE INDEX 流水记录_备注 ON 流水记录(备注);
 
 -- The last serial handed out (one row): a serial freed again by an undo or
 -- a history deletion is never handed out a second time.
-CREATE TABLE 流水号 (
+CREATE TABLE IF NOT EXISTS 流水号 (
   最后编号 TEXT NOT NULL
 );
 

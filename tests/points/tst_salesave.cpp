@@ -91,8 +91,12 @@ private slots:
         QVERIFY2(Undo::undoTransaction(first.serial, &error), qPrintable(error));
         QCOMPARE(save(sale(QStringLiteral("A001"), QStringLiteral("5"), QStringLiteral("5"))).serial,
                  QStringLiteral("0000000002"));
+        // A database made before the last serial was kept gets its table
+        // when it is opened.
         DM1->exec(QStringLiteral("drop table 流水号"));
         DM1->exec(QStringLiteral("delete from 流水记录"));
+        DM1->close();
+        program.openDatabase();
         QCOMPARE(save(sale(QStringLiteral("A001"), QStringLiteral("5"), QStringLiteral("5"))).serial,
                  QStringLiteral("0000000001"));
         QCOMPARE(NextSerialNumber(), QStringLiteral("0000000002"));
