@@ -43,6 +43,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QStatusBar>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -254,6 +255,15 @@ void whenPainted(const QString &objectName, const std::function<void(QDialog *)>
 
 QString dateText(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 
+// The status bar's clock and scrolling advert repaint on their own every
+// second and every few milliseconds; a window would never fall quiet and
+// their repaints would count as the window's work.
+void quietStatusBar()
+{
+    if (MAIN && MAIN->statusBar())
+        MAIN->statusBar()->hide();
+}
+
 // The main window after the log-in, without the start-up reminders.
 void startMainWindow()
 {
@@ -262,6 +272,7 @@ void startMainWindow()
     loginform->acceptOperator(Database::AdministratorCode, QString());
     Registry::createRunWindows();
     MAIN->showMaximized();
+    quietStatusBar();
     Measure::settle(100);
 }
 
@@ -398,8 +409,9 @@ void memberListRows()
     const QString caption = QStringLiteral("会员档案管理");
     const QString order = QStringLiteral(" order by 起用日期,会员卡号");
     const QString op = caption + QStringLiteral(" first paint");
-    const QStringList rows = {op, QStringLiteral("quick search"), QStringLiteral("sort by title"),
-                              QStringLiteral("export all members")};
+    const QStringList rows = {op, QStringLiteral("quick search 手机 \"13\""), QStringLiteral("quick search 会员姓名 \"王\""),
+                              QStringLiteral("sort by title 会员姓名, all members"),
+                              QStringLiteral("sort by title 积分, all members"), QStringLiteral("export all members as .xls")};
     if (std::none_of(rows.begin(), rows.end(), [](const QString &row) { return wanted(row); }))
         return;
     if (wanted(op)) {
@@ -735,6 +747,9 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // A blinking text cursor repaints twice a second, so a focused line edit
+    // would never let a window fall quiet and its blinks would count as work.
+    QApplication::setCursorFlashTime(0);
     if (!parse(app.arguments()))
         return 2;
 
@@ -804,6 +819,7 @@ int main(int argc, char **argv)
         MAIN->StartupBirthdayReminder = false;
     if (!MAIN)
         startMainWindow();
+    quietStatusBar();
     Measure::settle(300);
     historyRows();
     memberListRows();

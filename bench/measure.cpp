@@ -22,6 +22,28 @@ QElapsedTimer &clock()
     return t;
 }
 
+// Counts the events delivered, so that a pass of the event loop that only
+// suffered the machine's scheduling noise is not taken for work.
+struct EventCounter : QObject
+{
+    quint64 delivered = 0;
+    bool eventFilter(QObject *, QEvent *) override
+    {
+        ++delivered;
+        return false;
+    }
+};
+
+EventCounter &eventCounter()
+{
+    static EventCounter *counter = [] {
+        auto *c = new EventCounter;
+        QCoreApplication::instance()->installEventFilter(c);
+        return c;
+    }();
+    return *counter;
+}
+
 double statusMb(const char *key)
 {
     QFile f(QStringLiteral("/proc/self/status"));
@@ -45,13 +67,16 @@ double settle(int quietMs)
     const double start = nowMs();
     double lastWork = start;
     // A window that never falls quiet (an animation) ends the wait after a while.
+    EventCounter &counter = eventCounter();
     while (nowMs() - lastWork < quietMs && nowMs() - start < 30000) {
+        const quint64 before = counter.delivered;
         const double t = nowMs();
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         const double spent = nowMs() - t;
-        // An empty pass costs a few microseconds; anything longer is work.
-        if (spent > 0.05) {
+        // A pass that delivered nothing is idle, however long the machine
+        // kept it from running.
+        if (counter.delivered != before) {
             busy += spent;
             lastWork = nowMs();
         } else {
