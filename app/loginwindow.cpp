@@ -23,16 +23,12 @@
 
 LoginWindow *loginWindow = nullptr;
 
-bool isAdministrator()
-{
-    return loginWindow && loginWindow->CurrentOperator == Database::AdministratorCode;
-}
-
-QString currentOperator() { return loginWindow ? loginWindow->CurrentOperator : QString(); }
 
 LoginWindow::LoginWindow(QWidget *parent)
     : QDialog(parent)
 {
+    // A new log-in dialog means nobody is logged in yet.
+    setCurrentOperator(QString());
     setObjectName(QStringLiteral("loginWindow"));
     setWindowTitle(QStringLiteral("系统登陆"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
@@ -227,15 +223,17 @@ void LoginWindow::Button1Click()
     done(QDialog::Accepted);
 }
 
+LoginWindow::~LoginWindow() { setCurrentOperator(QString()); }
+
 void LoginWindow::acceptOperator(const QString &code, const QString &typedPassword)
 {
-    CurrentOperator = code;
+    setCurrentOperator(code);
     CurrentPassword = typedPassword;
     if (mainWindow) {
-        mainWindow->RzStatusPane1->setText(QStringLiteral("当前用户为:") + CurrentOperator);
+        mainWindow->RzStatusPane1->setText(QStringLiteral("当前用户为:") + code);
         QSqlRecord row;
         try {
-            row = shopDb->firstRow(QStringLiteral("select * from 操作员 where 操作员=?"), {CurrentOperator});
+            row = shopDb->firstRow(QStringLiteral("select * from 操作员 where 操作员=?"), {code});
         } catch (const DbError &e) {
             Msg::box(this, QStringLiteral("错误"), e.text, Msg::Icon::Error);
         }

@@ -1,6 +1,8 @@
 #pragma once
 // The log-in dialog: the operator picks a code and types the password; it
 // remembers who logged in for the whole run and enables the menus.
+#include "data/session.h"
+
 #include <QDialog>
 #include <QStringList>
 
@@ -15,6 +17,7 @@ class LoginWindow : public QDialog
     Q_OBJECT
 public:
     explicit LoginWindow(QWidget *parent = nullptr);
+    ~LoginWindow() override;
 
     void FillOperatorList();
     void cbusernameChange();
@@ -27,7 +30,6 @@ public:
     // pane and apply the permissions. Also used by tests to log in directly.
     void acceptOperator(const QString &code, const QString &typedPassword);
 
-    QString CurrentOperator;
     QString CurrentPassword;
     QStringList PasswordList;  // stored password hashes, parallel to the code list
     int FailedLogins = 0;
@@ -53,8 +55,3 @@ private:
 };
 
 extern LoginWindow *loginWindow;
-
-// The administrator test: the logged-in operator is the administrator.
-bool isAdministrator();
-// The operator code written into every 经手人 column.
-QString currentOperator();

@@ -516,6 +516,8 @@ void MainWindow::click(const QString &name)
         a->trigger();  // a disabled action ignores the trigger
 }
 
+bool MainWindow::open(const QString &item) { return Registry::open(item); }
+
 bool MainWindow::handOverPreFiltered(const QString &name)
 {
     QAction *a = action(name);

@@ -1,6 +1,8 @@
 #pragma once
 // The main window: the frame in which the work windows open, with the menus,
 // the tool bar, the status bar and the start-up reminders.
+#include "platform/navigator.h"
+
 #include <QAction>
 #include <QColor>
 #include <QDate>
@@ -17,7 +19,7 @@ class QToolBar;
 class QToolButton;
 class MarqueeLabel;
 
-class MainWindow : public QMainWindow
+class MainWindow : public QMainWindow, public Navigator
 {
     Q_OBJECT
 public:
@@ -32,15 +34,14 @@ public:
     void applySettings();
 
     // Menu items and tool buttons by their names ("N35", "RzToolButton9").
-    QAction *action(const QString &name) const;
+    QAction *action(const QString &name) const override;
     QToolButton *toolButton(const QString &name) const;
     const QStringList &actionNames() const { return m_actionNames; }
     // A click on a menu item made by program code; a disabled item does nothing.
-    void click(const QString &name);
-    // Hand-over to a history window that should show pre-loaded rows: the flag
-    // is cleared only when the item may be used, so a refused hand-over leaves
-    // the next history window its own default query.
-    bool handOverPreFiltered(const QString &name);
+    void click(const QString &name) override;
+    bool handOverPreFiltered(const QString &name) override;
+    // Opens what the registry wires to an item or a window's name.
+    bool open(const QString &item) override;
 
     // Brings an open child window with this exact caption forward.
     bool ActivateMdiChild(const QString &caption);
@@ -50,7 +51,6 @@ public:
     // (restore and initialisation).
     void endWithoutQuestion();
 
-    bool HistoryAutoQuery = true;
     // Tests that do not look at the start-up reminders switch them off.
     bool StartupTimersEnabled = true;
     bool StartupBirthdayReminder = true;

@@ -1,7 +1,7 @@
 #include "members/cardloss.h"
 
 #include "data/shopdatabase.h"
-#include "app/loginwindow.h"
+#include "data/session.h"
 #include "members/memberrules.h"
 #include "members/photo.h"
 #include "platform/clock.h"

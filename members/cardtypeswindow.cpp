@@ -1,7 +1,7 @@
 #include "members/cardtypeswindow.h"
 
 #include "data/shopdatabase.h"
-#include "app/mainwindow.h"
+#include "platform/navigator.h"
 #include "platform/formkeys.h"
 #include "members/cardtypeeditwindow.h"
 #include "platform/formwidgets.h"
@@ -211,8 +211,8 @@ void CardTypesWindow::BitBtn3Click()
 
 void CardTypesWindow::SpeedButton1Click()
 {
-    if (mainWindow)
-        mainWindow->click(QStringLiteral("N48"));
+    if (Navigator::current())
+        Navigator::current()->click(QStringLiteral("N48"));
     reject();
 }
 

@@ -3,7 +3,7 @@
 #include "members/photo.h"
 
 #include "data/shopdatabase.h"
-#include "app/mainwindow.h"
+#include "platform/navigator.h"
 #include "platform/formwidgets.h"
 #include "platform/msgbox.h"
 #include "platform/programfolder.h"
@@ -398,8 +398,8 @@ bool MemberLookupPanel::refuseReplaced(const QString &number)
         const QString sql = transactionMode() ? QStringLiteral("select * from 挂失记录 where 旧卡号 = ? order by 日期")
                                               : QStringLiteral("select * from 挂失记录 where 旧卡号 = ?");
         shopDb->replacementLog()->open(sql, {number});
-        if (mainWindow)
-            mainWindow->handOverPreFiltered(QStringLiteral("N41"));
+        if (Navigator::current())
+            Navigator::current()->handOverPreFiltered(QStringLiteral("N41"));
     }
     focusCardBox();
     if (!transactionMode())
@@ -417,8 +417,8 @@ void MemberLookupPanel::refuseVerbalLoss(const QString &number)
                  Msg::Icon::Question, Msg::Ok | Msg::Cancel) == Msg::Ok) {
         shopDb->verbalLossLog()
             ->open(QStringLiteral("select * from 口头挂失记录 where 会员卡号 = ? order by 口头挂失日期"), {number});
-        if (mainWindow)
-            mainWindow->handOverPreFiltered(QStringLiteral("N40"));
+        if (Navigator::current())
+            Navigator::current()->handOverPreFiltered(QStringLiteral("N40"));
     }
     focusCardBox();
     clearDetails(false);
@@ -558,6 +558,6 @@ void MemberLookupPanel::handOverPointsHistory()
         Msg::box(m_host, QStringLiteral("错误"), e.text, Msg::Icon::Error);
         return;
     }
-    if (mainWindow)
-        mainWindow->handOverPreFiltered(QStringLiteral("N39"));
+    if (Navigator::current())
+        Navigator::current()->handOverPreFiltered(QStringLiteral("N39"));
 }

@@ -1,8 +1,8 @@
 #include "members/memberlistwindow.h"
 
 #include "data/shopdatabase.h"
-#include "app/loginwindow.h"
-#include "app/registry.h"
+#include "data/session.h"
+#include "platform/navigator.h"
 #include "sms/smsrecipientswindow.h"
 #include "sms/smstextwindow.h"
 #include "sms/sendprogress.h"
@@ -310,11 +310,11 @@ void MemberListWindow::BitBtn7Click()
     }
 }
 
-void MemberListWindow::BitBtn1Click() { Registry::open(QStringLiteral("NewMemberWindow")); }
+void MemberListWindow::BitBtn1Click() { Navigator::openWindow(QStringLiteral("NewMemberWindow")); }
 
-void MemberListWindow::BitBtn2Click() { Registry::open(QStringLiteral("EditMemberWindow")); }
+void MemberListWindow::BitBtn2Click() { Navigator::openWindow(QStringLiteral("EditMemberWindow")); }
 
-void MemberListWindow::BitBtn5Click() { Registry::open(QStringLiteral("MemberImportWindow")); }
+void MemberListWindow::BitBtn5Click() { Navigator::openWindow(QStringLiteral("MemberImportWindow")); }
 
 void MemberListWindow::BitBtn6Click() { ExportGridToFile(this, DBGridEh1, QStringLiteral("会员档案")); }
 

@@ -1,8 +1,7 @@
 #include "members/newmemberwindow.h"
 
 #include "data/shopdatabase.h"
-#include "app/mainwindow.h"
-#include "app/registry.h"
+#include "platform/navigator.h"
 #include "platform/formkeys.h"
 #include "platform/clock.h"
 #include "platform/msgbox.h"
@@ -153,12 +152,12 @@ void NewMemberWindow::ComboBox1Enter()
 void NewMemberWindow::SpeedButton1Click()
 {
     // The card-type window opens over this one; this one goes once it closes.
-    if (mainWindow)
-        mainWindow->click(QStringLiteral("N10"));
+    if (Navigator::current())
+        Navigator::current()->click(QStringLiteral("N10"));
     reject();
 }
 
-void NewMemberWindow::Label12Click() { Registry::open(QStringLiteral("DuplicateCheckWindow")); }
+void NewMemberWindow::Label12Click() { Navigator::openWindow(QStringLiteral("DuplicateCheckWindow")); }
 
 void NewMemberWindow::RadioGroup1Click()
 {

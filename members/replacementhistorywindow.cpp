@@ -1,7 +1,7 @@
 #include "members/replacementhistorywindow.h"
 
 #include "data/shopdatabase.h"
-#include "app/loginwindow.h"
+#include "data/session.h"
 #include "platform/msgbox.h"
 #include "platform/textutil.h"
 

@@ -1,6 +1,6 @@
 #include "members/spreadsheetimportwindow.h"
 
-#include "app/registry.h"
+#include "platform/navigator.h"
 #include "platform/formkeys.h"
 #include "platform/formwidgets.h"
 #include "platform/msgbox.h"
@@ -118,7 +118,7 @@ void SpreadsheetImportWindow::SpeedButton1Click()
         Edit2->setText(file);
 }
 
-void SpreadsheetImportWindow::SpeedButton2Click() { Registry::open(QStringLiteral("SheetNameHelpWindow")); }
+void SpreadsheetImportWindow::SpeedButton2Click() { Navigator::openWindow(QStringLiteral("SheetNameHelpWindow")); }
 
 void SpreadsheetImportWindow::Label4Click() { Shell::open(ProgramFolder::path()); }
 

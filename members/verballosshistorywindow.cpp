@@ -1,7 +1,7 @@
 #include "members/verballosshistorywindow.h"
 
 #include "data/shopdatabase.h"
-#include "app/mainwindow.h"
+#include "platform/navigator.h"
 #include "platform/formwidgets.h"
 #include "platform/gridexport.h"
 #include "platform/historyfilter.h"
@@ -85,10 +85,10 @@ void LossHistoryWindow::FormShow()
     panel->reset();  // all dates ticked, both dates today; the filter text stays
     // A caller that handed over one card's rows cleared the flag: its rows
     // stay as they are.
-    if (!mainWindow || mainWindow->HistoryAutoQuery)
+    if (!Navigator::current() || Navigator::current()->HistoryAutoQuery)
         BitBtn2Click();
-    if (mainWindow)
-        mainWindow->HistoryAutoQuery = true;
+    if (Navigator::current())
+        Navigator::current()->HistoryAutoQuery = true;
     DBGridEh1->setCurrentSourceRow(m_query->currentRow());
     Edit1->setFocus();
 }

@@ -1,7 +1,7 @@
 #include "points/consumptionhistorywindow.h"
 
 #include "data/shopdatabase.h"
-#include "app/registry.h"
+#include "platform/navigator.h"
 #include "platform/gridexport.h"
 #include "platform/msgbox.h"
 #include "points/receipt.h"
@@ -104,7 +104,7 @@ void ConsumptionHistoryWindow::BitBtn3Click()
     });
     // The totals window shows only what opened.
     if (opened)
-        Registry::open(QStringLiteral("SpendingSummaryWindow"));
+        Navigator::openWindow(QStringLiteral("SpendingSummaryWindow"));
 }
 
 void ConsumptionHistoryWindow::N1Click()

@@ -1,9 +1,8 @@
 #include "points/exchangewindow.h"
 
 #include "data/shopdatabase.h"
-#include "app/loginwindow.h"
-#include "app/mainwindow.h"
-#include "app/registry.h"
+#include "data/session.h"
+#include "platform/navigator.h"
 #include "members/lookuppanel.h"
 #include "platform/clock.h"
 #include "platform/formkeys.h"
@@ -452,8 +451,8 @@ void ExchangeWindow::SpeedButton4Click()
         Msg::box(this, QStringLiteral("提示"),
                  QStringLiteral("该礼品的库存已经小于或等于0，因此无法兑换该礼品！请对该礼品进行礼品入库操作后再次兑换！"),
                  Msg::Icon::Error);
-        if (mainWindow)
-            mainWindow->click(QStringLiteral("N45"));
+        if (Navigator::current())
+            Navigator::current()->click(QStringLiteral("N45"));
         return;
     }
     const QVariant each = q->field(QStringLiteral("需要积分"));
@@ -491,7 +490,7 @@ void ExchangeWindow::BitBtn10Click()
     recomputeTotal(true, false);
 }
 
-void ExchangeWindow::BitBtn9Click() { Registry::open(QStringLiteral("CashRateWindow")); }
+void ExchangeWindow::BitBtn9Click() { Navigator::openWindow(QStringLiteral("CashRateWindow")); }
 
 void ExchangeWindow::BitBtn4Click() { m_panel->handOverPointsHistory(); }
 

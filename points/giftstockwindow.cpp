@@ -2,8 +2,8 @@
 #include "points/giftstockwindow.h"
 
 #include "data/shopdatabase.h"
-#include "app/loginwindow.h"
-#include "app/mainwindow.h"
+#include "data/session.h"
+#include "platform/navigator.h"
 #include "platform/clock.h"
 #include "platform/formwidgets.h"
 #include "platform/gridexport.h"
@@ -136,8 +136,8 @@ void GiftStockWindow::BitBtn2Click()
 void GiftStockWindow::openStockIn()
 {
     m_stockIn->DateTimePicker1->setDate(Clock::today());
-    if (mainWindow)
-        mainWindow->click(QStringLiteral("N44"));
+    if (Navigator::current())
+        Navigator::current()->click(QStringLiteral("N44"));
 }
 
 void GiftStockWindow::BitBtn1Click()

@@ -2,7 +2,7 @@
 #include "points/goodscataloguewindow.h"
 
 #include "data/shopdatabase.h"
-#include "app/loginwindow.h"
+#include "data/session.h"
 #include "platform/formwidgets.h"
 #include "platform/gridexport.h"
 #include "platform/msgbox.h"

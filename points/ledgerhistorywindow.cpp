@@ -1,8 +1,8 @@
 #include "points/ledgerhistorywindow.h"
 
 #include "data/shopdatabase.h"
-#include "app/loginwindow.h"
-#include "app/mainwindow.h"
+#include "data/session.h"
+#include "platform/navigator.h"
 #include "platform/formwidgets.h"
 #include "platform/gridexport.h"
 #include "platform/msgbox.h"
@@ -175,11 +175,11 @@ LedgerHistoryWindow::LedgerHistoryWindow(QWidget *parent)
     // A hand-over while the window is shown only brings it forward and shows
     // the caller's rows; the flag it cleared is set again here, so the next
     // opening from the menu lists the whole ledger again.
-    if (mainWindow) {
-        if (QAction *n39 = mainWindow->action(QStringLiteral("N39")))
+    if (Navigator::current()) {
+        if (QAction *n39 = Navigator::current()->action(QStringLiteral("N39")))
             connect(n39, &QAction::triggered, this, [this] {
-                if (mainWindow && shownOnce())
-                    mainWindow->HistoryAutoQuery = true;
+                if (Navigator::current() && shownOnce())
+                    Navigator::current()->HistoryAutoQuery = true;
             });
     }
 }
@@ -189,10 +189,10 @@ void LedgerHistoryWindow::FormShow()
     panel->reset();
     // A caller that handed over one card's rows cleared the flag: its rows
     // stay as they are.
-    if (!mainWindow || mainWindow->HistoryAutoQuery)
+    if (!Navigator::current() || Navigator::current()->HistoryAutoQuery)
         BitBtn2->click();
-    if (mainWindow)
-        mainWindow->HistoryAutoQuery = true;
+    if (Navigator::current())
+        Navigator::current()->HistoryAutoQuery = true;
 }
 
 void LedgerHistoryWindow::BitBtn2Click()

@@ -1,8 +1,8 @@
 #include "points/salewindow.h"
 
 #include "data/shopdatabase.h"
-#include "app/loginwindow.h"
-#include "app/mainwindow.h"
+#include "data/session.h"
+#include "platform/navigator.h"
 #include "members/lookuppanel.h"
 #include "platform/formwidgets.h"
 #include "platform/clock.h"

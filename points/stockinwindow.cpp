@@ -1,7 +1,7 @@
 #include "points/stockinwindow.h"
 
 #include "data/shopdatabase.h"
-#include "app/loginwindow.h"
+#include "data/session.h"
 #include "platform/clock.h"
 #include "platform/formkeys.h"
 #include "platform/formwidgets.h"

@@ -74,7 +74,7 @@ private slots:
         QCOMPARE(f->result() == QDialog::Accepted && finished.size() == 1, accepted);
         if (accepted) {
             QVERIFY(Msg::records().isEmpty());
-            QCOMPARE(f->CurrentOperator, QStringLiteral("0001"));
+            QCOMPARE(currentOperator(), QStringLiteral("0001"));
             QCOMPARE(f->CurrentPassword, typed);
             QVERIFY(!isAdministrator());
         } else {
@@ -83,7 +83,7 @@ private slots:
             QCOMPARE(Msg::records()[0].caption, QStringLiteral("提示"));
             QCOMPARE(Msg::records()[0].icon, Msg::Icon::Error);
             QVERIFY(f->edtpassword->text().isEmpty());
-            QVERIFY(f->CurrentOperator.isEmpty());
+            QVERIFY(currentOperator().isEmpty());
         }
     }
 
@@ -140,7 +140,7 @@ private slots:
         f->cbusername->setEditText(QStringLiteral("AB"));
         f->button1->click();
         QCOMPARE(f->result(), int(QDialog::Accepted));
-        QCOMPARE(f->CurrentOperator, QStringLiteral("ab"));
+        QCOMPARE(currentOperator(), QStringLiteral("ab"));
     }
 
     // A typed code finds the listed one whatever the case of its letters,
@@ -173,11 +173,11 @@ private slots:
             QCOMPARE(Msg::records().size(), 1);
             QCOMPARE(Msg::records()[0].text, QStringLiteral("不存在的操作人员！"));
             QCOMPARE(f->result(), int(QDialog::Rejected));
-            QVERIFY(f->CurrentOperator.isEmpty());
+            QVERIFY(currentOperator().isEmpty());
         } else {
             QVERIFY(Msg::records().isEmpty());
             QCOMPARE(f->result(), int(QDialog::Accepted));
-            QCOMPARE(f->CurrentOperator, logsIn);
+            QCOMPARE(currentOperator(), logsIn);
             // The listed operator's own permissions.
             QCOMPARE(mainWindow->action(QStringLiteral("N35"))->isEnabled(), logsIn == QStringLiteral("Za09"));
         }
@@ -239,7 +239,7 @@ private slots:
             QTest::keyClicks(f->edtpassword, QStringLiteral("pw"));
             QTest::keyClick(f->edtpassword, Qt::Key_Return);
             QCOMPARE(f->result(), int(QDialog::Accepted));
-            QCOMPARE(f->CurrentOperator, typed);
+            QCOMPARE(currentOperator(), typed);
         } else {
             QCOMPARE(Msg::records().size(), 1);
             QCOMPARE(Msg::records()[0].text, box);

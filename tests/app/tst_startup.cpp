@@ -253,7 +253,7 @@ private slots:
         loginWhenShown();
         QVERIFY(startProgram());
         QVERIFY(mainWindow->isVisible());
-        QCOMPARE(loginWindow->CurrentOperator, Database::AdministratorCode);
+        QCOMPARE(currentOperator(), Database::AdministratorCode);
         QCOMPARE(mainWindow->RzStatusPane1->text(), QStringLiteral("当前用户为:") + Database::AdministratorCode);
         QVERIFY(isAdministrator());
         for (const QString &name : mainWindow->actionNames())
