@@ -425,8 +425,8 @@ void memberListRows()
     QWidget *w = openChild(QStringLiteral("N29"), caption);
     if (!w)
         return;
-    auto *fields = child<QComboBox>(w, "ComboBox3");
-    auto *edit = child<QLineEdit>(w, "Edit7");
+    auto *fields = child<QComboBox>(w, "searchFieldBox");
+    auto *edit = child<QLineEdit>(w, "searchEdit");
     auto useField = [&](const QString &field) {
         const int i = fields->findText(field);
         fields->setCurrentIndex(i);
@@ -464,7 +464,7 @@ void memberListRows()
         add(r, QStringLiteral("≤ 50 ms per key"), r.program <= 50);
     }
     useField(QStringLiteral("会员卡号"));
-    if (QPushButton *showAll = child<QPushButton>(w, "BitBtn7"))
+    if (QPushButton *showAll = child<QPushButton>(w, "showAllButton"))
         showAll->click();
     Measure::settle(300);
 
@@ -495,7 +495,7 @@ void memberListRows()
             op4, qMin(g_options.runs, 3),
             [&](int) {
                 QFile::remove(file);
-                const double t = timed([&] { child<QPushButton>(w, "BitBtn6")->click(); }, 300);
+                const double t = timed([&] { child<QPushButton>(w, "exportButton")->click(); }, 300);
                 written = written && QFileInfo(file).size() > 0;
                 return t;
             },
@@ -537,7 +537,7 @@ void saleWindowRows()
             [&](int run) {
                 panel->cardBox()->setText(cards.at(run % cards.size()));
                 const double t = nowMs();
-                panel->LoadMemberCard();
+                panel->lookUpCard();
                 return nowMs() - t;
             },
             [&](int run) {

@@ -19,88 +19,88 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-CameraWindow *paizhao = nullptr;
+CameraWindow *cameraWindow = nullptr;
 
 CameraWindow::CameraWindow(QWidget *parent)
     : QDialog(parent), m_camera(CameraSource::create(this))
 {
-    setObjectName(QStringLiteral("paizhao"));
+    setObjectName(QStringLiteral("cameraWindow"));
     setWindowTitle(QStringLiteral("拍照"));
-    paizhao = this;
-    VideoWindow1 = new QLabel(this);
-    VideoWindow1->setObjectName(QStringLiteral("VideoWindow1"));
-    VideoWindow1->setMinimumSize(320, 240);
-    VideoWindow1->setAlignment(Qt::AlignCenter);
-    VideoWindow1->setStyleSheet(QStringLiteral("background: black"));
-    BitBtn1 = Form::button(this, QStringLiteral("BitBtn1"), QStringLiteral("拍照（回车）"));
-    BitBtn1->setToolTip(QStringLiteral("请点“拍照”按钮或按回车键拍照，可以保存多张照片！"));
-    SpeedButton1 = new QToolButton(this);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setText(QStringLiteral("退出（ESC）"));
-    Edit1 = Form::edit(this, QStringLiteral("Edit1"));
-    Edit1->hide();
-    ListBox1 = new QListWidget(this);
-    ListBox1->setObjectName(QStringLiteral("ListBox1"));
-    ListBox1->hide();
-    ListBox1->addItems(m_camera->devices());
+    cameraWindow = this;
+    preview = new QLabel(this);
+    preview->setObjectName(QStringLiteral("preview"));
+    preview->setMinimumSize(320, 240);
+    preview->setAlignment(Qt::AlignCenter);
+    preview->setStyleSheet(QStringLiteral("background: black"));
+    takePhotoButton = Form::button(this, QStringLiteral("takePhotoButton"), QStringLiteral("拍照（回车）"));
+    takePhotoButton->setToolTip(QStringLiteral("请点“拍照”按钮或按回车键拍照，可以保存多张照片！"));
+    exitButton = new QToolButton(this);
+    exitButton->setObjectName(QStringLiteral("exitButton"));
+    exitButton->setText(QStringLiteral("退出（ESC）"));
+    cardNumberEdit = Form::edit(this, QStringLiteral("cardNumberEdit"));
+    cardNumberEdit->hide();
+    cameraList = new QListWidget(this);
+    cameraList->setObjectName(QStringLiteral("cameraList"));
+    cameraList->hide();
+    cameraList->addItems(m_camera->devices());
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(SpeedButton1);
+    buttons->addWidget(takePhotoButton);
+    buttons->addWidget(exitButton);
     auto *outer = new QVBoxLayout(this);
-    outer->addWidget(VideoWindow1, 1);
+    outer->addWidget(preview, 1);
     outer->addLayout(buttons);
     resize(660, 560);
 
-    Timer1.setSingleShot(true);
-    Timer1.setInterval(100);
-    connect(&Timer1, &QTimer::timeout, this, &CameraWindow::Timer1Timer);
+    cameraCheck.setSingleShot(true);
+    cameraCheck.setInterval(100);
+    connect(&cameraCheck, &QTimer::timeout, this, &CameraWindow::checkForCamera);
     connect(m_camera.get(), &CameraSource::frameArrived, this, [this](const QImage &frame) {
-        VideoWindow1->setPixmap(QPixmap::fromImage(frame).scaled(VideoWindow1->size(), Qt::KeepAspectRatio));
+        preview->setPixmap(QPixmap::fromImage(frame).scaled(preview->size(), Qt::KeepAspectRatio));
     });
-    connect(BitBtn1, &QPushButton::clicked, this, &CameraWindow::BitBtn1Click);
-    connect(SpeedButton1, &QToolButton::clicked, this, &CameraWindow::SpeedButton1Click);
+    connect(takePhotoButton, &QPushButton::clicked, this, &CameraWindow::takePhoto);
+    connect(exitButton, &QToolButton::clicked, this, &CameraWindow::closeWindow);
 }
 
 CameraWindow::~CameraWindow()
 {
     m_camera->stop();
-    if (paizhao == this)
-        paizhao = nullptr;
+    if (cameraWindow == this)
+        cameraWindow = nullptr;
 }
 
 void CameraWindow::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    FormShow();
+    startCamera();
 }
 
-void CameraWindow::FormShow()
+void CameraWindow::startCamera()
 {
-    Timer1.start();
-    VideoWindow1->clear();
+    cameraCheck.start();
+    preview->clear();
     m_camera->start();  // a fresh start forgets the frame of an earlier showing
 }
 
-void CameraWindow::Timer1Timer()
+void CameraWindow::checkForCamera()
 {
-    Timer1.stop();
-    if (ListBox1->count() > 0)
+    cameraCheck.stop();
+    if (cameraList->count() > 0)
         return;
     Msg::box(this, QStringLiteral("提示"),
              QStringLiteral("对不起！未检测到摄像头，因此无法拍照！请先打开摄像头，后启动软件使用会员拍照功能！"),
              Msg::Icon::Error);
-    SpeedButton1->click();
+    exitButton->click();
 }
 
-bool CameraWindow::SavePhotoJpeg(const QImage &frame, QString *error)
+bool CameraWindow::savePhoto(const QImage &frame, QString *error)
 {
     auto fail = [&](const QString &text) {
         if (error)
             *error = text;
         return false;
     };
-    const QString card = Text::trim(Edit1->text());
+    const QString card = Text::trim(cardNumberEdit->text());
     const QString problem = MemberPhoto::cardNumberProblem(card);
     if (!problem.isEmpty())
         return fail(problem);
@@ -113,12 +113,12 @@ bool CameraWindow::SavePhotoJpeg(const QImage &frame, QString *error)
     return MemberPhoto::store(card, shot, error);
 }
 
-void CameraWindow::BitBtn1Click()
+void CameraWindow::takePhoto()
 {
     // Without a frame (no picture yet) nothing is written: an earlier frame
     // must never become another card's photo.
     QString error;
-    if (!SavePhotoJpeg(m_camera->currentFrame(), &error)) {
+    if (!savePhoto(m_camera->currentFrame(), &error)) {
         Msg::box(this, QStringLiteral("错误"), error, Msg::Icon::Error);
     } else {
         auto *shutter = new QSoundEffect(this);
@@ -129,10 +129,10 @@ void CameraWindow::BitBtn1Click()
         });
         shutter->play();
     }
-    SpeedButton1Click();
+    closeWindow();
 }
 
-void CameraWindow::SpeedButton1Click()
+void CameraWindow::closeWindow()
 {
     m_camera->stop();
     reject();
@@ -142,11 +142,11 @@ void CameraWindow::keyPressEvent(QKeyEvent *e)
 {
     // The window handles Enter and Escape before its controls.
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-        BitBtn1->click();
+        takePhotoButton->click();
         return;
     }
     if (e->key() == Qt::Key_Escape) {
-        SpeedButton1->click();
+        exitButton->click();
         return;
     }
     QDialog::keyPressEvent(e);
@@ -155,9 +155,9 @@ void CameraWindow::keyPressEvent(QKeyEvent *e)
 namespace Camera {
 void takePhoto(const QString &cardNumber)
 {
-    if (!paizhao)
+    if (!cameraWindow)
         return;
-    paizhao->Edit1->setText(Text::trim(cardNumber));
-    paizhao->exec();
+    cameraWindow->cardNumberEdit->setText(Text::trim(cardNumber));
+    cameraWindow->exec();
 }
 }  // namespace Camera

@@ -19,20 +19,21 @@ public:
     explicit CameraWindow(QWidget *parent = nullptr);
     ~CameraWindow() override;
 
-    void FormShow();
-    void Timer1Timer();
-    void BitBtn1Click();  // 拍照（回车）
-    void SpeedButton1Click();
-    // Writes the frame as the photo of the card in Edit1; false with the
-    // reason when there is no frame or it cannot be written.
-    bool SavePhotoJpeg(const QImage &frame, QString *error = nullptr);
+    void startCamera();
+    void checkForCamera();
+    void takePhoto();
+    void closeWindow();
+    // Writes the frame as the photo of the card in cardNumberEdit; false with
+    // the reason when there is no frame or it cannot be written.
+    bool savePhoto(const QImage &frame, QString *error = nullptr);
 
-    QLabel *VideoWindow1 = nullptr;
-    QPushButton *BitBtn1 = nullptr;
-    QToolButton *SpeedButton1 = nullptr;
-    QLineEdit *Edit1 = nullptr;     // the card number (hidden)
-    QListWidget *ListBox1 = nullptr;  // the cameras found at creation (hidden)
-    QTimer Timer1;
+    QLabel *preview = nullptr;
+    QPushButton *takePhotoButton = nullptr;
+    QToolButton *exitButton = nullptr;
+    QLineEdit *cardNumberEdit = nullptr;  // hidden
+    QListWidget *cameraList = nullptr;    // the cameras found at creation (hidden)
+    // Says so shortly after showing when there is no camera.
+    QTimer cameraCheck;
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -42,7 +43,8 @@ private:
     std::unique_ptr<CameraSource> m_camera;
 };
 
-extern CameraWindow *paizhao;
+// The one camera window of the program, while it exists.
+extern CameraWindow *cameraWindow;
 
 namespace Camera {
 // The photo from the camera for a card: shows the camera window for it.

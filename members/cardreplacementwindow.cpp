@@ -100,7 +100,7 @@ void CardReplacementWindow::BitBtn2Click()
     } catch (const DbError &e) {
         error = e.text;
     }
-    const QString name = findChild<QLineEdit *>(QStringLiteral("Edit3"))->text();
+    const QString name = findChild<QLineEdit *>(QStringLiteral("memberNameEdit"))->text();
     if (!error.isEmpty() || !CardLoss::replaceCard(oldCard, newCard, name, &error)) {
         Msg::box(this, QStringLiteral("错误"), error, Msg::Icon::Error);
         return;

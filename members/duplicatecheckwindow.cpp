@@ -12,29 +12,29 @@ const QString Key = QStringLiteral("重复提示");
 DuplicateCheckWindow::DuplicateCheckWindow(QWidget *parent)
     : QDialog(parent)
 {
-    setObjectName(QStringLiteral("chongfutishi"));
+    setObjectName(QStringLiteral("duplicateCheckWindow"));
     setWindowTitle(QStringLiteral("提示会员基本信息重复设置"));
-    RadioGroup2 = new RadioGroupBox(QStringLiteral("RadioGroup2"), QStringLiteral("是否提示姓名、电话、微信等信息重复？"),
+    promptChoice = new RadioGroupBox(QStringLiteral("promptChoice"), QStringLiteral("是否提示姓名、电话、微信等信息重复？"),
                                     {QStringLiteral("提示"), QStringLiteral("不提示")}, this);
     auto *outer = new QVBoxLayout(this);
-    outer->addWidget(RadioGroup2);
-    connect(RadioGroup2, &RadioGroupBox::clicked, this, &DuplicateCheckWindow::RadioGroup2Click);
+    outer->addWidget(promptChoice);
+    connect(promptChoice, &RadioGroupBox::clicked, this, &DuplicateCheckWindow::saveChoice);
 }
 
 void DuplicateCheckWindow::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    FormShow();
+    showSetting();
 }
 
-void DuplicateCheckWindow::FormShow()
+void DuplicateCheckWindow::showSetting()
 {
-    RadioGroup2->setItemIndex(Settings::read(Key, QStringLiteral("否")) == QStringLiteral("否") ? 1 : 0);
+    promptChoice->setItemIndex(Settings::read(Key, QStringLiteral("否")) == QStringLiteral("否") ? 1 : 0);
 }
 
-void DuplicateCheckWindow::RadioGroup2Click()
+void DuplicateCheckWindow::saveChoice()
 {
     // A settings file that cannot be written leaves the window open.
-    if (Settings::write(Key, RadioGroup2->itemIndex() == 0 ? QStringLiteral("是") : QStringLiteral("否")))
+    if (Settings::write(Key, promptChoice->itemIndex() == 0 ? QStringLiteral("是") : QStringLiteral("否")))
         accept();
 }

@@ -12,10 +12,10 @@ class DuplicateCheckWindow : public QDialog
 public:
     explicit DuplicateCheckWindow(QWidget *parent = nullptr);
 
-    void FormShow();
-    void RadioGroup2Click();
+    void showSetting();
+    void saveChoice();
 
-    RadioGroupBox *RadioGroup2 = nullptr;
+    RadioGroupBox *promptChoice = nullptr;
 
 protected:
     void showEvent(QShowEvent *e) override;

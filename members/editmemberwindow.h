@@ -9,19 +9,19 @@ class EditMemberWindow : public MemberForm
 public:
     explicit EditMemberWindow(QWidget *parent = nullptr);
 
-    void FormShow();
-    void BitBtn1Click();  // 保存
-    void RadioGroup1Click();
+    void loadCurrentMember();
+    void save();
+    void followBirthdayType();
 
-    QLabel *Label11 = nullptr;
+    QLabel *cardNumberNote = nullptr;
     // The values the window was opened with.
-    QString LoadedCardNumber;
-    QString LoadedName;
-    QString LoadedIdNumber;
-    QString LoadedPhone;
-    QString LoadedMobile;
-    QString LoadedQQ;
-    QString LoadedWeChat;
+    QString loadedCardNumber;
+    QString loadedName;
+    QString loadedIdNumber;
+    QString loadedPhone;
+    QString loadedMobile;
+    QString loadedQq;
+    QString loadedWeChat;
 
 protected:
     void showEvent(QShowEvent *e) override;

@@ -43,39 +43,28 @@ struct FieldSlot {
 QList<FieldSlot> fieldSlots(Mode mode)
 {
     QList<FieldSlot> list = {
-        {QStringLiteral("卡类别"), QStringLiteral("Edit2"), false},
-        {QStringLiteral("会员姓名"), QStringLiteral("Edit3"), false},
-        {QStringLiteral("性别"), QStringLiteral("Edit7"), false},
-        {QStringLiteral("身份证号"), QStringLiteral("Edit4"), false},
-        {QStringLiteral("生日"), QStringLiteral("Edit8"), false},
-        {QStringLiteral("积分"), QStringLiteral("Edit10"), false},
-        {QStringLiteral("地址"), QStringLiteral("Edit9"), false},
-        {QStringLiteral("手机"), QStringLiteral("Edit6"), false},
-        {QStringLiteral("起用日期"), QStringLiteral("Edit11"), false},
-        {QStringLiteral("固定电话"), QStringLiteral("Edit5"), false},
+        {QStringLiteral("卡类别"), QStringLiteral("memberCardTypeEdit"), false},
+        {QStringLiteral("会员姓名"), QStringLiteral("memberNameEdit"), false},
+        {QStringLiteral("性别"), QStringLiteral("memberSexEdit"), false},
+        {QStringLiteral("身份证号"), QStringLiteral("memberIdNumberEdit"), false},
+        {QStringLiteral("生日"), QStringLiteral("memberBirthdayEdit"), false},
+        {QStringLiteral("积分"), QStringLiteral("memberPointsEdit"), false},
+        {QStringLiteral("地址"), QStringLiteral("memberAddressEdit"), false},
+        {QStringLiteral("手机"), QStringLiteral("memberMobileEdit"), false},
+        {QStringLiteral("起用日期"), QStringLiteral("memberIssueDateEdit"), false},
+        {QStringLiteral("固定电话"), QStringLiteral("memberPhoneEdit"), false},
+        {QStringLiteral("QQ"), QStringLiteral("memberQqEdit"), false},
+        {QStringLiteral("微信"), QStringLiteral("memberWeChatEdit"), false},
+        {QStringLiteral("备注"), QStringLiteral("memberRemarkEdit"), false},
     };
-    QStringList extra;  // qq, 微信, 备注
-    switch (mode) {
-    case Mode::Sale:
-    case Mode::Return:
-        extra = {QStringLiteral("Edit25"), QStringLiteral("Edit26"), QStringLiteral("Edit27")};
-        break;
-    case Mode::Exchange:
-        extra = {QStringLiteral("Edit14"), QStringLiteral("Edit16"), QStringLiteral("Edit21")};
-        // The exchange starts from the member's full points in its own box.
+    if (mode == Mode::Exchange)  // the exchange starts from the member's full points in its own box
         list.append({QStringLiteral("积分"), QStringLiteral("Edit13"), true});
-        break;
-    default:
-        extra = {QStringLiteral("Edit12"), QStringLiteral("Edit13"), QStringLiteral("Edit14")};
-        break;
-    }
-    list.append({QStringLiteral("QQ"), extra[0], false});
-    list.append({QStringLiteral("微信"), extra[1], false});
-    list.append({QStringLiteral("备注"), extra[2], false});
     if (mode == Mode::Replacement)  // the new-number box is cleared with the panel
         list.append({QString(), QStringLiteral("Edit15"), true});
     return list;
 }
+
+const QString SearchBoxName = QStringLiteral("memberSearchEdit");
 
 // Labels of the panel's fields, in the order they are laid out.
 struct FieldLabel {
@@ -134,7 +123,7 @@ QString displayText(const QString &column, const QVariant &v)
 QWidget *MemberLookupPanel::createControls(Mode mode, QWidget *parent)
 {
     auto *w = new QWidget(parent);
-    w->setObjectName(QStringLiteral("MemberLookupPanel"));
+    w->setObjectName(QStringLiteral("memberLookupPanel"));
     auto *outer = new QVBoxLayout(w);
     outer->setContentsMargins(0, 0, 0, 0);
 
@@ -144,8 +133,8 @@ QWidget *MemberLookupPanel::createControls(Mode mode, QWidget *parent)
     top->addLayout(grid, 1);
 
     grid->addWidget(new QLabel(QStringLiteral("会员卡号"), w), 0, 0);
-    QLineEdit *edit1 = Form::edit(w, QStringLiteral("Edit1"));
-    grid->addWidget(edit1, 0, 1);
+    QLineEdit *cardBox = Form::edit(w, QStringLiteral("cardNumberEdit"));
+    grid->addWidget(cardBox, 0, 1);
     auto *hint = new QLabel(QStringLiteral("刷卡或输入卡号后回车"), w);
     hint->setStyleSheet(QStringLiteral("color: red;"));
     grid->addWidget(hint, 0, 2, 1, 2);
@@ -183,7 +172,7 @@ QWidget *MemberLookupPanel::createControls(Mode mode, QWidget *parent)
     }
     if (showsFlag(mode)) {
         auto *flag = new QCheckBox(QStringLiteral("口头挂失标志"), w);
-        flag->setObjectName(QStringLiteral("RzCheckBox1"));
+        flag->setObjectName(QStringLiteral("verbalLossFlag"));
         flag->setAttribute(Qt::WA_TransparentForMouseEvents);
         flag->setFocusPolicy(Qt::NoFocus);
         grid->addWidget(flag, 1 + (i + perRow - 1) / perRow, 1);
@@ -192,7 +181,7 @@ QWidget *MemberLookupPanel::createControls(Mode mode, QWidget *parent)
     auto *photoGroup = new QGroupBox(isTransaction(mode) ? QStringLiteral("会员照片") : QStringLiteral("照片"), w);
     auto *photoLayout = new QVBoxLayout(photoGroup);
     auto *image = new QLabel(photoGroup);
-    image->setObjectName(QStringLiteral("Image1"));
+    image->setObjectName(QStringLiteral("memberPhoto"));
     image->setScaledContents(true);
     image->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     photoLayout->addWidget(image);
@@ -205,31 +194,26 @@ QWidget *MemberLookupPanel::createControls(Mode mode, QWidget *parent)
     auto *searchRow = new QHBoxLayout;
     outer->addLayout(searchRow);
     auto *searchButton = new QToolButton(w);
-    searchButton->setObjectName(QStringLiteral("SpeedButton3"));
+    searchButton->setObjectName(QStringLiteral("findMemberButton"));
     searchButton->setText(QStringLiteral("模糊查找会员"));
     searchRow->addWidget(searchButton);
     auto *searchGroup = new QGroupBox(QStringLiteral("模糊查找会员（输入部分姓名、电话、QQ、微信查询）"), w);
     auto *searchLayout = new QHBoxLayout(searchGroup);
-    searchLayout->addWidget(Form::edit(searchGroup, searchBoxName(mode)));
+    searchLayout->addWidget(Form::edit(searchGroup, SearchBoxName));
     searchRow->addWidget(searchGroup, 1);
 
     auto *results = new QGroupBox(resultGroupTitle(mode), w);
-    results->setObjectName(QStringLiteral("GroupBox2"));
+    results->setObjectName(QStringLiteral("searchResultsGroup"));
     auto *resultLayout = new QVBoxLayout(results);
     auto *close = new QToolButton(results);
-    close->setObjectName(QStringLiteral("SpeedButton2"));
+    close->setObjectName(QStringLiteral("closeResultsButton"));
     close->setText(QStringLiteral("×"));
     resultLayout->addWidget(close, 0, Qt::AlignRight);
     auto *list = new ResultGrid(results);
-    list->setObjectName(QStringLiteral("DBGridEh1"));
+    list->setObjectName(QStringLiteral("searchResultsGrid"));
     resultLayout->addWidget(list);
     outer->addWidget(results, 1);
     return w;
-}
-
-QString MemberLookupPanel::searchBoxName(Mode mode)
-{
-    return mode == Mode::Sale || mode == Mode::Return ? QStringLiteral("Edit24") : QStringLiteral("Edit22");
 }
 
 QStringList MemberLookupPanel::detailFieldNames() const
@@ -250,13 +234,13 @@ MemberLookupPanel::MemberLookupPanel(Mode mode, QWidget *host) : QObject(host), 
         if (!ptr)
             qFatal("member look-up panel: the window has no control %s", qPrintable(name));
     };
-    need(m_edit1, QStringLiteral("Edit1"));
-    need(m_photo, QStringLiteral("Image1"));
-    need(m_searchButton, QStringLiteral("SpeedButton3"));
-    need(m_search, searchBoxName(mode));
-    need(m_resultGroup, QStringLiteral("GroupBox2"));
-    need(m_closeResults, QStringLiteral("SpeedButton2"));
-    need(m_results, QStringLiteral("DBGridEh1"));
+    need(m_cardBox, QStringLiteral("cardNumberEdit"));
+    need(m_photo, QStringLiteral("memberPhoto"));
+    need(m_searchButton, QStringLiteral("findMemberButton"));
+    need(m_search, SearchBoxName);
+    need(m_resultGroup, QStringLiteral("searchResultsGroup"));
+    need(m_closeResults, QStringLiteral("closeResultsButton"));
+    need(m_results, QStringLiteral("searchResultsGrid"));
     m_grid = m_results->view();
     for (const FieldSlot &s : fieldSlots(mode)) {
         QLineEdit *e = nullptr;
@@ -264,7 +248,7 @@ MemberLookupPanel::MemberLookupPanel(Mode mode, QWidget *host) : QObject(host), 
             need(e, s.field);
     }
     if (showsFlag(mode))
-        need(m_flag, QStringLiteral("RzCheckBox1"));
+        need(m_flag, QStringLiteral("verbalLossFlag"));
 
     // The shared result grid: pinyin sorting by a click on a title, the find
     // dialog (Ctrl+F), card numbers and telephones shown as text.
@@ -278,11 +262,11 @@ MemberLookupPanel::MemberLookupPanel(Mode mode, QWidget *host) : QObject(host), 
     m_grid->setToolTip(QStringLiteral("请用鼠标双击选中的会员！"));
     m_grid->installEventFilter(this);
 
-    connect(m_edit1, &QLineEdit::returnPressed, this, &MemberLookupPanel::leaveCardBox);
+    connect(m_cardBox, &QLineEdit::returnPressed, this, &MemberLookupPanel::leaveCardBox);
     connect(m_search, &QLineEdit::textChanged, this, [this] { runSearch(); });
     connect(m_search, &QLineEdit::returnPressed, m_grid, [this] { m_grid->setFocus(); });
-    connect(m_searchButton, &QAbstractButton::clicked, this, &MemberLookupPanel::SpeedButton3Click);
-    connect(m_closeResults, &QAbstractButton::clicked, this, &MemberLookupPanel::SpeedButton2Click);
+    connect(m_searchButton, &QAbstractButton::clicked, this, &MemberLookupPanel::openSearch);
+    connect(m_closeResults, &QAbstractButton::clicked, this, &MemberLookupPanel::closeResults);
     connect(m_results, &ResultGrid::rowDoubleClicked, this, &MemberLookupPanel::pickCurrentResult);
     connect(qApp, &QApplication::focusChanged, this, &MemberLookupPanel::onFocusChanged);
 }
@@ -307,8 +291,8 @@ void MemberLookupPanel::onFocusChanged(QWidget *old, QWidget *now)
     if (!now || !old)
         return;
     const bool sameWindow = now->window() == old->window();
-    if (old == m_edit1 && sameWindow)
-        LoadMemberCard();
+    if (old == m_cardBox && sameWindow)
+        lookUpCard();
     else if (now == m_search && sameWindow)
         m_search->clear();  // the search box is emptied when entered
 }
@@ -327,15 +311,15 @@ bool MemberLookupPanel::eventFilter(QObject *o, QEvent *e)
 
 // ------------------------------------------------------------------ look-up
 
-void MemberLookupPanel::LoadMemberCard()
+void MemberLookupPanel::lookUpCard()
 {
     if (m_busy)
         return;
     const QScopedValueRollback<bool> guard(m_busy, true);
     ++m_lookups;
-    const QString number = Text::trim(m_edit1->text());
-    if (number != m_edit1->text())
-        m_edit1->setText(number);
+    const QString number = Text::trim(m_cardBox->text());
+    if (number != m_cardBox->text())
+        m_cardBox->setText(number);
     if (number.isEmpty())
         return;
     try {
@@ -359,10 +343,10 @@ void MemberLookupPanel::LoadMemberCard()
             return;
         }
         fill(row);
-        const QString card = Text::trim(m_edit1->text());
+        const QString card = Text::trim(m_cardBox->text());
         loadPhoto(card);
         if (m_mode == Mode::Sale || m_mode == Mode::Return) {
-            const QString type = Text::trim(field(QStringLiteral("Edit2"))->text());
+            const QString type = Text::trim(field(QStringLiteral("memberCardTypeEdit"))->text());
             if (!shopDb->exists(QStringLiteral("select 卡类别 from 卡类别 where 卡类别 = ?"), {type})) {
                 Msg::box(m_host, QStringLiteral("系统提示"),
                          QStringLiteral("该会员的会员类型设置不正确！无法进行积分！请打开“会员管理”→“会员档案管理”"
@@ -373,7 +357,7 @@ void MemberLookupPanel::LoadMemberCard()
                 return;
             }
         }
-        LoadedCardNumber = card;
+        loadedCardNumber = card;
         if (m_mode == Mode::VerbalLoss) {
             if (QWidget *ok = hostChild(QStringLiteral("BitBtn2")))
                 ok->setFocus();
@@ -431,7 +415,7 @@ void MemberLookupPanel::fill(const QSqlRecord &row)
         if (e)
             e->setText(trim ? Text::trim(text) : text);
     };
-    put(m_edit1, row.value(QStringLiteral("会员卡号")).toString());
+    put(m_cardBox, row.value(QStringLiteral("会员卡号")).toString());
     for (const FieldSlot &s : fieldSlots(m_mode))
         if (!s.column.isEmpty())
             put(field(s.field), displayText(s.column, row.value(s.column)));
@@ -442,7 +426,7 @@ void MemberLookupPanel::fill(const QSqlRecord &row)
 void MemberLookupPanel::clearDetails(bool alsoCardBox)
 {
     if (alsoCardBox)
-        m_edit1->clear();
+        m_cardBox->clear();
     for (const QString &name : detailFieldNames())
         if (QLineEdit *e = field(name))
             e->clear();
@@ -451,7 +435,7 @@ void MemberLookupPanel::clearDetails(bool alsoCardBox)
     emit cleared();
 }
 
-void MemberLookupPanel::focusCardBox() { m_edit1->setFocus(); }
+void MemberLookupPanel::focusCardBox() { m_cardBox->setFocus(); }
 
 void MemberLookupPanel::hidePhoto()
 {
@@ -490,9 +474,9 @@ void MemberLookupPanel::runSearch()
     m_resultGroup->show();
 }
 
-void MemberLookupPanel::SpeedButton3Click()
+void MemberLookupPanel::openSearch()
 {
-    m_edit1->clear();
+    m_cardBox->clear();
     m_search->setEnabled(true);
     {
         // Opens the list with every member, also when the box was empty before.
@@ -503,7 +487,7 @@ void MemberLookupPanel::SpeedButton3Click()
     m_search->setFocus();
 }
 
-void MemberLookupPanel::SpeedButton2Click()
+void MemberLookupPanel::closeResults()
 {
     focusCardBox();
     m_resultGroup->hide();
@@ -516,7 +500,7 @@ void MemberLookupPanel::pickCurrentResult()
     SharedQuery *q = shopDb->lookupResults();
     if (const int row = m_results->currentSourceRow(); row >= 0)
         q->setCurrentRow(row);
-    m_edit1->setText(Text::trim(q->text(QStringLiteral("会员卡号"))));
+    m_cardBox->setText(Text::trim(q->text(QStringLiteral("会员卡号"))));
     focusCardBox();
     m_resultGroup->hide();
     m_search->setEnabled(false);
@@ -530,10 +514,10 @@ void MemberLookupPanel::leaveCardBox()
 {
     focusCardBox();
     const int before = m_lookups;
-    if (QLineEdit *next = field(QStringLiteral("Edit2")))
+    if (QLineEdit *next = field(QStringLiteral("memberCardTypeEdit")))
         next->setFocus();
     if (m_lookups == before)
-        LoadMemberCard();
+        lookUpCard();
 }
 
 void MemberLookupPanel::reset()
@@ -553,7 +537,7 @@ void MemberLookupPanel::handOverPointsHistory()
 {
     try {
         shopDb->ledgerHistory()
-            ->open(QStringLiteral("select * from 流水记录 where 会员卡号 = ? order by 日期"), {LoadedCardNumber});
+            ->open(QStringLiteral("select * from 流水记录 where 会员卡号 = ? order by 日期"), {loadedCardNumber});
     } catch (const DbError &e) {
         Msg::box(m_host, QStringLiteral("错误"), e.text, Msg::Icon::Error);
         return;

@@ -1,7 +1,7 @@
 #pragma once
 // The member look-up panel that every window acting on one member carries:
 // the card-number box, the member's details, the verbal-loss flag, the photo
-// and the fuzzy search list. Leaving the card box runs LoadMemberCard.
+// and the fuzzy search list. Leaving the card box runs lookUpCard.
 //
 // A window builds the panel's controls with createControls() (or builds
 // controls of its own with the same names), then binds a MemberLookupPanel to
@@ -27,21 +27,23 @@ public:
     enum class Mode {
         Inquiry,      // member inquiry: shows everything, refuses nothing but replaced numbers
         VerbalLoss,   // verbal-loss window: focus to "确定" after a look-up
-        Replacement,  // card replacement: no flag box, focus to the new-number box Edit15
+        Replacement,  // card replacement: no flag box, focus to the new-number box
         Sale,         // sale: refuses verbal loss and unknown card types
         Return,       // return: as the sale
         Exchange,     // points exchange: refuses verbal loss, no card-type check
     };
 
-    // Builds the panel's controls, named as the window designs name them for
-    // this mode, inside a new widget. Laid out for the inquiry; other windows
-    // may take the controls out and place them in their own layout.
+    // Builds the panel's controls (cardNumberEdit, the member's details in
+    // memberNameEdit and the like, verbalLossFlag where the mode shows the
+    // flag, memberPhoto, findMemberButton, memberSearchEdit and
+    // searchResultsGroup with closeResultsButton and searchResultsGrid)
+    // inside a new widget. Laid out for the inquiry; other windows may take
+    // the controls out and place them in their own layout.
     static QWidget *createControls(Mode mode, QWidget *parent = nullptr);
 
-    // Binds to the controls with the design names found under host (Edit1,
-    // the detail fields of the mode, RzCheckBox1 where the mode shows the
-    // flag, Image1, SpeedButton3, the search box, GroupBox2, SpeedButton2,
-    // DBGridEh1). Host-only controls (BitBtn2, Edit15) are looked up by name
+    // Binds to the controls of those names found under host. The host's own
+    // controls the panel acts on (the exchange's points box, the replacement's
+    // new-number box, the verbal-loss window's "确定") are looked up by name
     // when needed.
     MemberLookupPanel(Mode mode, QWidget *host);
 
@@ -49,39 +51,38 @@ public:
     QWidget *host() const { return m_host; }
 
     // The look-up of the number in the card box (runs when the box is left).
-    void LoadMemberCard();
-    // The opening state (FormShow): photo hidden, card box and details empty,
+    void lookUpCard();
+    // The opening state: photo hidden, card box and details empty,
     // flag unticked, search box empty and disabled, result list hidden,
-    // focus in the card box. LoadedCardNumber stays.
+    // focus in the card box. loadedCardNumber stays.
     void reset();
     // "模糊查找会员": list every member and open the search box.
-    void SpeedButton3Click();
+    void openSearch();
     // "×": close the result list.
-    void SpeedButton2Click();
+    void closeResults();
     // Picks the current row of the result list (double click, Enter).
     void pickCurrentResult();
     // Runs the fuzzy search for the search box's text.
     void runSearch();
-    // "积分增减记录": hands the ledger of LoadedCardNumber to the points history.
+    // "积分增减记录": hands the ledger of loadedCardNumber to the points history.
     void handOverPointsHistory();
 
     // The card number of the last successful look-up; nothing clears it.
-    QString LoadedCardNumber;
+    QString loadedCardNumber;
 
-    // Component names of the mode: the search box and the column → field map.
-    static QString searchBoxName(Mode mode);
-    // Detail fields that the look-up fills and every clearing empties (Edit1 excluded).
+    // Detail fields that the look-up fills and every clearing empties (the
+    // card box excluded).
     QStringList detailFieldNames() const;
 
 
-    QLineEdit *cardBox() const { return m_edit1; }
+    QLineEdit *cardBox() const { return m_cardBox; }
     QLineEdit *searchBox() const { return m_search; }
     ResultGrid *resultGrid() const { return m_results; }
     QWidget *resultGroup() const { return m_resultGroup; }
     QLabel *photo() const { return m_photo; }
 
 signals:
-    // A member was loaded; LoadedCardNumber holds the card number.
+    // A member was loaded; loadedCardNumber holds the card number.
     void memberLoaded(const QString &cardNumber);
     // The detail fields were emptied (a refusal, "×" or the opening state).
     void cleared();
@@ -103,7 +104,7 @@ private:
 
     Mode m_mode;
     QPointer<QWidget> m_host;
-    QLineEdit *m_edit1 = nullptr;
+    QLineEdit *m_cardBox = nullptr;
     QCheckBox *m_flag = nullptr;
     QLabel *m_photo = nullptr;
     QAbstractButton *m_searchButton = nullptr;

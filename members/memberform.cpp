@@ -81,8 +81,7 @@ void refill(QComboBox *c, const QString &column)
 }
 }  // namespace
 
-MemberForm::MemberForm(const QString &name, const QString &caption, const QString &addressName, bool adding,
-                       QWidget *parent)
+MemberForm::MemberForm(const QString &name, const QString &caption, bool adding, QWidget *parent)
     : QDialog(parent), m_adding(adding)
 {
     setObjectName(name);
@@ -91,87 +90,90 @@ MemberForm::MemberForm(const QString &name, const QString &caption, const QStrin
 
     auto *fields = new QWidget(this);
     fieldGrid = new QGridLayout(fields);
-    Edit1 = Form::edit(fields, QStringLiteral("Edit1"));
-    ComboBox1 = new QComboBox(fields);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->setEditable(true);
-    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
-    Edit2 = Form::edit(fields, QStringLiteral("Edit2"));
-    RadioGroup3 = new RadioGroupBox(QStringLiteral("RadioGroup3"), QStringLiteral("性别"),
-                                    {QStringLiteral("男"), QStringLiteral("女")}, fields);
-    Edit5 = Form::edit(fields, QStringLiteral("Edit5"));
-    Edit6 = Form::edit(fields, QStringLiteral("Edit6"));
-    Edit7 = Form::edit(fields, QStringLiteral("Edit7"));
-    Edit8 = Form::edit(fields, QStringLiteral("Edit8"));
-    Edit3 = Form::edit(fields, QStringLiteral("Edit3"));
-    address = list(addressName, fields);
-    DateTimePicker2 = picker("DateTimePicker2", fields);
-    ComboBox2 = list(QStringLiteral("ComboBox2"), fields);
+    cardNumberEdit = Form::edit(fields, QStringLiteral("cardNumberEdit"));
+    cardTypeBox = new QComboBox(fields);
+    cardTypeBox->setObjectName(QStringLiteral("cardTypeBox"));
+    cardTypeBox->setEditable(true);
+    cardTypeBox->setInsertPolicy(QComboBox::NoInsert);
+    nameEdit = Form::edit(fields, QStringLiteral("nameEdit"));
+    sexChoice = new RadioGroupBox(QStringLiteral("sexChoice"), QStringLiteral("性别"),
+                                  {QStringLiteral("男"), QStringLiteral("女")}, fields);
+    phoneEdit = Form::edit(fields, QStringLiteral("phoneEdit"));
+    mobileEdit = Form::edit(fields, QStringLiteral("mobileEdit"));
+    qqEdit = Form::edit(fields, QStringLiteral("qqEdit"));
+    weChatEdit = Form::edit(fields, QStringLiteral("weChatEdit"));
+    idNumberEdit = Form::edit(fields, QStringLiteral("idNumberEdit"));
+    addressBox = list(QStringLiteral("addressBox"), fields);
+    issueDate = picker("issueDate", fields);
+    remarkBox = list(QStringLiteral("remarkBox"), fields);
     const QList<QPair<QString, QWidget *>> rows{
-        {QStringLiteral("会员卡号"), Edit1}, {QStringLiteral("会员类型"), ComboBox1}, {QStringLiteral("会员姓名"), Edit2},
-        {QString(), RadioGroup3},          {QStringLiteral("固定电话"), Edit5},   {QStringLiteral("手机号码"), Edit6},
-        {QStringLiteral("QQ"), Edit7},       {QStringLiteral("微信"), Edit8},       {QStringLiteral("身份证号"), Edit3},
-        {QStringLiteral("地址"), address},   {QStringLiteral("起用日期"), DateTimePicker2}, {QStringLiteral("备注"), ComboBox2}};
+        {QStringLiteral("会员卡号"), cardNumberEdit}, {QStringLiteral("会员类型"), cardTypeBox},
+        {QStringLiteral("会员姓名"), nameEdit},       {QString(), sexChoice},
+        {QStringLiteral("固定电话"), phoneEdit},      {QStringLiteral("手机号码"), mobileEdit},
+        {QStringLiteral("QQ"), qqEdit},               {QStringLiteral("微信"), weChatEdit},
+        {QStringLiteral("身份证号"), idNumberEdit},   {QStringLiteral("地址"), addressBox},
+        {QStringLiteral("起用日期"), issueDate},      {QStringLiteral("备注"), remarkBox}};
     // Wide enough for what each box takes: an address of some twenty
     // characters, so an 18-digit ID number with room too; the others as wide.
     for (const auto &[text, w] : rows)
-        if (w != RadioGroup3)
+        if (w != sexChoice)
             Form::fitText(w, QString(20, QChar(0x6C49)));
     for (const auto &[text, w] : rows) {
         if (!text.isEmpty())
             fieldGrid->addWidget(new QLabel(text, fields), nextRow, 0);
         fieldGrid->addWidget(w, nextRow++, 1);
-        if (w == address && adding)
+        if (w == addressBox && adding)
             pointsRow = nextRow++;  // the add window's opening points
     }
 
     auto *birthday = new QGroupBox(QStringLiteral("会员生日管理"), this);
     auto *birthdayLayout = new QVBoxLayout(birthday);
-    RadioGroup1 = new RadioGroupBox(QStringLiteral("RadioGroup1"), QString(),
-                                    {QStringLiteral("不管理生日"), QStringLiteral("公历生日"), QStringLiteral("农历生日")}, birthday);
-    DateTimePicker1 = picker("DateTimePicker1", birthday);
+    birthdayTypeChoice = new RadioGroupBox(QStringLiteral("birthdayTypeChoice"), QString(),
+                                           {QStringLiteral("不管理生日"), QStringLiteral("公历生日"), QStringLiteral("农历生日")},
+                                           birthday);
+    birthdayDate = picker("birthdayDate", birthday);
     auto *birthdayRow = new QHBoxLayout;
     birthdayRow->addWidget(new QLabel(QStringLiteral("会员生日"), birthday));
-    birthdayRow->addWidget(DateTimePicker1, 1);
-    birthdayLayout->addWidget(RadioGroup1);
+    birthdayRow->addWidget(birthdayDate, 1);
+    birthdayLayout->addWidget(birthdayTypeChoice);
     birthdayLayout->addLayout(birthdayRow);
 
-    auto *photo = new QGroupBox(QStringLiteral("照片"), this);
-    auto *photoLayout = new QVBoxLayout(photo);
-    Image1 = new QLabel(photo);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setScaledContents(true);
-    Image1->setFixedSize(160, 200);
-    BitBtn3 = Form::button(photo, QStringLiteral("BitBtn3"), QStringLiteral("拍照"));
-    BitBtn4 = Form::button(photo, QStringLiteral("BitBtn4"), QStringLiteral("选择图片"));
-    photoLayout->addWidget(Image1, 1, Qt::AlignCenter);
-    photoLayout->addWidget(BitBtn3);
-    photoLayout->addWidget(BitBtn4);
-    photo->setMinimumSize(180, 280);
+    auto *photoGroup = new QGroupBox(QStringLiteral("照片"), this);
+    auto *photoLayout = new QVBoxLayout(photoGroup);
+    photo = new QLabel(photoGroup);
+    photo->setObjectName(QStringLiteral("photo"));
+    photo->setScaledContents(true);
+    photo->setFixedSize(160, 200);
+    takePhotoButton = Form::button(photoGroup, QStringLiteral("takePhotoButton"), QStringLiteral("拍照"));
+    choosePictureButton = Form::button(photoGroup, QStringLiteral("choosePictureButton"), QStringLiteral("选择图片"));
+    photoLayout->addWidget(photo, 1, Qt::AlignCenter);
+    photoLayout->addWidget(takePhotoButton);
+    photoLayout->addWidget(choosePictureButton);
+    photoGroup->setMinimumSize(180, 280);
 
-    BitBtn1 = Form::button(this, QStringLiteral("BitBtn1"), QStringLiteral("保存"));
-    BitBtn2 = Form::button(this, QStringLiteral("BitBtn2"), QStringLiteral("退出"));
+    saveButton = Form::button(this, QStringLiteral("saveButton"), QStringLiteral("保存"));
+    exitButton = Form::button(this, QStringLiteral("exitButton"), QStringLiteral("退出"));
 
     auto *right = new QVBoxLayout;
     right->addWidget(birthday);
-    right->addWidget(photo);
+    right->addWidget(photoGroup);
     right->addStretch();
     auto *body = new QHBoxLayout;
     body->addWidget(fields, 1);
     body->addLayout(right);
-    auto *buttons = Form::centredRow({BitBtn1, BitBtn2});
+    auto *buttons = Form::centredRow({saveButton, exitButton});
     auto *outer = new QVBoxLayout(this);
     outer->addLayout(body);
     outer->addLayout(buttons);
 
-    OpenPictureDialog2 = [this] {
+    choosePictureFile = [this] {
         return QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("JPEG 图片 (*.jpg *.JPG *.jpeg *.JPEG)"));
     };
-    connect(address, &DropDownCombo::dropDown, this, [this] { refill(address, QStringLiteral("地址")); });
-    connect(ComboBox2, &DropDownCombo::dropDown, this, [this] { refill(ComboBox2, QStringLiteral("备注")); });
-    connect(BitBtn2, &QPushButton::clicked, this, &MemberForm::BitBtn2Click);
-    connect(BitBtn3, &QPushButton::clicked, this, &MemberForm::BitBtn3Click);
-    connect(BitBtn4, &QPushButton::clicked, this, &MemberForm::BitBtn4Click);
+    connect(addressBox, &DropDownCombo::dropDown, this, [this] { refill(addressBox, QStringLiteral("地址")); });
+    connect(remarkBox, &DropDownCombo::dropDown, this, [this] { refill(remarkBox, QStringLiteral("备注")); });
+    connect(exitButton, &QPushButton::clicked, this, &MemberForm::closeWindow);
+    connect(takePhotoButton, &QPushButton::clicked, this, &MemberForm::takePhoto);
+    connect(choosePictureButton, &QPushButton::clicked, this, &MemberForm::choosePicture);
 }
 
 void MemberForm::fillCardTypes()
@@ -184,14 +186,14 @@ void MemberForm::fillCardTypes()
         showError(e.text);
     }
     std::sort(types.begin(), types.end(), [](const QString &a, const QString &b) { return PinyinOrder::compare(a, b) < 0; });
-    ComboBox1->clear();
-    ComboBox1->addItems(types);
+    cardTypeBox->clear();
+    cardTypeBox->addItems(types);
 }
 
 void MemberForm::hidePhoto()
 {
-    Image1->clear();
-    Image1->hide();
+    photo->clear();
+    photo->hide();
 }
 
 void MemberForm::showPhoto(const QString &card)
@@ -201,11 +203,11 @@ void MemberForm::showPhoto(const QString &card)
     QPixmap picture;
     if (file.isEmpty() || !picture.load(file))
         return;
-    Image1->setPixmap(picture);
-    Image1->show();
+    photo->setPixmap(picture);
+    photo->show();
 }
 
-void MemberForm::enableBirthday(bool on) { DateTimePicker1->setEnabled(on); }
+void MemberForm::enableBirthday(bool on) { birthdayDate->setEnabled(on); }
 
 void MemberForm::trimBack(const QList<QLineEdit *> &edits, const QList<QComboBox *> &combos)
 {
@@ -218,20 +220,20 @@ void MemberForm::trimBack(const QList<QLineEdit *> &edits, const QList<QComboBox
 MemberRules::Member MemberForm::member() const
 {
     MemberRules::Member m;
-    m.card = Edit1->text();
-    m.cardType = ComboBox1->currentText();
-    m.name = Edit2->text();
-    m.sex = RadioGroup3->itemIndex() == 1 ? QStringLiteral("女") : QStringLiteral("男");
-    m.phone = Edit5->text();
-    m.mobile = Edit6->text();
-    m.qq = Edit7->text();
-    m.weChat = Edit8->text();
-    m.idNumber = Edit3->text();
-    m.address = address->currentText();
-    m.birthdayType = MemberRules::birthdayType(RadioGroup1->itemIndex());
-    m.birthday = DateTimePicker1->date();
-    m.issueDate = DateTimePicker2->date();
-    m.remark = ComboBox2->currentText();
+    m.card = cardNumberEdit->text();
+    m.cardType = cardTypeBox->currentText();
+    m.name = nameEdit->text();
+    m.sex = sexChoice->itemIndex() == 1 ? QStringLiteral("女") : QStringLiteral("男");
+    m.phone = phoneEdit->text();
+    m.mobile = mobileEdit->text();
+    m.qq = qqEdit->text();
+    m.weChat = weChatEdit->text();
+    m.idNumber = idNumberEdit->text();
+    m.address = addressBox->currentText();
+    m.birthdayType = MemberRules::birthdayType(birthdayTypeChoice->itemIndex());
+    m.birthday = birthdayDate->date();
+    m.issueDate = issueDate->date();
+    m.remark = remarkBox->currentText();
     return m;
 }
 
@@ -239,7 +241,7 @@ bool MemberForm::duplicatePromptsPass(const std::optional<QString> (&loaded)[6])
 {
     if (Settings::read(QStringLiteral("重复提示"), QStringLiteral("否")) != QStringLiteral("是"))
         return true;
-    QLineEdit *const fieldOf[6] = {Edit2, Edit3, Edit5, Edit6, Edit7, Edit8};
+    QLineEdit *const fieldOf[6] = {nameEdit, idNumberEdit, phoneEdit, mobileEdit, qqEdit, weChatEdit};
     for (int i = 0; i < 6; ++i) {
         const MemberRules::Detail d = MemberRules::Details[i];
         std::optional<MemberRules::Holder> holder;
@@ -270,21 +272,21 @@ bool MemberForm::refuseUnsafePhotoName(const QString &card)
     return true;
 }
 
-void MemberForm::BitBtn2Click() { reject(); }
+void MemberForm::closeWindow() { reject(); }
 
 QString MemberForm::cardForPhoto()
 {
-    const QString card = Text::trim(Edit1->text());
+    const QString card = Text::trim(cardNumberEdit->text());
     if (card.isEmpty()) {
         Msg::box(this, QStringLiteral("提示"), QStringLiteral("请输入卡号！"), Msg::Icon::Error);
         if (m_adding)
-            Edit1->setFocus();
+            cardNumberEdit->setFocus();
         return QString();
     }
     return refuseUnsafePhotoName(card) ? QString() : card;
 }
 
-void MemberForm::BitBtn3Click()
+void MemberForm::takePhoto()
 {
     const QString card = cardForPhoto();
     if (card.isEmpty())
@@ -293,12 +295,12 @@ void MemberForm::BitBtn3Click()
     showPhoto(card);
 }
 
-void MemberForm::BitBtn4Click()
+void MemberForm::choosePicture()
 {
     const QString card = cardForPhoto();
     if (card.isEmpty())
         return;
-    const QString chosen = OpenPictureDialog2 ? OpenPictureDialog2() : QString();
+    const QString chosen = choosePictureFile ? choosePictureFile() : QString();
     if (chosen.isEmpty())
         return;
     QString error;

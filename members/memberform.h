@@ -39,37 +39,37 @@ class MemberForm : public QDialog
 {
     Q_OBJECT
 public:
-    QLineEdit *Edit1 = nullptr;      // 会员卡号
-    QComboBox *ComboBox1 = nullptr;  // 会员类型
-    QLineEdit *Edit2 = nullptr;      // 会员姓名
-    RadioGroupBox *RadioGroup3 = nullptr;  // 性别
-    QLineEdit *Edit5 = nullptr;      // 固定电话
-    QLineEdit *Edit6 = nullptr;      // 手机
-    QLineEdit *Edit7 = nullptr;      // QQ
-    QLineEdit *Edit8 = nullptr;      // 微信
-    QLineEdit *Edit3 = nullptr;      // 身份证号
-    DropDownCombo *address = nullptr;  // 地址 (ComboBox4 in the add window, ComboBox3 in the change window)
-    RadioGroupBox *RadioGroup1 = nullptr;  // 生日类型
-    QDateEdit *DateTimePicker1 = nullptr;  // 生日
-    QDateEdit *DateTimePicker2 = nullptr;  // 起用日期
-    DropDownCombo *ComboBox2 = nullptr;    // 备注
-    QPushButton *BitBtn1 = nullptr;  // 保存
-    QPushButton *BitBtn2 = nullptr;  // 退出
-    QPushButton *BitBtn3 = nullptr;  // 拍照
-    QPushButton *BitBtn4 = nullptr;  // 选择图片
-    QLabel *Image1 = nullptr;
+    QLineEdit *cardNumberEdit = nullptr;
+    QComboBox *cardTypeBox = nullptr;
+    QLineEdit *nameEdit = nullptr;
+    RadioGroupBox *sexChoice = nullptr;
+    QLineEdit *phoneEdit = nullptr;
+    QLineEdit *mobileEdit = nullptr;
+    QLineEdit *qqEdit = nullptr;
+    QLineEdit *weChatEdit = nullptr;
+    QLineEdit *idNumberEdit = nullptr;
+    DropDownCombo *addressBox = nullptr;
+    RadioGroupBox *birthdayTypeChoice = nullptr;
+    QDateEdit *birthdayDate = nullptr;
+    QDateEdit *issueDate = nullptr;
+    DropDownCombo *remarkBox = nullptr;
+    QPushButton *saveButton = nullptr;
+    QPushButton *exitButton = nullptr;
+    QPushButton *takePhotoButton = nullptr;
+    QPushButton *choosePictureButton = nullptr;
+    QLabel *photo = nullptr;
 
     // The file chosen for the photo (empty: cancelled). Tests replace it.
-    std::function<QString()> OpenPictureDialog2;
+    std::function<QString()> choosePictureFile;
 
-    void BitBtn2Click();
-    void BitBtn3Click();
+    void closeWindow();
+    void takePhoto();
     // The card number a photo is stored under, or empty after a refusal box.
     QString cardForPhoto();
-    void BitBtn4Click();
+    void choosePicture();
 
 protected:
-    MemberForm(const QString &name, const QString &caption, const QString &addressName, bool adding, QWidget *parent);
+    MemberForm(const QString &name, const QString &caption, bool adding, QWidget *parent);
 
     // The group of fields; the add window puts its points into `pointsRow`.
     QGridLayout *fieldGrid = nullptr;

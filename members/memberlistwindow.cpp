@@ -132,7 +132,7 @@ bool deleteMember(const QString &cardNumber, QString *error)
 MemberListWindow::MemberListWindow(QWidget *parent)
     : QWidget(parent)
 {
-    setObjectName(QStringLiteral("xinhuiyuan"));
+    setObjectName(QStringLiteral("memberListWindow"));
     setWindowTitle(QStringLiteral("会员档案管理"));
 
     auto named = [](auto *w, const char *name) {
@@ -145,66 +145,66 @@ MemberListWindow::MemberListWindow(QWidget *parent)
 
     // Quick search.
     auto *searchBox = new QGroupBox(QStringLiteral("快速检索"), this);
-    ComboBox3 = named(new QComboBox(searchBox), "ComboBox3");
-    ComboBox3->setEditable(true);
-    ComboBox3->setInsertPolicy(QComboBox::NoInsert);
-    ComboBox3->setMinimumContentsLength(6);
-    ComboBox3->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    ComboBox3->setMinimumWidth(ComboBox3->sizeHint().width());
-    Label10 = named(new QLabel(QStringLiteral("="), searchBox), "Label10");
-    Edit7 = named(new QLineEdit(searchBox), "Edit7");
-    Edit7->setMinimumWidth(120);
-    BitBtn7 = button(QStringLiteral("显示全部会员"), "BitBtn7");
+    searchFieldBox = named(new QComboBox(searchBox), "searchFieldBox");
+    searchFieldBox->setEditable(true);
+    searchFieldBox->setInsertPolicy(QComboBox::NoInsert);
+    searchFieldBox->setMinimumContentsLength(6);
+    searchFieldBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    searchFieldBox->setMinimumWidth(searchFieldBox->sizeHint().width());
+    matchLabel = named(new QLabel(QStringLiteral("="), searchBox), "matchLabel");
+    searchEdit = named(new QLineEdit(searchBox), "searchEdit");
+    searchEdit->setMinimumWidth(120);
+    showAllButton = button(QStringLiteral("显示全部会员"), "showAllButton");
     auto *searchLayout = new QHBoxLayout(searchBox);
-    searchLayout->addWidget(ComboBox3);
-    searchLayout->addWidget(Label10);
-    searchLayout->addWidget(Edit7, 1);
-    searchLayout->addWidget(BitBtn7);
+    searchLayout->addWidget(searchFieldBox);
+    searchLayout->addWidget(matchLabel);
+    searchLayout->addWidget(searchEdit, 1);
+    searchLayout->addWidget(showAllButton);
 
     // Operations.
     auto *navBox = new QGroupBox(QStringLiteral("操作导航"), this);
-    BitBtn1 = button(QStringLiteral("新增会员"), "BitBtn1");
-    BitBtn2 = button(QStringLiteral("修改会员"), "BitBtn2");
-    BitBtn3 = button(QStringLiteral("删除会员"), "BitBtn3");
-    BitBtn6 = button(QStringLiteral("导出会员档案到EXCEL"), "BitBtn6");
-    BitBtn5 = button(QStringLiteral("批量导入会员档案"), "BitBtn5");
-    BitBtn4 = button(QStringLiteral("退出"), "BitBtn4");
+    newMemberButton = button(QStringLiteral("新增会员"), "newMemberButton");
+    editMemberButton = button(QStringLiteral("修改会员"), "editMemberButton");
+    deleteMemberButton = button(QStringLiteral("删除会员"), "deleteMemberButton");
+    exportButton = button(QStringLiteral("导出会员档案到EXCEL"), "exportButton");
+    importButton = button(QStringLiteral("批量导入会员档案"), "importButton");
+    exitButton = button(QStringLiteral("退出"), "exitButton");
     auto *navLayout = new QHBoxLayout(navBox);
-    for (QPushButton *b : {BitBtn1, BitBtn2, BitBtn3, BitBtn6, BitBtn5, BitBtn4})
+    for (QPushButton *b : {newMemberButton, editMemberButton, deleteMemberButton, exportButton, importButton, exitButton})
         navLayout->addWidget(b);
 
-    PopupMenu1 = named(new QMenu(this), "PopupMenu1");
-    N1 = named(PopupMenu1->addAction(QStringLiteral("单个会员发送短信")), "N1");
-    N2 = named(PopupMenu1->addAction(QStringLiteral("多个会员群发短信")), "N2");
-    RzMenuButton1 = named(new QToolButton(this), "RzMenuButton1");
-    RzMenuButton1->setText(QStringLiteral("发送短信"));
-    RzMenuButton1->setMenu(PopupMenu1);
-    RzMenuButton1->setPopupMode(QToolButton::InstantPopup);
-    RzMenuButton1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    smsMenu = named(new QMenu(this), "smsMenu");
+    messageMemberAction = named(smsMenu->addAction(QStringLiteral("单个会员发送短信")), "messageMemberAction");
+    messageMembersAction = named(smsMenu->addAction(QStringLiteral("多个会员群发短信")), "messageMembersAction");
+    smsButton = named(new QToolButton(this), "smsButton");
+    smsButton->setText(QStringLiteral("发送短信"));
+    smsButton->setMenu(smsMenu);
+    smsButton->setPopupMode(QToolButton::InstantPopup);
+    smsButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
 
     // The member list.
     auto *listBox = new QGroupBox(QStringLiteral("会员列表"), this);
-    DBGridEh1 = named(new ResultGrid(listBox), "DBGridEh1");
-    MemberList::showInGrid(DBGridEh1);
+    membersGrid = named(new ResultGrid(listBox), "membersGrid");
+    MemberList::showInGrid(membersGrid);
     auto *listLayout = new QVBoxLayout(listBox);
-    listLayout->addWidget(DBGridEh1);
+    listLayout->addWidget(membersGrid);
 
-    PopupMenu2 = named(new QMenu(this), "PopupMenu2");
-    N4 = named(PopupMenu2->addAction(QStringLiteral("新增会员")), "N4");
-    N5 = named(PopupMenu2->addAction(QStringLiteral("修改会员")), "N5");
-    N6 = named(PopupMenu2->addAction(QStringLiteral("删除会员")), "N6");
-    PopupMenu2->addSeparator();
-    MenuItem1 = named(PopupMenu2->addAction(QStringLiteral("单个会员发送短信")), "MenuItem1");
-    MenuItem2 = named(PopupMenu2->addAction(QStringLiteral("多个会员群发短信")), "MenuItem2");
-    DBGridEh1->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGridEh1->view(), &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &at) { PopupMenu2->popup(DBGridEh1->view()->viewport()->mapToGlobal(at)); });
+    gridMenu = named(new QMenu(this), "gridMenu");
+    newMemberAction = named(gridMenu->addAction(QStringLiteral("新增会员")), "newMemberAction");
+    editMemberAction = named(gridMenu->addAction(QStringLiteral("修改会员")), "editMemberAction");
+    deleteMemberAction = named(gridMenu->addAction(QStringLiteral("删除会员")), "deleteMemberAction");
+    gridMenu->addSeparator();
+    gridMessageMemberAction = named(gridMenu->addAction(QStringLiteral("单个会员发送短信")), "gridMessageMemberAction");
+    gridMessageMembersAction = named(gridMenu->addAction(QStringLiteral("多个会员群发短信")), "gridMessageMembersAction");
+    membersGrid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(membersGrid->view(), &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { gridMenu->popup(membersGrid->view()->viewport()->mapToGlobal(at)); });
 
     // The search and the operations on rows of their own, so both fit a
     // 1024-pixel screen.
     auto *top = new QHBoxLayout;
     top->addWidget(searchBox, 1);
-    top->addWidget(RzMenuButton1, 0, Qt::AlignBottom);
+    top->addWidget(smsButton, 0, Qt::AlignBottom);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(navBox);
@@ -214,24 +214,24 @@ MemberListWindow::MemberListWindow(QWidget *parent)
     searchPause->setObjectName(QStringLiteral("searchPause"));
     searchPause->setSingleShot(true);
     searchPause->setInterval(250);
-    connect(searchPause, &QTimer::timeout, this, &MemberListWindow::Edit7Change);
-    connect(Edit7, &QLineEdit::textChanged, searchPause, qOverload<>(&QTimer::start));
-    connect(ComboBox3, &QComboBox::activated, this, &MemberListWindow::ComboBox3Select);
-    connect(BitBtn7, &QPushButton::clicked, this, &MemberListWindow::BitBtn7Click);
-    connect(BitBtn1, &QPushButton::clicked, this, &MemberListWindow::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &MemberListWindow::BitBtn2Click);
-    connect(BitBtn3, &QPushButton::clicked, this, &MemberListWindow::BitBtn3Click);
-    connect(BitBtn5, &QPushButton::clicked, this, &MemberListWindow::BitBtn5Click);
-    connect(BitBtn6, &QPushButton::clicked, this, &MemberListWindow::BitBtn6Click);
-    connect(BitBtn4, &QPushButton::clicked, this, &MemberListWindow::BitBtn4Click);
-    connect(N4, &QAction::triggered, BitBtn1, &QPushButton::click);
-    connect(N5, &QAction::triggered, BitBtn2, &QPushButton::click);
-    connect(N6, &QAction::triggered, BitBtn3, &QPushButton::click);
-    connect(N1, &QAction::triggered, this, &MemberListWindow::N1Click);
-    connect(N2, &QAction::triggered, this, &MemberListWindow::N2Click);
-    connect(MenuItem1, &QAction::triggered, N1, &QAction::trigger);
-    connect(MenuItem2, &QAction::triggered, N2, &QAction::trigger);
-    connect(DBGridEh1, &ResultGrid::rowDoubleClicked, BitBtn2, &QPushButton::click);
+    connect(searchPause, &QTimer::timeout, this, &MemberListWindow::searchMembers);
+    connect(searchEdit, &QLineEdit::textChanged, searchPause, qOverload<>(&QTimer::start));
+    connect(searchFieldBox, &QComboBox::activated, this, &MemberListWindow::showMatchKind);
+    connect(showAllButton, &QPushButton::clicked, this, &MemberListWindow::showAll);
+    connect(newMemberButton, &QPushButton::clicked, this, &MemberListWindow::newMember);
+    connect(editMemberButton, &QPushButton::clicked, this, &MemberListWindow::editMember);
+    connect(deleteMemberButton, &QPushButton::clicked, this, &MemberListWindow::deleteMember);
+    connect(importButton, &QPushButton::clicked, this, &MemberListWindow::importMembers);
+    connect(exportButton, &QPushButton::clicked, this, &MemberListWindow::exportMembers);
+    connect(exitButton, &QPushButton::clicked, this, &MemberListWindow::closeWindow);
+    connect(newMemberAction, &QAction::triggered, newMemberButton, &QPushButton::click);
+    connect(editMemberAction, &QAction::triggered, editMemberButton, &QPushButton::click);
+    connect(deleteMemberAction, &QAction::triggered, deleteMemberButton, &QPushButton::click);
+    connect(messageMemberAction, &QAction::triggered, this, &MemberListWindow::messageMember);
+    connect(messageMembersAction, &QAction::triggered, this, &MemberListWindow::messageMembers);
+    connect(gridMessageMemberAction, &QAction::triggered, messageMemberAction, &QAction::trigger);
+    connect(gridMessageMembersAction, &QAction::triggered, messageMembersAction, &QAction::trigger);
+    connect(membersGrid, &ResultGrid::rowDoubleClicked, editMemberButton, &QPushButton::click);
 
 }
 
@@ -240,7 +240,7 @@ MemberListWindow::~MemberListWindow()
     // Closing the window moves the focus away from the field list while the
     // base class is being torn down; its "activated" must not reach a slot
     // of this half-destroyed window.
-    ComboBox3->disconnect(this);
+    searchFieldBox->disconnect(this);
 }
 
 void MemberListWindow::showEvent(QShowEvent *e)
@@ -249,36 +249,36 @@ void MemberListWindow::showEvent(QShowEvent *e)
     if (m_shown)
         return;
     m_shown = true;
-    FormShow();
+    resetSearch();
 }
 
 void MemberListWindow::showError(const QString &text) { Msg::box(this, QStringLiteral("错误"), text, Msg::Icon::Error); }
 
-void MemberListWindow::FormShow()
+void MemberListWindow::resetSearch()
 {
-    ComboBox3->clear();
-    ComboBox3->addItems(MemberList::searchFields());
-    ComboBox3->setCurrentIndex(0);
-    Label10->setText(QStringLiteral("="));
+    searchFieldBox->clear();
+    searchFieldBox->addItems(MemberList::searchFields());
+    searchFieldBox->setCurrentIndex(0);
+    matchLabel->setText(QStringLiteral("="));
     {
-        const QSignalBlocker block(Edit7);
-        Edit7->clear();
+        const QSignalBlocker block(searchEdit);
+        searchEdit->clear();
     }
-    BitBtn7->click();
+    showAllButton->click();
 }
 
-void MemberListWindow::ComboBox3Select(int index)
+void MemberListWindow::showMatchKind(int index)
 {
-    Label10->setText(index == 0 ? QStringLiteral("=") : QStringLiteral("包含"));
+    matchLabel->setText(index == 0 ? QStringLiteral("=") : QStringLiteral("包含"));
 }
 
-void MemberListWindow::Edit7Change()
+void MemberListWindow::searchMembers()
 {
     searchPause->stop();
-    QString listText = Text::trim(ComboBox3->currentText());
+    QString listText = Text::trim(searchFieldBox->currentText());
     if (listText == QStringLiteral("会员类型")) {
         listText = QStringLiteral("卡类别");
-        ComboBox3->setEditText(listText);
+        searchFieldBox->setEditText(listText);
     }
     SharedQuery *q = shopDb->memberList();
     const std::optional<QString> column = MemberList::searchColumn(listText);
@@ -292,14 +292,14 @@ void MemberListWindow::Edit7Change()
     }
     m_refusedField.clear();
     try {
-        MemberList::search(q, *column, Text::trim(Edit7->text()));
+        MemberList::search(q, *column, Text::trim(searchEdit->text()));
     } catch (const DbError &e) {
         q->close();
         showError(e.text);
     }
 }
 
-void MemberListWindow::BitBtn7Click()
+void MemberListWindow::showAll()
 {
     SharedQuery *q = shopDb->memberList();
     try {
@@ -310,15 +310,15 @@ void MemberListWindow::BitBtn7Click()
     }
 }
 
-void MemberListWindow::BitBtn1Click() { Navigator::openWindow(QStringLiteral("NewMemberWindow")); }
+void MemberListWindow::newMember() { Navigator::openWindow(QStringLiteral("NewMemberWindow")); }
 
-void MemberListWindow::BitBtn2Click() { Navigator::openWindow(QStringLiteral("EditMemberWindow")); }
+void MemberListWindow::editMember() { Navigator::openWindow(QStringLiteral("EditMemberWindow")); }
 
-void MemberListWindow::BitBtn5Click() { Navigator::openWindow(QStringLiteral("MemberImportWindow")); }
+void MemberListWindow::importMembers() { Navigator::openWindow(QStringLiteral("MemberImportWindow")); }
 
-void MemberListWindow::BitBtn6Click() { ExportGridToFile(this, DBGridEh1, QStringLiteral("会员档案")); }
+void MemberListWindow::exportMembers() { ExportGridToFile(this, membersGrid, QStringLiteral("会员档案")); }
 
-void MemberListWindow::BitBtn4Click()
+void MemberListWindow::closeWindow()
 {
     if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
         sub->close();
@@ -326,7 +326,7 @@ void MemberListWindow::BitBtn4Click()
         close();
 }
 
-void MemberListWindow::BitBtn3Click()
+void MemberListWindow::deleteMember()
 {
     const QString caption = QStringLiteral("提示");
     if (!isAdministrator()) {
@@ -364,7 +364,7 @@ void MemberListWindow::BitBtn3Click()
     Msg::box(this, caption, QStringLiteral("会员删除成功！该卡号的历史记录也已经删除！"), Msg::Icon::Information);
 }
 
-void MemberListWindow::N1Click()
+void MemberListWindow::messageMember()
 {
     if (!Msg::confirm(this, QStringLiteral("询问"), QStringLiteral("确实对该会员发送短信吗？")))
         return;
@@ -385,7 +385,7 @@ void MemberListWindow::N1Click()
                         QStringLiteral("尊敬的") + name + QStringLiteral("。") + *text + account.signatureTag());
 }
 
-void MemberListWindow::N2Click()
+void MemberListWindow::messageMembers()
 {
     if (!isAdministrator()) {
         Msg::box(this, QStringLiteral("提示"),

@@ -47,42 +47,42 @@ public:
     explicit MemberListWindow(QWidget *parent = nullptr);
     ~MemberListWindow() override;
 
-    void FormShow();
-    void Edit7Change();
-    void ComboBox3Select(int index);
-    void BitBtn7Click();
-    void BitBtn1Click();
-    void BitBtn2Click();
-    void BitBtn3Click();
-    void BitBtn5Click();
-    void BitBtn6Click();
-    void BitBtn4Click();
-    void N1Click();  // message to the current member
-    void N2Click();  // message to chosen members
+    void resetSearch();
+    void searchMembers();
+    void showMatchKind(int index);
+    void showAll();
+    void newMember();
+    void editMember();
+    void deleteMember();
+    void importMembers();
+    void exportMembers();
+    void closeWindow();
+    void messageMember();   // the member of the current row
+    void messageMembers();  // the members ticked in the recipients window
 
-    QComboBox *ComboBox3 = nullptr;
-    QLabel *Label10 = nullptr;
-    QLineEdit *Edit7 = nullptr;
+    QComboBox *searchFieldBox = nullptr;
+    QLabel *matchLabel = nullptr;
+    QLineEdit *searchEdit = nullptr;
     // Runs the quick search once the typing pauses, not for every key.
     QTimer *searchPause = nullptr;
-    QPushButton *BitBtn7 = nullptr;
-    QPushButton *BitBtn1 = nullptr;
-    QPushButton *BitBtn2 = nullptr;
-    QPushButton *BitBtn3 = nullptr;
-    QPushButton *BitBtn6 = nullptr;
-    QPushButton *BitBtn5 = nullptr;
-    QPushButton *BitBtn4 = nullptr;
-    QToolButton *RzMenuButton1 = nullptr;
-    QMenu *PopupMenu1 = nullptr;
-    QAction *N1 = nullptr;
-    QAction *N2 = nullptr;
-    QMenu *PopupMenu2 = nullptr;
-    QAction *N4 = nullptr;
-    QAction *N5 = nullptr;
-    QAction *N6 = nullptr;
-    QAction *MenuItem1 = nullptr;
-    QAction *MenuItem2 = nullptr;
-    ResultGrid *DBGridEh1 = nullptr;
+    QPushButton *showAllButton = nullptr;
+    QPushButton *newMemberButton = nullptr;
+    QPushButton *editMemberButton = nullptr;
+    QPushButton *deleteMemberButton = nullptr;
+    QPushButton *exportButton = nullptr;
+    QPushButton *importButton = nullptr;
+    QPushButton *exitButton = nullptr;
+    QToolButton *smsButton = nullptr;
+    QMenu *smsMenu = nullptr;
+    QAction *messageMemberAction = nullptr;
+    QAction *messageMembersAction = nullptr;
+    QMenu *gridMenu = nullptr;
+    QAction *newMemberAction = nullptr;
+    QAction *editMemberAction = nullptr;
+    QAction *deleteMemberAction = nullptr;
+    QAction *gridMessageMemberAction = nullptr;
+    QAction *gridMessageMembersAction = nullptr;
+    ResultGrid *membersGrid = nullptr;
 
 protected:
     void showEvent(QShowEvent *e) override;

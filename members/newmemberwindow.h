@@ -11,18 +11,18 @@ class NewMemberWindow : public MemberForm
 public:
     explicit NewMemberWindow(QWidget *parent = nullptr);
 
-    void FormShow();
-    void BitBtn1Click();  // 保存
-    void Edit1Exit();
-    void Edit3Exit();
-    void ComboBox1Enter();
-    void SpeedButton1Click();
-    void Label12Click();
-    void RadioGroup1Click();
+    void resetForm();
+    void save();
+    void checkCardNumber();
+    void takeBirthdayFromId();
+    void requireCardTypes();
+    void openCardTypes();
+    void openDuplicateCheck();
+    void followBirthdayType();
 
-    QLineEdit *Edit4 = nullptr;  // 现有积分
-    QToolButton *SpeedButton1 = nullptr;
-    QLabel *Label12 = nullptr;
+    QLineEdit *pointsEdit = nullptr;  // the opening points
+    QToolButton *cardTypesButton = nullptr;
+    QLabel *duplicateCheckLink = nullptr;
 
 protected:
     void showEvent(QShowEvent *e) override;

@@ -55,17 +55,17 @@ QPixmap sheetTabPicture()
 SheetNameHelpWindow::SheetNameHelpWindow(QWidget *parent)
     : QDialog(parent)
 {
-    setObjectName(QStringLiteral("gongzuobiao"));
+    setObjectName(QStringLiteral("sheetNameHelpWindow"));
     setWindowTitle(QStringLiteral("什么是工作表名？"));
-    Label1 = new QLabel(QStringLiteral("打开EXCEL表格文件，表格左下角显示的就是工作表名，如下图："), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    QPalette blue = Label1->palette();
+    explanation = new QLabel(QStringLiteral("打开EXCEL表格文件，表格左下角显示的就是工作表名，如下图："), this);
+    explanation->setObjectName(QStringLiteral("explanation"));
+    QPalette blue = explanation->palette();
     blue.setColor(QPalette::WindowText, Qt::blue);
-    Label1->setPalette(blue);
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setPixmap(sheetTabPicture());
+    explanation->setPalette(blue);
+    picture = new QLabel(this);
+    picture->setObjectName(QStringLiteral("picture"));
+    picture->setPixmap(sheetTabPicture());
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(Label1);
-    layout->addWidget(Image1, 1);
+    layout->addWidget(explanation);
+    layout->addWidget(picture, 1);
 }

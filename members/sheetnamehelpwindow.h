@@ -10,6 +10,6 @@ class SheetNameHelpWindow : public QDialog
 public:
     explicit SheetNameHelpWindow(QWidget *parent = nullptr);
 
-    QLabel *Label1 = nullptr;
-    QLabel *Image1 = nullptr;
+    QLabel *explanation = nullptr;
+    QLabel *picture = nullptr;
 };

@@ -34,7 +34,7 @@ QLabel *linkLabel(QWidget *parent, const char *name, const QString &text)
     return l;
 }
 
-QToolButton *speedButton(QWidget *parent, const char *name, const QString &text)
+QToolButton *toolButton(QWidget *parent, const char *name, const QString &text)
 {
     auto *b = new QToolButton(parent);
     b->setObjectName(QString::fromLatin1(name));
@@ -59,70 +59,70 @@ SpreadsheetImportWindow::SpreadsheetImportWindow(const QString &objectName, cons
     auto *about = new QGroupBox(QStringLiteral("说明"), this);
     auto *aboutText = new QLabel(notes,
                                  about);
-    Label4 = linkLabel(about, "Label4", QStringLiteral("打开表格格式文件所在目录"));
-    Label3 = linkLabel(about, "Label3", QStringLiteral("如何导入用EXCEL2007(2010)等编辑的表格?"));
+    templateFolderLink = linkLabel(about, "templateFolderLink", QStringLiteral("打开表格格式文件所在目录"));
+    conversionHelpLink = linkLabel(about, "conversionHelpLink", QStringLiteral("如何导入用EXCEL2007(2010)等编辑的表格?"));
     auto *aboutLayout = new QVBoxLayout(about);
     aboutLayout->addWidget(aboutText);
-    aboutLayout->addWidget(Label4);
-    aboutLayout->addWidget(Label3);
+    aboutLayout->addWidget(templateFolderLink);
+    aboutLayout->addWidget(conversionHelpLink);
 
     auto *choose = new QGroupBox(QStringLiteral("选择EXCEL文件"), this);
-    Edit2 = Form::edit(choose, QStringLiteral("Edit2"));
-    Edit1 = Form::edit(choose, QStringLiteral("Edit1"));
-    SpeedButton1 = speedButton(choose, "SpeedButton1", QStringLiteral("选择EXCEL表格"));
-    SpeedButton2 = speedButton(choose, "SpeedButton2", QStringLiteral("什么是工作表名？"));
+    pathEdit = Form::edit(choose, QStringLiteral("pathEdit"));
+    sheetEdit = Form::edit(choose, QStringLiteral("sheetEdit"));
+    chooseFileButton = toolButton(choose, "chooseFileButton", QStringLiteral("选择EXCEL表格"));
+    sheetHelpButton = toolButton(choose, "sheetHelpButton", QStringLiteral("什么是工作表名？"));
     auto *grid = new QGridLayout(choose);
     grid->addWidget(new QLabel(QStringLiteral("文件路径"), choose), 0, 0);
-    grid->addWidget(Edit2, 0, 1);
-    grid->addWidget(SpeedButton1, 0, 2);
+    grid->addWidget(pathEdit, 0, 1);
+    grid->addWidget(chooseFileButton, 0, 2);
     grid->addWidget(new QLabel(QStringLiteral("工作表名称"), choose), 1, 0);
-    grid->addWidget(Edit1, 1, 1);
-    grid->addWidget(SpeedButton2, 1, 2);
+    grid->addWidget(sheetEdit, 1, 1);
+    grid->addWidget(sheetHelpButton, 1, 2);
 
-    BitBtn1 = Form::button(this, QStringLiteral("BitBtn1"), QStringLiteral("开始导入"));
-    BitBtn2 = Form::button(this, QStringLiteral("BitBtn2"), QStringLiteral("退出"));
+    importButton = Form::button(this, QStringLiteral("importButton"), QStringLiteral("开始导入"));
+    exitButton = Form::button(this, QStringLiteral("exitButton"), QStringLiteral("退出"));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(about);
     layout->addWidget(choose);
-    layout->addLayout(Form::centredRow({BitBtn1, BitBtn2}));
+    layout->addLayout(Form::centredRow({importButton, exitButton}));
 
     auto *keys = new FormKeys(this);
-    keys->link(Edit2, Edit1);
-    keys->link(Edit1, BitBtn1);
-    connect(SpeedButton1, &QToolButton::clicked, this, &SpreadsheetImportWindow::SpeedButton1Click);
-    connect(SpeedButton2, &QToolButton::clicked, this, &SpreadsheetImportWindow::SpeedButton2Click);
-    connect(Label4, &QLabel::linkActivated, this, &SpreadsheetImportWindow::Label4Click);
-    connect(Label3, &QLabel::linkActivated, this, &SpreadsheetImportWindow::Label3Click);
-    connect(BitBtn1, &QPushButton::clicked, this, &SpreadsheetImportWindow::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &SpreadsheetImportWindow::BitBtn2Click);
+    keys->link(pathEdit, sheetEdit);
+    keys->link(sheetEdit, importButton);
+    connect(chooseFileButton, &QToolButton::clicked, this, &SpreadsheetImportWindow::chooseFile);
+    connect(sheetHelpButton, &QToolButton::clicked, this, &SpreadsheetImportWindow::explainSheetName);
+    connect(templateFolderLink, &QLabel::linkActivated, this, &SpreadsheetImportWindow::openTemplateFolder);
+    connect(conversionHelpLink, &QLabel::linkActivated, this, &SpreadsheetImportWindow::openConversionHelp);
+    connect(importButton, &QPushButton::clicked, this, &SpreadsheetImportWindow::startImport);
+    connect(exitButton, &QPushButton::clicked, this, &SpreadsheetImportWindow::closeWindow);
 }
 
 void SpreadsheetImportWindow::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    FormShow();
+    clearForm();
 }
 
-void SpreadsheetImportWindow::FormShow()
+void SpreadsheetImportWindow::clearForm()
 {
-    Edit2->clear();
-    Edit2->setFocus();
-    Edit1->setText(defaultSheetName());
+    pathEdit->clear();
+    pathEdit->setFocus();
+    sheetEdit->setText(defaultSheetName());
 }
 
-void SpreadsheetImportWindow::SpeedButton1Click()
+void SpreadsheetImportWindow::chooseFile()
 {
     const OpenDialog dialog = g_openDialog ? g_openDialog : OpenDialog(realOpenDialog);
     const QString file = dialog(this, QStringLiteral("请选择相应的Excel文件"), QStringLiteral("Excel表格(*.xls)"));
     if (!file.isEmpty())
-        Edit2->setText(file);
+        pathEdit->setText(file);
 }
 
-void SpreadsheetImportWindow::SpeedButton2Click() { Navigator::openWindow(QStringLiteral("SheetNameHelpWindow")); }
+void SpreadsheetImportWindow::explainSheetName() { Navigator::openWindow(QStringLiteral("SheetNameHelpWindow")); }
 
-void SpreadsheetImportWindow::Label4Click() { Shell::open(ProgramFolder::path()); }
+void SpreadsheetImportWindow::openTemplateFolder() { Shell::open(ProgramFolder::path()); }
 
-void SpreadsheetImportWindow::Label3Click()
+void SpreadsheetImportWindow::openConversionHelp()
 {
     const QString document = ProgramFolder::file(QStringLiteral("转换表格为2003格式.DOC"));
     if (!QFileInfo::exists(document) || !Shell::open(document))
@@ -132,19 +132,19 @@ void SpreadsheetImportWindow::Label3Click()
                  Msg::Icon::Information);
 }
 
-void SpreadsheetImportWindow::BitBtn1Click()
+void SpreadsheetImportWindow::startImport()
 {
-    Edit1->setText(Text::trim(Edit1->text()));
-    Edit2->setText(Text::trim(Edit2->text()));
-    if (Edit2->text().isEmpty()) {
+    sheetEdit->setText(Text::trim(sheetEdit->text()));
+    pathEdit->setText(Text::trim(pathEdit->text()));
+    if (pathEdit->text().isEmpty()) {
         Msg::box(this, QStringLiteral("警告"), QStringLiteral("请正确选择相关EXCEL文件的路径！"), Msg::Icon::Warning);
-        Edit2->setFocus();
+        pathEdit->setFocus();
         return;
     }
-    if (Edit1->text().isEmpty())
-        Edit1->setText(defaultSheetName());
+    if (sheetEdit->text().isEmpty())
+        sheetEdit->setText(defaultSheetName());
     QString error;
-    const std::optional<int> imported = m_import(Edit2->text(), Edit1->text(), &error);
+    const std::optional<int> imported = m_import(pathEdit->text(), sheetEdit->text(), &error);
     if (!imported) {
         Msg::box(this, QStringLiteral("错误"), error.isEmpty() ? QStringLiteral("导入失败！") : error, Msg::Icon::Error);
         return;
@@ -156,4 +156,4 @@ void SpreadsheetImportWindow::BitBtn1Click()
     close();
 }
 
-void SpreadsheetImportWindow::BitBtn2Click() { close(); }
+void SpreadsheetImportWindow::closeWindow() { close(); }

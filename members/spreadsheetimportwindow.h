@@ -23,13 +23,13 @@ public:
     SpreadsheetImportWindow(const QString &objectName, const QString &caption, const QString &notes,
                             const QString &successText, Import import, QWidget *parent = nullptr);
 
-    void FormShow();
-    void SpeedButton1Click();
-    void SpeedButton2Click();
-    void Label4Click();
-    void Label3Click();
-    void BitBtn1Click();  // 开始导入
-    void BitBtn2Click();  // 退出
+    void clearForm();
+    void chooseFile();
+    void explainSheetName();
+    void openTemplateFolder();
+    void openConversionHelp();
+    void startImport();
+    void closeWindow();
 
     // Runs after a successful import, before the window closes.
     std::function<void()> afterImport;
@@ -40,14 +40,14 @@ public:
     static void setOpenDialog(OpenDialog dialog);
     static QString defaultSheetName();
 
-    QLineEdit *Edit2 = nullptr;  // 文件路径
-    QLineEdit *Edit1 = nullptr;  // 工作表名称
-    QToolButton *SpeedButton1 = nullptr;
-    QToolButton *SpeedButton2 = nullptr;
-    QLabel *Label4 = nullptr;
-    QLabel *Label3 = nullptr;
-    QPushButton *BitBtn1 = nullptr;
-    QPushButton *BitBtn2 = nullptr;
+    QLineEdit *pathEdit = nullptr;
+    QLineEdit *sheetEdit = nullptr;
+    QToolButton *chooseFileButton = nullptr;
+    QToolButton *sheetHelpButton = nullptr;
+    QLabel *templateFolderLink = nullptr;
+    QLabel *conversionHelpLink = nullptr;
+    QPushButton *importButton = nullptr;
+    QPushButton *exitButton = nullptr;
 
 protected:
     void showEvent(QShowEvent *e) override;

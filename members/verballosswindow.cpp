@@ -92,7 +92,7 @@ void VerbalLossWindow::BitBtn2Click()
     edit1->setText(number);
     const bool report = itemIndex() != 1;
     // The flag as the last look-up found it.
-    const bool flagged = findChild<QCheckBox *>(QStringLiteral("RzCheckBox1"))->isChecked();
+    const bool flagged = findChild<QCheckBox *>(QStringLiteral("verbalLossFlag"))->isChecked();
     if (report && flagged)
         return refuse(QStringLiteral("此卡号已经口头挂失！"));
     if (!report && !flagged)
@@ -108,7 +108,7 @@ void VerbalLossWindow::BitBtn2Click()
     } catch (const DbError &e) {
         error = e.text;
     }
-    const QString name = findChild<QLineEdit *>(QStringLiteral("Edit3"))->text();
+    const QString name = findChild<QLineEdit *>(QStringLiteral("memberNameEdit"))->text();
     const bool done = error.isEmpty()
         && (report ? CardLoss::reportVerbalLoss(number, name, &error) : CardLoss::cancelVerbalLoss(number, &error));
     if (!done) {

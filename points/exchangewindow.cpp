@@ -256,7 +256,7 @@ ExchangeWindow::ExchangeWindow(QWidget *parent)
 
 QLineEdit *ExchangeWindow::edit(const char *name) const { return findChild<QLineEdit *>(QString::fromLatin1(name)); }
 
-QString ExchangeWindow::LoadedCardNumber() const { return m_panel->LoadedCardNumber; }
+QString ExchangeWindow::LoadedCardNumber() const { return m_panel->loadedCardNumber; }
 
 QString ExchangeWindow::cell(int row, int column) const
 {
@@ -298,7 +298,7 @@ void ExchangeWindow::clearLines()
 void ExchangeWindow::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
-    if (QLineEdit *card = edit("Edit1"))
+    if (QLineEdit *card = edit("cardNumberEdit"))
         card->setFocus();
 }
 
@@ -378,7 +378,7 @@ void ExchangeWindow::Edit13Change()
             return;
         Edit12->setText(Text::number(*points * *ratio));
     }
-    QLineEdit *current = edit("Edit10");
+    QLineEdit *current = edit("memberPointsEdit");
     if (const auto now = Text::parseNumber(current ? Text::trim(current->text()) : QString()))
         Edit15->setText(Text::number(*now - *points));
 }
@@ -510,7 +510,7 @@ void ExchangeWindow::BitBtn1Click()
         Msg::box(this, QStringLiteral("错误"), e.text, Msg::Icon::Error);
         return;
     }
-    QLineEdit *card = edit("Edit1"), *name = edit("Edit3"), *mobile = edit("Edit6"), *current = edit("Edit10");
+    QLineEdit *card = edit("cardNumberEdit"), *name = edit("memberNameEdit"), *mobile = edit("memberMobileEdit"), *current = edit("memberPointsEdit");
     for (QLineEdit *e : {card, name, mobile, Edit12, Edit13})
         e->setText(Text::trim(e->text()));
     Edit13->setText(orZero(Edit13->text()));
@@ -559,7 +559,7 @@ void ExchangeWindow::BitBtn1Click()
         refuse(*refusal);
         return;
     }
-    m_panel->LoadedCardNumber = in.card;
+    m_panel->loadedCardNumber = in.card;
     GiftSummary = giftSummary(in.lines);
 
     const Result r = save(in);

@@ -104,7 +104,7 @@ SaleOrReturnWindow::SaleOrReturnWindow(SaleSave::Kind kind, QWidget *parent)
 
     QWidget *lookup = MemberLookupPanel::createControls(lookupMode(kind), this);
     // The save may correct the name, the ID number, the phone and the mobile.
-    for (const char *name : {"Edit3", "Edit4", "Edit5", "Edit6"})
+    for (const char *name : {"memberNameEdit", "memberIdNumberEdit", "memberPhoneEdit", "memberMobileEdit"})
         if (QLineEdit *e = lookup->findChild<QLineEdit *>(QString::fromLatin1(name)))
             e->setReadOnly(false);
 
@@ -250,12 +250,12 @@ QLineEdit *SaleOrReturnWindow::edit(const char *name) const
     return findChild<QLineEdit *>(QString::fromLatin1(name));
 }
 
-QString SaleOrReturnWindow::LoadedCardNumber() const { return m_panel->LoadedCardNumber; }
+QString SaleOrReturnWindow::LoadedCardNumber() const { return m_panel->loadedCardNumber; }
 
 void SaleOrReturnWindow::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
-    if (QLineEdit *card = edit("Edit1"))
+    if (QLineEdit *card = edit("cardNumberEdit"))
         card->setFocus();
 }
 
@@ -300,7 +300,7 @@ void SaleOrReturnWindow::ComputePoints()
     if (m_computing)
         return;
     m_computing = true;
-    QLineEdit *type = edit("Edit2");
+    QLineEdit *type = edit("memberCardTypeEdit");
     const QString amountText = Text::trim(Edit12->text());
     if (amountText != Edit12->text())
         Edit12->setText(amountText);
@@ -322,7 +322,7 @@ void SaleOrReturnWindow::ComputePoints()
 
 void SaleOrReturnWindow::updateTotal()
 {
-    QLineEdit *current = edit("Edit10");
+    QLineEdit *current = edit("memberPointsEdit");
     const auto now = Text::parseNumber(current ? current->text() : QString());
     const auto points = Text::parseNumber(Edit13->text());
     // The total after the save: a return takes the points off.
@@ -402,7 +402,7 @@ void SaleOrReturnWindow::BitBtn1Click()
     }
     if (Text::trim(Edit12->text()).isEmpty())
         Edit12->setText(QStringLiteral("0"));
-    QLineEdit *card = edit("Edit1"), *name = edit("Edit3"), *mobile = edit("Edit6");
+    QLineEdit *card = edit("cardNumberEdit"), *name = edit("memberNameEdit"), *mobile = edit("memberMobileEdit");
     for (QLineEdit *e : {card, name, mobile, Edit12, Edit13})
         e->setText(Text::trim(e->text()));
 
@@ -442,7 +442,7 @@ void SaleOrReturnWindow::BitBtn1Click()
     }
     if (Edit13->text().isEmpty())
         Edit13->setText(QStringLiteral("0"));
-    m_panel->LoadedCardNumber = in.card;
+    m_panel->loadedCardNumber = in.card;
     GoodsSummary = goodsSummary(in.lines);
 
     const Result r = save(in);
@@ -486,7 +486,7 @@ void SaleOrReturnWindow::clearForNextMember()
     Label20->clear();
     Goods->clearLines();
     setAmountEnabled(false);
-    if (QLineEdit *card = edit("Edit1"))
+    if (QLineEdit *card = edit("cardNumberEdit"))
         card->setFocus();
 }
 

@@ -228,7 +228,7 @@ private slots:
         auto *sale = qobject_cast<SaleWindow *>(mainWindow->mdiArea()->activeSubWindow()->widget());
         QVERIFY(sale);
         QApplication::processEvents();
-        auto *card = sale->findChild<QLineEdit *>(QStringLiteral("Edit1"));
+        auto *card = sale->findChild<QLineEdit *>(QStringLiteral("cardNumberEdit"));
         card->setFocus();
         QTest::keyClicks(card, QStringLiteral("C001"));
         QTest::keyClick(card, Qt::Key_Return);

@@ -77,7 +77,7 @@ private slots:
         QVERIFY(qRed(saved.pixel(10, 10)) > 200);
         // A second photo replaces the first.
         g_frame = picture(Qt::blue);
-        QTimer::singleShot(0, [&] { w.BitBtn1->click(); });
+        QTimer::singleShot(0, [&] { w.takePhotoButton->click(); });
         Camera::takePhoto(QStringLiteral("8823"));
         QVERIFY(qBlue(QImage(MemberPhoto::find(QStringLiteral("8823"))).pixel(10, 10)) > 200);
         QCOMPARE(QDir(program.path(QStringLiteral("memberphoto"))).entryList(QDir::Files).size(), 1);
@@ -94,7 +94,7 @@ private slots:
         QVERIFY(MemberPhoto::find(QStringLiteral("A1")).isEmpty());
         QVERIFY(Msg::records().isEmpty());
         g_frame = QImage();  // the preview delivered nothing
-        QTimer::singleShot(0, [&] { w.BitBtn1->click(); });
+        QTimer::singleShot(0, [&] { w.takePhotoButton->click(); });
         Camera::takePhoto(QStringLiteral("A2"));
         QVERIFY(MemberPhoto::find(QStringLiteral("A2")).isEmpty());
         QVERIFY(!w.isVisible());
@@ -107,7 +107,7 @@ private slots:
             QFile blocker(MemberPhoto::folder());  // a file where the folder should be
             QVERIFY(blocker.open(QIODevice::WriteOnly));
         }
-        QTimer::singleShot(0, [&] { w.BitBtn1->click(); });
+        QTimer::singleShot(0, [&] { w.takePhotoButton->click(); });
         Camera::takePhoto(QStringLiteral("A3"));
         QCOMPARE(Msg::records().size(), 2);
         QCOMPARE(Msg::records().at(1).caption, QStringLiteral("错误"));

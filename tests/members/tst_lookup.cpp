@@ -68,7 +68,7 @@ void addMembers()
 struct Host {
     QWidget window;
     MemberLookupPanel *panel = nullptr;
-    QLineEdit *Edit1 = nullptr;
+    QLineEdit *cardBox = nullptr;
 
     explicit Host(Mode mode)
     {
@@ -85,7 +85,7 @@ struct Host {
         if (mode == Mode::Exchange)
             own(new QLineEdit(&window), "Edit13");
         panel = new MemberLookupPanel(mode, &window);
-        Edit1 = panel->cardBox();
+        cardBox = panel->cardBox();
         window.show();
         QApplication::setActiveWindow(&window);
         QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -95,9 +95,9 @@ struct Host {
     // Types a number and presses Enter, as a card reader does.
     void swipe(const QString &number)
     {
-        Edit1->setFocus();
-        Edit1->setText(number);
-        QTest::keyClick(Edit1, Qt::Key_Return);
+        cardBox->setFocus();
+        cardBox->setText(number);
+        QTest::keyClick(cardBox, Qt::Key_Return);
     }
 };
 
@@ -146,7 +146,7 @@ void LookupTest::lookUp_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("text");
     QTest::addColumn<Msg::Icon>("icon");
-    QTest::addColumn<QString>("edit1");
+    QTest::addColumn<QString>("cardBoxText");
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("flag");  // -1: the window has no flag box
     QTest::addColumn<QString>("handOver");
@@ -200,7 +200,7 @@ void LookupTest::lookUp()
     QFETCH(QString, caption);
     QFETCH(QString, text);
     QFETCH(Msg::Icon, icon);
-    QFETCH(QString, edit1);
+    QFETCH(QString, cardBoxText);
     QFETCH(QString, name);
     QFETCH(int, flag);
     QFETCH(QString, handOver);
@@ -215,8 +215,8 @@ void LookupTest::lookUp()
     Host host(mode);
     // The panel shows an earlier member, so clearing shows.
     host.swipe(QStringLiteral("1001"));
-    QCOMPARE(host.text("Edit3"), QStringLiteral("张三"));
-    host.panel->LoadedCardNumber.clear();
+    QCOMPARE(host.text("memberNameEdit"), QStringLiteral("张三"));
+    host.panel->loadedCardNumber.clear();
 
     QSignalSpy n41(mainWindow->action(QStringLiteral("N41")), &QAction::triggered);
     QSignalSpy n40(mainWindow->action(QStringLiteral("N40")), &QAction::triggered);
@@ -233,10 +233,10 @@ void LookupTest::lookUp()
         QCOMPARE(Msg::records()[0].text, text);
         QCOMPARE(Msg::records()[0].icon, icon);
     }
-    QCOMPARE(host.Edit1->text(), edit1);
-    QCOMPARE(host.text("Edit3"), name);
-    QCOMPARE(host.text("Edit2").isEmpty(), name.isEmpty());
-    QCheckBox *flagBox = host.window.findChild<QCheckBox *>(QStringLiteral("RzCheckBox1"));
+    QCOMPARE(host.cardBox->text(), cardBoxText);
+    QCOMPARE(host.text("memberNameEdit"), name);
+    QCOMPARE(host.text("memberCardTypeEdit").isEmpty(), name.isEmpty());
+    QCheckBox *flagBox = host.window.findChild<QCheckBox *>(QStringLiteral("verbalLossFlag"));
     QCOMPARE(flagBox ? int(flagBox->isChecked()) : -1, flag);
     QCOMPARE(n41.size(), handOver == QLatin1String("N41") ? 1 : 0);
     QCOMPARE(n40.size(), handOver == QLatin1String("N40") ? 1 : 0);
@@ -251,9 +251,9 @@ void LookupTest::lookUp()
         QCOMPARE(q->text(QStringLiteral("会员卡号")), QStringLiteral("1003"));
     }
     QCOMPARE(loadedSpy.size(), loaded ? 1 : 0);
-    QCOMPARE(host.panel->LoadedCardNumber, loaded ? edit1 : QString());
+    QCOMPARE(host.panel->loadedCardNumber, loaded ? cardBoxText : QString());
     if (!loaded && !caption.isEmpty())
-        QCOMPARE(QApplication::focusWidget(), host.Edit1);
+        QCOMPARE(QApplication::focusWidget(), host.cardBox);
 }
 
 // Where each window shows the member's columns, and how.
@@ -263,15 +263,19 @@ void LookupTest::fieldsPerMode_data()
     QTest::addColumn<QStringList>("expected");  // name=text pairs
     QTest::addColumn<QString>("focus");
 
-    const QStringList common = {"Edit2=普通卡", "Edit3=张三", "Edit7=男", "Edit4=110101199001011234",
-                                "Edit8=1990-1-1", "Edit9=北京路1号", "Edit5=010-1234", "Edit6=13900001111",
-                                "Edit10=12.5", "Edit11=2026-1-5"};
-    QTest::newRow("inquiry") << Mode::Inquiry << (common + QStringList{"Edit12=12345", "Edit13=zs_wx", "Edit14= 老顾客 "}) << "Edit2";
-    QTest::newRow("verbal loss") << Mode::VerbalLoss << (common + QStringList{"Edit12=12345", "Edit13=zs_wx", "Edit14= 老顾客 "}) << "BitBtn2";
-    QTest::newRow("replacement") << Mode::Replacement << (common + QStringList{"Edit12=12345", "Edit13=zs_wx", "Edit14= 老顾客 "}) << "Edit15";
-    QTest::newRow("sale") << Mode::Sale << (common + QStringList{"Edit25=12345", "Edit26=zs_wx", "Edit27=老顾客"}) << "Edit2";
-    QTest::newRow("return") << Mode::Return << (common + QStringList{"Edit25=12345", "Edit26=zs_wx", "Edit27=老顾客"}) << "Edit2";
-    QTest::newRow("exchange") << Mode::Exchange << (common + QStringList{"Edit13=12.5", "Edit14=12345", "Edit16=zs_wx", "Edit21= 老顾客 "}) << "Edit2";
+    const QStringList common = {"memberCardTypeEdit=普通卡", "memberNameEdit=张三", "memberSexEdit=男",
+                                "memberIdNumberEdit=110101199001011234", "memberBirthdayEdit=1990-1-1",
+                                "memberAddressEdit=北京路1号", "memberPhoneEdit=010-1234", "memberMobileEdit=13900001111",
+                                "memberPointsEdit=12.5", "memberIssueDateEdit=2026-1-5", "memberQqEdit=12345",
+                                "memberWeChatEdit=zs_wx"};
+    const QString remark = QStringLiteral("memberRemarkEdit= 老顾客 ");
+    const QString trimmedRemark = QStringLiteral("memberRemarkEdit=老顾客");  // the sale and the return trim
+    QTest::newRow("inquiry") << Mode::Inquiry << (common + QStringList{remark}) << "memberCardTypeEdit";
+    QTest::newRow("verbal loss") << Mode::VerbalLoss << (common + QStringList{remark}) << "BitBtn2";
+    QTest::newRow("replacement") << Mode::Replacement << (common + QStringList{remark}) << "Edit15";
+    QTest::newRow("sale") << Mode::Sale << (common + QStringList{trimmedRemark}) << "memberCardTypeEdit";
+    QTest::newRow("return") << Mode::Return << (common + QStringList{trimmedRemark}) << "memberCardTypeEdit";
+    QTest::newRow("exchange") << Mode::Exchange << (common + QStringList{remark, "Edit13=12.5"}) << "memberCardTypeEdit";
 }
 
 void LookupTest::fieldsPerMode()
@@ -326,8 +330,8 @@ void LookupTest::leaveRunsOncePerLeave()
     program.startAsAdministrator();
     addMembers();
     Host host(Mode::Inquiry);
-    host.Edit1->setFocus();
-    QTest::keyClicks(host.Edit1, QStringLiteral("9999"));
+    host.cardBox->setFocus();
+    QTest::keyClicks(host.cardBox, QStringLiteral("9999"));
 
     QDialog other;  // a box or window that takes the focus
     auto *otherField = new QLineEdit(&other);
@@ -338,7 +342,7 @@ void LookupTest::leaveRunsOncePerLeave()
     other.close();
     QApplication::setActiveWindow(&host.window);
     QVERIFY(QTest::qWaitForWindowActive(&host.window));
-    QCOMPARE(QApplication::focusWidget(), host.Edit1);
+    QCOMPARE(QApplication::focusWidget(), host.cardBox);
 
     QMenu menu;
     menu.addAction(QStringLiteral("x"));
@@ -347,10 +351,10 @@ void LookupTest::leaveRunsOncePerLeave()
     menu.close();
     QVERIFY(Msg::records().isEmpty());
 
-    QTest::keyClick(host.Edit1, Qt::Key_Tab);
+    QTest::keyClick(host.cardBox, Qt::Key_Tab);
     QCOMPARE(Msg::records().size(), 1);
     QCOMPARE(Msg::records()[0].text, QStringLiteral("此会员卡号不存在！"));
-    QCOMPARE(QApplication::focusWidget(), host.Edit1);
+    QCOMPARE(QApplication::focusWidget(), host.cardBox);
 }
 
 void LookupTest::photo_data()
@@ -386,7 +390,7 @@ void LookupTest::photo()
     }
     Host host(Mode::Inquiry);
     host.swipe(card);
-    QCOMPARE(host.text("Edit1"), card);
+    QCOMPARE(host.text("cardNumberEdit"), card);
     QCOMPARE(host.panel->photo()->isVisible(), shown);
     QCOMPARE(host.panel->photo()->pixmap().isNull(), !shown);
 }
@@ -436,9 +440,9 @@ void LookupTest::search()
     program.startAsAdministrator();
     addMembers();
     Host host(Mode::Sale);
-    QTest::mouseClick(host.window.findChild<QToolButton *>(QStringLiteral("SpeedButton3")), Qt::LeftButton);
+    QTest::mouseClick(host.window.findChild<QToolButton *>(QStringLiteral("findMemberButton")), Qt::LeftButton);
     QVERIFY(host.panel->resultGroup()->isVisible());
-    QLineEdit *box = host.window.findChild<QLineEdit *>(QStringLiteral("Edit24"));
+    QLineEdit *box = host.window.findChild<QLineEdit *>(QStringLiteral("memberSearchEdit"));
     QVERIFY(box->isEnabled());
     QCOMPARE(QApplication::focusWidget(), box);
     box->insert(text);  // typed or pasted
@@ -458,23 +462,23 @@ void LookupTest::pickAndClose()
     program.startAsAdministrator();
     addMembers();
     Host host(Mode::Inquiry);
-    auto *searchButton = host.window.findChild<QToolButton *>(QStringLiteral("SpeedButton3"));
+    auto *searchButton = host.window.findChild<QToolButton *>(QStringLiteral("findMemberButton"));
     ResultGrid *list = host.panel->resultGrid();
     QTableView *grid = list->view();
 
-    host.Edit1->setText(QStringLiteral("1004"));
+    host.cardBox->setText(QStringLiteral("1004"));
     QTest::mouseClick(searchButton, Qt::LeftButton);
-    QVERIFY(host.Edit1->text().isEmpty());
+    QVERIFY(host.cardBox->text().isEmpty());
     QTest::keyClicks(host.panel->searchBox(), QStringLiteral("13900"));
     QCOMPARE(grid->model()->rowCount(), 1);
     const QRect cell = grid->visualRect(grid->model()->index(0, 1));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
-    QCOMPARE(host.Edit1->text(), QStringLiteral("1001"));
-    QCOMPARE(host.text("Edit3"), QStringLiteral("张三"));
+    QCOMPARE(host.cardBox->text(), QStringLiteral("1001"));
+    QCOMPARE(host.text("memberNameEdit"), QStringLiteral("张三"));
     QVERIFY(!host.panel->resultGroup()->isVisible());
     QVERIFY(!host.panel->searchBox()->isEnabled());
-    QCOMPARE(host.panel->LoadedCardNumber, QStringLiteral("1001"));
+    QCOMPARE(host.panel->loadedCardNumber, QStringLiteral("1001"));
 
     // Sorted by a click on a title, Enter still picks the row shown.
     QTest::mouseClick(searchButton, Qt::LeftButton);
@@ -483,25 +487,25 @@ void LookupTest::pickAndClose()
     grid->setFocus();
     list->setCurrentRow(0);
     QTest::keyClick(grid, Qt::Key_Return);
-    QCOMPARE(host.Edit1->text(), QStringLiteral("A77"));
-    QCOMPARE(host.text("Edit3"), QStringLiteral("钱七"));
+    QCOMPARE(host.cardBox->text(), QStringLiteral("A77"));
+    QCOMPARE(host.text("memberNameEdit"), QStringLiteral("钱七"));
 
     QTest::mouseClick(searchButton, Qt::LeftButton);
-    QTest::mouseClick(host.window.findChild<QToolButton *>(QStringLiteral("SpeedButton2")), Qt::LeftButton);
+    QTest::mouseClick(host.window.findChild<QToolButton *>(QStringLiteral("closeResultsButton")), Qt::LeftButton);
     QVERIFY(!host.panel->resultGroup()->isVisible());
     QVERIFY(!host.panel->searchBox()->isEnabled());
-    QVERIFY(host.Edit1->text().isEmpty());
-    QVERIFY(host.text("Edit3").isEmpty());
-    QCOMPARE(QApplication::focusWidget(), host.Edit1);
+    QVERIFY(host.cardBox->text().isEmpty());
+    QVERIFY(host.text("memberNameEdit").isEmpty());
+    QCOMPARE(QApplication::focusWidget(), host.cardBox);
 
     // In a transaction window "×" keeps the number.
     Host sale(Mode::Sale);
     sale.swipe(QStringLiteral("1001"));
-    QTest::mouseClick(sale.window.findChild<QToolButton *>(QStringLiteral("SpeedButton3")), Qt::LeftButton);
-    sale.Edit1->setText(QStringLiteral("1001"));
-    QTest::mouseClick(sale.window.findChild<QToolButton *>(QStringLiteral("SpeedButton2")), Qt::LeftButton);
-    QCOMPARE(sale.Edit1->text(), QStringLiteral("1001"));
-    QVERIFY(sale.text("Edit3").isEmpty());
+    QTest::mouseClick(sale.window.findChild<QToolButton *>(QStringLiteral("findMemberButton")), Qt::LeftButton);
+    sale.cardBox->setText(QStringLiteral("1001"));
+    QTest::mouseClick(sale.window.findChild<QToolButton *>(QStringLiteral("closeResultsButton")), Qt::LeftButton);
+    QCOMPARE(sale.cardBox->text(), QStringLiteral("1001"));
+    QVERIFY(sale.text("memberNameEdit").isEmpty());
 }
 
 // The inquiry window: menu item N30, its opening state and the hand-over of
@@ -536,18 +540,18 @@ void LookupTest::inquiryWindow()
 
     w->show();
     QVERIFY(QTest::qWaitForWindowActive(w));
-    auto *edit1 = w->findChild<QLineEdit *>(QStringLiteral("Edit1"));
-    QCOMPARE(QApplication::focusWidget(), edit1);
-    QTest::keyClicks(edit1, QStringLiteral("1001"));
-    QTest::keyClick(edit1, Qt::Key_Return);
-    QCOMPARE(w->findChild<QLineEdit *>(QStringLiteral("Edit3"))->text(), QStringLiteral("张三"));
+    auto *cardBox = w->findChild<QLineEdit *>(QStringLiteral("cardNumberEdit"));
+    QCOMPARE(QApplication::focusWidget(), cardBox);
+    QTest::keyClicks(cardBox, QStringLiteral("1001"));
+    QTest::keyClick(cardBox, Qt::Key_Return);
+    QCOMPARE(w->findChild<QLineEdit *>(QStringLiteral("memberNameEdit"))->text(), QStringLiteral("张三"));
     w->close();
 
     // Each opening empties the panel but keeps the last member for the ledger.
     w->show();
     QVERIFY(QTest::qWaitForWindowActive(w));
-    QVERIFY(edit1->text().isEmpty());
-    QVERIFY(w->findChild<QLineEdit *>(QStringLiteral("Edit3"))->text().isEmpty());
+    QVERIFY(cardBox->text().isEmpty());
+    QVERIFY(w->findChild<QLineEdit *>(QStringLiteral("memberNameEdit"))->text().isEmpty());
     QVERIFY(!w->panel()->resultGroup()->isVisible());
     QVERIFY(!w->panel()->searchBox()->isEnabled());
     QTest::mouseClick(w->BitBtn4, Qt::LeftButton);
@@ -594,14 +598,14 @@ void LookupTest::cardLookUpOnLargeDatabase()
     QElapsedTimer timer;
     timer.start();
     for (int i = 0; i < rounds; ++i) {
-        host.Edit1->setText(QStringLiteral("8%1").arg((i * 7919) % members, 7, 10, QLatin1Char('0')));
-        host.panel->LoadMemberCard();
+        host.cardBox->setText(QStringLiteral("8%1").arg((i * 7919) % members, 7, 10, QLatin1Char('0')));
+        host.panel->lookUpCard();
     }
     const double each = double(timer.nsecsElapsed()) / rounds / 1e6;
     QVERIFY(Msg::records().isEmpty());
-    QCOMPARE(host.text("Edit3"), QStringLiteral("会员%1").arg(((rounds - 1) * 7919) % members));
+    QCOMPARE(host.text("memberNameEdit"), QStringLiteral("会员%1").arg(((rounds - 1) * 7919) % members));
     timer.restart();
-    host.panel->SpeedButton3Click();
+    host.panel->openSearch();
     const qint64 listAll = timer.elapsed();
     qInfo("card look-up: %.3f ms each over %d look-ups; fuzzy search listing all %d members: %lld ms", each, rounds,
           shopDb->lookupResults()->rowCount(), listAll);

@@ -66,7 +66,7 @@ VerbalLossWindow *openVerbalLoss()
 
 void swipe(QDialog *w, const QString &number)
 {
-    auto *edit1 = w->findChild<QLineEdit *>(QStringLiteral("Edit1"));
+    auto *edit1 = w->findChild<QLineEdit *>(QStringLiteral("cardNumberEdit"));
     edit1->setFocus();
     edit1->setText(number);
     QTest::keyClick(edit1, Qt::Key_Return);
@@ -170,9 +170,9 @@ void LossTest::reportAndCancel()
     QCOMPARE(reportsOf(QStringLiteral("10'01")),
              (QStringList{closed, QStringLiteral("张'三 2026-12-12 10:00:00 8888 - - -")}));
     QVERIFY(w->panel()->cardBox()->text().isEmpty());
-    QVERIFY(w->findChild<QLineEdit *>(QStringLiteral("Edit3"))->text().isEmpty());
-    QVERIFY(!w->findChild<QCheckBox *>(QStringLiteral("RzCheckBox1"))->isChecked());
-    QVERIFY(w->findChild<QLabel *>(QStringLiteral("Image1"))->isHidden());
+    QVERIFY(w->findChild<QLineEdit *>(QStringLiteral("memberNameEdit"))->text().isEmpty());
+    QVERIFY(!w->findChild<QCheckBox *>(QStringLiteral("verbalLossFlag"))->isChecked());
+    QVERIFY(w->findChild<QLabel *>(QStringLiteral("memberPhoto"))->isHidden());
     QCOMPARE(QApplication::focusWidget(), w->panel()->cardBox());
 
     // A second open report left by earlier data.
@@ -180,7 +180,7 @@ void LossTest::reportAndCancel()
     Msg::clearRecords();
     w->findChild<QRadioButton *>(QStringLiteral("RzRadioGroup1Item1"))->click();
     swipe(w, QStringLiteral("10'01"));
-    QVERIFY(w->findChild<QCheckBox *>(QStringLiteral("RzCheckBox1"))->isChecked());
+    QVERIFY(w->findChild<QCheckBox *>(QStringLiteral("verbalLossFlag"))->isChecked());
     QTest::mouseClick(w->BitBtn2, Qt::LeftButton);
     QCOMPARE(boxTexts(), QStringList{QStringLiteral("会员卡取消口头挂失成功！")});
     QCOMPARE(flagOf(QStringLiteral("10'01")), 0);
@@ -212,7 +212,7 @@ void LossTest::failedSaveWritesNothing()
     QVERIFY(Msg::records()[0].text.contains(QStringLiteral("写入失败")));
     QCOMPARE(flagOf(QStringLiteral("1001")), 0);
     QCOMPARE(w->panel()->cardBox()->text(), QStringLiteral("1001"));
-    QCOMPARE(w->findChild<QLineEdit *>(QStringLiteral("Edit3"))->text(), QStringLiteral("张三"));
+    QCOMPARE(w->findChild<QLineEdit *>(QStringLiteral("memberNameEdit"))->text(), QStringLiteral("张三"));
 
     // The cancellation too: the flag stays set when closing the rows fails.
     shopDb->exec(QStringLiteral("drop trigger fail"));

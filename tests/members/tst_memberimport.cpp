@@ -199,15 +199,15 @@ private slots:
         reloaded = false;
         MemberImportWindow w;
         w.show();
-        QCOMPARE(w.Edit1->text(), QStringLiteral("sheet1"));
-        w.BitBtn1->click();
+        QCOMPARE(w.sheetEdit->text(), QStringLiteral("sheet1"));
+        w.importButton->click();
         QCOMPARE(Msg::records().last().text, QStringLiteral("请正确选择相关EXCEL文件的路径！"));
         QCOMPARE(Msg::records().last().caption, QStringLiteral("警告"));
         SpreadsheetImportWindow::setOpenDialog([&](QWidget *, const QString &, const QString &) { return shipped; });
-        w.SpeedButton1Click();
+        w.chooseFile();
         SpreadsheetImportWindow::setOpenDialog({});
-        w.Edit1->clear();  // an empty sheet name reads "sheet1"
-        w.BitBtn1->click();
+        w.sheetEdit->clear();  // an empty sheet name reads "sheet1"
+        w.importButton->click();
         QCOMPARE(Msg::records().last().text, QStringLiteral("从EXCEL批量导入会员档案成功!共导入1个会员。"));
         QCOMPARE(members(), 1);
         QVERIFY(reloaded);

@@ -57,8 +57,8 @@ QList<int> rowsOf(const QString &card)
 QStringList shownCards(const MemberListWindow &w)
 {
     QStringList out;
-    for (int r = 0; r < w.DBGridEh1->rowCount(); ++r)
-        out.append(w.DBGridEh1->model()->text(r, 0));
+    for (int r = 0; r < w.membersGrid->rowCount(); ++r)
+        out.append(w.membersGrid->model()->text(r, 0));
     return out;
 }
 
@@ -101,10 +101,10 @@ private slots:
 
         auto w = openWindow();
         QCOMPARE(shownCards(*w), (QStringList{"300", "00200", "100", "1000"}));
-        QCOMPARE(w->ComboBox3->count(), 9);
-        QCOMPARE(w->ComboBox3->currentText(), QStringLiteral("会员卡号"));
-        QCOMPARE(w->Label10->text(), QStringLiteral("="));
-        GridModel *m = w->DBGridEh1->model();
+        QCOMPARE(w->searchFieldBox->count(), 9);
+        QCOMPARE(w->searchFieldBox->currentText(), QStringLiteral("会员卡号"));
+        QCOMPARE(w->matchLabel->text(), QStringLiteral("="));
+        GridModel *m = w->membersGrid->model();
         QCOMPARE(m->columnCount(), 16);
         QCOMPARE(m->headerData(1, Qt::Horizontal).toString(), QStringLiteral("会员类型"));
         QCOMPARE(m->headerData(15, Qt::Horizontal).toString(), QStringLiteral("口头挂失"));
@@ -112,9 +112,9 @@ private slots:
         QCOMPARE(m->footerText(1), QStringLiteral("4"));
         QCOMPARE(m->footerText(7), QStringLiteral("合计积分"));
         QCOMPARE(m->footerText(8), QStringLiteral("129.75"));
-        w->ComboBox3->setCurrentIndex(3);
-        emit w->ComboBox3->activated(3);
-        QCOMPARE(w->Label10->text(), QStringLiteral("包含"));
+        w->searchFieldBox->setCurrentIndex(3);
+        emit w->searchFieldBox->activated(3);
+        QCOMPARE(w->matchLabel->text(), QStringLiteral("包含"));
     }
 
     void quickSearch_data()
@@ -145,25 +145,25 @@ private slots:
         program.startAsAdministrator();
         addMembers();
         auto w = openWindow();
-        const int index = w->ComboBox3->findText(field);
+        const int index = w->searchFieldBox->findText(field);
         if (index >= 0) {
-            w->ComboBox3->setCurrentIndex(index);
-            emit w->ComboBox3->activated(index);
+            w->searchFieldBox->setCurrentIndex(index);
+            emit w->searchFieldBox->activated(index);
         } else {
-            w->ComboBox3->setEditText(field);
+            w->searchFieldBox->setEditText(field);
         }
         if (text.isEmpty())
-            w->Edit7Change();
+            w->searchMembers();
         else
-            w->Edit7->setText(text);
+            w->searchEdit->setText(text);
             QTRY_VERIFY(!w->searchPause->isActive());  // the search runs once typing pauses
         QCOMPARE(shownCards(*w), cards);
-        QCOMPARE(w->ComboBox3->currentText(), fieldAfter);
+        QCOMPARE(w->searchFieldBox->currentText(), fieldAfter);
         QVERIFY(Msg::records().isEmpty());
         // The statistics window sees the same rows.
         QCOMPARE(shopDb->memberList()->rowCount(), cards.size());
 
-        w->BitBtn7->click();
+        w->showAllButton->click();
         QCOMPARE(shownCards(*w).size(), 4);
     }
 
@@ -173,22 +173,22 @@ private slots:
         program.startAsAdministrator();
         addMembers();
         auto w = openWindow();
-        w->ComboBox3->setEditText(QStringLiteral("1=1 or 会员卡号"));
-        QTest::keyClicks(w->Edit7, QStringLiteral("100"));
+        w->searchFieldBox->setEditText(QStringLiteral("1=1 or 会员卡号"));
+        QTest::keyClicks(w->searchEdit, QStringLiteral("100"));
         QTRY_VERIFY(!w->searchPause->isActive());  // the search runs once typing pauses
-        QCOMPARE(w->DBGridEh1->rowCount(), 0);
+        QCOMPARE(w->membersGrid->rowCount(), 0);
         // Said once for the field, not at every key.
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(Msg::records().at(0).caption, QStringLiteral("提示"));
         QCOMPARE(Msg::records().at(0).icon, Msg::Icon::Error);
         QVERIFY(Msg::records().at(0).text.contains(QStringLiteral("1=1 or 会员卡号")));
         // A good field searches again; the bad one typed anew is said again.
-        w->ComboBox3->setEditText(QStringLiteral("会员姓名"));
-        QTest::keyClick(w->Edit7, Qt::Key_Backspace);
+        w->searchFieldBox->setEditText(QStringLiteral("会员姓名"));
+        QTest::keyClick(w->searchEdit, Qt::Key_Backspace);
         QTRY_VERIFY(!w->searchPause->isActive());
         QCOMPARE(Msg::records().size(), 1);
-        w->ComboBox3->setEditText(QStringLiteral("1=1 or 会员卡号"));
-        QTest::keyClicks(w->Edit7, QStringLiteral("12"));
+        w->searchFieldBox->setEditText(QStringLiteral("1=1 or 会员卡号"));
+        QTest::keyClicks(w->searchEdit, QStringLiteral("12"));
         QTRY_VERIFY(!w->searchPause->isActive());
         QCOMPARE(Msg::records().size(), 2);
     }
@@ -200,15 +200,15 @@ private slots:
         addMembers();
         auto w = openWindow();
         SharedQuery *q = shopDb->memberList();
-        w->DBGridEh1->titleClicked(2);  // by name: 李四, 王五, 张三 (Latin names after Chinese)
+        w->membersGrid->titleClicked(2);  // by name: 李四, 王五, 张三 (Latin names after Chinese)
         QCOMPARE(shownCards(*w), (QStringList{"100", "300", "1000", "00200"}));
-        w->DBGridEh1->setCurrentRow(1);
+        w->membersGrid->setCurrentRow(1);
         QCOMPARE(q->text(QStringLiteral("会员卡号")), QStringLiteral("300"));
         q->setCurrentRow(2);  // another window picks 1000 (the list itself is in the grid's order)
-        QCOMPARE(w->DBGridEh1->model()->text(w->DBGridEh1->currentRow(), 0), QStringLiteral("1000"));
-        w->DBGridEh1->titleClicked(8);  // sorting keeps the member current
+        QCOMPARE(w->membersGrid->model()->text(w->membersGrid->currentRow(), 0), QStringLiteral("1000"));
+        w->membersGrid->titleClicked(8);  // sorting keeps the member current
         QCOMPARE(q->text(QStringLiteral("会员卡号")), QStringLiteral("1000"));
-        QCOMPARE(w->DBGridEh1->model()->text(w->DBGridEh1->currentRow(), 0), QStringLiteral("1000"));
+        QCOMPARE(w->membersGrid->model()->text(w->membersGrid->currentRow(), 0), QStringLiteral("1000"));
     }
 
     // Add, change (button, pop-up item, double click) and import open their
@@ -226,16 +226,16 @@ private slots:
             });
         }
         auto w = openWindow();
-        w->BitBtn1->click();
-        w->DBGridEh1->setCurrentRow(1);
-        w->BitBtn2->click();
-        w->DBGridEh1->setCurrentRow(2);
-        w->N5->trigger();
-        QTableView *view = w->DBGridEh1->view();
+        w->newMemberButton->click();
+        w->membersGrid->setCurrentRow(1);
+        w->editMemberButton->click();
+        w->membersGrid->setCurrentRow(2);
+        w->editMemberAction->trigger();
+        QTableView *view = w->membersGrid->view();
         const QRect cell = view->visualRect(view->model()->index(3, 2));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
         QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
-        w->BitBtn5->click();
+        w->importButton->click();
         QCOMPARE(opened, (QStringList{"NewMemberWindow:300", "EditMemberWindow:00200", "EditMemberWindow:100",
                                       "EditMemberWindow:1000", "MemberImportWindow:1000"}));
     }
@@ -249,7 +249,7 @@ private slots:
         addMembers();
         addHistory("100", "1");
         auto w = openWindow();
-        w->BitBtn3->click();
+        w->deleteMemberButton->click();
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(Msg::records().at(0).text,
                  QStringLiteral("只有系统管理员有删除会员的权限！请用系统管理员重新登录进行删除会员操作！"));
@@ -276,7 +276,7 @@ private slots:
         for (int i = 1; i < cancelAt; ++i)
             Msg::queueAnswer(Msg::Ok);
         Msg::queueAnswer(Msg::Cancel);
-        w->BitBtn3->click();
+        w->deleteMemberButton->click();
         QCOMPARE(Msg::records().size(), cancelAt);
         QCOMPARE(Msg::records().last().text.endsWith(QStringLiteral("确实删除该会员？该操作不可恢复！请谨慎操作！")), true);
         QCOMPARE(shopDb->scalar(QStringLiteral("select count(*) from 会员卡信息")).toInt(), 4);
@@ -291,8 +291,8 @@ private slots:
         addHistory("100", "1");
         addHistory("1000", "2");
         auto w = openWindow();
-        w->DBGridEh1->setCurrentRow(2);  // 100
-        w->N6->trigger();
+        w->membersGrid->setCurrentRow(2);  // 100
+        w->deleteMemberAction->trigger();
         const QList<Msg::Record> boxes = Msg::records();
         QCOMPARE(boxes.size(), 4);
         QCOMPARE(boxes.at(0).text, QStringLiteral("确实删除该会员？该操作不可恢复！请谨慎操作！"));
@@ -322,8 +322,8 @@ private slots:
         shopDb->exec(QStringLiteral("create temp trigger 拦截 before delete on 会员卡信息 "
                                  "begin select raise(abort, '删除被拦截'); end"));
         auto w = openWindow();
-        w->DBGridEh1->setCurrentRow(2);
-        w->BitBtn3->click();
+        w->membersGrid->setCurrentRow(2);
+        w->deleteMemberButton->click();
         QCOMPARE(Msg::records().size(), 4);
         QCOMPARE(Msg::records().last().icon, Msg::Icon::Error);
         QVERIFY(Msg::records().last().text.contains(QStringLiteral("删除被拦截")));
@@ -338,10 +338,10 @@ private slots:
         addMembers();
         shopDb->exec(QStringLiteral("insert into 流水记录 (编号, 会员卡号) values ('9', '')"));
         auto w = openWindow();
-        w->Edit7->setText(QStringLiteral("没有"));
+        w->searchEdit->setText(QStringLiteral("没有"));
         QTRY_VERIFY(!w->searchPause->isActive());  // the search runs once typing pauses
-        QCOMPARE(w->DBGridEh1->rowCount(), 0);
-        w->BitBtn3->click();
+        QCOMPARE(w->membersGrid->rowCount(), 0);
+        w->deleteMemberButton->click();
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(Msg::records().at(0).icon, Msg::Icon::Error);
         QCOMPARE(shopDb->scalar(QStringLiteral("select count(*) from 流水记录")).toInt(), 1);
@@ -359,7 +359,7 @@ private slots:
             offered = name;
             return GridExport::SaveChoice{dir.filePath(name), 5};
         });
-        w->BitBtn6->click();
+        w->exportButton->click();
         QCOMPARE(offered, QStringLiteral("会员档案"));
         const XlsContents x = readXls(dir.filePath(QStringLiteral("会员档案.xls")));
         QVERIFY2(x.ok, qPrintable(x.error));

@@ -46,12 +46,12 @@ SharedQuery *memberList(int currentRow)
 
 QLineEdit *detailField(MemberForm *w, const QString &detail)
 {
-    if (detail == QStringLiteral("会员姓名")) return w->Edit2;
-    if (detail == QStringLiteral("身份证号")) return w->Edit3;
-    if (detail == QStringLiteral("固定电话")) return w->Edit5;
-    if (detail == QStringLiteral("手机")) return w->Edit6;
-    if (detail == QStringLiteral("QQ")) return w->Edit7;
-    return w->Edit8;
+    if (detail == QStringLiteral("会员姓名")) return w->nameEdit;
+    if (detail == QStringLiteral("身份证号")) return w->idNumberEdit;
+    if (detail == QStringLiteral("固定电话")) return w->phoneEdit;
+    if (detail == QStringLiteral("手机")) return w->mobileEdit;
+    if (detail == QStringLiteral("QQ")) return w->qqEdit;
+    return w->weChatEdit;
 }
 
 QString memberRow(const QString &card)
@@ -82,34 +82,34 @@ private slots:
         shopDb->exec(QStringLiteral("insert into 卡类别 values ('金卡',1,1,1,0,0), ('银卡',2,1,1,0,0)"));
         SharedQuery *list = shopDb->memberList();
         list->open(QStringLiteral("select * from 会员卡信息"));
-        auto *w = runWindow<NewMemberWindow>("xinzenghuiyuan");
+        auto *w = runWindow<NewMemberWindow>("newMemberWindow");
         QVERIFY(w);
         QVERIFY(showActive(w));
-        QCOMPARE(QApplication::focusWidget(), w->Edit1);
-        QCOMPARE(w->ComboBox1->currentText(), QStringLiteral("金卡"));
-        QVERIFY(!w->DateTimePicker1->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), w->cardNumberEdit);
+        QCOMPARE(w->cardTypeBox->currentText(), QStringLiteral("金卡"));
+        QVERIFY(!w->birthdayDate->isEnabled());
 
         typeEnter(QStringLiteral(" A001 "));
-        QCOMPARE(QApplication::focusWidget(), w->ComboBox1);
+        QCOMPARE(QApplication::focusWidget(), w->cardTypeBox);
         pressEnter();
         typeEnter(QStringLiteral("O'Brien \"小明\""));
         typeEnter(QStringLiteral("010-1234"));
         typeEnter(QStringLiteral("13900000000"));
         typeEnter(QStringLiteral("12345"));
         typeEnter(QStringLiteral("wx_a'b"));
-        QCOMPARE(QApplication::focusWidget(), w->Edit3);
+        QCOMPARE(QApplication::focusWidget(), w->idNumberEdit);
         typeEnter(QStringLiteral("11010119800101001X"));
-        QCOMPARE(QApplication::focusWidget(), w->address);
-        QCOMPARE(w->RadioGroup1->itemIndex(), 1);
-        QVERIFY(w->DateTimePicker1->isEnabled());
-        QCOMPARE(w->DateTimePicker1->date(), QDate(1980, 1, 1));
+        QCOMPARE(QApplication::focusWidget(), w->addressBox);
+        QCOMPARE(w->birthdayTypeChoice->itemIndex(), 1);
+        QVERIFY(w->birthdayDate->isEnabled());
+        QCOMPARE(w->birthdayDate->date(), QDate(1980, 1, 1));
         typeEnter(QStringLiteral("北京路'1号"));
-        QCOMPARE(QApplication::focusWidget(), w->Edit4);
+        QCOMPARE(QApplication::focusWidget(), w->pointsEdit);
         typeEnter(QStringLiteral("x12.5"));  // the letter is refused
-        QCOMPARE(QApplication::focusWidget(), w->DateTimePicker2);
+        QCOMPARE(QApplication::focusWidget(), w->issueDate);
         pressEnter();
         typeEnter(QStringLiteral("备注\\ 'x'"));
-        QCOMPARE(QApplication::focusWidget(), w->BitBtn1);
+        QCOMPARE(QApplication::focusWidget(), w->saveButton);
         pressEnter();
 
         QCOMPARE(boxTexts(), QStringList{QStringLiteral("新增会员成功！")});
@@ -119,30 +119,30 @@ private slots:
                                 "生日=1980-01-01|会员生日=1-1|生日类型=公历|地址=北京路'1号|固定电话=010-1234|手机=13900000000|"
                                 "QQ=12345|微信=wx_a'b|备注=备注\\ 'x'|积分=12.5|起用日期=2026-12-12|口头挂失标志=0|卡内金额=NULL"));
         // Ready for the next member; the choices stay.
-        QCOMPARE(QApplication::focusWidget(), w->Edit1);
-        for (QLineEdit *e : {w->Edit1, w->Edit2, w->Edit3, w->Edit4, w->Edit5, w->Edit6, w->Edit7, w->Edit8})
+        QCOMPARE(QApplication::focusWidget(), w->cardNumberEdit);
+        for (QLineEdit *e : {w->cardNumberEdit, w->nameEdit, w->idNumberEdit, w->pointsEdit, w->phoneEdit, w->mobileEdit, w->qqEdit, w->weChatEdit})
             QCOMPARE(e->text(), QString());
-        QCOMPARE(w->address->currentText(), QString());
-        QCOMPARE(w->ComboBox1->currentText(), QStringLiteral("金卡"));
-        QCOMPARE(w->RadioGroup1->itemIndex(), 1);
-        QVERIFY(w->DateTimePicker1->isEnabled());
+        QCOMPARE(w->addressBox->currentText(), QString());
+        QCOMPARE(w->cardTypeBox->currentText(), QStringLiteral("金卡"));
+        QCOMPARE(w->birthdayTypeChoice->itemIndex(), 1);
+        QVERIFY(w->birthdayDate->isEnabled());
         QCOMPARE(list->rowCount(), 1);
 
         // The same card number again: refused on leaving the field (other case too).
         Msg::clearRecords();
         typeEnter(QStringLiteral("a001"));
         QCOMPARE(boxTexts(), QStringList{QStringLiteral("此会员卡号已经存在！")});
-        QCOMPARE(w->Edit1->text(), QString());
-        QCOMPARE(QApplication::focusWidget(), w->Edit1);
+        QCOMPARE(w->cardNumberEdit->text(), QString());
+        QCOMPARE(QApplication::focusWidget(), w->cardNumberEdit);
         w->close();
 
         // The texts with quotes read back unchanged in the change window.
         list->setCurrentRow(0);
-        auto *c = runWindow<EditMemberWindow>("xiugaihuiyuan");
+        auto *c = runWindow<EditMemberWindow>("editMemberWindow");
         QVERIFY(showActive(c));
-        QCOMPARE(c->Edit2->text(), QStringLiteral("O'Brien \"小明\""));
-        QCOMPARE(c->address->currentText(), QStringLiteral("北京路'1号"));
-        QCOMPARE(c->ComboBox2->currentText(), QStringLiteral("备注\\ 'x'"));
+        QCOMPARE(c->nameEdit->text(), QStringLiteral("O'Brien \"小明\""));
+        QCOMPARE(c->addressBox->currentText(), QStringLiteral("北京路'1号"));
+        QCOMPARE(c->remarkBox->currentText(), QStringLiteral("备注\\ 'x'"));
         c->close();
     }
 
@@ -152,14 +152,14 @@ private slots:
         program.startAsAdministrator();
         addMembers();
         shopDb->exec(QStringLiteral("insert into 挂失记录 (旧卡号, 新卡号) values ('OLD1', '001')"));
-        auto *w = runWindow<NewMemberWindow>("xinzenghuiyuan");
+        auto *w = runWindow<NewMemberWindow>("newMemberWindow");
         QVERIFY(showActive(w));
         typeEnter(QStringLiteral("old1"));
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(Msg::records().first().caption, QStringLiteral("系统提示"));
         QCOMPARE(Msg::records().first().text, Replaced);
-        QCOMPARE(w->Edit1->text(), QString());
-        QCOMPARE(QApplication::focusWidget(), w->Edit1);
+        QCOMPARE(w->cardNumberEdit->text(), QString());
+        QCOMPARE(QApplication::focusWidget(), w->cardNumberEdit);
 
         // On saving, without leaving the field first.
         const struct { const char *card; QString refusal; } cases[] = {
@@ -169,16 +169,16 @@ private slots:
         };
         for (const auto &c : cases) {
             Msg::clearRecords();
-            w->Edit1->setText(QString::fromUtf8(c.card));
-            w->BitBtn1->click();
+            w->cardNumberEdit->setText(QString::fromUtf8(c.card));
+            w->saveButton->click();
             QCOMPARE(boxTexts(), QStringList{c.refusal});
-            QCOMPARE(w->Edit1->text(), QString());
+            QCOMPARE(w->cardNumberEdit->text(), QString());
         }
         // A card type that is not stored.
         Msg::clearRecords();
-        w->Edit1->setText(QStringLiteral("003"));
-        w->ComboBox1->setEditText(QStringLiteral("铜卡"));
-        w->BitBtn1->click();
+        w->cardNumberEdit->setText(QStringLiteral("003"));
+        w->cardTypeBox->setEditText(QStringLiteral("铜卡"));
+        w->saveButton->click();
         QVERIFY(boxTexts().first().startsWith(QStringLiteral("必须为会员选择一个正确的会员类型！")));
         QCOMPARE(shopDb->scalar(QStringLiteral("select count(*) from 会员卡信息")).toInt(), 2);
         w->close();
@@ -189,20 +189,20 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         addMembers();
-        auto *w = runWindow<NewMemberWindow>("xinzenghuiyuan");
+        auto *w = runWindow<NewMemberWindow>("newMemberWindow");
         QVERIFY(showActive(w));
-        w->Edit1->setText(QStringLiteral("003"));
-        w->Edit4->setText(QStringLiteral("1.2.3"));
-        w->BitBtn1->click();
+        w->cardNumberEdit->setText(QStringLiteral("003"));
+        w->pointsEdit->setText(QStringLiteral("1.2.3"));
+        w->saveButton->click();
         QCOMPARE(boxTexts(), QStringList{QStringLiteral("现有积分必须是一个数字！")});
-        QCOMPARE(QApplication::focusWidget(), w->Edit4);
+        QCOMPARE(QApplication::focusWidget(), w->pointsEdit);
         QVERIFY(!MemberRules::memberExists(QStringLiteral("003")));
 
         // Empty points are 0; "不管理生日" still stores the picker's date.
         Msg::clearRecords();
-        w->Edit4->clear();
-        w->DateTimePicker1->setDate(QDate(1999, 9, 9));
-        w->BitBtn1->click();
+        w->pointsEdit->clear();
+        w->birthdayDate->setDate(QDate(1999, 9, 9));
+        w->saveButton->click();
         QCOMPARE(boxTexts(), QStringList{QStringLiteral("新增会员成功！")});
         const QSqlRecord r = shopDb->firstRow(QStringLiteral("select 积分, 生日类型, 生日, 会员生日, typeof(会员姓名) from 会员卡信息 where 会员卡号='003'"));
         QCOMPARE(r.value(0).toDouble(), 0.0);
@@ -219,17 +219,17 @@ private slots:
         program.startAsAdministrator();
         addMembers();
         shopDb->exec(QStringLiteral("create temp trigger fail before insert on 会员卡信息 begin select raise(abort, '写入失败'); end"));
-        auto *w = runWindow<NewMemberWindow>("xinzenghuiyuan");
+        auto *w = runWindow<NewMemberWindow>("newMemberWindow");
         QVERIFY(showActive(w));
-        w->Edit1->setText(QStringLiteral("003"));
-        w->Edit2->setText(QStringLiteral("王五"));
-        w->BitBtn1->click();
+        w->cardNumberEdit->setText(QStringLiteral("003"));
+        w->nameEdit->setText(QStringLiteral("王五"));
+        w->saveButton->click();
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(Msg::records().first().caption, QStringLiteral("错误"));
         QVERIFY(Msg::records().first().text.contains(QStringLiteral("写入失败")));
-        QCOMPARE(w->Edit1->text(), QStringLiteral("003"));
-        QCOMPARE(w->Edit2->text(), QStringLiteral("王五"));
-        QCOMPARE(w->Edit4->text(), QStringLiteral("0"));
+        QCOMPARE(w->cardNumberEdit->text(), QStringLiteral("003"));
+        QCOMPARE(w->nameEdit->text(), QStringLiteral("王五"));
+        QCOMPARE(w->pointsEdit->text(), QStringLiteral("0"));
         w->close();
     }
 
@@ -272,20 +272,20 @@ private slots:
         MemberForm *w = nullptr;
         if (changing) {
             memberList(0);
-            w = runWindow<EditMemberWindow>("xiugaihuiyuan");
+            w = runWindow<EditMemberWindow>("editMemberWindow");
         } else {
-            w = runWindow<NewMemberWindow>("xinzenghuiyuan");
+            w = runWindow<NewMemberWindow>("newMemberWindow");
         }
         QVERIFY(showActive(w));
         if (!changing)
-            w->Edit1->setText(QStringLiteral("003"));
+            w->cardNumberEdit->setText(QStringLiteral("003"));
         QLineEdit *field = detailField(w, detail);
         const QString typed = value == QStringLiteral("new") ? QStringLiteral("99999")
                               : value.startsWith(QStringLiteral("unchanged")) ? own
                                                                               : other;
         field->setText(typed.toLower());  // letter case does not make a value new
         Msg::queueAnswer(Msg::Cancel);
-        w->BitBtn1->click();
+        w->saveButton->click();
         if (!prompts) {
             QCOMPARE(Msg::records().size(), 1);
             QVERIFY(Msg::records().first().text.endsWith(QStringLiteral("成功！")));
@@ -304,7 +304,7 @@ private slots:
         QVERIFY(!MemberRules::memberExists(QStringLiteral("003")));
         // OK saves.
         Msg::clearRecords();
-        w->BitBtn1->click();
+        w->saveButton->click();
         QCOMPARE(boxTexts().last(), changing ? QStringLiteral("修改会员信息成功！") : QStringLiteral("新增会员成功！"));
         w->close();
     }
@@ -315,36 +315,36 @@ private slots:
         program.startAsAdministrator();
         addMembers();
         SharedQuery *list = memberList(1);
-        auto *w = runWindow<EditMemberWindow>("xiugaihuiyuan");
+        auto *w = runWindow<EditMemberWindow>("editMemberWindow");
         QVERIFY(showActive(w));
-        QCOMPARE(w->Edit1->text(), QStringLiteral("002"));
-        QVERIFY(!w->Edit1->isEnabled());
-        QCOMPARE(w->ComboBox1->currentText(), QStringLiteral("银卡"));
-        QCOMPARE(w->RadioGroup3->itemIndex(), 0);
-        QCOMPARE(w->RadioGroup1->itemIndex(), 2);
-        QVERIFY(w->DateTimePicker1->isEnabled());
-        QCOMPARE(w->DateTimePicker1->date(), QDate(1990, 2, 2));
-        QCOMPARE(w->DateTimePicker2->date(), QDate(2021, 5, 6));
-        QCOMPARE(w->address->currentText(), QStringLiteral("二路"));
-        QCOMPARE(QApplication::focusWidget(), w->ComboBox1);
-        QCOMPARE(w->LoadedMobile, QStringLiteral("13800000002"));
+        QCOMPARE(w->cardNumberEdit->text(), QStringLiteral("002"));
+        QVERIFY(!w->cardNumberEdit->isEnabled());
+        QCOMPARE(w->cardTypeBox->currentText(), QStringLiteral("银卡"));
+        QCOMPARE(w->sexChoice->itemIndex(), 0);
+        QCOMPARE(w->birthdayTypeChoice->itemIndex(), 2);
+        QVERIFY(w->birthdayDate->isEnabled());
+        QCOMPARE(w->birthdayDate->date(), QDate(1990, 2, 2));
+        QCOMPARE(w->issueDate->date(), QDate(2021, 5, 6));
+        QCOMPARE(w->addressBox->currentText(), QStringLiteral("二路"));
+        QCOMPARE(QApplication::focusWidget(), w->cardTypeBox);
+        QCOMPARE(w->loadedMobile, QStringLiteral("13800000002"));
 
         // Enter order from the address: the birthday while it can be set.
-        w->address->setFocus();
+        w->addressBox->setFocus();
         pressEnter();
-        QCOMPARE(QApplication::focusWidget(), w->DateTimePicker1);
-        w->RadioGroup1->item(0)->click();
-        QVERIFY(!w->DateTimePicker1->isEnabled());
-        QCOMPARE(QApplication::focusWidget(), w->BitBtn1);
-        w->address->setFocus();
+        QCOMPARE(QApplication::focusWidget(), w->birthdayDate);
+        w->birthdayTypeChoice->item(0)->click();
+        QVERIFY(!w->birthdayDate->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), w->saveButton);
+        w->addressBox->setFocus();
         pressEnter();
-        QCOMPARE(QApplication::focusWidget(), w->DateTimePicker2);
+        QCOMPARE(QApplication::focusWidget(), w->issueDate);
 
-        w->ComboBox1->setEditText(QStringLiteral(" 金卡 "));
-        w->Edit2->setText(QStringLiteral("李'四"));
-        w->RadioGroup3->setItemIndex(1);
-        w->ComboBox2->setEditText(QStringLiteral("  新备注\""));
-        w->BitBtn1->click();
+        w->cardTypeBox->setEditText(QStringLiteral(" 金卡 "));
+        w->nameEdit->setText(QStringLiteral("李'四"));
+        w->sexChoice->setItemIndex(1);
+        w->remarkBox->setEditText(QStringLiteral("  新备注\""));
+        w->saveButton->click();
         QCOMPARE(boxTexts(), QStringList{QStringLiteral("修改会员信息成功！")});
         QVERIFY(!w->isVisible());
         QCOMPARE(memberRow(QStringLiteral("002")),
@@ -358,13 +358,13 @@ private slots:
     {
         TestProgram program;
         program.startAsAdministrator();
-        auto *w = runWindow<EditMemberWindow>("xiugaihuiyuan");
+        auto *w = runWindow<EditMemberWindow>("editMemberWindow");
         // An empty member list: empty fields, today's dates, the save refused.
         memberList(-1);
         QVERIFY(showActive(w));
-        QCOMPARE(w->Edit1->text(), QString());
-        QCOMPARE(w->DateTimePicker2->date(), QDate(2026, 12, 12));
-        w->BitBtn1->click();
+        QCOMPARE(w->cardNumberEdit->text(), QString());
+        QCOMPARE(w->issueDate->date(), QDate(2026, 12, 12));
+        w->saveButton->click();
         QCOMPARE(boxTexts(), QStringList{QStringLiteral("会员卡号不能为空！")});
         w->close();
 
@@ -373,31 +373,31 @@ private slots:
         memberList(1);
         QVERIFY(showActive(w));
         Msg::clearRecords();
-        w->BitBtn1->click();
+        w->saveButton->click();
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(Msg::records().first().text, QStringLiteral("此卡已经挂失，不能使用!"));
         QCOMPARE(Msg::records().first().icon, Msg::Icon::Question);
         QCOMPARE(Msg::records().first().buttons, int(Msg::Ok));
-        QCOMPARE(w->Edit1->text(), QString());
+        QCOMPARE(w->cardNumberEdit->text(), QString());
         w->close();
 
         memberList(0);
         QVERIFY(showActive(w));
         Msg::clearRecords();
-        w->ComboBox1->setEditText(QStringLiteral("铜卡"));
-        w->BitBtn1->click();
+        w->cardTypeBox->setEditText(QStringLiteral("铜卡"));
+        w->saveButton->click();
         QCOMPARE(boxTexts(), QStringList{QStringLiteral("请选择正确的会员卡类型！如果会员卡类别还没有设置，请您设置“卡类别”！")});
 
         // A failed commit keeps the window open with what was typed.
         Msg::clearRecords();
         shopDb->exec(QStringLiteral("create temp trigger fail before update on 会员卡信息 begin select raise(abort, '写入失败'); end"));
-        w->ComboBox1->setEditText(QStringLiteral("银卡"));
-        w->Edit2->setText(QStringLiteral("张三丰"));
-        w->BitBtn1->click();
+        w->cardTypeBox->setEditText(QStringLiteral("银卡"));
+        w->nameEdit->setText(QStringLiteral("张三丰"));
+        w->saveButton->click();
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(Msg::records().first().caption, QStringLiteral("错误"));
         QVERIFY(w->isVisible());
-        QCOMPARE(w->Edit2->text(), QStringLiteral("张三丰"));
+        QCOMPARE(w->nameEdit->text(), QStringLiteral("张三丰"));
         QCOMPARE(shopDb->scalar(QStringLiteral("select 会员姓名 from 会员卡信息 where 会员卡号='001'")).toString(), QStringLiteral("张三"));
         w->close();
 
@@ -408,12 +408,12 @@ private slots:
         memberList(1);
         QVERIFY(showActive(w));
         Msg::clearRecords();
-        w->Edit1->setText(QStringLiteral("001"));
-        w->Edit2->setText(QStringLiteral("王五"));
-        w->BitBtn1->click();
+        w->cardNumberEdit->setText(QStringLiteral("001"));
+        w->nameEdit->setText(QStringLiteral("王五"));
+        w->saveButton->click();
         QCOMPARE(boxTexts(), QStringList{QStringLiteral("该会员卡号已经存在！")});
         QCOMPARE(Msg::records().first().icon, Msg::Icon::Error);
-        QCOMPARE(w->Edit1->text(), QString());
+        QCOMPARE(w->cardNumberEdit->text(), QString());
         QVERIFY(w->isVisible());
         QCOMPARE(memberRow(QStringLiteral("001")), first);
         QCOMPARE(memberRow(QStringLiteral("002")), second);
@@ -424,8 +424,8 @@ private slots:
         QVERIFY(showActive(w));
         shopDb->exec(QStringLiteral("delete from 会员卡信息 where 会员卡号='002'"));
         Msg::clearRecords();
-        w->Edit2->setText(QStringLiteral("王五"));
-        w->BitBtn1->click();
+        w->nameEdit->setText(QStringLiteral("王五"));
+        w->saveButton->click();
         QCOMPARE(boxTexts(), QStringList{QStringLiteral("该会员已经不存在！")});
         QCOMPARE(Msg::records().first().icon, Msg::Icon::Error);
         QVERIFY(w->isVisible());
@@ -443,51 +443,51 @@ private slots:
         const QString blue = program.path(QStringLiteral("blue.jpg"));
         writePicture(red, Qt::red);
         writePicture(blue, Qt::blue);
-        auto *w = runWindow<NewMemberWindow>("xinzenghuiyuan");
+        auto *w = runWindow<NewMemberWindow>("newMemberWindow");
         QVERIFY(showActive(w));
         int asked = 0;
         QString chosen = red;
-        w->OpenPictureDialog2 = [&] {
+        w->choosePictureFile = [&] {
             ++asked;
             return chosen;
         };
-        w->BitBtn4->click();
+        w->choosePictureButton->click();
         QCOMPARE(boxTexts(), QStringList{QStringLiteral("请输入卡号！")});
         QCOMPARE(asked, 0);
 
         Msg::clearRecords();
-        w->Edit1->setText(QStringLiteral("../x"));
-        w->BitBtn4->click();
+        w->cardNumberEdit->setText(QStringLiteral("../x"));
+        w->choosePictureButton->click();
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(asked, 0);
         QVERIFY(!QFile::exists(program.path(QStringLiteral("x.JPG"))));
 
-        w->Edit1->setText(QStringLiteral(" N9 "));
-        w->BitBtn4->click();
+        w->cardNumberEdit->setText(QStringLiteral(" N9 "));
+        w->choosePictureButton->click();
         QCOMPARE(asked, 1);
         QVERIFY(QFile::exists(program.path(QStringLiteral("memberphoto/N9.JPG"))));
-        QVERIFY(w->Image1->isVisible());
+        QVERIFY(w->photo->isVisible());
         chosen = blue;
-        w->BitBtn4->click();
+        w->choosePictureButton->click();
         QCOMPARE(QImage(program.path(QStringLiteral("memberphoto/N9.JPG"))).pixelColor(4, 4).blue() > 200, true);
         // Cancelled dialog: nothing changes.
         chosen.clear();
-        w->BitBtn4->click();
-        QVERIFY(w->Image1->isVisible());
+        w->choosePictureButton->click();
+        QVERIFY(w->photo->isVisible());
         // A photo that cannot be stored says why; the earlier one stays.
         Msg::clearRecords();
         chosen = program.path(QStringLiteral("gone.jpg"));
-        w->BitBtn4->click();
+        w->choosePictureButton->click();
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(Msg::records().at(0).caption, QStringLiteral("错误"));
         QVERIFY2(Msg::records().at(0).text.startsWith(QStringLiteral("照片没有保存！复制图片文件")),
                  qPrintable(Msg::records().at(0).text));
-        QVERIFY(w->Image1->isVisible());
+        QVERIFY(w->photo->isVisible());
         QVERIFY(QImage(program.path(QStringLiteral("memberphoto/N9.JPG"))).pixelColor(4, 4).blue() > 200);
         Msg::clearRecords();
         chosen = red;
-        w->Edit1->setText(QString(100, QChar(u'卡')));
-        w->BitBtn4->click();
+        w->cardNumberEdit->setText(QString(100, QChar(u'卡')));
+        w->choosePictureButton->click();
         QCOMPARE(boxTexts(), QStringList{QStringLiteral("会员卡号太长，不能用作照片文件名，无法保存照片！")});
         QCOMPARE(asked, 4);  // refused before the dialog
         w->close();
@@ -495,9 +495,9 @@ private slots:
         // The change window shows the member's photo, whatever the name's case.
         writePicture(program.path(QStringLiteral("memberphoto/001.jpg")), Qt::green);
         memberList(0);
-        auto *c = runWindow<EditMemberWindow>("xiugaihuiyuan");
+        auto *c = runWindow<EditMemberWindow>("editMemberWindow");
         QVERIFY(showActive(c));
-        QVERIFY(c->Image1->isVisible());
+        QVERIFY(c->photo->isVisible());
         c->close();
     }
 
@@ -505,9 +505,9 @@ private slots:
     {
         TestProgram program;
         program.startAsAdministrator();
-        auto *w = runWindow<NewMemberWindow>("xinzenghuiyuan");
+        auto *w = runWindow<NewMemberWindow>("newMemberWindow");
         QVERIFY(showActive(w));
-        QCOMPARE(w->ComboBox1->currentIndex(), -1);
+        QCOMPARE(w->cardTypeBox->currentIndex(), -1);
         QString opened;
         onNextModal([&](QWidget *m) {
             opened = m->objectName();
@@ -525,24 +525,24 @@ private slots:
     {
         TestProgram program;
         program.startAsAdministrator();
-        auto *w = runWindow<NewMemberWindow>("xinzenghuiyuan");
+        auto *w = runWindow<NewMemberWindow>("newMemberWindow");
         QVERIFY(showActive(w));
         onNextModal([](QWidget *m) {
             auto *s = qobject_cast<DuplicateCheckWindow *>(m);
             QVERIFY(s);
-            QCOMPARE(s->RadioGroup2->itemIndex(), 1);  // missing key: off
-            s->RadioGroup2->item(0)->click();
+            QCOMPARE(s->promptChoice->itemIndex(), 1);  // missing key: off
+            s->promptChoice->item(0)->click();
         });
-        QTest::mouseClick(w->Label12, Qt::LeftButton);
+        QTest::mouseClick(w->duplicateCheckLink, Qt::LeftButton);
         QCOMPARE(Settings::read(QStringLiteral("重复提示"), QString()), QStringLiteral("是"));
         w->close();
 
-        auto *s = runWindow<DuplicateCheckWindow>("chongfutishi");
+        auto *s = runWindow<DuplicateCheckWindow>("duplicateCheckWindow");
         QVERIFY(!s->isVisible());
         Settings::write(QStringLiteral("重复提示"), QStringLiteral("其他"));
         QVERIFY(showActive(s));
-        QCOMPARE(s->RadioGroup2->itemIndex(), 0);
-        s->RadioGroup2->item(1)->click();
+        QCOMPARE(s->promptChoice->itemIndex(), 0);
+        s->promptChoice->item(1)->click();
         QVERIFY(!s->isVisible());
         QCOMPARE(Settings::read(QStringLiteral("重复提示"), QString()), QStringLiteral("否"));
     }
@@ -559,7 +559,7 @@ private slots:
             });
             QVERIFY(Registry::open(QString::fromLatin1(key)));
         }
-        QCOMPARE(opened, (QStringList{"xinzenghuiyuan", "xiugaihuiyuan", "chongfutishi"}));
+        QCOMPARE(opened, (QStringList{"newMemberWindow", "editMemberWindow", "duplicateCheckWindow"}));
     }
 };
 

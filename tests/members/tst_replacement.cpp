@@ -61,7 +61,7 @@ int count(const QString &sql, const QVariantList &binds = {}) { return shopDb->s
 
 void swipe(QDialog *w, const QString &number)
 {
-    auto *edit1 = w->findChild<QLineEdit *>(QStringLiteral("Edit1"));
+    auto *edit1 = w->findChild<QLineEdit *>(QStringLiteral("cardNumberEdit"));
     edit1->setFocus();
     edit1->setText(number);
     QTest::keyClick(edit1, Qt::Key_Return);
@@ -148,7 +148,7 @@ void ReplacementTest::replace()
     // The panel is empty for the next card, and the old number is refused.
     QVERIFY(w->panel()->cardBox()->text().isEmpty());
     QVERIFY(w->Edit15->text().isEmpty());
-    QVERIFY(w->findChild<QLineEdit *>(QStringLiteral("Edit3"))->text().isEmpty());
+    QVERIFY(w->findChild<QLineEdit *>(QStringLiteral("memberNameEdit"))->text().isEmpty());
     QCOMPARE(QApplication::focusWidget(), w->panel()->cardBox());
     QVERIFY(MemberRules::isReplacedCard(QStringLiteral("1001")));
     w->close();
@@ -163,13 +163,13 @@ void ReplacementTest::refusals_data()
     QTest::addColumn<QString>("focus");
     QTest::addColumn<QString>("newAfter");
 
-    QTest::newRow("no old number") << "" << "2001" << "请将旧卡号填写完整后回车！" << "Edit1" << "2001";
+    QTest::newRow("no old number") << "" << "2001" << "请将旧卡号填写完整后回车！" << "cardNumberEdit" << "2001";
     QTest::newRow("no new number") << "1001" << "  " << "请输入新卡号！" << "Edit15" << "";
     QTest::newRow("new number replaced earlier") << "1001" << "3001" << "此新卡号已经被挂失，不能使用！" << "Edit15" << "3001";
     QTest::newRow("new number in use") << "1001" << "1002" << "此新卡号已经存在！请选择其他空闲卡号！" << "Edit15" << "";
     QTest::newRow("new number is the old one") << "1001" << "1001" << "此新卡号已经存在！请选择其他空闲卡号！" << "Edit15" << "";
-    QTest::newRow("old number replaced") << "3001" << "2001" << "此卡已经挂失/换卡，不能使用！" << "Edit1" << "2001";
-    QTest::newRow("old number without a member") << "9999" << "2001" << "此会员卡号不存在！" << "Edit1" << "2001";
+    QTest::newRow("old number replaced") << "3001" << "2001" << "此卡已经挂失/换卡，不能使用！" << "cardNumberEdit" << "2001";
+    QTest::newRow("old number without a member") << "9999" << "2001" << "此会员卡号不存在！" << "cardNumberEdit" << "2001";
 }
 
 void ReplacementTest::refusals()
@@ -224,7 +224,7 @@ void ReplacementTest::failedReplacementWritesNothing()
     QVERIFY(MemberPhoto::find(QStringLiteral("2001")).isEmpty());
     QCOMPARE(w->panel()->cardBox()->text(), QStringLiteral("1001"));
     QCOMPARE(w->Edit15->text(), QStringLiteral("2001"));
-    QCOMPARE(w->findChild<QLineEdit *>(QStringLiteral("Edit3"))->text(), QStringLiteral("张三"));
+    QCOMPARE(w->findChild<QLineEdit *>(QStringLiteral("memberNameEdit"))->text(), QStringLiteral("张三"));
     w->close();
 }
 
@@ -393,7 +393,7 @@ void ReplacementTest::freedNumberServesANewMember()
     MemberInfoWindow *inquiry = jifenchaxun;
     QVERIFY(showActive(inquiry));
     swipe(inquiry, QStringLiteral("1001"));
-    QCOMPARE(inquiry->findChild<QLineEdit *>(QStringLiteral("Edit3"))->text(), QStringLiteral("新会员"));
+    QCOMPARE(inquiry->findChild<QLineEdit *>(QStringLiteral("memberNameEdit"))->text(), QStringLiteral("新会员"));
     QCOMPARE(count(QStringLiteral("select count(*) from 会员卡信息 where 会员卡号='2001' and 会员姓名='张三'")), 1);
     inquiry->close();
 }

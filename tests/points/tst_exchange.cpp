@@ -45,7 +45,7 @@ QLineEdit *box(QWidget *w, const char *name) { return w->findChild<QLineEdit *>(
 
 void swipe(ExchangeWindow *w, const QString &card)
 {
-    QLineEdit *e = box(w, "Edit1");
+    QLineEdit *e = box(w, "cardNumberEdit");
     e->setFocus();
     QTest::keyClicks(e, card);
     QTest::keyClick(e, Qt::Key_Return);
@@ -122,7 +122,7 @@ private slots:
         QVERIFY(!w->Label29->isVisibleTo(w));
 
         swipe(w, QStringLiteral("A001"));
-        QCOMPARE(box(w, "Edit10")->text(), QStringLiteral("300"));
+        QCOMPARE(box(w, "memberPointsEdit")->text(), QStringLiteral("300"));
         QCOMPARE(w->Edit17->text(), QStringLiteral("2"));
         QCOMPARE(w->Edit18->text(), QStringLiteral("100"));
         QVERIFY(w->Edit13->hasFocus());
@@ -168,7 +168,7 @@ private slots:
         QCOMPARE(program.printer().printed.size(), 1);
 
         // Cleared; the list stays locked until the next member.
-        QVERIFY(box(w, "Edit1")->text().isEmpty());
+        QVERIFY(box(w, "cardNumberEdit")->text().isEmpty());
         QVERIFY(w->Edit13->text().isEmpty());
         QVERIFY(cell(w->AdvStringGrid1, 1, 1).isEmpty());
         QVERIFY(!w->giftGroup->isEnabled());
@@ -266,7 +266,7 @@ private slots:
         QVERIFY(Msg::records()[0].text.contains(QStringLiteral("forced")));
         QCOMPARE(shopDb->scalar(QStringLiteral("select count(*) from 流水记录")).toInt(), 3);
         QCOMPARE(shopDb->scalar(QStringLiteral("select 数量 from 礼品 where 礼品名称='茶杯'")).toDouble(), 100.0);
-        QCOMPARE(box(w, "Edit1")->text(), QStringLiteral("A001"));
+        QCOMPARE(box(w, "cardNumberEdit")->text(), QStringLiteral("A001"));
         QCOMPARE(cell(w->AdvStringGrid1, 1, 3), QStringLiteral("2"));
         QCOMPARE(w->Edit13->text(), QStringLiteral("100"));
     }

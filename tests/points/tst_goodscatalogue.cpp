@@ -574,12 +574,12 @@ void TestGoodsCatalogue::importWindowFlow()
     Windows w;
     w.list.show();
     QVERIFY(TestWindows::showActive(&w.import));
-    QCOMPARE(w.import.Edit1->text(), QStringLiteral("sheet1"));
-    QCOMPARE(QApplication::focusWidget(), w.import.Edit2);
+    QCOMPARE(w.import.sheetEdit->text(), QStringLiteral("sheet1"));
+    QCOMPARE(QApplication::focusWidget(), w.import.pathEdit);
 
     // Empty path: a warning, nothing read.
-    w.import.Edit2->setText(QStringLiteral("  "));
-    w.import.BitBtn1->click();
+    w.import.pathEdit->setText(QStringLiteral("  "));
+    w.import.importButton->click();
     QCOMPARE(Msg::records().size(), 1);
     QCOMPARE(Msg::records().at(0).caption, QStringLiteral("警告"));
     QCOMPARE(Msg::records().at(0).text, QStringLiteral("请正确选择相关EXCEL文件的路径！"));
@@ -592,25 +592,25 @@ void TestGoodsCatalogue::importWindowFlow()
         filter = f;
         return path;
     });
-    w.import.SpeedButton1->click();
+    w.import.chooseFileButton->click();
     GoodsImportWindow::setOpenDialog([](QWidget *, const QString &, const QString &) { return QString(); });
-    w.import.SpeedButton1->click();
+    w.import.chooseFileButton->click();
     GoodsImportWindow::setOpenDialog({});
     QCOMPARE(title, QStringLiteral("请选择相应的Excel文件"));
     QCOMPARE(filter, QStringLiteral("Excel表格(*.xls)"));
-    QCOMPARE(w.import.Edit2->text(), path);
+    QCOMPARE(w.import.pathEdit->text(), path);
 
     // A missing sheet: the error, the window stays.
-    w.import.Edit1->setText(QStringLiteral("其他"));
-    w.import.BitBtn1->click();
+    w.import.sheetEdit->setText(QStringLiteral("其他"));
+    w.import.importButton->click();
     QCOMPARE(Msg::records().last().caption, QStringLiteral("错误"));
     QVERIFY(w.import.isVisible());
     QVERIFY(goodsRows().isEmpty());
 
     // An empty sheet name becomes sheet1; success closes the window.
-    w.import.Edit1->setText(QStringLiteral(" "));
-    w.import.BitBtn1->click();
-    QCOMPARE(w.import.Edit1->text(), QStringLiteral("sheet1"));
+    w.import.sheetEdit->setText(QStringLiteral(" "));
+    w.import.importButton->click();
+    QCOMPARE(w.import.sheetEdit->text(), QStringLiteral("sheet1"));
     const Msg::Record done = Msg::records().last();
     QCOMPARE(done.caption, QStringLiteral("提示"));
     QCOMPARE(done.text, QStringLiteral("从EXCEL批量导入商品档案成功!"));
@@ -625,7 +625,7 @@ void TestGoodsCatalogue::importWindowFlow()
         opened = p;
         return true;
     });
-    w.import.Label4Click();
+    w.import.openTemplateFolder();
     Shell::setOpenerForTests(nullptr);
     QCOMPARE(QFileInfo(opened), QFileInfo(program.folder()));
 }

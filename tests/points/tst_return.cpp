@@ -40,7 +40,7 @@ QLineEdit *box(QWidget *w, const char *name) { return w->findChild<QLineEdit *>(
 
 void swipe(QWidget *w, const QString &card)
 {
-    QLineEdit *e = box(w, "Edit1");
+    QLineEdit *e = box(w, "cardNumberEdit");
     e->setFocus();
     QTest::keyClicks(e, card);
     QTest::keyClick(e, Qt::Key_Return);
@@ -85,7 +85,7 @@ private slots:
         QVERIFY(!w->Edit16->isVisibleTo(w) && !w->Label20->isVisibleTo(w));
         QVERIFY(!w->Edit12->isEnabled());
         swipe(w, QStringLiteral("A001"));
-        QCOMPARE(box(w, "Edit3")->text(), QStringLiteral("李四"));
+        QCOMPARE(box(w, "memberNameEdit")->text(), QStringLiteral("李四"));
         QVERIFY(w->Edit12->hasFocus());
         QTest::keyClicks(w->Edit12, QStringLiteral("100"));
         QCOMPARE(w->Edit13->text(), QStringLiteral("100"));
@@ -120,7 +120,7 @@ private slots:
         QVERIFY2(receipt.contains(QStringLiteral("退/换货减少积分")), qPrintable(receipt.join(QLatin1Char('|'))));
         QVERIFY(receipt.contains(QStringLiteral("-100")));
 
-        QVERIFY(box(w, "Edit1")->text().isEmpty());
+        QVERIFY(box(w, "cardNumberEdit")->text().isEmpty());
         QVERIFY(!w->Edit12->isEnabled());
     }
 

@@ -39,7 +39,7 @@ QLineEdit *box(QWidget *w, const char *name) { return w->findChild<QLineEdit *>(
 
 void swipe(SaleWindow *w, const QString &card)
 {
-    QLineEdit *e = box(w, "Edit1");
+    QLineEdit *e = box(w, "cardNumberEdit");
     e->setFocus();
     QTest::keyClicks(e, card);
     QTest::keyClick(e, Qt::Key_Return);
@@ -91,7 +91,7 @@ private slots:
         SaleWindow *w = openSale();
         QVERIFY(!w->Edit12->isEnabled());
         swipe(w, QStringLiteral("A001"));
-        QCOMPARE(box(w, "Edit3")->text(), QStringLiteral("李四"));
+        QCOMPARE(box(w, "memberNameEdit")->text(), QStringLiteral("李四"));
         QVERIFY(w->Edit12->isEnabled());
         QCOMPARE(w->Edit17->text(), QStringLiteral("0"));
         QVERIFY(w->Edit12->hasFocus());
@@ -138,11 +138,11 @@ private slots:
         Q_UNUSED(text);
 
         // Cleared for the next member.
-        QVERIFY(box(w, "Edit1")->text().isEmpty());
-        QVERIFY(box(w, "Edit3")->text().isEmpty());
+        QVERIFY(box(w, "cardNumberEdit")->text().isEmpty());
+        QVERIFY(box(w, "memberNameEdit")->text().isEmpty());
         QVERIFY(w->Edit13->text().isEmpty() || w->Edit13->text() == QStringLiteral("0"));
         QVERIFY(!w->Edit12->isEnabled());
-        QCOMPARE(w->panel()->LoadedCardNumber, QStringLiteral("A001"));
+        QCOMPARE(w->panel()->loadedCardNumber, QStringLiteral("A001"));
     }
 
     // A gateway that never answers holds up nothing: the sale is saved, the
@@ -165,7 +165,7 @@ private slots:
         clock.start();
         w->BitBtn1->click();
         QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
-        QVERIFY(box(w, "Edit1")->text().isEmpty());  // ready for the next member
+        QVERIFY(box(w, "cardNumberEdit")->text().isEmpty());  // ready for the next member
         QCOMPARE(shopDb->scalar(QStringLiteral("select count(*) from 流水记录")).toInt(), 1);
 
         bool firedWhileWaiting = false;
@@ -202,7 +202,7 @@ private slots:
         QVERIFY(Msg::records()[0].text.contains(QStringLiteral("forced")));
         QCOMPARE(shopDb->scalar(QStringLiteral("select count(*) from 流水记录")).toInt(), 0);
         QCOMPARE(shopDb->scalar(QStringLiteral("select 积分 from 会员卡信息")).toDouble(), 950.0);
-        QCOMPARE(box(w, "Edit1")->text(), QStringLiteral("A001"));
+        QCOMPARE(box(w, "cardNumberEdit")->text(), QStringLiteral("A001"));
         QCOMPARE(w->Edit12->text(), QStringLiteral("50"));
         QCOMPARE(gateway.calls().size(), 0);
         QVERIFY(program.printer().printed.isEmpty());
@@ -213,7 +213,7 @@ private slots:
         Settings::write(QStringLiteral("份数"), QStringLiteral("2"));
         w->BitBtn1->click();
         QCOMPARE(program.printer().printed.size(), 2);
-        QVERIFY(box(w, "Edit1")->text().isEmpty());
+        QVERIFY(box(w, "cardNumberEdit")->text().isEmpty());
         swipe(w, QStringLiteral("A001"));
         QTest::keyClicks(w->Edit12, QStringLiteral("10"));
         program.printer().failWith = QStringLiteral("打印机缺纸");
@@ -221,7 +221,7 @@ private slots:
         w->BitBtn1->click();
         QCOMPARE(shopDb->scalar(QStringLiteral("select count(*) from 流水记录")).toInt(), 2);
         QVERIFY(Msg::records().last().text.contains(QStringLiteral("打印机缺纸")));
-        QVERIFY(box(w, "Edit1")->text().isEmpty());
+        QVERIFY(box(w, "cardNumberEdit")->text().isEmpty());
     }
 
     void threeGoodsLines()

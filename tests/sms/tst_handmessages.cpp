@@ -54,7 +54,7 @@ private slots:
         MemberListWindow list;
         list.show();
         answerTextDialog(typed, confirm);
-        list.N1Click();
+        list.messageMember();
         QCOMPARE(gateway.calls().size(), calls);
         if (calls)
             QVERIFY(gateway.calls()[0].values.contains(QStringLiteral("尊敬的会员0。周末会员日【好运来】")));
@@ -83,7 +83,7 @@ private slots:
         MemberListWindow list;
         answerTextDialog(QStringLiteral("新品到店"));
         sendFromChooserWhenShown();
-        list.N2Click();
+        list.messageMembers();
         QCOMPARE(gateway.batchSizes(), sizes);
         for (const auto &c : gateway.calls()) {
             const QString to = c.values.value(2);
@@ -102,7 +102,7 @@ private slots:
         program.startAs(QStringLiteral("0001"));
         members(3, 0);
         MemberListWindow list;
-        list.N2Click();
+        list.messageMembers();
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(Msg::records()[0].text,
                  QStringLiteral("只有系统管理员有群发短信的权限！请用系统管理员身份登陆后进行群发短信操作！"));

@@ -167,10 +167,10 @@ private slots:
             watcher.start(1);
             answerTextDialog(QStringLiteral("周末会员日"));
             if (sender == QLatin1String("single")) {
-                list.N1Click();
+                list.messageMember();
             } else {
                 sendFromChooserWhenShown();
-                list.N2Click();
+                list.messageMembers();
             }
             QVERIFY(progressSeen);
         }
@@ -270,7 +270,7 @@ private slots:
             }
         });
         watcher.start(1);
-        list.N2Click();
+        list.messageMembers();
         QTest::qWait(50);
         QCOMPARE(gateway.batchSizes(), QList<int>{100});
         QCOMPARE(Msg::records().last().text,
