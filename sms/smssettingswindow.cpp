@@ -132,7 +132,7 @@ void SmsSettingsWindow::queryBalance()
     sendAccountEdit->setText(accountEdit->text());
     sendPasswordEdit->setText(passwordEdit->text());
     const int query = ++m_balanceQuery;
-    Info::SmsGatewayClient().getbalance(sendAccountEdit->text(), sendPasswordEdit->text(), this, [this, query](const Info::Result &r) {
+    SmsGateway::Client().getbalance(sendAccountEdit->text(), sendPasswordEdit->text(), this, [this, query](const SmsGateway::Result &r) {
         if (query != m_balanceQuery)
             return;
         if (r.ok())

@@ -33,7 +33,7 @@ class SmsSettingsWindowTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void init() { Info::SmsGatewayClient::forgetEndpoints(); }
+    void init() { SmsGateway::Client::forgetEndpoints(); }
 
     void openingLoadsRowAndBalance()
     {
