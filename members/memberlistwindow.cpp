@@ -402,7 +402,7 @@ void MemberListWindow::messageMembers()
             return;
         shopDb->smsRecipients()->open(QStringLiteral("select * from 会员卡信息 order by 会员卡号"));
         smsRecipientsWindow->prepare(account.account, account.password,
-                                QStringLiteral("尊敬的客户！") + *text + account.signatureTag());
+                                     QStringLiteral("尊敬的客户！") + *text + account.signatureTag());
         smsRecipientsWindow->exec();
     } catch (const DbError &e) {
         showError(e.text);
