@@ -214,6 +214,23 @@ private slots:
         QCOMPARE(x.rows, sheet.rows);
     }
 
+    // A text met again, also after the table of texts has grown many times,
+    // is stored once and its cells read back as written.
+    void xlsRepeatedTextsStoredOnce()
+    {
+        const QStringList kinds = {QStringLiteral("普通卡"), QStringLiteral("银卡"), QStringLiteral("金卡")};
+        Xls::Sheet sheet;
+        for (int r = 0; r < 20000; ++r)
+            sheet.rows.append({QStringLiteral("8%1").arg(r, 7, 10, QLatin1Char('0')), kinds.at(r % 3)});
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("kinds.xls"));
+        QVERIFY(GridExport::writeFile(path, Xls::workbook(sheet)));
+        const XlsContents x = readXls(path);
+        QVERIFY2(x.ok, qPrintable(x.error));
+        QCOMPARE(x.rows, sheet.rows);
+        QCOMPARE(x.stringCount, 20000u + 3u);
+    }
+
     // Over 109 FAT sectors the container needs its extension sectors.
     void xlsLargerThanHeaderFat()
     {
