@@ -198,37 +198,23 @@ private slots:
     }
 
     // Many strings, and one longer than a record, spread the string table
-    // over continuation records; every cell still reads back.
+    // over continuation records; every cell still reads back. A text met
+    // again, also after the table of texts has grown, is stored once.
     void xlsStringTableAcrossRecords()
     {
         Xls::Sheet sheet;
         const QString longText = QString(5000, QChar(u'长')) + QStringLiteral("尾");
+        const QStringList kinds = {QStringLiteral("普通卡"), QStringLiteral("银卡"), QStringLiteral("金卡")};
         for (int r = 0; r < 3000; ++r)
             sheet.rows.append({QStringLiteral("%1").arg(r, 6, 10, QLatin1Char('0')), QStringLiteral("会员%1号").arg(r),
-                               r == 1500 ? QVariant(longText) : QVariant(r * 0.5)});
+                               r == 1500 ? QVariant(longText) : QVariant(r * 0.5), kinds.at(r % 3)});
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("big.xls"));
         QVERIFY(GridExport::writeFile(path, Xls::workbook(sheet)));
         const XlsContents x = readXls(path);
         QVERIFY2(x.ok, qPrintable(x.error));
         QCOMPARE(x.rows, sheet.rows);
-    }
-
-    // A text met again, also after the table of texts has grown many times,
-    // is stored once and its cells read back as written.
-    void xlsRepeatedTextsStoredOnce()
-    {
-        const QStringList kinds = {QStringLiteral("普通卡"), QStringLiteral("银卡"), QStringLiteral("金卡")};
-        Xls::Sheet sheet;
-        for (int r = 0; r < 20000; ++r)
-            sheet.rows.append({QStringLiteral("8%1").arg(r, 7, 10, QLatin1Char('0')), kinds.at(r % 3)});
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("kinds.xls"));
-        QVERIFY(GridExport::writeFile(path, Xls::workbook(sheet)));
-        const XlsContents x = readXls(path);
-        QVERIFY2(x.ok, qPrintable(x.error));
-        QCOMPARE(x.rows, sheet.rows);
-        QCOMPARE(x.stringCount, 20000u + 3u);
+        QCOMPARE(x.stringCount, 3000u * 2 + 1 + 3);
     }
 
     // Over 109 FAT sectors the container needs its extension sectors.
