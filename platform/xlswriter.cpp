@@ -26,14 +26,6 @@ struct Bytes
         qToLittleEndian(v, x);
         b.append(x, 4);
     }
-    void f64(double v)
-    {
-        quint64 bits;
-        std::memcpy(&bits, &v, 8);
-        char x[8];
-        qToLittleEndian(bits, x);
-        b.append(x, 8);
-    }
     void utf16(const QString &s)
     {
         for (QChar c : s)
