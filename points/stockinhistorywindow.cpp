@@ -27,10 +27,10 @@ GiftLogWindow::GiftLogWindow(GiftLogKind kind, QWidget *parent)
     titles.otherGroup = m_kind.giftGroup;
     titles.allOther = QStringLiteral("查询全部礼品");
     panel = new HistoryFilterPanel(this, titles);
-    fromDate = panel->DateTimePicker1;
-    toDate = panel->DateTimePicker2;
-    allDatesBox = panel->CheckBox1;
-    allGiftsBox = panel->CheckBox2;
+    fromDate = panel->fromDate;
+    toDate = panel->toDate;
+    allDatesBox = panel->allDatesBox;
+    allGiftsBox = panel->allOtherBox;
     const QString table = m_kind.table;
     QWidget *giftBox = panel->otherGroup;
     giftNameBox = new GiftPickList(QStringLiteral("giftNameBox"),
