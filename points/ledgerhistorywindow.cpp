@@ -176,8 +176,8 @@ LedgerHistoryWindow::LedgerHistoryWindow(QWidget *parent)
     // the caller's rows; the flag it cleared is set again here, so the next
     // opening from the menu lists the whole ledger again.
     if (Navigator::current()) {
-        if (QAction *n39 = Navigator::current()->action(QStringLiteral("N39")))
-            connect(n39, &QAction::triggered, this, [this] {
+        if (QAction *ledgerItem = Navigator::current()->action(QStringLiteral("ledgerHistoryItem")))
+            connect(ledgerItem, &QAction::triggered, this, [this] {
                 if (Navigator::current() && shownOnce())
                     Navigator::current()->HistoryAutoQuery = true;
             });

@@ -231,7 +231,7 @@ private slots:
             wasVisible = duanxin->isVisible();
             duanxin->BitBtn2->click();
         });
-        mainWindow->click(QStringLiteral("N18"));
+        mainWindow->click(QStringLiteral("smsSettingsItem"));
         QVERIFY(wasVisible);
         QVERIFY(!duanxin->isVisible());
         QTRY_COMPARE(gateway.calls().size(), 1);
