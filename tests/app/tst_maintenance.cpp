@@ -67,8 +67,8 @@ QList<int> historyCounts()
 DeleteHistoryWindow *historyWindow()
 {
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *z = qobject_cast<DeleteHistoryWindow *>(w))
-            return z;
+        if (auto *history = qobject_cast<DeleteHistoryWindow *>(w))
+            return history;
     return nullptr;
 }
 
@@ -265,16 +265,16 @@ private slots:
         QString shownDate;
         bool focused = false;
         QTimer::singleShot(0, [&] {
-            DeleteHistoryWindow *z = historyWindow();
-            shownDate = z->beforeDate->date().toString(Qt::ISODate);
-            focused = z->focusWidget() == z->beforeDate;
-            z->beforeDate->setDate(picked);
+            DeleteHistoryWindow *history = historyWindow();
+            shownDate = history->beforeDate->date().toString(Qt::ISODate);
+            focused = history->focusWidget() == history->beforeDate;
+            history->beforeDate->setDate(picked);
             Msg::queueAnswer(Msg::Cancel);
-            z->okButton->click();  // the question cancelled: nothing
+            history->okButton->click();  // the question cancelled: nothing
             Msg::queueAnswer(Msg::Ok);
-            z->okButton->click();
-            QVERIFY(z->isVisible());  // stays open until 退出
-            z->exitButton->click();
+            history->okButton->click();
+            QVERIFY(history->isVisible());  // stays open until 退出
+            history->exitButton->click();
         });
         mainWindow->show();
         answerOk(3);
@@ -303,10 +303,10 @@ private slots:
         fillHistory({QStringLiteral("2020-01-01")});
         failDeletesOf(QStringLiteral("消费记录"));  // the last of the six
         QTimer::singleShot(0, [] {
-            DeleteHistoryWindow *z = historyWindow();
+            DeleteHistoryWindow *history = historyWindow();
             Msg::queueAnswer(Msg::Ok);
-            z->okButton->click();
-            z->exitButton->click();
+            history->okButton->click();
+            history->exitButton->click();
         });
         answerOk(3);
         mainWindow->click(QStringLiteral("deleteHistoryItem"));
