@@ -212,7 +212,7 @@ void CardTypesWindow::BitBtn3Click()
 void CardTypesWindow::SpeedButton1Click()
 {
     if (Navigator::current())
-        Navigator::current()->click(QStringLiteral("N48"));
+        Navigator::current()->click(QStringLiteral("pointsRulesItem"));
     reject();
 }
 

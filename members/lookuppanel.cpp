@@ -399,7 +399,7 @@ bool MemberLookupPanel::refuseReplaced(const QString &number)
                                               : QStringLiteral("select * from 挂失记录 where 旧卡号 = ?");
         shopDb->replacementLog()->open(sql, {number});
         if (Navigator::current())
-            Navigator::current()->handOverPreFiltered(QStringLiteral("N41"));
+            Navigator::current()->handOverPreFiltered(QStringLiteral("replacementHistoryItem"));
     }
     focusCardBox();
     if (!transactionMode())
@@ -418,7 +418,7 @@ void MemberLookupPanel::refuseVerbalLoss(const QString &number)
         shopDb->verbalLossLog()
             ->open(QStringLiteral("select * from 口头挂失记录 where 会员卡号 = ? order by 口头挂失日期"), {number});
         if (Navigator::current())
-            Navigator::current()->handOverPreFiltered(QStringLiteral("N40"));
+            Navigator::current()->handOverPreFiltered(QStringLiteral("verbalLossHistoryItem"));
     }
     focusCardBox();
     clearDetails(false);
@@ -559,5 +559,5 @@ void MemberLookupPanel::handOverPointsHistory()
         return;
     }
     if (Navigator::current())
-        Navigator::current()->handOverPreFiltered(QStringLiteral("N39"));
+        Navigator::current()->handOverPreFiltered(QStringLiteral("ledgerHistoryItem"));
 }

@@ -452,7 +452,7 @@ void ExchangeWindow::SpeedButton4Click()
                  QStringLiteral("该礼品的库存已经小于或等于0，因此无法兑换该礼品！请对该礼品进行礼品入库操作后再次兑换！"),
                  Msg::Icon::Error);
         if (Navigator::current())
-            Navigator::current()->click(QStringLiteral("N45"));
+            Navigator::current()->click(QStringLiteral("giftStockItem"));
         return;
     }
     const QVariant each = q->field(QStringLiteral("需要积分"));

@@ -137,7 +137,7 @@ void GiftStockWindow::openStockIn()
 {
     m_stockIn->dateEdit->setDate(Clock::today());
     if (Navigator::current())
-        Navigator::current()->click(QStringLiteral("N44"));
+        Navigator::current()->click(QStringLiteral("stockInItem"));
 }
 
 void GiftStockWindow::stockInNewGift()

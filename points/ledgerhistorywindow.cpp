@@ -176,7 +176,7 @@ LedgerHistoryWindow::LedgerHistoryWindow(QWidget *parent)
     // the caller's rows; the flag it cleared is set again here, so the next
     // opening from the menu lists the whole ledger again.
     if (Navigator::current()) {
-        if (QAction *ledgerItem = Navigator::current()->action(QStringLiteral("N39")))
+        if (QAction *ledgerItem = Navigator::current()->action(QStringLiteral("ledgerHistoryItem")))
             connect(ledgerItem, &QAction::triggered, this, [this] {
                 if (Navigator::current() && shownOnce())
                     Navigator::current()->HistoryAutoQuery = true;

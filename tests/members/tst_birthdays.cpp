@@ -210,13 +210,13 @@ private slots:
             shengri->CheckBox1->setChecked(false);
             shengri->BitBtn3->click();
         });
-        mainWindow->Timer1Timer();
+        mainWindow->remindBirthdays();
         QCOMPARE(seen, (QStringList{"1", "12-12", "冬月初四", "1", "6", "1"}));
         QTRY_COMPARE(shopDb->scalar(QStringLiteral("select count(*) from 生日短信记录")).toInt(), 1);
         QCOMPARE(gateway.calls().size(), 1);
         QCOMPARE(Settings::readBool(QStringLiteral("提醒"), true), false);
-        mainWindow->StartupBirthdayReminder = false;
-        mainWindow->Timer1Timer();  // the same day again: no second greeting
+        mainWindow->startupBirthdayReminder = false;
+        mainWindow->remindBirthdays();  // the same day again: no second greeting
         QTest::qWait(50);
         QCOMPARE(gateway.calls().size(), 1);
     }
@@ -245,14 +245,14 @@ private slots:
             rows << lapsed();
             shengri->BitBtn3->click();
         });
-        mainWindow->click(QStringLiteral("N42"));
+        mainWindow->click(QStringLiteral("birthdayReminderItem"));
         QTimer::singleShot(0, [&] {
             rows << lapsed();
             shengri->RzPageControl1->setCurrentIndex(1);
             rows << lapsed();
             shengri->BitBtn3->click();
         });
-        mainWindow->click(QStringLiteral("N42"));
+        mainWindow->click(QStringLiteral("birthdayReminderItem"));
         QCOMPARE(rows, (QList<int>{0, 1, 1, 0, 2}));
     }
 };

@@ -271,7 +271,7 @@ private slots:
             shown = m->objectName();
             m->close();
         });
-        mainWindow->click(QStringLiteral("N10"));
+        mainWindow->click(QStringLiteral("cardTypesItem"));
         QCOMPARE(shown, QStringLiteral("leibie"));
     }
 };

@@ -248,19 +248,19 @@ void LossTest::historyOpening()
         });
     };
     opened();
-    mainWindow->click(QStringLiteral("N40"));
+    mainWindow->click(QStringLiteral("verbalLossHistoryItem"));
     QCOMPARE(shown, (QStringList{QStringLiteral("1003"), QStringLiteral("1001")}));
     QVERIFY(ticked);
 
     shopDb->verbalLossLog()
         ->open(QStringLiteral("select * from 口头挂失记录 where 会员卡号 = ? order by 口头挂失日期"), {QStringLiteral("1001")});
     opened();
-    QVERIFY(mainWindow->handOverPreFiltered(QStringLiteral("N40")));
+    QVERIFY(mainWindow->handOverPreFiltered(QStringLiteral("verbalLossHistoryItem")));
     QCOMPARE(shown, QStringList{QStringLiteral("1001")});
     QVERIFY(mainWindow->HistoryAutoQuery);
 
     opened();
-    mainWindow->click(QStringLiteral("N40"));
+    mainWindow->click(QStringLiteral("verbalLossHistoryItem"));
     QCOMPARE(shown.size(), 2);
 }
 

@@ -301,7 +301,7 @@ void ReplacementTest::historyHandOver()
     inquiry->close();
 
     opened();
-    mainWindow->click(QStringLiteral("N41"));
+    mainWindow->click(QStringLiteral("replacementHistoryItem"));
     QCOMPARE(shown, (QStringList{QStringLiteral("3001"), QStringLiteral("3002")}));
 }
 

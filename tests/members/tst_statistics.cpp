@@ -117,8 +117,8 @@ private slots:
         program.startAsAdministrator();
         seed();
         mainWindow->show();
-        mainWindow->click(QStringLiteral("N29"));
-        mainWindow->click(QStringLiteral("N31"));
+        mainWindow->click(QStringLiteral("memberListItem"));
+        mainWindow->click(QStringLiteral("memberStatisticsItem"));
         auto *stats = mainWindow->mdiArea()->findChild<MemberStatisticsWindow *>();
         QVERIFY(stats);
         stats->CheckBox3->setChecked(false);

@@ -93,9 +93,9 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         addLines();
-        ConsumptionHistoryWindow *w = openFromMenu<ConsumptionHistoryWindow>("N43");
+        ConsumptionHistoryWindow *w = openFromMenu<ConsumptionHistoryWindow>("consumptionHistoryItem");
         QVERIFY(w);
-        mainWindow->click(QStringLiteral("N43"));
+        mainWindow->click(QStringLiteral("consumptionHistoryItem"));
         QCOMPARE(mainWindow->mdiArea()->subWindowList().size(), 1);
         QCOMPARE(mainWindow->mdiArea()->subWindowList().at(0)->windowTitle(), QStringLiteral("查询会员消费记录"));
         QCOMPARE(shown(w->historyGrid, 0), QStringList({"1002", "1001", "1001", "1001", "1001"}));
@@ -142,7 +142,7 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         addLines();
-        ConsumptionHistoryWindow *w = openFromMenu<ConsumptionHistoryWindow>("N43");
+        ConsumptionHistoryWindow *w = openFromMenu<ConsumptionHistoryWindow>("consumptionHistoryItem");
         w->panel->allDatesBox->setChecked(allDates);
         w->panel->fromDate->setDate(QDate(2026, 12, 1));
         w->panel->toDate->setDate(QDate(2026, 12, 5));
@@ -200,7 +200,7 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         addLines();
-        ConsumptionHistoryWindow *w = openFromMenu<ConsumptionHistoryWindow>("N43");
+        ConsumptionHistoryWindow *w = openFromMenu<ConsumptionHistoryWindow>("consumptionHistoryItem");
         // The second shown row whose goods are 香皂 (rowid 2).
         int row = shown(w->historyGrid, 3).indexOf(QStringLiteral("香皂"));
         QVERIFY(row > 0);
@@ -223,7 +223,7 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         addLines();
-        ConsumptionHistoryWindow *w = openFromMenu<ConsumptionHistoryWindow>("N43");
+        ConsumptionHistoryWindow *w = openFromMenu<ConsumptionHistoryWindow>("consumptionHistoryItem");
         shopDb->exec(QStringLiteral("create trigger 测试_拒绝修改 before update on 消费记录 "
                                  "begin select raise(abort, '测试：修改失败'); end"));
         w->historyGrid->setCurrentRow(0);
@@ -251,7 +251,7 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         addLines();
-        ConsumptionHistoryWindow *w = openFromMenu<ConsumptionHistoryWindow>("N43");
+        ConsumptionHistoryWindow *w = openFromMenu<ConsumptionHistoryWindow>("consumptionHistoryItem");
         SaveDialogAnswer save(5);
         w->excelButton->click();
         QCOMPARE(save.offered, QStringLiteral("会员消费记录"));

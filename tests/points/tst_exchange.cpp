@@ -34,7 +34,7 @@ ExchangeWindow *openExchange()
     mainWindow->activateWindow();
     if (!QTest::qWaitForWindowActive(mainWindow))
         qFatal("main window not active");
-    mainWindow->click(QStringLiteral("N37"));
+    mainWindow->click(QStringLiteral("exchangeItem"));
     auto *w = mainWindow->mdiArea()->findChild<ExchangeWindow *>();
     if (!w)
         qFatal("exchange window did not open");
@@ -304,7 +304,7 @@ private slots:
         program.startAsAdministrator();
         seed();
         bool stockListOpened = false;
-        Registry::setOpener(QStringLiteral("N45"), [&] { stockListOpened = true; });
+        Registry::setOpener(QStringLiteral("giftStockItem"), [&] { stockListOpened = true; });
         ExchangeWindow *w = openExchange();
         swipe(w, QStringLiteral("A001"));
 

@@ -99,7 +99,7 @@ private slots:
         w->close();
         // The switch is read by the main window at its next start.
         mainWindow->applySettings();
-        QVERIFY(!mainWindow->StartupStockReminder);
+        QVERIFY(!mainWindow->startupStockReminder);
     }
 
     void alertWithAThresholdThatIsNoNumber()
@@ -246,8 +246,11 @@ private slots:
         program.startAsAdministrator();
         int opened = 0;
         const QList<QPair<QString, QString>> items = {
-            {"N13", "礼品入库历史记录"}, {"N46", "礼品使用历史记录"}, {"N47", "礼品库存警戒提醒"},
-            {"N45", "礼品库存查询"},     {"N44", "礼品入库"},
+            {"stockInHistoryItem", "礼品入库历史记录"},
+            {"giftUseHistoryItem", "礼品使用历史记录"},
+            {"stockAlertItem", "礼品库存警戒提醒"},
+            {"giftStockItem", "礼品库存查询"},
+            {"stockInItem", "礼品入库"},
         };
         for (const auto &[item, caption] : items) {
             TestWindows::onNextModal([caption, &opened](QWidget *m) {

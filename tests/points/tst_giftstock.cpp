@@ -73,11 +73,11 @@ struct Windows
         list = runWindow<GiftStockWindow>("giftStockWindow");
         stockIn = runWindow<StockInWindow>("stockInWindow");
         QVERIFY(list && stockIn);
-        Registry::setOpener(QStringLiteral("N44"), [this] {
+        Registry::setOpener(QStringLiteral("stockInItem"), [this] {
             ++stockInOpened;
             stockIn->show();
         });
-        Registry::setOpener(QStringLiteral("N45"), [this] { list->show(); });
+        Registry::setOpener(QStringLiteral("giftStockItem"), [this] { list->show(); });
     }
 
     void fill(const QString &name, const QString &unit, const QString &quantity, const QString &points,
@@ -136,7 +136,7 @@ private slots:
         w.start(program);
         addGift(QStringLiteral("毛巾"), QStringLiteral("条"), 4, 60);
         addGift(QStringLiteral("雨伞"), QStringLiteral("把"), 2, 30);
-        mainWindow->click(QStringLiteral("N45"));
+        mainWindow->click(QStringLiteral("giftStockItem"));
         w.list->stockInButton->click();
         QCOMPARE(w.stockInOpened, 1);
         w.stockIn->dateEdit->setDate(QDate(2026, 12, 1));
@@ -276,7 +276,7 @@ private slots:
         addGift(QStringLiteral("大毛巾"), QStringLiteral("条"), 1, 90);
         addGift(QStringLiteral("雨伞"), QStringLiteral("把"), 2, 30);
         addGift(QStringLiteral("折扣50%券"), QStringLiteral("张"), 2, 30);
-        mainWindow->click(QStringLiteral("N45"));
+        mainWindow->click(QStringLiteral("giftStockItem"));
         QCOMPARE(w.list->giftsGrid->rowCount(), 4);
         const auto rows = [&](const QString &text) {
             w.list->searchEdit->setText(text);
@@ -306,7 +306,7 @@ private slots:
         w.start(program);
         addGift(QStringLiteral("毛巾"), QStringLiteral("条"), 4, 60.5);
         addGift(QStringLiteral("雨伞"), QStringLiteral("把"), 2, 30);
-        mainWindow->click(QStringLiteral("N45"));
+        mainWindow->click(QStringLiteral("giftStockItem"));
         w.stockIn->dateEdit->setDate(QDate(2026, 1, 1));
         w.fill(QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("z"));
         w.list->giftsGrid->setCurrentRow(1);
@@ -336,9 +336,9 @@ private slots:
         TestProgram::addOperator(QStringLiteral("k"), QStringLiteral("k"), QString(), {24});
         Windows w;
         w.start(program, QStringLiteral("k"));
-        QVERIFY(!mainWindow->action(QStringLiteral("N44"))->isEnabled());
+        QVERIFY(!mainWindow->action(QStringLiteral("stockInItem"))->isEnabled());
         addGift(QStringLiteral("毛巾"), QStringLiteral("条"), 4, 60);
-        mainWindow->click(QStringLiteral("N45"));
+        mainWindow->click(QStringLiteral("giftStockItem"));
         w.list->stockInButton->click();
         w.list->stockInAction->trigger();
         QCOMPARE(w.stockInOpened, 0);
@@ -361,7 +361,7 @@ private slots:
         Windows w;
         w.start(program, QStringLiteral("k"));
         addGift(QStringLiteral("毛巾"), QStringLiteral("条"), 4, 60);
-        mainWindow->click(QStringLiteral("N45"));
+        mainWindow->click(QStringLiteral("giftStockItem"));
         (all ? w.list->deleteAllButton : w.list->deleteButton)->click();
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(Msg::records()[0].caption, QStringLiteral("提示"));
@@ -391,7 +391,7 @@ private slots:
         addGift(QStringLiteral("杯子"), QStringLiteral("个"), 2, 30);
         shopDb->exec(QStringLiteral("insert into 礼品入库记录 (礼品名称, 单位, 数量) values ('毛巾', '条', 4)"));
         shopDb->exec(QStringLiteral("insert into 礼品使用记录 (礼品名称, 单位, 数量) values ('毛巾', '条', 1)"));
-        mainWindow->click(QStringLiteral("N45"));
+        mainWindow->click(QStringLiteral("giftStockItem"));
         w.list->giftsGrid->setCurrentRow(1);  // 毛巾 (杯子 comes first in pinyin order)
         for (int i = 1; i <= 3; ++i)
             Msg::queueAnswer(i == cancelAt ? Msg::Cancel : Msg::Ok);
@@ -434,7 +434,7 @@ private slots:
         TestProgram program;
         Windows w;
         w.start(program);
-        mainWindow->click(QStringLiteral("N45"));
+        mainWindow->click(QStringLiteral("giftStockItem"));
         w.list->deleteButton->click();
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(Msg::records()[0].caption, QStringLiteral("提示"));
@@ -449,7 +449,7 @@ private slots:
         w.start(program);
         addGift(QStringLiteral("毛巾"), QStringLiteral("条"), 4, 60);
         addGift(QStringLiteral("雨伞"), QStringLiteral("把"), -1, 30);
-        mainWindow->click(QStringLiteral("N45"));
+        mainWindow->click(QStringLiteral("giftStockItem"));
         QTemporaryDir dir;
         QString offered;
         GridExport::setSaveDialog([&](QWidget *, const QString &, const QString &name) {

@@ -653,7 +653,7 @@ void TestGoodsCatalogue::menuItemOpensTheCatalogue()
         caption = m->windowTitle();
         m->close();
     });
-    mainWindow->click(QStringLiteral("N17"));
+    mainWindow->click(QStringLiteral("goodsCatalogueItem"));
     QCOMPARE(caption, QStringLiteral("商品档案管理"));
 }
 

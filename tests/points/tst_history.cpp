@@ -62,9 +62,9 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         addLedger();
-        LedgerHistoryWindow *w = openFromMenu<LedgerHistoryWindow>("N39");
+        LedgerHistoryWindow *w = openFromMenu<LedgerHistoryWindow>("ledgerHistoryItem");
         QVERIFY(w);
-        mainWindow->click(QStringLiteral("N39"));
+        mainWindow->click(QStringLiteral("ledgerHistoryItem"));
         QCOMPARE(mainWindow->mdiArea()->subWindowList().size(), 1);
         QCOMPARE(mainWindow->mdiArea()->subWindowList().at(0)->windowTitle(), QStringLiteral("会员积分增减历史记录"));
 
@@ -121,7 +121,7 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         addLedger();
-        LedgerHistoryWindow *w = openFromMenu<LedgerHistoryWindow>("N39");
+        LedgerHistoryWindow *w = openFromMenu<LedgerHistoryWindow>("ledgerHistoryItem");
         QVERIFY(w);
         w->panel->allDatesBox->setChecked(allDates);
         w->panel->fromDate->setDate(from);
@@ -154,7 +154,7 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         addLedger();
-        LedgerHistoryWindow *w = openFromMenu<LedgerHistoryWindow>("N39");
+        LedgerHistoryWindow *w = openFromMenu<LedgerHistoryWindow>("ledgerHistoryItem");
         QCOMPARE(w->historyGrid->rowCount(), 5);
         w->panel->allOtherBox->setChecked(false);
         w->panel->columnBox->setEditText(column);
@@ -202,7 +202,7 @@ private slots:
         SharedQuery *q = shopDb->ledgerHistory();
         auto handOverCard = [q](const QString &card) {
             q->open(QStringLiteral("select * from 流水记录 where 会员卡号 = ? order by 日期"), {card});
-            QVERIFY(mainWindow->handOverPreFiltered(QStringLiteral("N39")));
+            QVERIFY(mainWindow->handOverPreFiltered(QStringLiteral("ledgerHistoryItem")));
         };
 
         handOverCard(QStringLiteral("1001"));
@@ -225,7 +225,7 @@ private slots:
         mainWindow->mdiArea()->closeAllSubWindows();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!openWindow<LedgerHistoryWindow>());
-        w = openFromMenu<LedgerHistoryWindow>("N39");
+        w = openFromMenu<LedgerHistoryWindow>("ledgerHistoryItem");
         QCOMPARE(serials(), QStringList({"2", "4", "1", "3", "5"}));
         QVERIFY(Msg::records().isEmpty());
     }
@@ -236,7 +236,7 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         addLedger();
-        LedgerHistoryWindow *w = openFromMenu<LedgerHistoryWindow>("N39");
+        LedgerHistoryWindow *w = openFromMenu<LedgerHistoryWindow>("ledgerHistoryItem");
         SharedQuery *q = shopDb->ledgerHistory();
         w->historyGrid->setCurrentRow(3);
         QCOMPARE(q->text(QStringLiteral("编号")), QStringLiteral("0000000003"));
@@ -251,7 +251,7 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         addLedger();
-        LedgerHistoryWindow *w = openFromMenu<LedgerHistoryWindow>("N39");
+        LedgerHistoryWindow *w = openFromMenu<LedgerHistoryWindow>("ledgerHistoryItem");
         SaveDialogAnswer save(1);
         w->excelButton->click();
         QCOMPARE(save.offered, QStringLiteral("会员积分增减历史记录"));
@@ -288,7 +288,7 @@ private slots:
         }));
         QElapsedTimer timer;
         timer.start();
-        LedgerHistoryWindow *w = openFromMenu<LedgerHistoryWindow>("N39");
+        LedgerHistoryWindow *w = openFromMenu<LedgerHistoryWindow>("ledgerHistoryItem");
         const qint64 all = timer.restart();
         QCOMPARE(w->historyGrid->rowCount(), rows + 5);
         w->panel->allOtherBox->setChecked(false);
@@ -306,7 +306,7 @@ private slots:
     {
         TestProgram program;
         program.startAsAdministrator();
-        LedgerHistoryWindow *w = openFromMenu<LedgerHistoryWindow>("N39");
+        LedgerHistoryWindow *w = openFromMenu<LedgerHistoryWindow>("ledgerHistoryItem");
         QVERIFY(w);
         w->exitButton->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

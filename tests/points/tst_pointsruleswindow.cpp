@@ -1,4 +1,4 @@
-// The rules window: loads and saves the one row of 自动变卡, opened by N48.
+// The rules window: loads and saves the one row of 自动变卡, opened by pointsRulesItem.
 #include "data/shopdatabase.h"
 #include "app/mainwindow.h"
 #include "platform/msgbox.h"
@@ -131,7 +131,7 @@ private slots:
             if (w)
                 w->exitButton->click();
         });
-        mainWindow->click(QStringLiteral("N48"));
+        mainWindow->click(QStringLiteral("pointsRulesItem"));
         QVERIFY(wasModal);
     }
 };

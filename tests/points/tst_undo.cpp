@@ -199,7 +199,7 @@ private slots:
         TestProgram::addOperator(QStringLiteral("k"), QStringLiteral("操作员k"), QString(), {16});
         program.startAs(QStringLiteral("k"));
         addTransactions();
-        LedgerHistoryWindow *w = openFromMenu<LedgerHistoryWindow>("N39");
+        LedgerHistoryWindow *w = openFromMenu<LedgerHistoryWindow>("ledgerHistoryItem");
         QVERIFY(w);
         w->historyGrid->setCurrentRow(0);
         const QString before = state();
@@ -225,7 +225,7 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         addTransactions();
-        LedgerHistoryWindow *w = openFromMenu<LedgerHistoryWindow>("N39");
+        LedgerHistoryWindow *w = openFromMenu<LedgerHistoryWindow>("ledgerHistoryItem");
         QCOMPARE(w->historyGrid->rowCount(), 6);
         w->historyGrid->setCurrentRow(0);  // the sale, the earliest row
         const QString before = state();
@@ -266,7 +266,7 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         addTransactions();
-        LedgerHistoryWindow *w = openFromMenu<LedgerHistoryWindow>("N39");
+        LedgerHistoryWindow *w = openFromMenu<LedgerHistoryWindow>("ledgerHistoryItem");
         w->historyGrid->setCurrentRow(1);
         failLedgerDelete();
         const QString before = state();
@@ -285,7 +285,7 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         addTransactions();
-        LedgerHistoryWindow *w = openFromMenu<LedgerHistoryWindow>("N39");
+        LedgerHistoryWindow *w = openFromMenu<LedgerHistoryWindow>("ledgerHistoryItem");
         shopDb->ledgerHistory()->open(QStringLiteral("select * from 流水记录 where 会员卡号='无'"));
         QCOMPARE(w->historyGrid->rowCount(), 0);
         const QString before = state();
