@@ -60,7 +60,7 @@ public:
     QDate DateTimePicker1;
 
     // Hooks filled when their windows exist.
-    std::function<void()> sendBirthdayMessages;  // shengri.SpeedButton1
+    std::function<void()> sendBirthdayMessages;  // the birthday reminder's sendGreetings()
     std::function<void()> onClose;                // daily backup on closing
 
     QLabel *Image1 = nullptr;

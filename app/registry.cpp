@@ -125,14 +125,14 @@ void createRunWindows()
     modal(new MemberImportWindow, {"MemberImportWindow"});
     modal(new SheetNameHelpWindow, {"SheetNameHelpWindow"});
     keep(new CameraWindow);
-    jifenchaxun = modal(new MemberInfoWindow, {"N30"});
-    koutou = modal(new VerbalLossWindow, {"N32"});
-    guashi = modal(new CardReplacementWindow, {"N33"});
-    koutoujilu = modal(new VerbalLossHistoryWindow, {"N40"});
-    guashilishi = modal(new ReplacementHistoryWindow, {"N41"});
+    memberInfoWindow = modal(new MemberInfoWindow, {"N30"});
+    verbalLossWindow = modal(new VerbalLossWindow, {"N32"});
+    cardReplacementWindow = modal(new CardReplacementWindow, {"N33"});
+    verbalLossHistoryWindow = modal(new VerbalLossHistoryWindow, {"N40"});
+    replacementHistoryWindow = modal(new ReplacementHistoryWindow, {"N41"});
     BirthdayReminderWindow *birthdays = modal(new BirthdayReminderWindow, {"N42"});
     if (mainWindow)
-        mainWindow->sendBirthdayMessages = [birthdays] { birthdays->SpeedButton1Click(); };
+        mainWindow->sendBirthdayMessages = [birthdays] { birthdays->sendGreetings(); };
 
     // Points, goods and gifts.
     modal(new PointsRulesWindow, {"N48"});
