@@ -31,10 +31,10 @@ LossHistoryWindow::LossHistoryWindow(CardLoss::Log log, const QString &queryName
     titles.dateGroup = texts.dateGroup;
     titles.otherGroup = QStringLiteral("模糊查找");
     panel = new HistoryFilterPanel(this, titles);
-    panel->CheckBox2->hide();  // the filter has no "all" box: an empty text lists every row
-    fromDate = panel->DateTimePicker1;
-    toDate = panel->DateTimePicker2;
-    allDatesBox = panel->CheckBox1;
+    panel->allOtherBox->hide();  // the filter has no "all" box: an empty text lists every row
+    fromDate = panel->fromDate;
+    toDate = panel->toDate;
+    allDatesBox = panel->allDatesBox;
     queryButton = Form::button(this, QStringLiteral("queryButton"), QStringLiteral("查询"));
     filterLayout = panel->otherLayout();
     filterEdit = Form::edit(panel->otherGroup, QStringLiteral("filterEdit"));
