@@ -36,8 +36,8 @@ public:
     QTabWidget *tabs = nullptr;
     QLabel *solarTodayLabel = nullptr;
     QLabel *lunarTodayLabel = nullptr;
-    QPushButton *todayButton = nullptr, *threeDaysButton = nullptr, *fiveDaysButton = nullptr, *exportBirthdaysButton = nullptr,
-                *exitButton = nullptr, *exportLapsedButton = nullptr;
+    QPushButton *todayButton = nullptr, *threeDaysButton = nullptr, *fiveDaysButton = nullptr;
+    QPushButton *exportBirthdaysButton = nullptr, *exitButton = nullptr, *exportLapsedButton = nullptr;
     QCheckBox *showAtStartBox = nullptr;
     QToolButton *greetingButton = nullptr;
     ResultGrid *birthdaysGrid = nullptr;
