@@ -139,7 +139,7 @@ void createRunWindows()
     modal(new MemberBonusWindow, {"N23"});
     modal(new AllMembersBonusWindow, {"N24"});
     // The exchange window's gift picker and cash ratio window.
-    xuanzelipin = keep(new GiftPickerWindow);
+    giftPicker = keep(new GiftPickerWindow);
     modal(new CashRateWindow, {"CashRateWindow"});
     // The consumption history opens the totals per member.
     modal(new SpendingSummaryWindow, {"SpendingSummaryWindow"});

@@ -439,10 +439,10 @@ void ExchangeWindow::onFocusChanged(QWidget *old, QWidget *now)
 
 void ExchangeWindow::SpeedButton4Click()
 {
-    if (!xuanzelipin)
+    if (!giftPicker)
         return;
-    xuanzelipin->exec();
-    if (xuanzelipin->GiftChosen == QStringLiteral("否")) {
+    giftPicker->exec();
+    if (giftPicker->GiftChosen == QStringLiteral("否")) {
         Msg::box(this, QStringLiteral("提示"), QStringLiteral("您没有选择礼品，请重新选择！"), Msg::Icon::Error);
         return;
     }
