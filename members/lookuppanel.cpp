@@ -60,7 +60,7 @@ QList<FieldSlot> fieldSlots(Mode mode)
     if (mode == Mode::Exchange)  // the exchange starts from the member's full points in its own box
         list.append({QStringLiteral("积分"), QStringLiteral("Edit13"), true});
     if (mode == Mode::Replacement)  // the new-number box is cleared with the panel
-        list.append({QString(), QStringLiteral("Edit15"), true});
+        list.append({QString(), QStringLiteral("newCardEdit"), true});
     return list;
 }
 
@@ -359,10 +359,10 @@ void MemberLookupPanel::lookUpCard()
         }
         loadedCardNumber = card;
         if (m_mode == Mode::VerbalLoss) {
-            if (QWidget *ok = hostChild(QStringLiteral("BitBtn2")))
+            if (QWidget *ok = hostChild(QStringLiteral("okButton")))
                 ok->setFocus();
         } else if (m_mode == Mode::Replacement) {
-            if (QWidget *newNumber = hostChild(QStringLiteral("Edit15")))
+            if (QWidget *newNumber = hostChild(QStringLiteral("newCardEdit")))
                 newNumber->setFocus();
         }
         emit memberLoaded(card);
@@ -383,7 +383,7 @@ bool MemberLookupPanel::refuseReplaced(const QString &number)
                                               : QStringLiteral("select * from 挂失记录 where 旧卡号 = ?");
         shopDb->replacementLog()->open(sql, {number});
         if (Navigator::current())
-            Navigator::current()->handOverPreFiltered(QStringLiteral("N41"));
+            Navigator::current()->handOverPreFiltered(QStringLiteral("replacementHistoryItem"));
     }
     focusCardBox();
     if (!transactionMode())
@@ -402,7 +402,7 @@ void MemberLookupPanel::refuseVerbalLoss(const QString &number)
         shopDb->verbalLossLog()
             ->open(QStringLiteral("select * from 口头挂失记录 where 会员卡号 = ? order by 口头挂失日期"), {number});
         if (Navigator::current())
-            Navigator::current()->handOverPreFiltered(QStringLiteral("N40"));
+            Navigator::current()->handOverPreFiltered(QStringLiteral("verbalLossHistoryItem"));
     }
     focusCardBox();
     clearDetails(false);
@@ -543,5 +543,5 @@ void MemberLookupPanel::handOverPointsHistory()
         return;
     }
     if (Navigator::current())
-        Navigator::current()->handOverPreFiltered(QStringLiteral("N39"));
+        Navigator::current()->handOverPreFiltered(QStringLiteral("ledgerHistoryItem"));
 }
