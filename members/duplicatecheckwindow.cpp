@@ -15,7 +15,7 @@ DuplicateCheckWindow::DuplicateCheckWindow(QWidget *parent)
     setObjectName(QStringLiteral("duplicateCheckWindow"));
     setWindowTitle(QStringLiteral("提示会员基本信息重复设置"));
     promptChoice = new RadioGroupBox(QStringLiteral("promptChoice"), QStringLiteral("是否提示姓名、电话、微信等信息重复？"),
-                                    {QStringLiteral("提示"), QStringLiteral("不提示")}, this);
+                                     {QStringLiteral("提示"), QStringLiteral("不提示")}, this);
     auto *outer = new QVBoxLayout(this);
     outer->addWidget(promptChoice);
     connect(promptChoice, &RadioGroupBox::clicked, this, &DuplicateCheckWindow::saveChoice);
