@@ -574,7 +574,7 @@ void saleWindowRows()
 
     const QString op3 = QStringLiteral("sale remark drop-down, each click");
     if (wanted(op3)) {
-        QComboBox *remarks = sale->ComboBox1;
+        QComboBox *remarks = sale->remarkBox;
         Result r = timeRow(
             op3, qMax(10, g_options.runs),
             [&](int) {
