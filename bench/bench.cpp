@@ -387,9 +387,9 @@ void historyRows()
             Result r = timeRow(
                 op2, g_options.runs,
                 [&](int) {
-                    child<QDateEdit>(w, "DateTimePicker1")->setDate(from);
-                    child<QDateEdit>(w, "DateTimePicker2")->setDate(to);
-                    child<QCheckBox>(w, "CheckBox1")->setChecked(false);
+                    child<QDateEdit>(w, "fromDate")->setDate(from);
+                    child<QDateEdit>(w, "toDate")->setDate(to);
+                    child<QCheckBox>(w, "allDatesBox")->setChecked(false);
                     QPushButton *query = buttonWithText(w, QString::fromUtf8(h.queryButton));
                     return timed([query] { query->click(); }, 300);
                 },

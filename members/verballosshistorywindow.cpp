@@ -31,10 +31,10 @@ LossHistoryWindow::LossHistoryWindow(CardLoss::Log log, const QString &queryName
     titles.dateGroup = texts.dateGroup;
     titles.otherGroup = QStringLiteral("模糊查找");
     panel = new HistoryFilterPanel(this, titles);
-    panel->CheckBox2->hide();  // the filter has no "all" box: an empty text lists every row
-    DateTimePicker1 = panel->DateTimePicker1;
-    DateTimePicker2 = panel->DateTimePicker2;
-    CheckBox1 = panel->CheckBox1;
+    panel->allOtherBox->hide();  // the filter has no "all" box: an empty text lists every row
+    DateTimePicker1 = panel->fromDate;
+    DateTimePicker2 = panel->toDate;
+    CheckBox1 = panel->allDatesBox;
     BitBtn2 = Form::button(this, QStringLiteral("BitBtn2"), QStringLiteral("查询"));
     filterLayout = panel->otherLayout();
     Edit1 = Form::edit(panel->otherGroup, QStringLiteral("Edit1"));

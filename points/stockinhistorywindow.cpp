@@ -27,10 +27,10 @@ GiftLogWindow::GiftLogWindow(GiftLogKind kind, QWidget *parent)
     titles.otherGroup = m_kind.giftGroup;
     titles.allOther = QStringLiteral("查询全部礼品");
     panel = new HistoryFilterPanel(this, titles);
-    DateTimePicker1 = panel->DateTimePicker1;
-    DateTimePicker2 = panel->DateTimePicker2;
-    CheckBox1 = panel->CheckBox1;
-    CheckBox2 = panel->CheckBox2;
+    DateTimePicker1 = panel->fromDate;
+    DateTimePicker2 = panel->toDate;
+    CheckBox1 = panel->allDatesBox;
+    CheckBox2 = panel->allOtherBox;
     const QString table = m_kind.table;
     QWidget *giftBox = panel->otherGroup;
     ComboBox1 = new GiftPickList(QStringLiteral("ComboBox1"),

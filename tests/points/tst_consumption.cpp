@@ -113,15 +113,15 @@ private slots:
         QCOMPARE(m->footerText(8), QStringLiteral("60"));
 
         // The panel works as in the points history: one card over a range.
-        w->panel->CheckBox1->setChecked(false);
-        w->panel->DateTimePicker1->setDate(QDate(2026, 12, 1));
-        w->panel->DateTimePicker2->setDate(QDate(2026, 12, 5));
-        w->panel->CheckBox2->setChecked(false);
-        w->panel->Edit1->setText(QStringLiteral(" 1001 "));
+        w->panel->allDatesBox->setChecked(false);
+        w->panel->fromDate->setDate(QDate(2026, 12, 1));
+        w->panel->toDate->setDate(QDate(2026, 12, 5));
+        w->panel->allOtherBox->setChecked(false);
+        w->panel->valueEdit->setText(QStringLiteral(" 1001 "));
         w->BitBtn1->click();
         QCOMPARE(shown(w->DBGridEh1, 3).size(), 3);
         QCOMPARE(m->footerText(8), QStringLiteral("15"));
-        QCOMPARE(w->panel->Edit1->text(), QStringLiteral("1001"));
+        QCOMPARE(w->panel->valueEdit->text(), QStringLiteral("1001"));
         QVERIFY(Msg::records().isEmpty());
     }
 
@@ -143,12 +143,12 @@ private slots:
         program.startAsAdministrator();
         addLines();
         ConsumptionHistoryWindow *w = openFromMenu<ConsumptionHistoryWindow>("N43");
-        w->panel->CheckBox1->setChecked(allDates);
-        w->panel->DateTimePicker1->setDate(QDate(2026, 12, 1));
-        w->panel->DateTimePicker2->setDate(QDate(2026, 12, 5));
+        w->panel->allDatesBox->setChecked(allDates);
+        w->panel->fromDate->setDate(QDate(2026, 12, 1));
+        w->panel->toDate->setDate(QDate(2026, 12, 5));
         // A card number as the other condition does not narrow the totals.
-        w->panel->CheckBox2->setChecked(false);
-        w->panel->Edit1->setText(QStringLiteral("1002"));
+        w->panel->allOtherBox->setChecked(false);
+        w->panel->valueEdit->setText(QStringLiteral("1002"));
 
         SaveDialogAnswer save(2);
         QStringList shownRows;
@@ -238,8 +238,8 @@ private slots:
 
         // With an empty list there is nothing to rename: no input box.
         Msg::clearRecords();
-        w->panel->CheckBox2->setChecked(false);
-        w->panel->Edit1->setText(QStringLiteral("无此卡"));
+        w->panel->allOtherBox->setChecked(false);
+        w->panel->valueEdit->setText(QStringLiteral("无此卡"));
         w->BitBtn1->click();
         QCOMPARE(w->DBGridEh1->rowCount(), 0);
         w->N1->trigger();

@@ -70,10 +70,10 @@ private slots:
 
         QCOMPARE(serials(), QStringList({"2", "4", "1", "3", "5"}));
         QCOMPARE(shown(w->DBGridEh1, 0), QStringList({"1002", "0900", "1001", "1001", "1002"}));
-        QCOMPARE(w->panel->ComboBox1->count(), 2);
-        QCOMPARE(w->panel->ComboBox1->currentText(), QStringLiteral("会员卡号"));
-        QVERIFY(w->panel->CheckBox1->isChecked() && w->panel->CheckBox2->isChecked());
-        QCOMPARE(w->panel->DateTimePicker1->date(), QDate(2026, 12, 12));
+        QCOMPARE(w->panel->columnBox->count(), 2);
+        QCOMPARE(w->panel->columnBox->currentText(), QStringLiteral("会员卡号"));
+        QVERIFY(w->panel->allDatesBox->isChecked() && w->panel->allOtherBox->isChecked());
+        QCOMPARE(w->panel->fromDate->date(), QDate(2026, 12, 12));
 
         GridModel *m = w->DBGridEh1->model();
         QCOMPARE(m->columnCount(), 13);
@@ -123,17 +123,17 @@ private slots:
         addLedger();
         LedgerHistoryWindow *w = openFromMenu<LedgerHistoryWindow>("N39");
         QVERIFY(w);
-        w->panel->CheckBox1->setChecked(allDates);
-        w->panel->DateTimePicker1->setDate(from);
-        w->panel->DateTimePicker2->setDate(to);
-        w->panel->CheckBox2->setChecked(allOther);
-        w->panel->ComboBox1->setEditText(column);
-        w->panel->Edit1->setText(value);
+        w->panel->allDatesBox->setChecked(allDates);
+        w->panel->fromDate->setDate(from);
+        w->panel->toDate->setDate(to);
+        w->panel->allOtherBox->setChecked(allOther);
+        w->panel->columnBox->setEditText(column);
+        w->panel->valueEdit->setText(value);
         QTest::mouseClick(w->BitBtn2, Qt::LeftButton);
         QCOMPARE(serials(), expected);
         QCOMPARE(w->DBGridEh1->rowCount(), expected.size());
-        QCOMPARE(w->panel->ComboBox1->currentText(), column.trimmed());
-        QCOMPARE(w->panel->Edit1->text(), value.trimmed());
+        QCOMPARE(w->panel->columnBox->currentText(), column.trimmed());
+        QCOMPARE(w->panel->valueEdit->text(), value.trimmed());
         QVERIFY(Msg::records().isEmpty());
     }
 
@@ -156,9 +156,9 @@ private slots:
         addLedger();
         LedgerHistoryWindow *w = openFromMenu<LedgerHistoryWindow>("N39");
         QCOMPARE(w->DBGridEh1->rowCount(), 5);
-        w->panel->CheckBox2->setChecked(false);
-        w->panel->ComboBox1->setEditText(column);
-        w->panel->Edit1->setText(QStringLiteral("1001"));
+        w->panel->allOtherBox->setChecked(false);
+        w->panel->columnBox->setEditText(column);
+        w->panel->valueEdit->setText(QStringLiteral("1001"));
         w->BitBtn2->click();
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(Msg::records().at(0).caption, QStringLiteral("错误"));
@@ -210,7 +210,7 @@ private slots:
         QVERIFY(w);
         QCOMPARE(shown(w->DBGridEh1, 0), QStringList({"1001", "1001"}));
         QVERIFY(mainWindow->HistoryAutoQuery);
-        QCOMPARE(w->panel->CheckBox1->isChecked(), true);
+        QCOMPARE(w->panel->allDatesBox->isChecked(), true);
 
         // Open: the caller's rows appear in the open grid, the footer follows.
         w->DBGridEh1->setCurrentRow(1);
@@ -291,8 +291,8 @@ private slots:
         LedgerHistoryWindow *w = openFromMenu<LedgerHistoryWindow>("N39");
         const qint64 all = timer.restart();
         QCOMPARE(w->DBGridEh1->rowCount(), rows + 5);
-        w->panel->CheckBox2->setChecked(false);
-        w->panel->Edit1->setText(QStringLiteral("800042"));
+        w->panel->allOtherBox->setChecked(false);
+        w->panel->valueEdit->setText(QStringLiteral("800042"));
         w->BitBtn2->click();
         const qint64 one = timer.elapsed();
         QCOMPARE(w->DBGridEh1->rowCount(), rows / 5000);

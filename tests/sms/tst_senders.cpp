@@ -56,7 +56,7 @@ class SendersTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void init() { Info::SmsGatewayClient::forgetEndpoints(); }
+    void init() { SmsGateway::Client::forgetEndpoints(); }
 
     void behaviours_data()
     {
