@@ -268,7 +268,7 @@ void quietStatusBar()
 void startMainWindow()
 {
     mainWindow = new MainWindow;
-    mainWindow->StartupTimersEnabled = false;
+    mainWindow->startupTimersEnabled = false;
     loginWindow->acceptOperator(Database::AdministratorCode, QString());
     Registry::createRunWindows();
     mainWindow->showMaximized();
@@ -298,7 +298,7 @@ void loginRows()
                     double *shownAt;
                     bool eventFilter(QObject *o, QEvent *e) override
                     {
-                        if (*shownAt < 0 && e->type() == QEvent::Paint && o->objectName() == QStringLiteral("shengri")) {
+                        if (*shownAt < 0 && e->type() == QEvent::Paint && o->objectName() == QStringLiteral("birthdayReminderWindow")) {
                             auto *d = qobject_cast<QDialog *>(o);
                             double *at = shownAt;
                             *at = 0;
@@ -342,12 +342,12 @@ void loginRows()
         [](int) {
             double took = -1;
             whenPainted(
-                QStringLiteral("shengri"),
+                QStringLiteral("birthdayReminderWindow"),
                 [&took](QDialog *d) {
-                    auto *tabs = d->findChild<QTabWidget *>(QStringLiteral("RzPageControl1"));
+                    auto *tabs = d->findChild<QTabWidget *>(QStringLiteral("tabs"));
                     took = timed([tabs] { tabs->setCurrentIndex(1); }, 100);
                 },
-                [] { mainWindow->click(QStringLiteral("N42")); });
+                [] { mainWindow->click(QStringLiteral("birthdayReminderItem")); });
             return took;
         },
         [today](int) {
@@ -368,8 +368,8 @@ void historyRows()
     const QDate today = Clock::today();
     const QDate from = QDate(today.year(), today.month(), 1).addMonths(-1);
     const QDate to = from.addMonths(1).addDays(-1);
-    for (const H &h : {H{"N39", "会员积分增减历史记录", "流水记录", "*", "开始查询", "ledger"},
-                       H{"N43", "查询会员消费记录", "消费记录", "rowid, *", "开始查询", "consumption"}}) {
+    for (const H &h : {H{"ledgerHistoryItem", "会员积分增减历史记录", "流水记录", "*", "开始查询", "ledger"},
+                       H{"consumptionHistoryItem", "查询会员消费记录", "消费记录", "rowid, *", "开始查询", "consumption"}}) {
         const QString caption = QString::fromUtf8(h.caption);
         const QString all = QStringLiteral("select %1 from %2 order by 日期,会员卡号")
                                 .arg(QString::fromUtf8(h.fields), QString::fromUtf8(h.table));
@@ -417,12 +417,12 @@ void memberListRows()
     if (wanted(op)) {
         Result r = timeRow(
             op, g_options.runs,
-            [&](int) { return reopenChild(QStringLiteral("N29"), caption); },
+            [&](int) { return reopenChild(QStringLiteral("memberListItem"), caption); },
             [&](int) { g_raw->run(QStringLiteral("select * from 会员卡信息") + order); });
         add(r, QStringLiteral("≤ 300 ms"), r.program <= 300);
     }
 
-    QWidget *w = openChild(QStringLiteral("N29"), caption);
+    QWidget *w = openChild(QStringLiteral("memberListItem"), caption);
     if (!w)
         return;
     auto *fields = child<QComboBox>(w, "ComboBox3");
@@ -510,7 +510,7 @@ void memberListRows()
 
 void saleWindowRows()
 {
-    mainWindow->click(QStringLiteral("N35"));
+    mainWindow->click(QStringLiteral("saleItem"));
     Measure::settle(200);
     SaleOrReturnWindow *sale = nullptr;
     for (QMdiSubWindow *s : mainWindow->mdiArea()->subWindowList())
@@ -602,7 +602,9 @@ void memoryRows()
     Measure::trimHeap();
     const double before = Measure::rssMb();
     Measure::resetPeak();
-    const char *items[] = {"N29", "N31", "N35", "N36", "N37", "N39", "N43"};
+    const char *items[] = {"memberListItem",    "memberStatisticsItem", "saleItem",
+                           "returnItem",        "exchangeItem",         "ledgerHistoryItem",
+                           "consumptionHistoryItem"};
     for (const char *item : items) {
         mainWindow->click(QString::fromLatin1(item));
         Measure::settle(200);
@@ -816,7 +818,7 @@ int main(int argc, char **argv)
     loginRows();
     // Leave the birthday reminder closed from here on.
     if (mainWindow)
-        mainWindow->StartupBirthdayReminder = false;
+        mainWindow->startupBirthdayReminder = false;
     if (!mainWindow)
         startMainWindow();
     quietStatusBar();

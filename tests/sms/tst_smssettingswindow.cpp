@@ -231,7 +231,7 @@ private slots:
             wasVisible = smsSettingsWindow->isVisible();
             smsSettingsWindow->exitButton->click();
         });
-        mainWindow->click(QStringLiteral("N18"));
+        mainWindow->click(QStringLiteral("smsSettingsItem"));
         QVERIFY(wasVisible);
         QVERIFY(!smsSettingsWindow->isVisible());
         QTRY_COMPARE(gateway.calls().size(), 1);
