@@ -532,13 +532,19 @@ void saleWindowRows()
     const QString op = QStringLiteral("card look-up in the sale window, member without a photo");
     if (wanted(op)) {
         MemberLookupPanel *panel = sale->panel();
+        bool looked = true;
         Result r = timeRow(
             op, lookups,
             [&](int run) {
-                panel->cardBox()->setText(cards.at(run % cards.size()));
-                const double t = nowMs();
-                panel->LoadMemberCard();
-                return nowMs() - t;
+                // The number typed into the card box, as the operator leaves it
+                // before pressing Enter (typing is not part of the look-up).
+                QLineEdit *box = panel->cardBox();
+                box->setFocus();
+                box->setText(cards.at(run % cards.size()));
+                Measure::settle(50);
+                const double t = timed([&] { QTest::keyClick(box, Qt::Key_Return); }, 100);
+                looked = looked && panel->LoadedCardNumber == box->text();
+                return t;
             },
             [&](int run) {
                 const QString card = cards.at(run % cards.size());
@@ -552,7 +558,9 @@ void saleWindowRows()
                            {card, QStringLiteral("会员消费-增加积分")});
                 QFileInfo::exists(ProgramFolder::file(QStringLiteral("memberphoto/")) + card + QStringLiteral(".JPG"));
             });
-        add(r, QStringLiteral("≤ 1 ms"), r.program <= 1);
+        if (!looked)
+            r.note = QStringLiteral("a look-up did not load its member");
+        add(r, QStringLiteral("≤ 1 ms"), looked && r.program <= 1);
         Measure::settle(100);
     }
     const QString op2 = QStringLiteral("photo look-up alone, member without a photo");
