@@ -533,6 +533,7 @@ void saleWindowRows()
     if (wanted(op)) {
         MemberLookupPanel *panel = sale->panel();
         bool looked = true;
+        QList<double> lookupMs, afterMs;
         Result r = timeRow(
             op, lookups,
             [&](int run) {
@@ -542,9 +543,13 @@ void saleWindowRows()
                 box->setFocus();
                 box->setText(cards.at(run % cards.size()));
                 Measure::settle(50);
-                const double t = timed([&] { QTest::keyClick(box, Qt::Key_Return); }, 100);
+                const double t = nowMs();
+                QTest::keyClick(box, Qt::Key_Return);
+                lookupMs << nowMs() - t;
+                // What the look-up left to do: mostly repainting the boxes it filled.
+                afterMs << Measure::settle(100);
                 looked = looked && panel->LoadedCardNumber == box->text();
-                return t;
+                return lookupMs.last() + afterMs.last();
             },
             [&](int run) {
                 const QString card = cards.at(run % cards.size());
@@ -558,8 +563,10 @@ void saleWindowRows()
                            {card, QStringLiteral("会员消费-增加积分")});
                 QFileInfo::exists(ProgramFolder::file(QStringLiteral("memberphoto/")) + card + QStringLiteral(".JPG"));
             });
-        if (!looked)
-            r.note = QStringLiteral("a look-up did not load its member");
+        r.note = looked ? QStringLiteral("%1 ms the Enter key, %2 ms then until quiet (repaint)")
+                              .arg(Measure::median(lookupMs), 0, 'f', 1)
+                              .arg(Measure::median(afterMs), 0, 'f', 1)
+                        : QStringLiteral("a look-up did not load its member");
         add(r, QStringLiteral("≤ 1 ms"), looked && r.program <= 1);
         Measure::settle(100);
     }
