@@ -1,11 +1,11 @@
 #include "app/maintenance.h"
 
 #include "app/backup.h"
-#include "app/beifentishi.h"
-#include "app/login.h"
-#include "app/mainfrm.h"
+#include "app/exitbackupwindow.h"
+#include "app/loginwindow.h"
+#include "app/mainwindow.h"
 #include "app/registry.h"
-#include "app/zhengli.h"
+#include "app/deletehistorywindow.h"
 #include "platform/clock.h"
 #include "platform/formwidgets.h"
 #include "platform/gridexport.h"
@@ -28,7 +28,7 @@ QString g_suggested;
 
 std::optional<QString> realFileDialog(bool save, const QString &suggested)
 {
-    QFileDialog d(MAIN, save ? QStringLiteral("另存为") : QStringLiteral("打开"));
+    QFileDialog d(mainWindow, save ? QStringLiteral("另存为") : QStringLiteral("打开"));
     d.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     d.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     d.setNameFilters(GridExport::nameFilters(Filter));
@@ -43,7 +43,7 @@ std::optional<QString> realFileDialog(bool save, const QString &suggested)
 std::optional<QString> realInputBox(const QString &caption, const QString &prompt)
 {
     bool ok = false;
-    const QString text = QInputDialog::getText(MAIN, caption, prompt, QLineEdit::Normal, QString(), &ok);
+    const QString text = QInputDialog::getText(mainWindow, caption, prompt, QLineEdit::Normal, QString(), &ok);
     if (!ok)
         return std::nullopt;
     return text;
@@ -59,7 +59,7 @@ bool administrator(const QString &refusal)
 {
     if (isAdministrator())
         return true;
-    Msg::box(MAIN, QStringLiteral("提示"), refusal, Msg::Icon::Error);
+    Msg::box(mainWindow, QStringLiteral("提示"), refusal, Msg::Icon::Error);
     return false;
 }
 
@@ -68,14 +68,14 @@ bool administrator(const QString &refusal)
 bool askThreeTimes(const QString &caption, const QString &question, const QString &third = QString(),
                    const QString &thirdCaption = QString())
 {
-    return Msg::confirm(MAIN, caption, question)
-           && Msg::confirm(MAIN, caption, QStringLiteral("再次核对：") + question)
-           && Msg::confirm(MAIN, thirdCaption.isEmpty() ? caption : thirdCaption,
+    return Msg::confirm(mainWindow, caption, question)
+           && Msg::confirm(mainWindow, caption, QStringLiteral("再次核对：") + question)
+           && Msg::confirm(mainWindow, thirdCaption.isEmpty() ? caption : thirdCaption,
                            QStringLiteral("第三次核对：") + (third.isEmpty() ? question : third));
 }
 
-void showError(const QString &error) { Msg::box(MAIN, QStringLiteral("错误"), error, Msg::Icon::Error); }
-void showDone(const QString &text) { Msg::box(MAIN, QStringLiteral("提示"), text, Msg::Icon::Information); }
+void showError(const QString &error) { Msg::box(mainWindow, QStringLiteral("错误"), error, Msg::Icon::Error); }
+void showDone(const QString &text) { Msg::box(mainWindow, QStringLiteral("提示"), text, Msg::Icon::Information); }
 
 // After the commit the success box, after a rollback the error; true on success.
 bool report(bool ok, const QString &error, const QString &success)
@@ -93,20 +93,20 @@ void setFileDialog(FileDialog dialog) { g_fileDialog = std::move(dialog); }
 void setInputBox(InputBox box) { g_inputBox = std::move(box); }
 QString suggestedBackupName() { return g_suggested; }
 
-void install(Tbeifentishi *reminder, Tzhengli *history)
+void install(ExitBackupWindow *reminder, DeleteHistoryWindow *history)
 {
     g_suggested = Text::showDate(Clock::today());
-    Registry::setOpener(QStringLiteral("N3"), N3Click);
-    Registry::setOpener(QStringLiteral("N12"), N12Click);
-    Registry::setOpener(QStringLiteral("N4"), N4Click);
-    Registry::setOpener(QStringLiteral("N6"), [history] { N6Click(history); });
-    Registry::setOpener(QStringLiteral("N5"), N5Click);
-    Registry::setOpener(QStringLiteral("N14"), N14Click);
-    if (MAIN)
-        MAIN->onClose = [reminder] { FormClose(reminder); };
+    Registry::setOpener(QStringLiteral("backupItem"), backUp);
+    Registry::setOpener(QStringLiteral("restoreItem"), restore);
+    Registry::setOpener(QStringLiteral("initialiseItem"), initialise);
+    Registry::setOpener(QStringLiteral("deleteHistoryItem"), [history] { deleteHistory(history); });
+    Registry::setOpener(QStringLiteral("clearAllPointsItem"), clearAllPoints);
+    Registry::setOpener(QStringLiteral("clearMemberPointsItem"), clearMemberPoints);
+    if (mainWindow)
+        mainWindow->onClose = [reminder] { backUpOnClose(reminder); };
 }
 
-void FormClose(Tbeifentishi *reminder)
+void backUpOnClose(ExitBackupWindow *reminder)
 {
     const QString remind = Settings::read(ReminderKey, QStringLiteral("是"));
     // A failed daily copy (full disk, damaged database) is said instead of
@@ -119,13 +119,13 @@ void FormClose(Tbeifentishi *reminder)
     if (remind != QStringLiteral("是"))
         return;
     reminder->exec();
-    if (reminder->Choice == QStringLiteral("备份"))
-        MAIN->click(QStringLiteral("N3"));
-    else if (reminder->Choice == QStringLiteral("不提醒") && !Settings::write(ReminderKey, QStringLiteral("否")))
+    if (reminder->choice == QStringLiteral("备份"))
+        mainWindow->click(QStringLiteral("backupItem"));
+    else if (reminder->choice == QStringLiteral("不提醒") && !Settings::write(ReminderKey, QStringLiteral("否")))
         showError(Settings::WriteFailed);
 }
 
-void N3Click()
+void backUp()
 {
     const std::optional<QString> chosen = chooseFile(true);
     if (!chosen || chosen->isEmpty())
@@ -138,7 +138,7 @@ void N3Click()
         showError(QStringLiteral("备份数据失败，请重试！"));
 }
 
-void N12Click()
+void restore()
 {
     if (!administrator(QStringLiteral("只有系统管理员有数据恢复的权限！请用系统管理员重新登录进行数据恢复！")))
         return;
@@ -151,7 +151,7 @@ void N12Click()
     switch (Backup::restore(*chosen, &error)) {
     case Backup::RestoreResult::Restored:
         showDone(QStringLiteral("恢复数据成功！请重新运行软件继续使用！"));
-        MAIN->endWithoutQuestion();
+        mainWindow->endWithoutQuestion();
         break;
     case Backup::RestoreResult::NotOurs:
         showError(QStringLiteral("所选文件不是本系统的数据库备份文件，数据没有恢复！\n") + error);
@@ -165,7 +165,7 @@ void N12Click()
     }
 }
 
-void N4Click()
+void initialise()
 {
     if (!administrator(QStringLiteral("只有系统管理员有数据初始化的权限！请用系统管理员重新登录进行数据初始化！")))
         return;
@@ -174,10 +174,10 @@ void N4Click()
         return;
     QString error;
     if (report(Backup::initialise(&error), error, QStringLiteral("初始化成功！请重新启动软件！")))
-        MAIN->endWithoutQuestion();
+        mainWindow->endWithoutQuestion();
 }
 
-void N6Click(Tzhengli *history)
+void deleteHistory(DeleteHistoryWindow *history)
 {
     if (!administrator(QStringLiteral("只有系统管理员有历史数据删除的权限！请用系统管理员重新登录进行历史数据删除！")))
         return;
@@ -186,7 +186,7 @@ void N6Click(Tzhengli *history)
     history->exec();
 }
 
-void N5Click()
+void clearAllPoints()
 {
     if (!administrator(QStringLiteral("只有系统管理员有此权限！请重新用系统管理员登录后进行清零操作！")))
         return;
@@ -198,7 +198,7 @@ void N5Click()
     report(Backup::clearAllPoints(&error), error, QStringLiteral("全部会员卡内积分清零成功！"));
 }
 
-void N14Click()
+void clearMemberPoints()
 {
     if (!administrator(QStringLiteral("只有系统管理员有此权限！请用系统管理员重新登录后进行清零操作！")))
         return;
@@ -214,7 +214,7 @@ void N14Click()
     if (Backup::clearCardPoints(*card, &error))
         showDone(QStringLiteral("单个会员积分清零成功！"));
     else if (error == Backup::NoSuchCard)
-        Msg::box(MAIN, QStringLiteral("提示"), error, Msg::Icon::Error);
+        Msg::box(mainWindow, QStringLiteral("提示"), error, Msg::Icon::Error);
     else
         showError(error);
 }

@@ -1,7 +1,7 @@
 #include "app/permissions.h"
 
-#include "app/dm1frm.h"
-#include "app/mainfrm.h"
+#include "data/shopdatabase.h"
+#include "app/mainwindow.h"
 
 #include <QToolButton>
 
@@ -10,26 +10,38 @@ namespace Permissions {
 const QList<PermissionEntry> &table()
 {
     static const QList<PermissionEntry> t = {
-        {1, QStringLiteral("N2"), {}},   {2, QStringLiteral("N7"), {}},
-        {3, QStringLiteral("N3"), {}},   {4, QStringLiteral("N12"), {}},
-        {5, QStringLiteral("N6"), {}},   {6, QStringLiteral("N4"), {}},
-        {7, QStringLiteral("N10"), {}},  {8, QStringLiteral("N29"), QStringLiteral("RzToolButton4")},
-        {9, QStringLiteral("N30"), QStringLiteral("RzToolButton12")},
-        {10, QStringLiteral("N31"), {}}, {11, QStringLiteral("N32"), {}},
-        {12, QStringLiteral("N33"), {}}, {13, QStringLiteral("N35"), QStringLiteral("RzToolButton9")},
-        {14, QStringLiteral("N37"), QStringLiteral("RzToolButton10")},
-        {15, QStringLiteral("N36"), QStringLiteral("RzToolButton11")},
-        {16, QStringLiteral("N39"), {}}, {17, QStringLiteral("N40"), {}},
-        {18, QStringLiteral("N41"), {}}, {19, QStringLiteral("N42"), {}},
-        {20, QStringLiteral("N5"), {}},  {21, QStringLiteral("N43"), {}},
-        {22, QStringLiteral("N48"), {}}, {23, QStringLiteral("N44"), {}},
-        {24, QStringLiteral("N45"), {}}, {25, QStringLiteral("N13"), {}},
-        {26, QStringLiteral("N46"), {}}, {27, QStringLiteral("N47"), {}},
+        {1, QStringLiteral("operatorsItem"), {}},
+        {2, QStringLiteral("receiptSettingsItem"), {}},
+        {3, QStringLiteral("backupItem"), {}},
+        {4, QStringLiteral("restoreItem"), {}},
+        {5, QStringLiteral("deleteHistoryItem"), {}},
+        {6, QStringLiteral("initialiseItem"), {}},
+        {7, QStringLiteral("cardTypesItem"), {}},
+        {8, QStringLiteral("memberListItem"), QStringLiteral("memberListButton")},
+        {9, QStringLiteral("memberInfoItem"), QStringLiteral("memberInfoButton")},
+        {10, QStringLiteral("memberStatisticsItem"), {}},
+        {11, QStringLiteral("verbalLossItem"), {}},
+        {12, QStringLiteral("cardReplacementItem"), {}},
+        {13, QStringLiteral("saleItem"), QStringLiteral("saleButton")},
+        {14, QStringLiteral("exchangeItem"), QStringLiteral("exchangeButton")},
+        {15, QStringLiteral("returnItem"), QStringLiteral("returnButton")},
+        {16, QStringLiteral("ledgerHistoryItem"), {}},
+        {17, QStringLiteral("verbalLossHistoryItem"), {}},
+        {18, QStringLiteral("replacementHistoryItem"), {}},
+        {19, QStringLiteral("birthdayReminderItem"), {}},
+        {20, QStringLiteral("clearAllPointsItem"), {}},
+        {21, QStringLiteral("consumptionHistoryItem"), {}},
+        {22, QStringLiteral("pointsRulesItem"), {}},
+        {23, QStringLiteral("stockInItem"), {}},
+        {24, QStringLiteral("giftStockItem"), {}},
+        {25, QStringLiteral("stockInHistoryItem"), {}},
+        {26, QStringLiteral("giftUseHistoryItem"), {}},
+        {27, QStringLiteral("stockAlertItem"), {}},
     };
     return t;
 }
 
-static void setEnabled(TMAIN *main, const PermissionEntry &e, bool on)
+static void setEnabled(MainWindow *main, const PermissionEntry &e, bool on)
 {
     if (QAction *a = main->action(e.menuItem))
         a->setEnabled(on);
@@ -38,7 +50,7 @@ static void setEnabled(TMAIN *main, const PermissionEntry &e, bool on)
             b->setEnabled(on);
 }
 
-void apply(TMAIN *main, const QSqlRecord &operatorRow)
+void apply(MainWindow *main, const QSqlRecord &operatorRow)
 {
     for (const PermissionEntry &e : table())
         setEnabled(main, e, false);

@@ -4,12 +4,12 @@
 #include <QSqlRecord>
 #include <QString>
 
-class TMAIN;
+class MainWindow;
 
 struct PermissionEntry
 {
     int column;         // 操作员 column "1" … "27"
-    QString menuItem;   // e.g. "N35"
+    QString menuItem;   // e.g. "saleItem"
     QString toolButton; // empty when no tool button goes with it
 };
 
@@ -17,5 +17,5 @@ namespace Permissions {
 const QList<PermissionEntry> &table();
 // Disables every governed item and button, then enables what the operator's
 // flags allow (a null flag counts as false).
-void apply(TMAIN *main, const QSqlRecord &operatorRow);
+void apply(MainWindow *main, const QSqlRecord &operatorRow);
 }  // namespace Permissions

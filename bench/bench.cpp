@@ -10,10 +10,10 @@
 #include "bench/measure.h"
 #include "bench/shopgenerator.h"
 
-#include "app/database.h"
-#include "app/dm1frm.h"
-#include "app/login.h"
-#include "app/mainfrm.h"
+#include "data/database.h"
+#include "data/shopdatabase.h"
+#include "app/loginwindow.h"
+#include "app/mainwindow.h"
 #include "app/registry.h"
 #include "app/startup.h"
 #include "members/birthdays.h"
@@ -23,7 +23,7 @@
 #include "platform/gridexport.h"
 #include "platform/msgbox.h"
 #include "platform/programfolder.h"
-#include "points/Unit2.h"
+#include "points/salewindow.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -138,7 +138,7 @@ double timed(const std::function<void()> &work, int quietMs = 150)
 
 QMdiSubWindow *subWindow(const QString &caption)
 {
-    for (QMdiSubWindow *s : MAIN->mdiArea()->subWindowList())
+    for (QMdiSubWindow *s : mainWindow->mdiArea()->subWindowList())
         if (s->widget() && s->widget()->windowTitle() == caption)
             return s;
     return nullptr;
@@ -155,7 +155,7 @@ void closeChild(const QString &caption)
 QWidget *openChild(const QString &item, const QString &caption)
 {
     if (!subWindow(caption)) {
-        MAIN->click(item);
+        mainWindow->click(item);
         Measure::settle(100);
     }
     QMdiSubWindow *s = subWindow(caption);
@@ -167,7 +167,7 @@ double reopenChild(const QString &item, const QString &caption)
 {
     closeChild(caption);
     Measure::trimHeap();
-    return timed([&] { MAIN->click(item); }, 300);
+    return timed([&] { mainWindow->click(item); }, 300);
 }
 
 template <class W>
@@ -260,18 +260,18 @@ QString dateText(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd"
 // their repaints would count as the window's work.
 void quietStatusBar()
 {
-    if (MAIN && MAIN->statusBar())
-        MAIN->statusBar()->hide();
+    if (mainWindow && mainWindow->statusBar())
+        mainWindow->statusBar()->hide();
 }
 
 // The main window after the log-in, without the start-up reminders.
 void startMainWindow()
 {
-    MAIN = new TMAIN;
-    MAIN->StartupTimersEnabled = false;
-    loginform->acceptOperator(Database::AdministratorCode, QString());
+    mainWindow = new MainWindow;
+    mainWindow->startupTimersEnabled = false;
+    loginWindow->acceptOperator(Database::AdministratorCode, QString());
     Registry::createRunWindows();
-    MAIN->showMaximized();
+    mainWindow->showMaximized();
     quietStatusBar();
     Measure::settle(100);
 }
@@ -289,8 +289,8 @@ void loginRows()
                 // As after the log-in dialog: a fresh main window, the run
                 // windows, then the start-up timers open the reminder.
                 Registry::destroyRunWindows();
-                delete MAIN;
-                MAIN = new TMAIN;
+                delete mainWindow;
+                mainWindow = new MainWindow;
                 Measure::settle(50);
                 double shownAt = -1;
                 struct Watch : QObject
@@ -313,9 +313,9 @@ void loginRows()
                 watch.shownAt = &shownAt;
                 qApp->installEventFilter(&watch);
                 const double t0 = nowMs();
-                loginform->acceptOperator(Database::AdministratorCode, QString());
+                loginWindow->acceptOperator(Database::AdministratorCode, QString());
                 Registry::createRunWindows();
-                MAIN->showMaximized();
+                mainWindow->showMaximized();
                 Measure::waitFor([&] { return shownAt > 0; });
                 qApp->removeEventFilter(&watch);
                 return shownAt - t0;
@@ -335,7 +335,7 @@ void loginRows()
     const QString op2 = QStringLiteral("客户流失提醒 tab shown (lapsed customers, 6 months)");
     if (!wanted(op2))
         return;
-    if (!MAIN)
+    if (!mainWindow)
         startMainWindow();
     Result l = timeRow(
         op2, g_options.runs,
@@ -347,7 +347,7 @@ void loginRows()
                     auto *tabs = d->findChild<QTabWidget *>(QStringLiteral("RzPageControl1"));
                     took = timed([tabs] { tabs->setCurrentIndex(1); }, 100);
                 },
-                [] { MAIN->click(QStringLiteral("N42")); });
+                [] { mainWindow->click(QStringLiteral("birthdayReminderItem")); });
             return took;
         },
         [today](int) {
@@ -368,8 +368,8 @@ void historyRows()
     const QDate today = Clock::today();
     const QDate from = QDate(today.year(), today.month(), 1).addMonths(-1);
     const QDate to = from.addMonths(1).addDays(-1);
-    for (const H &h : {H{"N39", "会员积分增减历史记录", "流水记录", "*", "开始查询", "ledger"},
-                       H{"N43", "查询会员消费记录", "消费记录", "rowid, *", "开始查询", "consumption"}}) {
+    for (const H &h : {H{"ledgerHistoryItem", "会员积分增减历史记录", "流水记录", "*", "开始查询", "ledger"},
+                       H{"consumptionHistoryItem", "查询会员消费记录", "消费记录", "rowid, *", "开始查询", "consumption"}}) {
         const QString caption = QString::fromUtf8(h.caption);
         const QString all = QStringLiteral("select %1 from %2 order by 日期,会员卡号")
                                 .arg(QString::fromUtf8(h.fields), QString::fromUtf8(h.table));
@@ -387,9 +387,9 @@ void historyRows()
             Result r = timeRow(
                 op2, g_options.runs,
                 [&](int) {
-                    child<QDateEdit>(w, "DateTimePicker1")->setDate(from);
-                    child<QDateEdit>(w, "DateTimePicker2")->setDate(to);
-                    child<QCheckBox>(w, "CheckBox1")->setChecked(false);
+                    child<QDateEdit>(w, "fromDate")->setDate(from);
+                    child<QDateEdit>(w, "toDate")->setDate(to);
+                    child<QCheckBox>(w, "allDatesBox")->setChecked(false);
                     QPushButton *query = buttonWithText(w, QString::fromUtf8(h.queryButton));
                     return timed([query] { query->click(); }, 300);
                 },
@@ -417,12 +417,12 @@ void memberListRows()
     if (wanted(op)) {
         Result r = timeRow(
             op, g_options.runs,
-            [&](int) { return reopenChild(QStringLiteral("N29"), caption); },
+            [&](int) { return reopenChild(QStringLiteral("memberListItem"), caption); },
             [&](int) { g_raw->run(QStringLiteral("select * from 会员卡信息") + order); });
         add(r, QStringLiteral("≤ 300 ms"), r.program <= 300);
     }
 
-    QWidget *w = openChild(QStringLiteral("N29"), caption);
+    QWidget *w = openChild(QStringLiteral("memberListItem"), caption);
     if (!w)
         return;
     auto *fields = child<QComboBox>(w, "ComboBox3");
@@ -510,10 +510,10 @@ void memberListRows()
 
 void saleWindowRows()
 {
-    MAIN->click(QStringLiteral("N35"));
+    mainWindow->click(QStringLiteral("saleItem"));
     Measure::settle(200);
     SaleOrReturnWindow *sale = nullptr;
-    for (QMdiSubWindow *s : MAIN->mdiArea()->subWindowList())
+    for (QMdiSubWindow *s : mainWindow->mdiArea()->subWindowList())
         if ((sale = qobject_cast<SaleOrReturnWindow *>(s->widget())))
             break;
     if (!sale) {
@@ -617,9 +617,11 @@ void memoryRows()
     Measure::trimHeap();
     const double before = Measure::rssMb();
     Measure::resetPeak();
-    const char *items[] = {"N29", "N31", "N35", "N36", "N37", "N39", "N43"};
+    const char *items[] = {"memberListItem",    "memberStatisticsItem", "saleItem",
+                           "returnItem",        "exchangeItem",         "ledgerHistoryItem",
+                           "consumptionHistoryItem"};
     for (const char *item : items) {
-        MAIN->click(QString::fromLatin1(item));
+        mainWindow->click(QString::fromLatin1(item));
         Measure::settle(200);
     }
     Result r;
@@ -630,7 +632,7 @@ void memoryRows()
     r.note = QStringLiteral("MB, peak resident size");
     add(r, QStringLiteral("≤ 400 MB"), r.program <= 400);
 
-    for (QMdiSubWindow *s : MAIN->mdiArea()->subWindowList())
+    for (QMdiSubWindow *s : mainWindow->mdiArea()->subWindowList())
         s->close();
     Measure::settle(300);
     Measure::trimHeap();
@@ -781,7 +783,7 @@ int main(int argc, char **argv)
     }
 
     const QDate today = QDate::currentDate();
-    const QString programDb = TDM1::databasePath();
+    const QString programDb = ShopDatabase::databasePath();
     QString source = g_options.keptDatabase.isEmpty() ? programDb : QFileInfo(g_options.keptDatabase).absoluteFilePath();
     const QString tagFile = source + QStringLiteral(".size");
     const bool reuse = !g_options.keptDatabase.isEmpty() && QFileInfo::exists(source) && [&] {
@@ -815,13 +817,13 @@ int main(int argc, char **argv)
     std::fprintf(stderr, "%d photos written in %.1f s\n", g_options.size.photos, (nowMs() - t) / 1000);
 
     Msg::setTestMode(true);
-    DM1 = new TDM1;
+    shopDb = new ShopDatabase;
     QString error;
-    if (!DM1->open(programDb, &error)) {
+    if (!shopDb->open(programDb, &error)) {
         std::fprintf(stderr, "cannot open the database: %s\n", error.toUtf8().constData());
         return 1;
     }
-    loginform = new Tloginform;
+    loginWindow = new LoginWindow;
     RawDatabase raw(programDb);
     g_raw = &raw;
     // Warm the page cache once, as a shop's machine has it after a while.
@@ -830,9 +832,9 @@ int main(int argc, char **argv)
 
     loginRows();
     // Leave the birthday reminder closed from here on.
-    if (MAIN)
-        MAIN->StartupBirthdayReminder = false;
-    if (!MAIN)
+    if (mainWindow)
+        mainWindow->startupBirthdayReminder = false;
+    if (!mainWindow)
         startMainWindow();
     quietStatusBar();
     Measure::settle(300);

@@ -1,9 +1,9 @@
 // The member look-up panel in its six windows, the fuzzy search and the
 // member inquiry window.
-#include "app/dm1frm.h"
-#include "app/mainfrm.h"
+#include "data/shopdatabase.h"
+#include "app/mainwindow.h"
 #include "app/registry.h"
-#include "members/jifenchaxun.h"
+#include "members/memberinfowindow.h"
 #include "members/lookuppanel.h"
 #include "members/photo.h"
 #include "platform/msgbox.h"
@@ -42,22 +42,22 @@ void addMember(const QVariantMap &values)
         marks << QStringLiteral("?");
         binds << it.value();
     }
-    DM1->exec(QStringLiteral("insert into 会员卡信息 (%1) values (%2)").arg(columns.join(u','), marks.join(u',')), binds);
+    shopDb->exec(QStringLiteral("insert into 会员卡信息 (%1) values (%2)").arg(columns.join(u','), marks.join(u',')), binds);
 }
 
 // The members every test finds in its database.
 void addMembers()
 {
-    DM1->exec(QStringLiteral("insert into 卡类别 (卡类别, 积分比例) values ('普通卡', 1)"));
+    shopDb->exec(QStringLiteral("insert into 卡类别 (卡类别, 积分比例) values ('普通卡', 1)"));
     addMember({{"会员卡号", "1001"}, {"卡类别", "普通卡"}, {"会员姓名", "张三"}, {"性别", "男"},
                {"身份证号", "110101199001011234"}, {"生日", "1990-01-01"}, {"会员生日", "1-1"},
                {"地址", "北京路1号"}, {"固定电话", "010-1234"}, {"手机", "13900001111"}, {"QQ", "12345"},
                {"微信", "zs_wx"}, {"备注", " 老顾客 "}, {"积分", 12.5}, {"起用日期", "2026-01-05"}});
     addMember({{"会员卡号", "1002"}, {"卡类别", "普通卡"}, {"会员姓名", "李四"}});
-    DM1->exec(QStringLiteral("insert into 挂失记录 (旧卡号, 新卡号, 会员姓名, 原有积分, 日期) "
+    shopDb->exec(QStringLiteral("insert into 挂失记录 (旧卡号, 新卡号, 会员姓名, 原有积分, 日期) "
                              "values ('1002', '2002', '李四', 0, '2026-11-01')"));
     addMember({{"会员卡号", "1003"}, {"卡类别", "普通卡"}, {"会员姓名", "王五"}, {"口头挂失标志", 1}});
-    DM1->exec(QStringLiteral("insert into 口头挂失记录 (会员卡号, 会员姓名, 口头挂失日期) values ('1003', '王五', '2026-12-01')"));
+    shopDb->exec(QStringLiteral("insert into 口头挂失记录 (会员卡号, 会员姓名, 口头挂失日期) values ('1003', '王五', '2026-12-01')"));
     addMember({{"会员卡号", "1004"}, {"卡类别", "金卡X"}, {"会员姓名", "赵六"}});
     addMember({{"会员卡号", "A77"}, {"卡类别", "普通卡"}, {"会员姓名", "钱七"}, {"微信", "zsxwx1"}});
     addMember({{"会员卡号", "1008"}, {"卡类别", "普通卡"}});  // no name, telephone, QQ or WeChat
@@ -165,30 +165,30 @@ void LookupTest::lookUp_data()
     QTest::newRow("inquiry only blanks: nothing happens") << Mode::Inquiry << "   " << 0 << none << none << N << "" << "张三" << 0 << none << false;
     QTest::newRow("inquiry unknown") << Mode::Inquiry << "9999" << 0 << tip << unknownText << E << "" << "" << 0 << none << false;
     QTest::newRow("inquiry quote") << Mode::Inquiry << "10'01" << 0 << tip << unknownText << E << "" << "" << 0 << none << false;
-    QTest::newRow("inquiry replaced, open") << Mode::Inquiry << "1002" << int(Msg::Ok) << sys << inquiryReplaced << Q << "1002" << "" << 0 << "N41" << false;
+    QTest::newRow("inquiry replaced, open") << Mode::Inquiry << "1002" << int(Msg::Ok) << sys << inquiryReplaced << Q << "1002" << "" << 0 << "replacementHistoryItem" << false;
     QTest::newRow("inquiry replaced, cancel") << Mode::Inquiry << "1002" << int(Msg::Cancel) << sys << inquiryReplaced << Q << "1002" << "" << 0 << none << false;
     QTest::newRow("inquiry verbally lost") << Mode::Inquiry << "1003" << 0 << none << none << N << "1003" << "王五" << 1 << none << true;
     QTest::newRow("inquiry bad card type") << Mode::Inquiry << "1004" << 0 << none << none << N << "1004" << "赵六" << 0 << none << true;
 
     QTest::newRow("verbal loss replaced") << Mode::VerbalLoss << "1002" << int(Msg::Ok) << sys
-                                          << QStringLiteral("此卡已经挂失/换卡，不能使用，需要打开挂失/换卡记录核对吗？") << Q << "1002" << "" << 0 << "N41" << false;
+                                          << QStringLiteral("此卡已经挂失/换卡，不能使用，需要打开挂失/换卡记录核对吗？") << Q << "1002" << "" << 0 << "replacementHistoryItem" << false;
     QTest::newRow("verbal loss verbally lost") << Mode::VerbalLoss << "1003" << 0 << none << none << N << "1003" << "王五" << 1 << none << true;
     QTest::newRow("replacement replaced") << Mode::Replacement << "1002" << int(Msg::Ok) << sys
-                                          << QStringLiteral("此卡已经挂失/换卡，不能使用，需要打开挂失/记录核对吗？") << Q << "1002" << "" << -1 << "N41" << false;
+                                          << QStringLiteral("此卡已经挂失/换卡，不能使用，需要打开挂失/记录核对吗？") << Q << "1002" << "" << -1 << "replacementHistoryItem" << false;
     QTest::newRow("replacement unknown") << Mode::Replacement << "9999" << 0 << tip << unknownText << E << "" << "" << -1 << none << false;
     QTest::newRow("replacement verbally lost") << Mode::Replacement << "1003" << 0 << none << none << N << "1003" << "王五" << -1 << none << true;
 
     QTest::newRow("sale normal") << Mode::Sale << "1001" << 0 << none << none << N << "1001" << "张三" << -1 << none << true;
     QTest::newRow("sale unknown") << Mode::Sale << "9999" << 0 << tip << "卡号不正确！" << E << "9999" << "" << -1 << none << false;
     QTest::newRow("sale quote") << Mode::Sale << "10'01" << 0 << tip << "卡号不正确！" << E << "10'01" << "" << -1 << none << false;
-    QTest::newRow("sale replaced, open") << Mode::Sale << "1002" << int(Msg::Ok) << sys << saleReplaced << Q << "1002" << "" << -1 << "N41" << false;
-    QTest::newRow("sale verbally lost, open") << Mode::Sale << "1003" << int(Msg::Ok) << sys << VerbalLossQuestion << Q << "1003" << "" << -1 << "N40" << false;
+    QTest::newRow("sale replaced, open") << Mode::Sale << "1002" << int(Msg::Ok) << sys << saleReplaced << Q << "1002" << "" << -1 << "replacementHistoryItem" << false;
+    QTest::newRow("sale verbally lost, open") << Mode::Sale << "1003" << int(Msg::Ok) << sys << VerbalLossQuestion << Q << "1003" << "" << -1 << "verbalLossHistoryItem" << false;
     QTest::newRow("sale verbally lost, cancel") << Mode::Sale << "1003" << int(Msg::Cancel) << sys << VerbalLossQuestion << Q << "1003" << "" << -1 << none << false;
     QTest::newRow("sale bad card type") << Mode::Sale << "1004" << 0 << sys << BadTypeText << E << "" << "" << -1 << none << false;
     QTest::newRow("return bad card type") << Mode::Return << "1004" << 0 << sys << BadTypeText << E << "" << "" << -1 << none << false;
-    QTest::newRow("return verbally lost") << Mode::Return << "1003" << int(Msg::Ok) << sys << VerbalLossQuestion << Q << "1003" << "" << -1 << "N40" << false;
-    QTest::newRow("exchange replaced") << Mode::Exchange << "1002" << int(Msg::Ok) << sys << saleReplaced << Q << "1002" << "" << -1 << "N41" << false;
-    QTest::newRow("exchange verbally lost") << Mode::Exchange << "1003" << int(Msg::Ok) << sys << VerbalLossQuestion << Q << "1003" << "" << -1 << "N40" << false;
+    QTest::newRow("return verbally lost") << Mode::Return << "1003" << int(Msg::Ok) << sys << VerbalLossQuestion << Q << "1003" << "" << -1 << "verbalLossHistoryItem" << false;
+    QTest::newRow("exchange replaced") << Mode::Exchange << "1002" << int(Msg::Ok) << sys << saleReplaced << Q << "1002" << "" << -1 << "replacementHistoryItem" << false;
+    QTest::newRow("exchange verbally lost") << Mode::Exchange << "1003" << int(Msg::Ok) << sys << VerbalLossQuestion << Q << "1003" << "" << -1 << "verbalLossHistoryItem" << false;
     QTest::newRow("exchange bad card type") << Mode::Exchange << "1004" << 0 << none << none << N << "1004" << "赵六" << -1 << none << true;
 }
 
@@ -209,8 +209,8 @@ void LookupTest::lookUp()
     TestProgram program;
     program.startAsAdministrator();
     // The history windows themselves are tested with the loss windows.
-    Registry::setOpener(QStringLiteral("N40"), [] {});
-    Registry::setOpener(QStringLiteral("N41"), [] {});
+    Registry::setOpener(QStringLiteral("verbalLossHistoryItem"), [] {});
+    Registry::setOpener(QStringLiteral("replacementHistoryItem"), [] {});
     addMembers();
     Host host(mode);
     // The panel shows an earlier member, so clearing shows.
@@ -218,8 +218,8 @@ void LookupTest::lookUp()
     QCOMPARE(host.text("Edit3"), QStringLiteral("张三"));
     host.panel->LoadedCardNumber.clear();
 
-    QSignalSpy n41(MAIN->action(QStringLiteral("N41")), &QAction::triggered);
-    QSignalSpy n40(MAIN->action(QStringLiteral("N40")), &QAction::triggered);
+    QSignalSpy replacementOpened(mainWindow->action(QStringLiteral("replacementHistoryItem")), &QAction::triggered);
+    QSignalSpy verbalLossOpened(mainWindow->action(QStringLiteral("verbalLossHistoryItem")), &QAction::triggered);
     QSignalSpy loadedSpy(host.panel, &MemberLookupPanel::memberLoaded);
     if (answer)
         Msg::queueAnswer(answer);
@@ -238,15 +238,15 @@ void LookupTest::lookUp()
     QCOMPARE(host.text("Edit2").isEmpty(), name.isEmpty());
     QCheckBox *flagBox = host.window.findChild<QCheckBox *>(QStringLiteral("RzCheckBox1"));
     QCOMPARE(flagBox ? int(flagBox->isChecked()) : -1, flag);
-    QCOMPARE(n41.size(), handOver == QLatin1String("N41") ? 1 : 0);
-    QCOMPARE(n40.size(), handOver == QLatin1String("N40") ? 1 : 0);
-    QCOMPARE(MAIN->HistoryAutoQuery, handOver.isEmpty());
-    if (handOver == QLatin1String("N41")) {
-        SharedQuery *q = DM1->query(QStringLiteral("ADOQuery9"));
+    QCOMPARE(replacementOpened.size(), handOver == QLatin1String("replacementHistoryItem") ? 1 : 0);
+    QCOMPARE(verbalLossOpened.size(), handOver == QLatin1String("verbalLossHistoryItem") ? 1 : 0);
+    QCOMPARE(mainWindow->HistoryAutoQuery, handOver.isEmpty());
+    if (handOver == QLatin1String("replacementHistoryItem")) {
+        SharedQuery *q = shopDb->replacementLog();
         QCOMPARE(q->rowCount(), 1);
         QCOMPARE(q->text(QStringLiteral("新卡号")), QStringLiteral("2002"));
-    } else if (handOver == QLatin1String("N40")) {
-        SharedQuery *q = DM1->query(QStringLiteral("ADOQuery10"));
+    } else if (handOver == QLatin1String("verbalLossHistoryItem")) {
+        SharedQuery *q = shopDb->verbalLossLog();
         QCOMPARE(q->rowCount(), 1);
         QCOMPARE(q->text(QStringLiteral("会员卡号")), QStringLiteral("1003"));
     }
@@ -308,14 +308,14 @@ void LookupTest::handOverNeedsPermission()
     TestProgram::addOperator(QStringLiteral("0002"), QStringLiteral("收银员"), QString(), {9});
     program.startAs(QStringLiteral("0002"));
     addMembers();
-    QVERIFY(!MAIN->action(QStringLiteral("N41"))->isEnabled());
+    QVERIFY(!mainWindow->action(QStringLiteral("replacementHistoryItem"))->isEnabled());
     Host host(Mode::Sale);
-    QSignalSpy n41(MAIN->action(QStringLiteral("N41")), &QAction::triggered);
+    QSignalSpy replacementOpened(mainWindow->action(QStringLiteral("replacementHistoryItem")), &QAction::triggered);
     Msg::queueAnswer(Msg::Ok);
     host.swipe(QStringLiteral("1002"));
     QCOMPARE(Msg::records().size(), 1);
-    QCOMPARE(n41.size(), 0);
-    QVERIFY(MAIN->HistoryAutoQuery);
+    QCOMPARE(replacementOpened.size(), 0);
+    QVERIFY(mainWindow->HistoryAutoQuery);
 }
 
 // Leaving the card box runs the look-up once; focus lost to another window
@@ -442,7 +442,7 @@ void LookupTest::search()
     QVERIFY(box->isEnabled());
     QCOMPARE(QApplication::focusWidget(), box);
     box->insert(text);  // typed or pasted
-    SharedQuery *q = DM1->query(QStringLiteral("ADOQuery7"));
+    SharedQuery *q = shopDb->lookupResults();
     QStringList found;
     for (int r = 0; r < q->rowCount(); ++r)
         found << q->text(QStringLiteral("会员卡号"), r);
@@ -504,7 +504,7 @@ void LookupTest::pickAndClose()
     QVERIFY(sale.text("Edit3").isEmpty());
 }
 
-// The inquiry window: menu item N30, its opening state and the hand-over of
+// The inquiry window: menu item memberInfoItem, its opening state and the hand-over of
 // the last member's ledger.
 void LookupTest::inquiryWindow()
 {
@@ -512,26 +512,26 @@ void LookupTest::inquiryWindow()
     program.startAsAdministrator();
     addMembers();
     for (const char *serial : {"0000000001", "0000000002"})
-        DM1->exec(QStringLiteral("insert into 流水记录 (编号, 会员卡号, 增减积分, 日期) values (?, '1001', 5, '2026-12-01')"),
+        shopDb->exec(QStringLiteral("insert into 流水记录 (编号, 会员卡号, 增减积分, 日期) values (?, '1001', 5, '2026-12-01')"),
                   {QString::fromLatin1(serial)});
-    DM1->exec(QStringLiteral("insert into 流水记录 (编号, 会员卡号, 增减积分, 日期) values ('0000000003', '1003', 5, '2026-12-01')"));
+    shopDb->exec(QStringLiteral("insert into 流水记录 (编号, 会员卡号, 增减积分, 日期) values ('0000000003', '1003', 5, '2026-12-01')"));
 
     bool shown = false;
     QTimer::singleShot(0, [&] {
         shown = jifenchaxun->isVisible() && jifenchaxun->windowTitle() == QStringLiteral("会员信息查询");
         jifenchaxun->close();
     });
-    MAIN->click(QStringLiteral("N30"));
+    mainWindow->click(QStringLiteral("memberInfoItem"));
     QVERIFY(shown);
 
-    Tjifenchaxun *w = jifenchaxun;
-    QSignalSpy n39(MAIN->action(QStringLiteral("N39")), &QAction::triggered);
+    MemberInfoWindow *w = jifenchaxun;
+    QSignalSpy ledgerOpened(mainWindow->action(QStringLiteral("ledgerHistoryItem")), &QAction::triggered);
     w->show();
     QVERIFY(QTest::qWaitForWindowActive(w));
     // Before any member was found the ledger handed over is empty.
     QTest::mouseClick(w->BitBtn4, Qt::LeftButton);
-    QCOMPARE(n39.size(), 1);
-    QCOMPARE(DM1->query(QStringLiteral("ADOQuery8"))->rowCount(), 0);
+    QCOMPARE(ledgerOpened.size(), 1);
+    QCOMPARE(shopDb->ledgerHistory()->rowCount(), 0);
     QVERIFY(!w->isVisible());
 
     w->show();
@@ -551,9 +551,9 @@ void LookupTest::inquiryWindow()
     QVERIFY(!w->panel()->resultGroup()->isVisible());
     QVERIFY(!w->panel()->searchBox()->isEnabled());
     QTest::mouseClick(w->BitBtn4, Qt::LeftButton);
-    QCOMPARE(n39.size(), 2);
-    QVERIFY(!MAIN->HistoryAutoQuery);
-    SharedQuery *ledger = DM1->query(QStringLiteral("ADOQuery8"));
+    QCOMPARE(ledgerOpened.size(), 2);
+    QVERIFY(!mainWindow->HistoryAutoQuery);
+    SharedQuery *ledger = shopDb->ledgerHistory();
     QCOMPARE(ledger->rowCount(), 2);
     QCOMPARE(ledger->text(QStringLiteral("会员卡号")), QStringLiteral("1001"));
     QVERIFY(!w->isVisible());
@@ -568,8 +568,8 @@ void LookupTest::cardLookUpOnLargeDatabase()
     program.startAsAdministrator();
     addMembers();
     const int members = 100000;
-    QVERIFY(DM1->transaction([&] {
-        QSqlQuery q(DM1->ADOConnection1());
+    QVERIFY(shopDb->transaction([&] {
+        QSqlQuery q(shopDb->connection());
         q.prepare(QStringLiteral("insert into 会员卡信息 (会员卡号, 卡类别, 会员姓名, 手机) values (?, '普通卡', ?, ?)"));
         for (int i = 0; i < members; ++i) {
             q.addBindValue(QStringLiteral("8%1").arg(i, 7, 10, QLatin1Char('0')));
@@ -582,7 +582,7 @@ void LookupTest::cardLookUpOnLargeDatabase()
 
     for (const char *sql : {"select 旧卡号 from 挂失记录 where 旧卡号 = ?", "select * from 会员卡信息 where 会员卡号 = ?"}) {
         QStringList plan;
-        for (const QSqlRecord &r : DM1->rows(QStringLiteral("explain query plan ") + QString::fromUtf8(sql), {"80050000"}))
+        for (const QSqlRecord &r : shopDb->rows(QStringLiteral("explain query plan ") + QString::fromUtf8(sql), {"80050000"}))
             plan << r.value(QStringLiteral("detail")).toString();
         qInfo("%s\n    %s", sql, qPrintable(plan.join(QStringLiteral("\n    "))));
         QVERIFY2(plan.join(u' ').contains(QLatin1String("USING INDEX")) || plan.join(u' ').contains(QLatin1String("USING COVERING INDEX")),
@@ -604,7 +604,7 @@ void LookupTest::cardLookUpOnLargeDatabase()
     host.panel->SpeedButton3Click();
     const qint64 listAll = timer.elapsed();
     qInfo("card look-up: %.3f ms each over %d look-ups; fuzzy search listing all %d members: %lld ms", each, rounds,
-          DM1->query(QStringLiteral("ADOQuery7"))->rowCount(), listAll);
+          shopDb->lookupResults()->rowCount(), listAll);
     QVERIFY2(each < 20 * SpeedAllowance, qPrintable(QString::number(each)));
 }
 
