@@ -60,7 +60,7 @@ public:
     QDate startDay;
 
     // Hooks filled when their windows exist.
-    std::function<void()> sendBirthdayMessages;  // the birthday window's greetings to all
+    std::function<void()> sendBirthdayMessages;  // the birthday reminder's sendGreetings()
     std::function<void()> onClose;                // daily backup on closing
 
     QLabel *backgroundImage = nullptr;

@@ -125,14 +125,14 @@ void createRunWindows()
     modal(new MemberImportWindow, {"MemberImportWindow"});
     modal(new SheetNameHelpWindow, {"SheetNameHelpWindow"});
     keep(new CameraWindow);
-    jifenchaxun = modal(new MemberInfoWindow, {"memberInfoItem"});
-    koutou = modal(new VerbalLossWindow, {"verbalLossItem"});
-    guashi = modal(new CardReplacementWindow, {"cardReplacementItem"});
-    koutoujilu = modal(new VerbalLossHistoryWindow, {"verbalLossHistoryItem"});
-    guashilishi = modal(new ReplacementHistoryWindow, {"replacementHistoryItem"});
+    memberInfoWindow = modal(new MemberInfoWindow, {"memberInfoItem"});
+    verbalLossWindow = modal(new VerbalLossWindow, {"verbalLossItem"});
+    cardReplacementWindow = modal(new CardReplacementWindow, {"cardReplacementItem"});
+    verbalLossHistoryWindow = modal(new VerbalLossHistoryWindow, {"verbalLossHistoryItem"});
+    replacementHistoryWindow = modal(new ReplacementHistoryWindow, {"replacementHistoryItem"});
     BirthdayReminderWindow *birthdays = modal(new BirthdayReminderWindow, {"birthdayReminderItem"});
     if (mainWindow)
-        mainWindow->sendBirthdayMessages = [birthdays] { birthdays->SpeedButton1Click(); };
+        mainWindow->sendBirthdayMessages = [birthdays] { birthdays->sendGreetings(); };
 
     // Points, goods and gifts.
     modal(new PointsRulesWindow, {"pointsRulesItem"});

@@ -298,7 +298,7 @@ void loginRows()
                     double *shownAt;
                     bool eventFilter(QObject *o, QEvent *e) override
                     {
-                        if (*shownAt < 0 && e->type() == QEvent::Paint && o->objectName() == QStringLiteral("shengri")) {
+                        if (*shownAt < 0 && e->type() == QEvent::Paint && o->objectName() == QStringLiteral("birthdayReminderWindow")) {
                             auto *d = qobject_cast<QDialog *>(o);
                             double *at = shownAt;
                             *at = 0;
@@ -342,9 +342,9 @@ void loginRows()
         [](int) {
             double took = -1;
             whenPainted(
-                QStringLiteral("shengri"),
+                QStringLiteral("birthdayReminderWindow"),
                 [&took](QDialog *d) {
-                    auto *tabs = d->findChild<QTabWidget *>(QStringLiteral("RzPageControl1"));
+                    auto *tabs = d->findChild<QTabWidget *>(QStringLiteral("tabs"));
                     took = timed([tabs] { tabs->setCurrentIndex(1); }, 100);
                 },
                 [] { mainWindow->click(QStringLiteral("birthdayReminderItem")); });

@@ -73,7 +73,7 @@ QList<FieldSlot> fieldSlots(Mode mode)
     list.append({QStringLiteral("微信"), extra[1], false});
     list.append({QStringLiteral("备注"), extra[2], false});
     if (mode == Mode::Replacement)  // the new-number box is cleared with the panel
-        list.append({QString(), QStringLiteral("Edit15"), true});
+        list.append({QString(), QStringLiteral("newCardEdit"), true});
     return list;
 }
 
@@ -375,10 +375,10 @@ void MemberLookupPanel::LoadMemberCard()
         }
         LoadedCardNumber = card;
         if (m_mode == Mode::VerbalLoss) {
-            if (QWidget *ok = hostChild(QStringLiteral("BitBtn2")))
+            if (QWidget *ok = hostChild(QStringLiteral("okButton")))
                 ok->setFocus();
         } else if (m_mode == Mode::Replacement) {
-            if (QWidget *newNumber = hostChild(QStringLiteral("Edit15")))
+            if (QWidget *newNumber = hostChild(QStringLiteral("newCardEdit")))
                 newNumber->setFocus();
         }
         emit memberLoaded(card);

@@ -79,9 +79,9 @@ struct Host {
             layout->addWidget(w);
         };
         if (mode == Mode::VerbalLoss)
-            own(new QPushButton(QStringLiteral("确定"), &window), "BitBtn2");
+            own(new QPushButton(QStringLiteral("确定"), &window), "okButton");
         if (mode == Mode::Replacement)
-            own(new QLineEdit(&window), "Edit15");
+            own(new QLineEdit(&window), "newCardEdit");
         if (mode == Mode::Exchange)
             own(new QLineEdit(&window), "Edit13");
         panel = new MemberLookupPanel(mode, &window);
@@ -267,8 +267,8 @@ void LookupTest::fieldsPerMode_data()
                                 "Edit8=1990-1-1", "Edit9=北京路1号", "Edit5=010-1234", "Edit6=13900001111",
                                 "Edit10=12.5", "Edit11=2026-1-5"};
     QTest::newRow("inquiry") << Mode::Inquiry << (common + QStringList{"Edit12=12345", "Edit13=zs_wx", "Edit14= 老顾客 "}) << "Edit2";
-    QTest::newRow("verbal loss") << Mode::VerbalLoss << (common + QStringList{"Edit12=12345", "Edit13=zs_wx", "Edit14= 老顾客 "}) << "BitBtn2";
-    QTest::newRow("replacement") << Mode::Replacement << (common + QStringList{"Edit12=12345", "Edit13=zs_wx", "Edit14= 老顾客 "}) << "Edit15";
+    QTest::newRow("verbal loss") << Mode::VerbalLoss << (common + QStringList{"Edit12=12345", "Edit13=zs_wx", "Edit14= 老顾客 "}) << "okButton";
+    QTest::newRow("replacement") << Mode::Replacement << (common + QStringList{"Edit12=12345", "Edit13=zs_wx", "Edit14= 老顾客 "}) << "newCardEdit";
     QTest::newRow("sale") << Mode::Sale << (common + QStringList{"Edit25=12345", "Edit26=zs_wx", "Edit27=老顾客"}) << "Edit2";
     QTest::newRow("return") << Mode::Return << (common + QStringList{"Edit25=12345", "Edit26=zs_wx", "Edit27=老顾客"}) << "Edit2";
     QTest::newRow("exchange") << Mode::Exchange << (common + QStringList{"Edit13=12.5", "Edit14=12345", "Edit16=zs_wx", "Edit21= 老顾客 "}) << "Edit2";
@@ -518,18 +518,18 @@ void LookupTest::inquiryWindow()
 
     bool shown = false;
     QTimer::singleShot(0, [&] {
-        shown = jifenchaxun->isVisible() && jifenchaxun->windowTitle() == QStringLiteral("会员信息查询");
-        jifenchaxun->close();
+        shown = memberInfoWindow->isVisible() && memberInfoWindow->windowTitle() == QStringLiteral("会员信息查询");
+        memberInfoWindow->close();
     });
     mainWindow->click(QStringLiteral("memberInfoItem"));
     QVERIFY(shown);
 
-    MemberInfoWindow *w = jifenchaxun;
+    MemberInfoWindow *w = memberInfoWindow;
     QSignalSpy ledgerOpened(mainWindow->action(QStringLiteral("ledgerHistoryItem")), &QAction::triggered);
     w->show();
     QVERIFY(QTest::qWaitForWindowActive(w));
     // Before any member was found the ledger handed over is empty.
-    QTest::mouseClick(w->BitBtn4, Qt::LeftButton);
+    QTest::mouseClick(w->pointsHistoryButton, Qt::LeftButton);
     QCOMPARE(ledgerOpened.size(), 1);
     QCOMPARE(shopDb->ledgerHistory()->rowCount(), 0);
     QVERIFY(!w->isVisible());
@@ -550,7 +550,7 @@ void LookupTest::inquiryWindow()
     QVERIFY(w->findChild<QLineEdit *>(QStringLiteral("Edit3"))->text().isEmpty());
     QVERIFY(!w->panel()->resultGroup()->isVisible());
     QVERIFY(!w->panel()->searchBox()->isEnabled());
-    QTest::mouseClick(w->BitBtn4, Qt::LeftButton);
+    QTest::mouseClick(w->pointsHistoryButton, Qt::LeftButton);
     QCOMPARE(ledgerOpened.size(), 2);
     QVERIFY(!mainWindow->HistoryAutoQuery);
     SharedQuery *ledger = shopDb->ledgerHistory();

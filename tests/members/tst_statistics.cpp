@@ -72,15 +72,15 @@ private slots:
         seed();
         MemberStatisticsWindow w;
         QCOMPARE(shown().size(), 5);
-        w.CheckBox1->setChecked(allDates);
-        w.CheckBox2->setChecked(allPoints);
-        w.CheckBox3->setChecked(allTypes);
-        w.DateTimePicker1->setDate(QDate(2026, 3, 5));
-        w.DateTimePicker2->setDate(QDate(2026, 3, 5));
-        w.Edit1->setText(lower);
-        w.Edit2->setText(upper);
-        w.ComboBox1->setEditText(type);
-        w.BitBtn1->click();
+        w.allDatesBox->setChecked(allDates);
+        w.allPointsBox->setChecked(allPoints);
+        w.allTypesBox->setChecked(allTypes);
+        w.fromDate->setDate(QDate(2026, 3, 5));
+        w.toDate->setDate(QDate(2026, 3, 5));
+        w.lowerPointsEdit->setText(lower);
+        w.upperPointsEdit->setText(upper);
+        w.cardTypeBox->setEditText(type);
+        w.queryButton->click();
         QVERIFY(Msg::records().isEmpty());
         QCOMPARE(shown(), found);
     }
@@ -92,21 +92,21 @@ private slots:
         seed();
         MemberStatisticsWindow w;
         w.show();
-        w.CheckBox1->setChecked(false);
-        w.CheckBox2->setChecked(false);
-        w.CheckBox3->setChecked(false);
-        w.Edit1->setText(QStringLiteral("100"));
-        w.ComboBox1->setEditText(QString());
-        w.BitBtn1->click();
+        w.allDatesBox->setChecked(false);
+        w.allPointsBox->setChecked(false);
+        w.allTypesBox->setChecked(false);
+        w.lowerPointsEdit->setText(QStringLiteral("100"));
+        w.cardTypeBox->setEditText(QString());
+        w.queryButton->click();
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(Msg::records()[0].text, QStringLiteral("请填写积分条件！"));
         QCOMPARE(shown().size(), 5);  // unchanged
-        w.Edit2->setText(QStringLiteral("300"));
-        w.BitBtn1->click();
+        w.upperPointsEdit->setText(QStringLiteral("300"));
+        w.queryButton->click();
         QCOMPARE(Msg::records().last().text, QStringLiteral("请选择会员类型！"));
-        w.Edit2->setText(QStringLiteral("."));
-        w.CheckBox3->setChecked(true);
-        w.BitBtn1->click();
+        w.upperPointsEdit->setText(QStringLiteral("."));
+        w.allTypesBox->setChecked(true);
+        w.queryButton->click();
         QCOMPARE(Msg::records().last().text, QStringLiteral("积分条件必须是数字！"));
         QCOMPARE(shown().size(), 5);
     }
@@ -121,11 +121,11 @@ private slots:
         mainWindow->click(QStringLiteral("memberStatisticsItem"));
         auto *stats = mainWindow->mdiArea()->findChild<MemberStatisticsWindow *>();
         QVERIFY(stats);
-        stats->CheckBox3->setChecked(false);
-        stats->ComboBox1->setCurrentText(QStringLiteral("金卡"));
-        stats->BitBtn1->click();
+        stats->allTypesBox->setChecked(false);
+        stats->cardTypeBox->setCurrentText(QStringLiteral("金卡"));
+        stats->queryButton->click();
         QCOMPARE(shown(), (QStringList{"C", "D"}));
-        QCOMPARE(stats->DBGridEh1->rowCount(), 2);
+        QCOMPARE(stats->membersGrid->rowCount(), 2);
         const auto grids = mainWindow->mdiArea()->findChildren<ResultGrid *>();
         for (ResultGrid *g : grids)
             QCOMPARE(g->rowCount(), 2);
