@@ -58,7 +58,7 @@ QList<FieldSlot> fieldSlots(Mode mode)
         {QStringLiteral("备注"), QStringLiteral("memberRemarkEdit"), false},
     };
     if (mode == Mode::Exchange)  // the exchange starts from the member's full points in its own box
-        list.append({QStringLiteral("积分"), QStringLiteral("Edit13"), true});
+        list.append({QStringLiteral("积分"), QStringLiteral("exchangePointsEdit"), true});
     if (mode == Mode::Replacement)  // the new-number box is cleared with the panel
         list.append({QString(), QStringLiteral("newCardEdit"), true});
     return list;

@@ -83,7 +83,7 @@ struct Host {
         if (mode == Mode::Replacement)
             own(new QLineEdit(&window), "newCardEdit");
         if (mode == Mode::Exchange)
-            own(new QLineEdit(&window), "Edit13");
+            own(new QLineEdit(&window), "exchangePointsEdit");
         panel = new MemberLookupPanel(mode, &window);
         cardBox = panel->cardBox();
         window.show();
@@ -275,7 +275,7 @@ void LookupTest::fieldsPerMode_data()
     QTest::newRow("replacement") << Mode::Replacement << (common + QStringList{remark}) << "newCardEdit";
     QTest::newRow("sale") << Mode::Sale << (common + QStringList{trimmedRemark}) << "memberCardTypeEdit";
     QTest::newRow("return") << Mode::Return << (common + QStringList{trimmedRemark}) << "memberCardTypeEdit";
-    QTest::newRow("exchange") << Mode::Exchange << (common + QStringList{remark, "Edit13=12.5"}) << "memberCardTypeEdit";
+    QTest::newRow("exchange") << Mode::Exchange << (common + QStringList{remark, "exchangePointsEdit=12.5"}) << "memberCardTypeEdit";
 }
 
 void LookupTest::fieldsPerMode()
