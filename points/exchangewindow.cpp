@@ -514,7 +514,8 @@ void ExchangeWindow::save()
         Msg::box(this, QStringLiteral("错误"), e.text, Msg::Icon::Error);
         return;
     }
-    QLineEdit *card = m_panel->cardBox(), *name = edit("memberNameEdit"), *mobile = edit("memberMobileEdit"), *current = edit("memberPointsEdit");
+    QLineEdit *card = m_panel->cardBox(), *name = edit("memberNameEdit"), *mobile = edit("memberMobileEdit"),
+              *current = edit("memberPointsEdit");
     for (QLineEdit *e : {card, name, mobile, cashBackEdit, exchangePointsEdit})
         e->setText(Text::trim(e->text()));
     exchangePointsEdit->setText(orZero(exchangePointsEdit->text()));
