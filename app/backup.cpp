@@ -1,7 +1,7 @@
 #include "app/backup.h"
 
-#include "app/database.h"
-#include "app/dm1frm.h"
+#include "data/database.h"
+#include "data/shopdatabase.h"
 #include "platform/clock.h"
 #include "platform/programfolder.h"
 #include "platform/textutil.h"
@@ -169,12 +169,12 @@ private:
     bool m_opened = false;
 };
 
-// Runs statements in one write transaction on DM1.
+// Runs statements in one write transaction on shopDb.
 bool inTransaction(const std::function<void()> &body, QString *error)
 {
-    if (!DM1 || !DM1->isOpen())
+    if (!shopDb || !shopDb->isOpen())
         return fail(error, QStringLiteral("数据库没有打开"));
-    return DM1->transaction(body, error);
+    return shopDb->transaction(body, error);
 }
 
 }  // namespace
@@ -186,19 +186,19 @@ QString dailyBackupFile(const QDate &day)
 
 bool snapshot(const QString &target, QString *error)
 {
-    if (!DM1 || !DM1->isOpen())
+    if (!shopDb || !shopDb->isOpen())
         return fail(error, QStringLiteral("数据库没有打开"));
     if (target.isEmpty())
         return fail(error, QStringLiteral("没有文件名"));
     if (QFileInfo(target).isDir())
         return fail(error, QStringLiteral("这是一个文件夹：") + target);
     // A copy of a damaged file could take the place of a good backup.
-    if (!DM1->damage().isEmpty())
+    if (!shopDb->damage().isEmpty())
         return fail(error, QStringLiteral("数据库文件已损坏，不能备份。"));
     auto tmp = tempBeside(target, error);
     if (!tmp)
         return false;
-    return vacuumInto(DM1->ADOConnection1(), tmp->fileName(), error) && putInPlace(*tmp, target, error);
+    return vacuumInto(shopDb->connection(), tmp->fileName(), error) && putInPlace(*tmp, target, error);
 }
 
 bool dailyBackup(QString *error)
@@ -211,7 +211,7 @@ bool dailyBackup(QString *error)
 
 RestoreResult restore(const QString &source, QString *error)
 {
-    if (!DM1 || !DM1->isOpen() || DM1->inTransaction()) {
+    if (!shopDb || !shopDb->isOpen() || shopDb->inTransaction()) {
         fail(error, QStringLiteral("数据库没有打开"));
         return RestoreResult::Failed;
     }
@@ -221,8 +221,8 @@ RestoreResult restore(const QString &source, QString *error)
     }
     // The database itself chosen: it already holds what it would get (a
     // damaged one goes on to the check, which refuses it).
-    if (DM1->damage().isEmpty()
-        && QFileInfo(source).canonicalFilePath() == QFileInfo(TDM1::databasePath()).canonicalFilePath())
+    if (shopDb->damage().isEmpty()
+        && QFileInfo(source).canonicalFilePath() == QFileInfo(ShopDatabase::databasePath()).canonicalFilePath())
         return RestoreResult::Restored;
     Probe probe(source);
     RestoreResult refusal = RestoreResult::Failed;
@@ -231,10 +231,10 @@ RestoreResult restore(const QString &source, QString *error)
         fail(error, problem);
         return refusal;
     }
-    // DM1 stays open: the windows' shared queries keep their connection, and
+    // shopDb stays open: the windows' shared queries keep their connection, and
     // other copies of the program see the restored data, not a file that
     // was swapped under them.
-    return copyInto(probe.db(), DM1->ADOConnection1(), error) ? RestoreResult::Restored : RestoreResult::Failed;
+    return copyInto(probe.db(), shopDb->connection(), error) ? RestoreResult::Restored : RestoreResult::Failed;
 }
 
 bool initialise(QString *error)
@@ -252,9 +252,9 @@ bool initialise(QString *error)
             if (seed.isEmpty())
                 throw DbError{QStringLiteral("无法读取初始数据")};
             for (const char *table : tables)
-                DM1->exec(QStringLiteral("delete from \"%1\"").arg(QString::fromUtf8(table)));
+                shopDb->exec(QStringLiteral("delete from \"%1\"").arg(QString::fromUtf8(table)));
             for (const QString &stmt : seed)
-                DM1->exec(stmt);
+                shopDb->exec(stmt);
         },
         error);
 }
@@ -268,7 +268,7 @@ bool deleteHistory(const QDate &before, QString *error)
     return inTransaction(
         [&] {
             for (const auto &[table, column] : dated)
-                DM1->exec(QStringLiteral("delete from \"%1\" where \"%2\"<?")
+                shopDb->exec(QStringLiteral("delete from \"%1\" where \"%2\"<?")
                               .arg(QString::fromUtf8(table), QString::fromUtf8(column)),
                           {day});
         },
@@ -277,14 +277,14 @@ bool deleteHistory(const QDate &before, QString *error)
 
 bool clearAllPoints(QString *error)
 {
-    return inTransaction([] { DM1->exec(QStringLiteral("update 会员卡信息 set 积分=0")); }, error);
+    return inTransaction([] { shopDb->exec(QStringLiteral("update 会员卡信息 set 积分=0")); }, error);
 }
 
 bool clearCardPoints(const QString &cardNumber, QString *error)
 {
     return inTransaction(
         [&] {
-            if (DM1->exec(QStringLiteral("update 会员卡信息 set 积分=0 where 会员卡号=?"), {cardNumber}).numRowsAffected() == 0)
+            if (shopDb->exec(QStringLiteral("update 会员卡信息 set 积分=0 where 会员卡号=?"), {cardNumber}).numRowsAffected() == 0)
                 throw DbError{NoSuchCard};
         },
         error);

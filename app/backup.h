@@ -1,7 +1,7 @@
 #pragma once
 // Backups and the administrator's data maintenance: consistent copies of the
 // open database, putting a copy back, the initialisation, the deletion of old
-// history and clearing points. Plain functions on DM1; the menu handlers in
+// history and clearing points. Plain functions on shopDb; the menu handlers in
 // app/maintenance.h show the questions and boxes around them.
 #include <QDate>
 #include <QString>

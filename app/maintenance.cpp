@@ -1,11 +1,11 @@
 #include "app/maintenance.h"
 
 #include "app/backup.h"
-#include "app/beifentishi.h"
-#include "app/login.h"
-#include "app/mainfrm.h"
+#include "app/exitbackupwindow.h"
+#include "app/loginwindow.h"
+#include "app/mainwindow.h"
 #include "app/registry.h"
-#include "app/zhengli.h"
+#include "app/deletehistorywindow.h"
 #include "platform/clock.h"
 #include "platform/formwidgets.h"
 #include "platform/gridexport.h"
@@ -28,7 +28,7 @@ QString g_suggested;
 
 std::optional<QString> realFileDialog(bool save, const QString &suggested)
 {
-    QFileDialog d(MAIN, save ? QStringLiteral("另存为") : QStringLiteral("打开"));
+    QFileDialog d(mainWindow, save ? QStringLiteral("另存为") : QStringLiteral("打开"));
     d.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     d.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     d.setNameFilters(GridExport::nameFilters(Filter));
@@ -43,7 +43,7 @@ std::optional<QString> realFileDialog(bool save, const QString &suggested)
 std::optional<QString> realInputBox(const QString &caption, const QString &prompt)
 {
     bool ok = false;
-    const QString text = QInputDialog::getText(MAIN, caption, prompt, QLineEdit::Normal, QString(), &ok);
+    const QString text = QInputDialog::getText(mainWindow, caption, prompt, QLineEdit::Normal, QString(), &ok);
     if (!ok)
         return std::nullopt;
     return text;
@@ -59,7 +59,7 @@ bool administrator(const QString &refusal)
 {
     if (isAdministrator())
         return true;
-    Msg::box(MAIN, QStringLiteral("提示"), refusal, Msg::Icon::Error);
+    Msg::box(mainWindow, QStringLiteral("提示"), refusal, Msg::Icon::Error);
     return false;
 }
 
@@ -68,14 +68,14 @@ bool administrator(const QString &refusal)
 bool askThreeTimes(const QString &caption, const QString &question, const QString &third = QString(),
                    const QString &thirdCaption = QString())
 {
-    return Msg::confirm(MAIN, caption, question)
-           && Msg::confirm(MAIN, caption, QStringLiteral("再次核对：") + question)
-           && Msg::confirm(MAIN, thirdCaption.isEmpty() ? caption : thirdCaption,
+    return Msg::confirm(mainWindow, caption, question)
+           && Msg::confirm(mainWindow, caption, QStringLiteral("再次核对：") + question)
+           && Msg::confirm(mainWindow, thirdCaption.isEmpty() ? caption : thirdCaption,
                            QStringLiteral("第三次核对：") + (third.isEmpty() ? question : third));
 }
 
-void showError(const QString &error) { Msg::box(MAIN, QStringLiteral("错误"), error, Msg::Icon::Error); }
-void showDone(const QString &text) { Msg::box(MAIN, QStringLiteral("提示"), text, Msg::Icon::Information); }
+void showError(const QString &error) { Msg::box(mainWindow, QStringLiteral("错误"), error, Msg::Icon::Error); }
+void showDone(const QString &text) { Msg::box(mainWindow, QStringLiteral("提示"), text, Msg::Icon::Information); }
 
 // After the commit the success box, after a rollback the error; true on success.
 bool report(bool ok, const QString &error, const QString &success)
@@ -93,7 +93,7 @@ void setFileDialog(FileDialog dialog) { g_fileDialog = std::move(dialog); }
 void setInputBox(InputBox box) { g_inputBox = std::move(box); }
 QString suggestedBackupName() { return g_suggested; }
 
-void install(Tbeifentishi *reminder, Tzhengli *history)
+void install(ExitBackupWindow *reminder, DeleteHistoryWindow *history)
 {
     g_suggested = Text::showDate(Clock::today());
     Registry::setOpener(QStringLiteral("N3"), N3Click);
@@ -102,11 +102,11 @@ void install(Tbeifentishi *reminder, Tzhengli *history)
     Registry::setOpener(QStringLiteral("N6"), [history] { N6Click(history); });
     Registry::setOpener(QStringLiteral("N5"), N5Click);
     Registry::setOpener(QStringLiteral("N14"), N14Click);
-    if (MAIN)
-        MAIN->onClose = [reminder] { FormClose(reminder); };
+    if (mainWindow)
+        mainWindow->onClose = [reminder] { FormClose(reminder); };
 }
 
-void FormClose(Tbeifentishi *reminder)
+void FormClose(ExitBackupWindow *reminder)
 {
     const QString remind = Settings::read(ReminderKey, QStringLiteral("是"));
     // A failed daily copy (full disk, damaged database) is said instead of
@@ -120,7 +120,7 @@ void FormClose(Tbeifentishi *reminder)
         return;
     reminder->exec();
     if (reminder->Choice == QStringLiteral("备份"))
-        MAIN->click(QStringLiteral("N3"));
+        mainWindow->click(QStringLiteral("N3"));
     else if (reminder->Choice == QStringLiteral("不提醒") && !Settings::write(ReminderKey, QStringLiteral("否")))
         showError(Settings::WriteFailed);
 }
@@ -151,7 +151,7 @@ void N12Click()
     switch (Backup::restore(*chosen, &error)) {
     case Backup::RestoreResult::Restored:
         showDone(QStringLiteral("恢复数据成功！请重新运行软件继续使用！"));
-        MAIN->endWithoutQuestion();
+        mainWindow->endWithoutQuestion();
         break;
     case Backup::RestoreResult::NotOurs:
         showError(QStringLiteral("所选文件不是本系统的数据库备份文件，数据没有恢复！\n") + error);
@@ -174,10 +174,10 @@ void N4Click()
         return;
     QString error;
     if (report(Backup::initialise(&error), error, QStringLiteral("初始化成功！请重新启动软件！")))
-        MAIN->endWithoutQuestion();
+        mainWindow->endWithoutQuestion();
 }
 
-void N6Click(Tzhengli *history)
+void N6Click(DeleteHistoryWindow *history)
 {
     if (!administrator(QStringLiteral("只有系统管理员有历史数据删除的权限！请用系统管理员重新登录进行历史数据删除！")))
         return;
@@ -214,7 +214,7 @@ void N14Click()
     if (Backup::clearCardPoints(*card, &error))
         showDone(QStringLiteral("单个会员积分清零成功！"));
     else if (error == Backup::NoSuchCard)
-        Msg::box(MAIN, QStringLiteral("提示"), error, Msg::Icon::Error);
+        Msg::box(mainWindow, QStringLiteral("提示"), error, Msg::Icon::Error);
     else
         showError(error);
 }

@@ -7,22 +7,22 @@
 #include <optional>
 
 class QWidget;
-class Tbeifentishi;
-class Tzhengli;
+class ExitBackupWindow;
+class DeleteHistoryWindow;
 
 namespace Maintenance {
 
 // Wires 数据备份 (N3), 数据恢复 (N12), 数据初始化 (N4), 历史数据删除 (N6),
 // 全部会员卡内积分清零 (N5), 单个会员积分清零 (N14) and the daily backup on
 // closing to the main window; called once when the run windows are made.
-void install(Tbeifentishi *reminder, Tzhengli *history);
+void install(ExitBackupWindow *reminder, DeleteHistoryWindow *history);
 
 // The handlers behind the menu items and the closing of the main window.
-void FormClose(Tbeifentishi *reminder);
+void FormClose(ExitBackupWindow *reminder);
 void N3Click();
 void N12Click();
 void N4Click();
-void N6Click(Tzhengli *history);
+void N6Click(DeleteHistoryWindow *history);
 void N5Click();
 void N14Click();
 

@@ -1,7 +1,7 @@
 // Build tool: writes the empty database that ships with the program, only
 // where no database exists. An existing file (a shop's data) is never
 // replaced or deleted, whatever it holds.
-#include "app/database.h"
+#include "data/database.h"
 
 #include <QCoreApplication>
 #include <QFile>

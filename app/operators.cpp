@@ -1,7 +1,7 @@
 #include "app/operators.h"
 
-#include "app/database.h"
-#include "app/dm1frm.h"
+#include "data/database.h"
+#include "data/shopdatabase.h"
 #include "app/password.h"
 
 #include <QCheckBox>
@@ -48,7 +48,7 @@ bool storedForm(const QString &plain, QString *out, QString *error)
 bool changeOneRow(const QString &sql, const QVariantList &binds, QString *error)
 {
     try {
-        if (DM1->exec(sql, binds).numRowsAffected() > 0)
+        if (shopDb->exec(sql, binds).numRowsAffected() > 0)
             return true;
         *error = Gone;
     } catch (const DbError &e) {
@@ -71,7 +71,7 @@ QString flagCaption(int k)
 
 SharedQuery *reloadList()
 {
-    SharedQuery *q = DM1->query(QStringLiteral("ADO888"));
+    SharedQuery *q = shopDb->operatorList();
     q->open(QStringLiteral("select * from 操作员 where 操作员<>? order by 操作员"), {Database::AdministratorCode});
     q->setCurrentRow(q->isEmpty() ? -1 : 0);
     return q;
@@ -79,7 +79,7 @@ SharedQuery *reloadList()
 
 QList<bool> flags(const QString &code)
 {
-    const QSqlRecord row = DM1->firstRow(QStringLiteral("select * from 操作员 where 操作员=?"), {code});
+    const QSqlRecord row = shopDb->firstRow(QStringLiteral("select * from 操作员 where 操作员=?"), {code});
     QList<bool> out;
     for (int k = 1; k <= FlagCount; ++k)
         out << isTrue(row.value(QString::number(k)));
@@ -88,12 +88,12 @@ QList<bool> flags(const QString &code)
 
 bool exists(const QString &code)
 {
-    return DM1->exists(QStringLiteral("select 1 from 操作员 where 操作员=?"), {code});
+    return shopDb->exists(QStringLiteral("select 1 from 操作员 where 操作员=?"), {code});
 }
 
 Stored stored(const QString &code)
 {
-    const QSqlRecord row = DM1->firstRow(QStringLiteral("select 姓名, 密码 from 操作员 where 操作员=?"), {code});
+    const QSqlRecord row = shopDb->firstRow(QStringLiteral("select 姓名, 密码 from 操作员 where 操作员=?"), {code});
     Stored s;
     s.found = !row.isEmpty();
     s.name = row.value(0).toString();
@@ -106,14 +106,14 @@ bool add(const Input &in, QString *error)
     QString hashed;
     if (!storedForm(in.password, &hashed, error))
         return false;
-    return DM1->transaction(
+    return shopDb->transaction(
         [&] {
             QVariantList binds{in.code, in.name, hashed};
             bindFlags(binds, in.flags);
             QStringList marks;
             for (int i = 0; i < binds.size(); ++i)
                 marks << QStringLiteral("?");
-            DM1->exec(QStringLiteral("insert into 操作员 (操作员,姓名,密码,%1) values (%2)")
+            shopDb->exec(QStringLiteral("insert into 操作员 (操作员,姓名,密码,%1) values (%2)")
                           .arg(flagColumns(), marks.join(u',')),
                       binds);
         },
@@ -125,7 +125,7 @@ bool change(const QString &originalCode, const Input &in, QString *error)
     QString hashed;
     if (!in.keepPassword && !storedForm(in.password, &hashed, error))
         return false;
-    return DM1->transaction(
+    return shopDb->transaction(
         [&] {
             QStringList sets{QStringLiteral("姓名=?")};
             QVariantList binds{in.name};
@@ -137,7 +137,7 @@ bool change(const QString &originalCode, const Input &in, QString *error)
                 sets << QStringLiteral("\"%1\"=?").arg(k);
             bindFlags(binds, in.flags);
             binds << originalCode;
-            const QSqlQuery q = DM1->exec(
+            const QSqlQuery q = shopDb->exec(
                 QStringLiteral("update 操作员 set %1 where 操作员=?").arg(sets.join(u',')), binds);
             if (q.numRowsAffected() == 0)
                 throw DbError{Gone};
@@ -152,7 +152,7 @@ bool remove(const QString &code, QString *error)
 
 bool oldPasswordMatches(const QString &code, const QString &typed)
 {
-    const QString stored = DM1->scalar(QStringLiteral("select 密码 from 操作员 where 操作员=?"), {code}).toString();
+    const QString stored = shopDb->scalar(QStringLiteral("select 密码 from 操作员 where 操作员=?"), {code}).toString();
     return Password::matches(stored, typed);
 }
 
@@ -165,7 +165,7 @@ bool setPassword(const QString &code, const QString &password, QString *error)
 
 bool unlocks(const QString &code, const QString &typed)
 {
-    const QSqlRecord row = DM1->firstRow(QStringLiteral("select 密码 from 操作员 where 操作员=?"), {code});
+    const QSqlRecord row = shopDb->firstRow(QStringLiteral("select 密码 from 操作员 where 操作员=?"), {code});
     return !row.isEmpty() && Password::matches(row.value(0).toString(), typed);
 }
 

@@ -34,7 +34,7 @@ struct Input
     QList<bool> flags; // FlagCount entries
 };
 
-// The operators list (ADO888): every operator except the administrator, by code.
+// The operators list (operatorList): every operator except the administrator, by code.
 SharedQuery *reloadList();
 // The flags 1..FlagCount of an operator (all false when there is no such row).
 QList<bool> flags(const QString &code);

@@ -1,7 +1,7 @@
 #include "app/permissions.h"
 
-#include "app/dm1frm.h"
-#include "app/mainfrm.h"
+#include "data/shopdatabase.h"
+#include "app/mainwindow.h"
 
 #include <QToolButton>
 
@@ -29,7 +29,7 @@ const QList<PermissionEntry> &table()
     return t;
 }
 
-static void setEnabled(TMAIN *main, const PermissionEntry &e, bool on)
+static void setEnabled(MainWindow *main, const PermissionEntry &e, bool on)
 {
     if (QAction *a = main->action(e.menuItem))
         a->setEnabled(on);
@@ -38,7 +38,7 @@ static void setEnabled(TMAIN *main, const PermissionEntry &e, bool on)
             b->setEnabled(on);
 }
 
-void apply(TMAIN *main, const QSqlRecord &operatorRow)
+void apply(MainWindow *main, const QSqlRecord &operatorRow)
 {
     for (const PermissionEntry &e : table())
         setEnabled(main, e, false);

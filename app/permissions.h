@@ -4,7 +4,7 @@
 #include <QSqlRecord>
 #include <QString>
 
-class TMAIN;
+class MainWindow;
 
 struct PermissionEntry
 {
@@ -17,5 +17,5 @@ namespace Permissions {
 const QList<PermissionEntry> &table();
 // Disables every governed item and button, then enables what the operator's
 // flags allow (a null flag counts as false).
-void apply(TMAIN *main, const QSqlRecord &operatorRow);
+void apply(MainWindow *main, const QSqlRecord &operatorRow);
 }  // namespace Permissions

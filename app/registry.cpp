@@ -1,56 +1,56 @@
 #include "app/registry.h"
 
-#include "app/beifentishi.h"
-#include "app/beijing.h"
-#include "app/caozuorenyuan.h"
-#include "app/dayinshezhi.h"
-#include "app/guanyu.h"
-#include "app/guaqi.h"
-#include "app/mainfrm.h"
+#include "app/exitbackupwindow.h"
+#include "app/shopappearancewindow.h"
+#include "app/operatorswindow.h"
+#include "app/receiptsettingswindow.h"
+#include "app/aboutwindow.h"
+#include "app/lockwindow.h"
+#include "app/mainwindow.h"
 #include "app/maintenance.h"
-#include "app/xinzengcaozuorenyuan.h"
-#include "app/xiugaicaozuoyuan.h"
-#include "app/xiugaimima.h"
-#include "app/zhengli.h"
-#include "members/chongfutishi.h"
-#include "members/daorufrm.h"
-#include "members/gongzuobiaofrm.h"
-#include "members/guashi.h"
-#include "members/guashilishi.h"
-#include "members/jifenchaxun.h"
-#include "members/kaleibiexiugai.h"
-#include "members/koutou.h"
-#include "members/koutoujilu.h"
-#include "members/leibie.h"
-#include "members/paizhaofrm.h"
-#include "members/quanbuhuiyuanfrm.h"
-#include "members/shengrifrm.h"
-#include "members/xinhuiyuan.h"
-#include "members/xinzenghuiyuan.h"
-#include "members/xiugaihuiyuan.h"
-#include "points/Unit2.h"
-#include "points/canshu.h"
-#include "points/dangejifenfrm.h"
-#include "points/daoru1.h"
-#include "points/duihuanfrm.h"
-#include "points/huizongchaxun.h"
-#include "points/kucunchaxun.h"
-#include "points/kucuntixing.h"
-#include "points/lipinjilu.h"
-#include "points/peijiankucun.h"
-#include "points/ruku.h"
-#include "points/rukujilu.h"
-#include "points/songjifenfrm.h"
-#include "points/tuihuofrm.h"
-#include "points/xiangxijilu.h"
-#include "points/xianjinbili.h"
-#include "points/xiaofeijilu.h"
-#include "points/xinshangpin.h"
-#include "points/xiugaikucun.h"
-#include "points/xuanzelipin.h"
-#include "sms/duanxinfrm.h"
-#include "sms/duanxinhuiyuanfrm.h"
-#include "sms/duanxinneirongfrm.h"
+#include "app/newoperatorwindow.h"
+#include "app/editoperatorwindow.h"
+#include "app/changepasswordwindow.h"
+#include "app/deletehistorywindow.h"
+#include "members/duplicatecheckwindow.h"
+#include "members/memberimportwindow.h"
+#include "members/sheetnamehelpwindow.h"
+#include "members/cardreplacementwindow.h"
+#include "members/replacementhistorywindow.h"
+#include "members/memberinfowindow.h"
+#include "members/cardtypeeditwindow.h"
+#include "members/verballosswindow.h"
+#include "members/verballosshistorywindow.h"
+#include "members/cardtypeswindow.h"
+#include "members/camerawindow.h"
+#include "members/memberstatisticswindow.h"
+#include "members/birthdayreminderwindow.h"
+#include "members/memberlistwindow.h"
+#include "members/newmemberwindow.h"
+#include "members/editmemberwindow.h"
+#include "points/salewindow.h"
+#include "points/pointsruleswindow.h"
+#include "points/memberbonuswindow.h"
+#include "points/goodsimportwindow.h"
+#include "points/exchangewindow.h"
+#include "points/spendingsummarywindow.h"
+#include "points/giftstockwindow.h"
+#include "points/stockalertwindow.h"
+#include "points/giftusehistorywindow.h"
+#include "points/goodscataloguewindow.h"
+#include "points/stockinwindow.h"
+#include "points/stockinhistorywindow.h"
+#include "points/allmembersbonuswindow.h"
+#include "points/returnwindow.h"
+#include "points/ledgerhistorywindow.h"
+#include "points/cashratewindow.h"
+#include "points/consumptionhistorywindow.h"
+#include "points/newgoodswindow.h"
+#include "points/editgoodswindow.h"
+#include "points/giftpickerwindow.h"
+#include "sms/smssettingswindow.h"
+#include "sms/smsrecipientswindow.h"
+#include "sms/smstextwindow.h"
 
 #include <QHash>
 #include <QPointer>
@@ -85,13 +85,13 @@ W *modal(W *w, std::initializer_list<const char *> items)
 
 void createChildFactories()
 {
-    g_children.insert(QStringLiteral("N35"), [] { return new Tzengjiajifen; });
-    g_children.insert(QStringLiteral("N36"), [] { return new Ttuihuo; });
-    g_children.insert(QStringLiteral("N37"), [] { return new Tduihuan; });
-    g_children.insert(QStringLiteral("N29"), [] { return new Txinhuiyuan; });
-    g_children.insert(QStringLiteral("N31"), [] { return new Tquanbuhuiyuan; });
-    g_children.insert(QStringLiteral("N39"), [] { return new Txiangxijilu; });
-    g_children.insert(QStringLiteral("N43"), [] { return new Txiaofeijilu; });
+    g_children.insert(QStringLiteral("N35"), [] { return new SaleWindow; });
+    g_children.insert(QStringLiteral("N36"), [] { return new ReturnWindow; });
+    g_children.insert(QStringLiteral("N37"), [] { return new ExchangeWindow; });
+    g_children.insert(QStringLiteral("N29"), [] { return new MemberListWindow; });
+    g_children.insert(QStringLiteral("N31"), [] { return new MemberStatisticsWindow; });
+    g_children.insert(QStringLiteral("N39"), [] { return new LedgerHistoryWindow; });
+    g_children.insert(QStringLiteral("N43"), [] { return new ConsumptionHistoryWindow; });
 }
 }  // namespace
 
@@ -103,59 +103,59 @@ void createRunWindows()
     createChildFactories();
 
     // Administration.
-    modal(new Tcaozuorenyuan(keep(new Txinzengcaozuorenyuan), keep(new Txiugaicaozuoyuan)), {"N2"});
-    modal(new Txiugaimima, {"N11"});
+    modal(new OperatorsWindow(keep(new NewOperatorWindow), keep(new EditOperatorWindow)), {"N2"});
+    modal(new ChangePasswordWindow, {"N11"});
     // The lock and the receipt settings window are made afresh at each use.
-    setOpener(QStringLiteral("RzToolButton5"), [] { Lock::run(MAIN); });
+    setOpener(QStringLiteral("RzToolButton5"), [] { Lock::run(mainWindow); });
     setOpener(QStringLiteral("N7"), [] {
-        Tdayinshezhi w;
+        ReceiptSettingsWindow w;
         w.exec();
     });
-    modal(new Tbeijing, {"N15"});
-    modal(new Tguanyu, {"N28"});
+    modal(new ShopAppearanceWindow, {"N15"});
+    modal(new AboutWindow, {"N28"});
     // Backup, restore and data maintenance, with the daily backup on closing.
-    Maintenance::install(keep(new Tbeifentishi), keep(new Tzhengli));
+    Maintenance::install(keep(new ExitBackupWindow), keep(new DeleteHistoryWindow));
 
     // Members. The member list opens the add, change and import windows by
     // their class names; the add window opens the duplicate-prompt switch.
-    modal(new Tleibie(keep(new Tkaleibiexiugai)), {"N10"});
-    modal(new Txinzenghuiyuan, {"Txinzenghuiyuan"});
-    modal(new Txiugaihuiyuan, {"Txiugaihuiyuan"});
-    modal(new Tchongfutishi, {"Tchongfutishi"});
-    modal(new Tdaoru, {"Tdaoru"});
-    modal(new Tgongzuobiao, {"Tgongzuobiao"});
-    keep(new Tpaizhao);
-    jifenchaxun = modal(new Tjifenchaxun, {"N30"});
-    koutou = modal(new Tkoutou, {"N32"});
-    guashi = modal(new Tguashi, {"N33"});
-    koutoujilu = modal(new Tkoutoujilu, {"N40"});
-    guashilishi = modal(new Tguashilishi, {"N41"});
-    Tshengri *birthdays = modal(new Tshengri, {"N42"});
-    if (MAIN)
-        MAIN->sendBirthdayMessages = [birthdays] { birthdays->SpeedButton1Click(); };
+    modal(new CardTypesWindow(keep(new CardTypeEditWindow)), {"N10"});
+    modal(new NewMemberWindow, {"NewMemberWindow"});
+    modal(new EditMemberWindow, {"EditMemberWindow"});
+    modal(new DuplicateCheckWindow, {"DuplicateCheckWindow"});
+    modal(new MemberImportWindow, {"MemberImportWindow"});
+    modal(new SheetNameHelpWindow, {"SheetNameHelpWindow"});
+    keep(new CameraWindow);
+    jifenchaxun = modal(new MemberInfoWindow, {"N30"});
+    koutou = modal(new VerbalLossWindow, {"N32"});
+    guashi = modal(new CardReplacementWindow, {"N33"});
+    koutoujilu = modal(new VerbalLossHistoryWindow, {"N40"});
+    guashilishi = modal(new ReplacementHistoryWindow, {"N41"});
+    BirthdayReminderWindow *birthdays = modal(new BirthdayReminderWindow, {"N42"});
+    if (mainWindow)
+        mainWindow->sendBirthdayMessages = [birthdays] { birthdays->SpeedButton1Click(); };
 
     // Points, goods and gifts.
-    modal(new Tcanshu, {"N48"});
-    modal(new Tdangejifen, {"N23"});
-    modal(new Tsongjifen, {"N24"});
+    modal(new PointsRulesWindow, {"N48"});
+    modal(new MemberBonusWindow, {"N23"});
+    modal(new AllMembersBonusWindow, {"N24"});
     // The exchange window's gift picker and cash ratio window.
-    xuanzelipin = keep(new Txuanzelipin);
-    modal(new Txianjinbili, {"Txianjinbili"});
+    xuanzelipin = keep(new GiftPickerWindow);
+    modal(new CashRateWindow, {"CashRateWindow"});
     // The consumption history opens the totals per member.
-    modal(new Thuizongchaxun, {"Thuizongchaxun"});
-    modal(new Tpeijiankucun(keep(new Txinshangpin), keep(new Txiugaikucun), keep(new Tdaoru1)), {"N17"});
+    modal(new SpendingSummaryWindow, {"SpendingSummaryWindow"});
+    modal(new GoodsCatalogueWindow(keep(new NewGoodsWindow), keep(new EditGoodsWindow), keep(new GoodsImportWindow)), {"N17"});
     // The stock list fills the stock-in window, then clicks the hidden item
     // N44 that opens it.
-    modal(new Tkucunchaxun(modal(new Truku, {"N44"})), {"N45"});
-    modal(new Tkucuntixing, {"N47"});
-    modal(new Trukujilu, {"N13"});
-    modal(new Tlipinjilu, {"N46"});
+    modal(new GiftStockWindow(modal(new StockInWindow, {"N44"})), {"N45"});
+    modal(new StockAlertWindow, {"N47"});
+    modal(new StockInHistoryWindow, {"N13"});
+    modal(new GiftUseHistoryWindow, {"N46"});
 
     // Text messages: the settings window with the one sender, the text
     // dialog and the recipient chooser.
-    modal(new Tduanxin, {"N18"});
-    keep(new Tduanxinneirong);
-    keep(new Tduanxinhuiyuan);
+    modal(new SmsSettingsWindow, {"N18"});
+    keep(new SmsTextWindow);
+    keep(new SmsRecipientsWindow);
 }
 
 void destroyRunWindows()

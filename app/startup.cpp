@@ -1,15 +1,15 @@
 #include "app/startup.h"
 
-#include "app/dm1frm.h"
-#include "app/login.h"
-#include "app/mainfrm.h"
+#include "data/shopdatabase.h"
+#include "app/loginwindow.h"
+#include "app/mainwindow.h"
 #include "app/registry.h"
 
 bool startProgram()
 {
-    DM1 = new TDM1;
-    MAIN = new TMAIN;
-    if (!MAIN->FormCreate()) {
+    shopDb = new ShopDatabase;
+    mainWindow = new MainWindow;
+    if (!mainWindow->FormCreate()) {
         endProgram();
         return false;
     }
@@ -20,10 +20,10 @@ bool startProgram()
 void endProgram()
 {
     Registry::destroyRunWindows();
-    delete loginform;
-    loginform = nullptr;
-    delete MAIN;
-    MAIN = nullptr;
-    delete DM1;
-    DM1 = nullptr;
+    delete loginWindow;
+    loginWindow = nullptr;
+    delete mainWindow;
+    mainWindow = nullptr;
+    delete shopDb;
+    shopDb = nullptr;
 }

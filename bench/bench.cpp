@@ -10,10 +10,10 @@
 #include "bench/measure.h"
 #include "bench/shopgenerator.h"
 
-#include "app/database.h"
-#include "app/dm1frm.h"
-#include "app/login.h"
-#include "app/mainfrm.h"
+#include "data/database.h"
+#include "data/shopdatabase.h"
+#include "app/loginwindow.h"
+#include "app/mainwindow.h"
 #include "app/registry.h"
 #include "app/startup.h"
 #include "members/birthdays.h"
@@ -23,7 +23,7 @@
 #include "platform/gridexport.h"
 #include "platform/msgbox.h"
 #include "platform/programfolder.h"
-#include "points/Unit2.h"
+#include "points/salewindow.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -138,7 +138,7 @@ double timed(const std::function<void()> &work, int quietMs = 150)
 
 QMdiSubWindow *subWindow(const QString &caption)
 {
-    for (QMdiSubWindow *s : MAIN->mdiArea()->subWindowList())
+    for (QMdiSubWindow *s : mainWindow->mdiArea()->subWindowList())
         if (s->widget() && s->widget()->windowTitle() == caption)
             return s;
     return nullptr;
@@ -155,7 +155,7 @@ void closeChild(const QString &caption)
 QWidget *openChild(const QString &item, const QString &caption)
 {
     if (!subWindow(caption)) {
-        MAIN->click(item);
+        mainWindow->click(item);
         Measure::settle(100);
     }
     QMdiSubWindow *s = subWindow(caption);
@@ -167,7 +167,7 @@ double reopenChild(const QString &item, const QString &caption)
 {
     closeChild(caption);
     Measure::trimHeap();
-    return timed([&] { MAIN->click(item); }, 300);
+    return timed([&] { mainWindow->click(item); }, 300);
 }
 
 template <class W>
@@ -269,18 +269,18 @@ QString dateText(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd"
 // their repaints would count as the window's work.
 void quietStatusBar()
 {
-    if (MAIN && MAIN->statusBar())
-        MAIN->statusBar()->hide();
+    if (mainWindow && mainWindow->statusBar())
+        mainWindow->statusBar()->hide();
 }
 
 // The main window after the log-in, without the start-up reminders.
 void startMainWindow()
 {
-    MAIN = new TMAIN;
-    MAIN->StartupTimersEnabled = false;
-    loginform->acceptOperator(Database::AdministratorCode, QString());
+    mainWindow = new MainWindow;
+    mainWindow->StartupTimersEnabled = false;
+    loginWindow->acceptOperator(Database::AdministratorCode, QString());
     Registry::createRunWindows();
-    MAIN->showMaximized();
+    mainWindow->showMaximized();
     quietStatusBar();
     Measure::settle(100);
 }
@@ -298,8 +298,8 @@ void loginRows()
                 // As after the log-in dialog: a fresh main window, the run
                 // windows, then the start-up timers open the reminder.
                 Registry::destroyRunWindows();
-                delete MAIN;
-                MAIN = new TMAIN;
+                delete mainWindow;
+                mainWindow = new MainWindow;
                 Measure::settle(50);
                 double shownAt = -1;
                 struct Watch : QObject
@@ -322,9 +322,9 @@ void loginRows()
                 watch.shownAt = &shownAt;
                 qApp->installEventFilter(&watch);
                 const double t0 = nowMs();
-                loginform->acceptOperator(Database::AdministratorCode, QString());
+                loginWindow->acceptOperator(Database::AdministratorCode, QString());
                 Registry::createRunWindows();
-                MAIN->showMaximized();
+                mainWindow->showMaximized();
                 Measure::waitFor([&] { return shownAt > 0; });
                 qApp->removeEventFilter(&watch);
                 return shownAt - t0;
@@ -344,7 +344,7 @@ void loginRows()
     const QString op2 = QStringLiteral("客户流失提醒 tab shown (lapsed customers, 6 months)");
     if (!wanted(op2))
         return;
-    if (!MAIN)
+    if (!mainWindow)
         startMainWindow();
     Result l = timeRow(
         op2, g_options.runs,
@@ -356,7 +356,7 @@ void loginRows()
                     auto *tabs = d->findChild<QTabWidget *>(QStringLiteral("RzPageControl1"));
                     took = timed([tabs] { tabs->setCurrentIndex(1); }, 100);
                 },
-                [] { MAIN->click(QStringLiteral("N42")); });
+                [] { mainWindow->click(QStringLiteral("N42")); });
             return took;
         },
         [today](int) {
@@ -522,10 +522,10 @@ void memberListRows()
 
 void saleWindowRows()
 {
-    MAIN->click(QStringLiteral("N35"));
+    mainWindow->click(QStringLiteral("N35"));
     Measure::settle(200);
     SaleOrReturnWindow *sale = nullptr;
-    for (QMdiSubWindow *s : MAIN->mdiArea()->subWindowList())
+    for (QMdiSubWindow *s : mainWindow->mdiArea()->subWindowList())
         if ((sale = qobject_cast<SaleOrReturnWindow *>(s->widget())))
             break;
     if (!sale) {
@@ -616,7 +616,7 @@ void memoryRows()
     Measure::resetPeak();
     const char *items[] = {"N29", "N31", "N35", "N36", "N37", "N39", "N43"};
     for (const char *item : items) {
-        MAIN->click(QString::fromLatin1(item));
+        mainWindow->click(QString::fromLatin1(item));
         Measure::settle(200);
     }
     Result r;
@@ -627,7 +627,7 @@ void memoryRows()
     r.note = QStringLiteral("MB, peak resident size");
     add(r, QStringLiteral("≤ 400 MB"), r.program <= 400);
 
-    for (QMdiSubWindow *s : MAIN->mdiArea()->subWindowList())
+    for (QMdiSubWindow *s : mainWindow->mdiArea()->subWindowList())
         s->close();
     Measure::settle(300);
     Measure::trimHeap();
@@ -778,7 +778,7 @@ int main(int argc, char **argv)
     }
 
     const QDate today = QDate::currentDate();
-    const QString programDb = TDM1::databasePath();
+    const QString programDb = ShopDatabase::databasePath();
     QString source = g_options.keptDatabase.isEmpty() ? programDb : QFileInfo(g_options.keptDatabase).absoluteFilePath();
     const QString tagFile = source + QStringLiteral(".size");
     const bool reuse = !g_options.keptDatabase.isEmpty() && QFileInfo::exists(source) && [&] {
@@ -812,13 +812,13 @@ int main(int argc, char **argv)
     std::fprintf(stderr, "%d photos written in %.1f s\n", g_options.size.photos, (nowMs() - t) / 1000);
 
     Msg::setTestMode(true);
-    DM1 = new TDM1;
+    shopDb = new ShopDatabase;
     QString error;
-    if (!DM1->open(programDb, &error)) {
+    if (!shopDb->open(programDb, &error)) {
         std::fprintf(stderr, "cannot open the database: %s\n", error.toUtf8().constData());
         return 1;
     }
-    loginform = new Tloginform;
+    loginWindow = new LoginWindow;
     RawDatabase raw(programDb);
     g_raw = &raw;
     // Warm the page cache once, as a shop's machine has it after a while.
@@ -827,9 +827,9 @@ int main(int argc, char **argv)
 
     loginRows();
     // Leave the birthday reminder closed from here on.
-    if (MAIN)
-        MAIN->StartupBirthdayReminder = false;
-    if (!MAIN)
+    if (mainWindow)
+        mainWindow->StartupBirthdayReminder = false;
+    if (!mainWindow)
         startMainWindow();
     quietStatusBar();
     Measure::settle(300);

@@ -1,6 +1,6 @@
 #include "bench/shopgenerator.h"
 
-#include "app/database.h"
+#include "data/database.h"
 #include "members/birthdays.h"
 
 #include <QBuffer>

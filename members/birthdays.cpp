@@ -1,7 +1,7 @@
 #include "members/birthdays.h"
 
-#include "app/dm1frm.h"
-#include "members/DateCn.h"
+#include "data/shopdatabase.h"
+#include "members/lunarcalendar.h"
 #include "platform/textutil.h"
 #include "sms/sender.h"
 
@@ -29,7 +29,7 @@ QString LunarNamesToMonthDay(const QString &monthName, const QString &dayName)
     }
     QString day = dayName;
     for (int d = 1; d <= 30; ++d) {
-        if (dayName == DateCn::LunarDayNameOf(d)) {
+        if (dayName == LunarCalendar::LunarDayNameOf(d)) {
             day = QString::number(d);
             break;
         }
@@ -39,9 +39,9 @@ QString LunarNamesToMonthDay(const QString &monthName, const QString &dayName)
 
 QString lunarKey(const QDate &day)
 {
-    if (DateCn::LunarDateCode(day) == 0)
+    if (LunarCalendar::LunarDateCode(day) == 0)
         return QString();
-    return LunarNamesToMonthDay(DateCn::LunarMonthName(day), DateCn::LunarDayName(day));
+    return LunarNamesToMonthDay(LunarCalendar::LunarMonthName(day), LunarCalendar::LunarDayName(day));
 }
 
 QStringList lunarKeys(const QDate &day)
@@ -50,8 +50,8 @@ QStringList lunarKeys(const QDate &day)
     if (key.isEmpty())
         return {};
     QStringList keys{key};
-    const int code = DateCn::LunarDateCode(day);
-    if (std::abs(code) % 100 == 29 && std::abs(DateCn::LunarDateCode(day.addDays(1))) % 100 == 1)
+    const int code = LunarCalendar::LunarDateCode(day);
+    if (std::abs(code) % 100 == 29 && std::abs(LunarCalendar::LunarDateCode(day.addDays(1))) % 100 == 1)
         keys << QString::number(std::abs(code) / 100) + QStringLiteral("-30");
     return keys;
 }
@@ -69,7 +69,7 @@ void queryBirthdays(const QDate &today, int days)
         binds << s;
     for (const QString &l : lunar)
         binds << l;
-    DM1->query(QStringLiteral("ADOQuery3"))
+    shopDb->birthdayList()
         ->open(QStringLiteral("select * from 会员卡信息 where (生日类型='公历' and 会员生日 in (%1)) "
                               "or (生日类型='农历' and 会员生日 in (%2)) order by 会员卡号")
                    .arg(marks(solar.size()), marks(lunar.size())),
@@ -80,7 +80,7 @@ QDate lapsedCutOff(const QDate &today, int months) { return today.addMonths(-mon
 
 void queryLapsedCustomers(const QDate &cutOff)
 {
-    DM1->query(QStringLiteral("ADOQuery24"))
+    shopDb->lapsedCustomers()
         ->open(QStringLiteral("select * from (select max(日期) as 最大日期, 会员卡号, 会员姓名 from 消费记录 "
                               "group by 会员卡号, 会员姓名) where 最大日期 < ? order by 最大日期"),
                {Text::dbDate(cutOff)});
@@ -97,7 +97,7 @@ const QString GreetingName = QStringLiteral("生日祝福短信");
 
 void logDay(const QDate &today)
 {
-    DM1->exec(QStringLiteral("insert into 生日短信记录 (日期) select ? where not exists "
+    shopDb->exec(QStringLiteral("insert into 生日短信记录 (日期) select ? where not exists "
                              "(select 1 from 生日短信记录 where 日期=?)"),
               {Text::dbDate(today), Text::dbDate(today)});
 }
@@ -113,11 +113,11 @@ Sms::Dispatch *startGreetings(const QDate &today)
     if (!account.onBirthday)
         return nullptr;
     queryBirthdays(today, 1);
-    SharedQuery *list = DM1->query(QStringLiteral("ADOQuery3"));
+    SharedQuery *list = shopDb->birthdayList();
     if (list->isEmpty())
         return nullptr;
     QSet<QString> greeted;
-    for (const QSqlRecord &row : DM1->rows(QStringLiteral("select 会员卡号 from 生日短信明细 where 日期=?"),
+    for (const QSqlRecord &row : shopDb->rows(QStringLiteral("select 会员卡号 from 生日短信明细 where 日期=?"),
                                            {Text::dbDate(today)}))
         greeted.insert(row.value(0).toString().toLower());
     QStringList cards, numbers;
@@ -159,7 +159,7 @@ Sms::Dispatch *startGreetings(const QDate &today)
                          for (const QString &card : whose)
                              binds << Text::dbDate(today) << card;
                          try {
-                             DM1->exec(QStringLiteral("insert or ignore into 生日短信明细 (日期, 会员卡号) values ")
+                             shopDb->exec(QStringLiteral("insert or ignore into 生日短信明细 (日期, 会员卡号) values ")
                                            + QStringList(whose.size(), QStringLiteral("(?,?)")).join(QLatin1Char(',')),
                                        binds);
                          } catch (const DbError &e) {

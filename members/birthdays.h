@@ -25,12 +25,12 @@ QString lunarKey(const QDate &day);
 QStringList lunarKeys(const QDate &day);
 
 // Loads the members whose birthday falls on today or one of the next
-// days - 1 days into the shared ADOQuery3. Throws DbError.
+// days - 1 days into the shared birthdayList. Throws DbError.
 void queryBirthdays(const QDate &today, int days);
 
 // The cut-off of the lapsed-customer list: now moved back the given months.
 QDate lapsedCutOff(const QDate &today, int months);
-// Loads into ADOQuery24 the customers whose last purchase lies before the
+// Loads into lapsedCustomers the customers whose last purchase lies before the
 // cut-off. Throws DbError.
 void queryLapsedCustomers(const QDate &cutOff);
 

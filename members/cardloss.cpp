@@ -1,7 +1,7 @@
 #include "members/cardloss.h"
 
-#include "app/dm1frm.h"
-#include "app/login.h"
+#include "data/shopdatabase.h"
+#include "data/session.h"
 #include "members/memberrules.h"
 #include "members/photo.h"
 #include "platform/clock.h"
@@ -26,7 +26,7 @@ const QString NoMember = QStringLiteral("此会员卡号不存在！");
 // Sets the flag of a member; a card number without a member is an error.
 void setFlag(const QString &card, bool on)
 {
-    const QSqlQuery q = DM1->exec(QStringLiteral("update 会员卡信息 set 口头挂失标志=? where 会员卡号=?"), {on ? 1 : 0, text(card)});
+    const QSqlQuery q = shopDb->exec(QStringLiteral("update 会员卡信息 set 口头挂失标志=? where 会员卡号=?"), {on ? 1 : 0, text(card)});
     if (q.numRowsAffected() < 1)
         throw DbError{NoMember};
 }
@@ -34,7 +34,7 @@ void setFlag(const QString &card, bool on)
 // Closes every open verbal report of the card with one date, time and operator.
 void closeOpenReports(const QString &card)
 {
-    DM1->exec(QStringLiteral("update 口头挂失记录 set 取消挂失日期=?,取消挂失时间=?,取消挂失经手人=? "
+    shopDb->exec(QStringLiteral("update 口头挂失记录 set 取消挂失日期=?,取消挂失时间=?,取消挂失经手人=? "
                              "where 会员卡号=? and 取消挂失日期 is null and 取消挂失时间 is null and 取消挂失经手人 is null"),
               {today(), timeNow(), text(currentOperator()), text(card)});
 }
@@ -59,10 +59,10 @@ LogQuery logQuery(Log log)
 
 bool reportVerbalLoss(const QString &card, const QString &name, QString *error)
 {
-    return DM1->transaction(
+    return shopDb->transaction(
         [&] {
             setFlag(card, true);
-            DM1->exec(QStringLiteral("insert into 口头挂失记录 (会员卡号,会员姓名,口头挂失日期,口头挂失时间,挂失经手人) "
+            shopDb->exec(QStringLiteral("insert into 口头挂失记录 (会员卡号,会员姓名,口头挂失日期,口头挂失时间,挂失经手人) "
                                      "values (?,?,?,?,?)"),
                       {text(card), text(name), today(), timeNow(), text(currentOperator())});
         },
@@ -71,7 +71,7 @@ bool reportVerbalLoss(const QString &card, const QString &name, QString *error)
 
 bool cancelVerbalLoss(const QString &card, QString *error)
 {
-    return DM1->transaction(
+    return shopDb->transaction(
         [&] {
             setFlag(card, false);
             closeOpenReports(card);
@@ -91,16 +91,16 @@ NewNumber checkNewNumber(const QString &newCard)
 bool replaceCard(const QString &oldCard, const QString &newCard, const QString &name, QString *error)
 {
     const QString from = text(oldCard), to = text(newCard);
-    return DM1->transaction(
+    return shopDb->transaction(
         [&] {
-            const QSqlQuery member = DM1->exec(
+            const QSqlQuery member = shopDb->exec(
                 QStringLiteral("update 会员卡信息 set 口头挂失标志=0,会员卡号=? where 会员卡号=?"), {to, from});
             if (member.numRowsAffected() != 1)
                 throw DbError{NoMember};
-            DM1->exec(QStringLiteral("update 流水记录 set 会员卡号=? where 会员卡号=?"), {to, from});
-            DM1->exec(QStringLiteral("update 消费记录 set 会员卡号=? where 会员卡号=?"), {to, from});
+            shopDb->exec(QStringLiteral("update 流水记录 set 会员卡号=? where 会员卡号=?"), {to, from});
+            shopDb->exec(QStringLiteral("update 消费记录 set 会员卡号=? where 会员卡号=?"), {to, from});
             // The points carried over are the member's points at this moment.
-            DM1->exec(QStringLiteral("insert into 挂失记录 (旧卡号,新卡号,会员姓名,原有积分,日期,时间,经手人) "
+            shopDb->exec(QStringLiteral("insert into 挂失记录 (旧卡号,新卡号,会员姓名,原有积分,日期,时间,经手人) "
                                      "select ?,?,?,积分,?,?,? from 会员卡信息 where 会员卡号=?"),
                       {from, to, text(name), today(), timeNow(), text(currentOperator()), to});
             closeOpenReports(from);
@@ -156,7 +156,7 @@ bool deleteReplacement(SharedQuery *q, QString *error)
         return false;
     }
     // The row is found by all its values: the log has no key of its own.
-    const QSqlRecord table = DM1->ADOConnection1().record(QStringLiteral("挂失记录"));
+    const QSqlRecord table = shopDb->connection().record(QStringLiteral("挂失记录"));
     const QSqlRecord shown = q->record(row);
     QStringList conditions;
     QVariantList binds;
@@ -170,7 +170,7 @@ bool deleteReplacement(SharedQuery *q, QString *error)
     try {
         if (conditions.isEmpty())
             throw DbError{noRecordChosen()};
-        const QSqlQuery done = DM1->exec(QStringLiteral("delete from 挂失记录 where rowid=(select rowid from 挂失记录 where ")
+        const QSqlQuery done = shopDb->exec(QStringLiteral("delete from 挂失记录 where rowid=(select rowid from 挂失记录 where ")
                                              + conditions.join(QStringLiteral(" and ")) + QStringLiteral(" limit 1)"),
                                          binds);
         if (done.numRowsAffected() < 1)

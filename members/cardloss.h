@@ -53,7 +53,7 @@ void queryByFilter(SharedQuery *q, Log log, const QString &text);
 
 // The refusal when the replacement history has no current row.
 QString noRecordChosen();
-// Deletes the current row of the replacement history (ADOQuery9) and reloads
+// Deletes the current row of the replacement history (replacementLog) and reloads
 // the list; its old number is free again. False with the error text when no
 // row was deleted.
 bool deleteReplacement(SharedQuery *q, QString *error = nullptr);

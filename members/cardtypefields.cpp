@@ -1,6 +1,6 @@
 #include "members/cardtypefields.h"
 
-#include "app/dm1frm.h"
+#include "data/shopdatabase.h"
 #include "platform/formkeys.h"
 #include "platform/msgbox.h"
 

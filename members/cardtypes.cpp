@@ -1,6 +1,6 @@
 #include "members/cardtypes.h"
 
-#include "app/dm1frm.h"
+#include "data/shopdatabase.h"
 #include "members/bindtext.h"
 #include "platform/textutil.h"
 
@@ -20,19 +20,19 @@ Checked refuse(const QString &why, Field field, bool clear = false)
 
 bool upgradingOn()
 {
-    return DM1->scalar(QStringLiteral("select 自动变卡 from 自动变卡")).toString() == QStringLiteral("是");
+    return shopDb->scalar(QStringLiteral("select 自动变卡 from 自动变卡")).toString() == QStringLiteral("是");
 }
 
 bool nameExists(const QString &name)
 {
-    return DM1->exists(QStringLiteral("select 1 from 卡类别 where 卡类别=?"), {asText(name)});
+    return shopDb->exists(QStringLiteral("select 1 from 卡类别 where 卡类别=?"), {asText(name)});
 }
 
 bool rangeTaken(double lower, double upper, const QString &except)
 {
     // A stored range conflicts when one of its ends lies in the new range or
     // when it encloses the new range.
-    return DM1->exists(QStringLiteral("select 1 from 卡类别 where "
+    return shopDb->exists(QStringLiteral("select 1 from 卡类别 where "
                                       "((自动变卡下限>=? and 自动变卡下限<=?) or (自动变卡上限>=? and 自动变卡上限<=?) "
                                       "or (自动变卡下限<=? and 自动变卡上限>=?)) and (?='' or 卡类别<>?)"),
                        {lower, upper, lower, upper, lower, upper, asText(except), asText(except)});
@@ -80,9 +80,9 @@ Checked check(Input &in, bool upgrading, const QString &editing)
 
 bool add(const Input &in, const Checked &c, QString *error)
 {
-    return DM1->transaction(
+    return shopDb->transaction(
         [&] {
-            DM1->exec(QStringLiteral("insert into 卡类别(卡类别,积分比例,允许兑换礼品,允许返现金,自动变卡下限,自动变卡上限) "
+            shopDb->exec(QStringLiteral("insert into 卡类别(卡类别,积分比例,允许兑换礼品,允许返现金,自动变卡下限,自动变卡上限) "
                                      "values (?,?,?,?,?,?)"),
                       {asText(in.name), c.ratio, in.allowGift ? 1 : 0, in.allowCash ? 1 : 0, c.lower, c.upper});
         },
@@ -91,9 +91,9 @@ bool add(const Input &in, const Checked &c, QString *error)
 
 bool change(const Input &in, const Checked &c, QString *error)
 {
-    return DM1->transaction(
+    return shopDb->transaction(
         [&] {
-            const QSqlQuery q = DM1->exec(QStringLiteral("update 卡类别 set 自动变卡上限=?,积分比例=?,允许兑换礼品=?,允许返现金=?,"
+            const QSqlQuery q = shopDb->exec(QStringLiteral("update 卡类别 set 自动变卡上限=?,积分比例=?,允许兑换礼品=?,允许返现金=?,"
                                                          "自动变卡下限=? where 卡类别=?"),
                                           {c.upper, c.ratio, in.allowGift ? 1 : 0, in.allowCash ? 1 : 0, c.lower, asText(in.name)});
             if (q.numRowsAffected() < 1)
@@ -104,12 +104,12 @@ bool change(const Input &in, const Checked &c, QString *error)
 
 bool remove(const QString &name, QString *error)
 {
-    return DM1->transaction([&] { DM1->exec(QStringLiteral("delete from 卡类别 where 卡类别=?"), {asText(name)}); }, error);
+    return shopDb->transaction([&] { shopDb->exec(QStringLiteral("delete from 卡类别 where 卡类别=?"), {asText(name)}); }, error);
 }
 
 SharedQuery *reloadList()
 {
-    SharedQuery *q = DM1->query(QStringLiteral("ADOQuery4"));
+    SharedQuery *q = shopDb->cardTypes();
     q->open(QString::fromUtf8(TypeListSql));
     return q;
 }

@@ -51,7 +51,7 @@ bool add(const Input &in, const Checked &c, QString *error);
 bool change(const Input &in, const Checked &c, QString *error);
 bool remove(const QString &name, QString *error);
 
-// The shared card-type list (ADOQuery4), loaded again with every type.
+// The shared card-type list (cardTypes), loaded again with every type.
 SharedQuery *reloadList();
 
 }  // namespace CardTypes

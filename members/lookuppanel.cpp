@@ -2,8 +2,8 @@
 
 #include "members/photo.h"
 
-#include "app/dm1frm.h"
-#include "app/mainfrm.h"
+#include "data/shopdatabase.h"
+#include "platform/navigator.h"
 #include "platform/formwidgets.h"
 #include "platform/msgbox.h"
 #include "platform/programfolder.h"
@@ -274,7 +274,7 @@ MemberLookupPanel::MemberLookupPanel(Mode mode, QWidget *host) : QObject(host), 
                            {QStringLiteral("手机"), {}, GridColumn::Footer::None, {}, K::Text},
                            {QStringLiteral("qq"), QStringLiteral("QQ"), GridColumn::Footer::None, {}, K::Text},
                            {QStringLiteral("微信"), {}, GridColumn::Footer::None, {}, K::Text}});
-    m_results->setSourceModel(DM1->query(QStringLiteral("ADOQuery7")));
+    m_results->setSourceModel(shopDb->lookupResults());
     m_grid->setToolTip(QStringLiteral("请用鼠标双击选中的会员！"));
     m_grid->installEventFilter(this);
 
@@ -341,7 +341,7 @@ void MemberLookupPanel::LoadMemberCard()
     try {
         if (refuseReplaced(number))
             return;
-        const QSqlRecord row = DM1->firstRow(QStringLiteral("select * from 会员卡信息 where 会员卡号 = ?"), {number});
+        const QSqlRecord row = shopDb->firstRow(QStringLiteral("select * from 会员卡信息 where 会员卡号 = ?"), {number});
         if (row.isEmpty()) {
             if (transactionMode()) {
                 Msg::box(m_host, QStringLiteral("提示"), QStringLiteral("卡号不正确！"), Msg::Icon::Error);
@@ -363,7 +363,7 @@ void MemberLookupPanel::LoadMemberCard()
         loadPhoto(card);
         if (m_mode == Mode::Sale || m_mode == Mode::Return) {
             const QString type = Text::trim(field(QStringLiteral("Edit2"))->text());
-            if (!DM1->exists(QStringLiteral("select 卡类别 from 卡类别 where 卡类别 = ?"), {type})) {
+            if (!shopDb->exists(QStringLiteral("select 卡类别 from 卡类别 where 卡类别 = ?"), {type})) {
                 Msg::box(m_host, QStringLiteral("系统提示"),
                          QStringLiteral("该会员的会员类型设置不正确！无法进行积分！请打开“会员管理”→“会员档案管理”"
                                         "修改该会员的会员类型后再次进行消费增加积分！"),
@@ -391,15 +391,15 @@ void MemberLookupPanel::LoadMemberCard()
 // the operator may open its replacement record.
 bool MemberLookupPanel::refuseReplaced(const QString &number)
 {
-    if (!DM1->exists(QStringLiteral("select 旧卡号 from 挂失记录 where 旧卡号 = ?"), {number}))
+    if (!shopDb->exists(QStringLiteral("select 旧卡号 from 挂失记录 where 旧卡号 = ?"), {number}))
         return false;
     if (Msg::box(m_host, QStringLiteral("系统提示"), replacedQuestion(m_mode), Msg::Icon::Question,
                  Msg::Ok | Msg::Cancel) == Msg::Ok) {
         const QString sql = transactionMode() ? QStringLiteral("select * from 挂失记录 where 旧卡号 = ? order by 日期")
                                               : QStringLiteral("select * from 挂失记录 where 旧卡号 = ?");
-        DM1->query(QStringLiteral("ADOQuery9"))->open(sql, {number});
-        if (MAIN)
-            MAIN->handOverPreFiltered(QStringLiteral("N41"));
+        shopDb->replacementLog()->open(sql, {number});
+        if (Navigator::current())
+            Navigator::current()->handOverPreFiltered(QStringLiteral("N41"));
     }
     focusCardBox();
     if (!transactionMode())
@@ -415,10 +415,10 @@ void MemberLookupPanel::refuseVerbalLoss(const QString &number)
                  QStringLiteral("此卡已经口头挂失，不能使用,需要打开口头挂失记录吗？如果确定本卡没有问题，请打开”会员管理“→"
                                 "“会员卡口头挂失/取消口头挂失”把本卡的口头挂失取消即可。"),
                  Msg::Icon::Question, Msg::Ok | Msg::Cancel) == Msg::Ok) {
-        DM1->query(QStringLiteral("ADOQuery10"))
+        shopDb->verbalLossLog()
             ->open(QStringLiteral("select * from 口头挂失记录 where 会员卡号 = ? order by 口头挂失日期"), {number});
-        if (MAIN)
-            MAIN->handOverPreFiltered(QStringLiteral("N40"));
+        if (Navigator::current())
+            Navigator::current()->handOverPreFiltered(QStringLiteral("N40"));
     }
     focusCardBox();
     clearDetails(false);
@@ -476,7 +476,7 @@ void MemberLookupPanel::runSearch()
 {
     const QString pattern = Text::likeContains(Text::trim(m_search->text()));
     try {
-        DM1->query(QStringLiteral("ADOQuery7"))
+        shopDb->lookupResults()
             ->open(QStringLiteral("select 会员卡号,会员姓名,手机,qq,微信 from 会员卡信息 where (会员姓名 like ? escape '\\') "
                                   "or (固定电话 like ? escape '\\') or (手机 like ? escape '\\') "
                                   "or (qq like ? escape '\\') or (微信 like ? escape '\\') order by 会员姓名 collate PINYIN"),
@@ -513,7 +513,7 @@ void MemberLookupPanel::SpeedButton2Click()
 
 void MemberLookupPanel::pickCurrentResult()
 {
-    SharedQuery *q = DM1->query(QStringLiteral("ADOQuery7"));
+    SharedQuery *q = shopDb->lookupResults();
     if (const int row = m_results->currentSourceRow(); row >= 0)
         q->setCurrentRow(row);
     m_edit1->setText(Text::trim(q->text(QStringLiteral("会员卡号"))));
@@ -552,12 +552,12 @@ void MemberLookupPanel::reset()
 void MemberLookupPanel::handOverPointsHistory()
 {
     try {
-        DM1->query(QStringLiteral("ADOQuery8"))
+        shopDb->ledgerHistory()
             ->open(QStringLiteral("select * from 流水记录 where 会员卡号 = ? order by 日期"), {LoadedCardNumber});
     } catch (const DbError &e) {
         Msg::box(m_host, QStringLiteral("错误"), e.text, Msg::Icon::Error);
         return;
     }
-    if (MAIN)
-        MAIN->handOverPreFiltered(QStringLiteral("N39"));
+    if (Navigator::current())
+        Navigator::current()->handOverPreFiltered(QStringLiteral("N39"));
 }

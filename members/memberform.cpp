@@ -1,8 +1,8 @@
 #include "members/memberform.h"
 
-#include "app/dm1frm.h"
+#include "data/shopdatabase.h"
 #include "platform/formkeys.h"
-#include "members/paizhaofrm.h"
+#include "members/camerawindow.h"
 #include "members/photo.h"
 #include "platform/formwidgets.h"
 #include "platform/clock.h"
@@ -71,7 +71,7 @@ void refill(QComboBox *c, const QString &column)
     const QString typed = c->currentText();
     c->clear();
     try {
-        for (const QSqlRecord &r : DM1->rows(QStringLiteral("select distinct %1 from 会员卡信息").arg(column)))
+        for (const QSqlRecord &r : shopDb->rows(QStringLiteral("select distinct %1 from 会员卡信息").arg(column)))
             if (!r.value(0).isNull())
                 c->addItem(r.value(0).toString());
     } catch (const DbError &) {
@@ -178,7 +178,7 @@ void MemberForm::fillCardTypes()
 {
     QStringList types;
     try {
-        for (const QSqlRecord &r : DM1->rows(QStringLiteral("select 卡类别 from 卡类别")))
+        for (const QSqlRecord &r : shopDb->rows(QStringLiteral("select 卡类别 from 卡类别")))
             types << r.value(0).toString();
     } catch (const DbError &e) {
         showError(e.text);

@@ -1,6 +1,6 @@
 #include "members/memberimport.h"
 
-#include "app/dm1frm.h"
+#include "data/shopdatabase.h"
 #include "platform/textutil.h"
 
 #include <QHash>
@@ -55,7 +55,7 @@ std::optional<int> importSheet(const Xls::Worksheet &sheet, const QDate &today, 
     // The card types a row may name, by their stored spelling.
     QHash<QString, QString> cardTypes;
     try {
-        for (const QSqlRecord &r : DM1->rows(QStringLiteral("select 卡类别 from 卡类别")))
+        for (const QSqlRecord &r : shopDb->rows(QStringLiteral("select 卡类别 from 卡类别")))
             cardTypes.insert(r.value(0).toString().toLower(), r.value(0).toString());
     } catch (const DbError &e) {
         return fail(e.text);
@@ -132,17 +132,17 @@ std::optional<int> importSheet(const Xls::Worksheet &sheet, const QDate &today, 
     if (rows.isEmpty())
         return fail(QStringLiteral("工作表“%1”中没有找到会员档案（第一行以下都是空行），没有导入任何会员！").arg(sheet.name));
 
-    const bool ok = DM1->transaction(
+    const bool ok = shopDb->transaction(
         [&] {
             for (const Row &row : rows) {
                 const QString card = row.cells.value(QStringLiteral("会员卡号"));
-                if (DM1->exists(QStringLiteral("select 1 from 会员卡信息 where 会员卡号=?"), {card}))
+                if (shopDb->exists(QStringLiteral("select 1 from 会员卡信息 where 会员卡号=?"), {card}))
                     throw DbError{QStringLiteral("第%1行的会员卡号“%2”已经存在，没有导入任何会员！").arg(row.sheetRow).arg(card)};
-                if (DM1->exists(QStringLiteral("select 1 from 挂失记录 where 旧卡号=?"), {card}))
+                if (shopDb->exists(QStringLiteral("select 1 from 挂失记录 where 旧卡号=?"), {card}))
                     throw DbError{QStringLiteral("第%1行的会员卡号“%2”已经挂失换卡，不能再使用，没有导入任何会员！")
                                       .arg(row.sheetRow)
                                       .arg(card)};
-                DM1->exec(QStringLiteral("insert into 会员卡信息 (生日类型, 会员卡号, 卡类别, 会员姓名, 性别, 身份证号, 生日, 积分, "
+                shopDb->exec(QStringLiteral("insert into 会员卡信息 (生日类型, 会员卡号, 卡类别, 会员姓名, 性别, 身份证号, 生日, 积分, "
                                          "地址, 固定电话, 起用日期, 手机, QQ, 微信, 备注) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
                           {row.cells.value(QStringLiteral("生日类型")), card, row.cells.value(QStringLiteral("会员类型")),
                            row.cells.value(QStringLiteral("会员姓名")), row.cells.value(QStringLiteral("性别")),
@@ -155,7 +155,7 @@ std::optional<int> importSheet(const Xls::Worksheet &sheet, const QDate &today, 
             }
             // The birthday match key of every member follows its birthday
             // (month-day without leading zeros); no birthday, no key.
-            DM1->exec(QStringLiteral(
+            shopDb->exec(QStringLiteral(
                 "update 会员卡信息 set 会员生日 = case when 生日 glob '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' "
                 "then cast(substr(生日, 6, 2) as integer) || '-' || cast(substr(生日, 9, 2) as integer) else '' end"));
         },

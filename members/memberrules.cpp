@@ -1,6 +1,6 @@
 #include "members/memberrules.h"
 
-#include "app/dm1frm.h"
+#include "data/shopdatabase.h"
 #include "members/bindtext.h"
 #include "platform/textutil.h"
 
@@ -87,18 +87,18 @@ int birthdayChoice(const QString &stored)
 
 bool isReplacedCard(const QString &card)
 {
-    return DM1->exists(QStringLiteral("select 1 from 挂失记录 where 旧卡号=? and 旧卡号<>''"), {asText(card)});
+    return shopDb->exists(QStringLiteral("select 1 from 挂失记录 where 旧卡号=? and 旧卡号<>''"), {asText(card)});
 }
 
 bool memberExists(const QString &card, const QString &except)
 {
-    return DM1->exists(QStringLiteral("select 1 from 会员卡信息 where 会员卡号=? and (?='' or 会员卡号<>?)"),
+    return shopDb->exists(QStringLiteral("select 1 from 会员卡信息 where 会员卡号=? and (?='' or 会员卡号<>?)"),
                        {asText(card), asText(except), asText(except)});
 }
 
 bool cardTypeExists(const QString &type)
 {
-    return DM1->exists(QStringLiteral("select 1 from 卡类别 where 卡类别=?"), {asText(type)});
+    return shopDb->exists(QStringLiteral("select 1 from 卡类别 where 卡类别=?"), {asText(type)});
 }
 
 std::optional<Holder> sharedBy(Detail d, const QString &value, const std::optional<QString> &loaded)
@@ -112,7 +112,7 @@ std::optional<Holder> sharedBy(Detail d, const QString &value, const std::option
         sql += QStringLiteral(" and %1<>?").arg(column);
         binds << asText(*loaded);
     }
-    const QSqlRecord r = DM1->firstRow(sql + QStringLiteral(" order by rowid"), binds);
+    const QSqlRecord r = shopDb->firstRow(sql + QStringLiteral(" order by rowid"), binds);
     if (r.isEmpty())
         return std::nullopt;
     return Holder{r.value(0).toString(), r.value(1).toString()};
@@ -129,9 +129,9 @@ QString duplicateQuestion(Detail d, bool changing, const Holder &h)
 
 bool insert(const Member &m, QString *error)
 {
-    return DM1->transaction(
+    return shopDb->transaction(
         [&] {
-            DM1->exec(QStringLiteral("insert into 会员卡信息(QQ,微信,备注,积分,生日类型,会员生日,会员卡号,卡类别,会员姓名,性别,"
+            shopDb->exec(QStringLiteral("insert into 会员卡信息(QQ,微信,备注,积分,生日类型,会员生日,会员卡号,卡类别,会员姓名,性别,"
                                      "身份证号,生日,地址,固定电话,手机,起用日期) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
                       {asText(m.qq), asText(m.weChat), asText(m.remark), m.points, asText(m.birthdayType),
                        monthDay(m.birthday), asText(m.card), asText(m.cardType), asText(m.name), asText(m.sex),
@@ -143,9 +143,9 @@ bool insert(const Member &m, QString *error)
 
 bool update(const Member &m, const QString &loadedCard, QString *error)
 {
-    return DM1->transaction(
+    return shopDb->transaction(
         [&] {
-            const QSqlQuery q = DM1->exec(
+            const QSqlQuery q = shopDb->exec(
                 QStringLiteral("update 会员卡信息 set 生日类型=?,会员卡号=?,卡类别=?,会员姓名=?,性别=?,身份证号=?,生日=?,会员生日=?,"
                                "地址=?,固定电话=?,手机=?,QQ=?,微信=?,起用日期=?,备注=? where 会员卡号=?"),
                 {asText(m.birthdayType), asText(m.card), asText(m.cardType), asText(m.name), asText(m.sex),

@@ -1,8 +1,8 @@
 #include "points/bonus.h"
 
-#include "app/dm1frm.h"
+#include "data/shopdatabase.h"
 #include "platform/textutil.h"
-#include "points/serialnumber.h"
+#include "data/serialnumber.h"
 
 #include <QSqlQuery>
 
@@ -14,8 +14,8 @@ void refuseTotalsBeyondLimit(double added, const QString &card = {})
 {
     const QString beyond = QStringLiteral("select 1 from 会员卡信息 where abs(积分)>=? and abs(积分-?)<?");
     const bool found = card.isEmpty()
-                           ? DM1->exists(beyond, {Text::NumberLimit, added, Text::NumberLimit})
-                           : DM1->exists(beyond + QStringLiteral(" and 会员卡号=?"),
+                           ? shopDb->exists(beyond, {Text::NumberLimit, added, Text::NumberLimit})
+                           : shopDb->exists(beyond + QStringLiteral(" and 会员卡号=?"),
                                          {Text::NumberLimit, added, Text::NumberLimit, card});
     if (found)
         throw DbError{Text::tooLargeText(QStringLiteral("赠送后的会员积分"))};
@@ -24,9 +24,9 @@ void refuseTotalsBeyondLimit(double added, const QString &card = {})
 
 bool toAll(double points, QString *error)
 {
-    return DM1->transaction(
+    return shopDb->transaction(
         [&] {
-            DM1->exec(QStringLiteral("update 会员卡信息 set 积分=积分+?"), {points});
+            shopDb->exec(QStringLiteral("update 会员卡信息 set 积分=积分+?"), {points});
             refuseTotalsBeyondLimit(points);
         },
         error);
@@ -35,14 +35,14 @@ bool toAll(double points, QString *error)
 QString toOne(const Single &b, QString *error)
 {
     QString serial;
-    const bool ok = DM1->transaction(
+    const bool ok = shopDb->transaction(
         [&] {
-            QSqlQuery q = DM1->exec(QStringLiteral("update 会员卡信息 set 积分=积分+? where 会员卡号=?"), {b.points, b.card});
+            QSqlQuery q = shopDb->exec(QStringLiteral("update 会员卡信息 set 积分=积分+? where 会员卡号=?"), {b.points, b.card});
             if (q.numRowsAffected() != 1)
                 throw DbError{QStringLiteral("会员卡号不正确！")};
             refuseTotalsBeyondLimit(b.points, b.card);
             serial = NextSerialNumber();
-            DM1->exec(QStringLiteral("insert into 流水记录 (手机, 编号, 会员卡号, 会员姓名, 增减积分, 增减原因, 备注, 日期, 时间, 经手人) "
+            shopDb->exec(QStringLiteral("insert into 流水记录 (手机, 编号, 会员卡号, 会员姓名, 增减积分, 增减原因, 备注, 日期, 时间, 经手人) "
                                      "values (?,?,?,?,?,'赠送积分',?,?,?,?)"),
                       {b.mobile, serial, b.card, b.name, b.points, b.note, Text::dbDate(b.date),
                        b.time.toString(QStringLiteral("HH:mm:ss")), b.operatorCode});

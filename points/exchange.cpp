@@ -1,8 +1,8 @@
 #include "points/exchange.h"
 
-#include "app/dm1frm.h"
+#include "data/shopdatabase.h"
 #include "platform/textutil.h"
-#include "points/serialnumber.h"
+#include "data/serialnumber.h"
 
 #include <QRegularExpressionValidator>
 #include <QSqlQuery>
@@ -94,7 +94,7 @@ QString reason(Mode mode) { return mode == Mode::Free ? QStringLiteral("赠送�
 std::optional<Refusal> check(const Input &in)
 {
     const QSqlRecord member =
-        DM1->firstRow(QStringLiteral("select 口头挂失标志 from 会员卡信息 where 会员卡号=?"), {in.card});
+        shopDb->firstRow(QStringLiteral("select 口头挂失标志 from 会员卡信息 where 会员卡号=?"), {in.card});
     if (member.isEmpty())
         return refuse("提示", QStringLiteral("请刷卡或者输入正确的卡号后回车！"), Focus::Card);
     if (isTrue(member.value(0)))
@@ -150,11 +150,11 @@ Result save(const Input &in)
     bool pointsChanged = false;
     std::optional<Refusal> giftRefusal;
     QString serial;
-    const bool ok = DM1->transaction(
+    const bool ok = shopDb->transaction(
         [&] {
             // Another till may have taken points since the card was loaded.
             const QVariant stored =
-                DM1->scalar(QStringLiteral("select 积分 from 会员卡信息 where 会员卡号=?"), {in.card});
+                shopDb->scalar(QStringLiteral("select 积分 from 会员卡信息 where 会员卡号=?"), {in.card});
             if (points > 0 && exceeds(points, stored.toDouble())) {
                 pointsChanged = true;
                 throw DbError{PointsTooHigh};
@@ -169,7 +169,7 @@ Result save(const Input &in)
                 // The stock may fall below zero: the gift is handed over all the same.
                 // It must be exactly one gift of the stock, or nothing is saved.
                 const int changed =
-                    DM1->exec(QStringLiteral("update 礼品 set 数量=数量-? where 礼品名称=? and ifnull(单位,'')=?"),
+                    shopDb->exec(QStringLiteral("update 礼品 set 数量=数量-? where 礼品名称=? and ifnull(单位,'')=?"),
                               {quantity, name, unit})
                         .numRowsAffected();
                 if (changed != 1) {
@@ -180,13 +180,13 @@ Result save(const Input &in)
                                          Focus::Grid, i);
                     throw DbError{giftRefusal->text};
                 }
-                DM1->exec(QStringLiteral("insert into 礼品使用记录 (手机, 单据号, 会员卡号, 会员姓名, 礼品名称, 单位, 数量, "
+                shopDb->exec(QStringLiteral("insert into 礼品使用记录 (手机, 单据号, 会员卡号, 会员姓名, 礼品名称, 单位, 数量, "
                                          "日期, 经手人) values (?,?,?,?,?,?,?,?,?)"),
                           {in.mobile, serial, in.card, in.name, name, unit, quantity, date, in.operatorCode});
             }
-            DM1->exec(QStringLiteral("update 会员卡信息 set 积分=积分-? where 会员卡号=?"), {points, in.card});
+            shopDb->exec(QStringLiteral("update 会员卡信息 set 积分=积分-? where 会员卡号=?"), {points, in.card});
             // 0 - x keeps a zero from becoming -0.
-            DM1->exec(QStringLiteral("insert into 流水记录 (手机, 编号, 会员卡号, 会员姓名, 兑换礼品, 返现金, 增减积分, "
+            shopDb->exec(QStringLiteral("insert into 流水记录 (手机, 编号, 会员卡号, 会员姓名, 兑换礼品, 返现金, 增减积分, "
                                      "增减原因, 日期, 时间, 经手人) values (?,?,?,?,?,?,?,?,?,?,?)"),
                       {in.mobile, serial, in.card, in.name, summary, cash, 0.0 - points, why, date, time,
                        in.operatorCode});

@@ -1,6 +1,6 @@
 #include "points/giftstock.h"
 
-#include "app/dm1frm.h"
+#include "data/shopdatabase.h"
 #include "platform/textutil.h"
 
 #include <QLineEdit>
@@ -17,23 +17,23 @@ const QString kListOrder = QStringLiteral(" order by 礼品名称 collate PINYIN
 
 bool stockIn(const StockIn &in, QString *error)
 {
-    return DM1->transaction(
+    return shopDb->transaction(
         [&] {
-            DM1->exec(QStringLiteral("insert into 礼品入库记录 (礼品名称, 单位, 数量, 备注, 日期, 需要积分, 经手人) "
+            shopDb->exec(QStringLiteral("insert into 礼品入库记录 (礼品名称, 单位, 数量, 备注, 日期, 需要积分, 经手人) "
                                      "values (?, ?, ?, ?, ?, ?, ?)"),
                       {in.name, in.unit, in.quantity, Text::trim(in.remark), Text::dbDate(in.date), in.points,
                        Text::trim(in.operatorCode)});
-            if (DM1->exists(QStringLiteral("select 1 from 礼品 where 礼品名称=? and 单位=?"), {in.name, in.unit}))
-                DM1->exec(QStringLiteral("update 礼品 set 数量=数量+?, 需要积分=? where 礼品名称=? and 单位=?"),
+            if (shopDb->exists(QStringLiteral("select 1 from 礼品 where 礼品名称=? and 单位=?"), {in.name, in.unit}))
+                shopDb->exec(QStringLiteral("update 礼品 set 数量=数量+?, 需要积分=? where 礼品名称=? and 单位=?"),
                           {in.quantity, in.points, in.name, in.unit});
             else
-                DM1->exec(QStringLiteral("insert into 礼品 (需要积分, 礼品名称, 单位, 数量) values (?, ?, ?, ?)"),
+                shopDb->exec(QStringLiteral("insert into 礼品 (需要积分, 礼品名称, 单位, 数量) values (?, ?, ?, ?)"),
                           {in.points, in.name, in.unit, in.quantity});
         },
         error);
 }
 
-SharedQuery *stockList() { return DM1->query(QStringLiteral("ADOQuery18")); }
+SharedQuery *stockList() { return shopDb->giftStockList(); }
 
 void showAll(SharedQuery *q)
 {
@@ -58,9 +58,9 @@ QVariant currentGift(const SharedQuery *q)
     return q->field(QStringLiteral("行号"));
 }
 
-void deleteGift(const QVariant &rowKey) { DM1->exec(QStringLiteral("delete from 礼品 where rowid=?"), {rowKey}); }
+void deleteGift(const QVariant &rowKey) { shopDb->exec(QStringLiteral("delete from 礼品 where rowid=?"), {rowKey}); }
 
-void deleteAll() { DM1->exec(QStringLiteral("delete from 礼品")); }
+void deleteAll() { shopDb->exec(QStringLiteral("delete from 礼品")); }
 
 void showAlert(SharedQuery *q, double threshold)
 {
@@ -96,7 +96,7 @@ QStringList distinctValues(const QString &table, const QString &column)
     QStringList out;
     const QString sql = QStringLiteral("select distinct %2 from %1 where ifnull(%2,'')<>'' order by %2 collate PINYIN")
                             .arg(table, column);
-    for (const QSqlRecord &r : DM1->rows(sql))
+    for (const QSqlRecord &r : shopDb->rows(sql))
         out << r.value(0).toString();
     return out;
 }

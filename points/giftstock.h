@@ -33,7 +33,7 @@ struct StockIn
 // when nothing was written.
 bool stockIn(const StockIn &in, QString *error = nullptr);
 
-// The gift list shared by the stock list and the stock-in window (ADOQuery18).
+// The gift list shared by the stock list and the stock-in window (giftStockList).
 SharedQuery *stockList();
 // Every gift by name and unit. Throws DbError.
 void showAll(SharedQuery *q);
@@ -47,7 +47,7 @@ QVariant currentGift(const SharedQuery *q);
 void deleteGift(const QVariant &rowKey);
 void deleteAll();
 
-// The gifts whose stock is at or below the threshold (ADOQuery21's rows).
+// The gifts whose stock is at or below the threshold (stockAlertList's rows).
 // Throws DbError.
 void showAlert(SharedQuery *q, double threshold);
 // The stock list's and the alert's grid columns; the alert titles the

@@ -1,6 +1,6 @@
 #include "points/goodscatalogue.h"
 
-#include "app/dm1frm.h"
+#include "data/shopdatabase.h"
 #include "platform/textutil.h"
 
 
@@ -24,7 +24,7 @@ QString cellText(const QVariant &v)
 }
 }  // namespace
 
-SharedQuery *catalogue() { return DM1->query(QStringLiteral("ADOQuery30")); }
+SharedQuery *catalogue() { return shopDb->goodsCatalogue(); }
 
 QList<GridColumn> gridColumns()
 {
@@ -86,7 +86,7 @@ const QString kTriple = QStringLiteral("trim(ifnull(商品名称,''))=? collate 
 
 bool exists(const QString &name, const QString &unit, const QString &spec)
 {
-    return DM1->exists(QStringLiteral("select 1 from 商品管理 where ") + kTriple,
+    return shopDb->exists(QStringLiteral("select 1 from 商品管理 where ") + kTriple,
                        {asText(Text::trim(name)), asText(Text::trim(unit)), asText(Text::trim(spec))});
 }
 
@@ -111,7 +111,7 @@ QStringList distinctValues(const QString &column)
     if (column != QStringLiteral("单位") && column != QStringLiteral("规格"))
         throw DbError{QStringLiteral("未知的列“%1”！").arg(column)};
     QStringList out;
-    for (const QSqlRecord &r : DM1->rows(QStringLiteral("select distinct %1 from 商品管理 where ifnull(%1,'')<>'' "
+    for (const QSqlRecord &r : shopDb->rows(QStringLiteral("select distinct %1 from 商品管理 where ifnull(%1,'')<>'' "
                                                         "order by %1 collate PINYIN")
                                              .arg(column)))
         out.append(r.value(0).toString());
@@ -121,23 +121,23 @@ QStringList distinctValues(const QString &column)
 namespace {
 void insert(const Item &item)
 {
-    DM1->exec(QStringLiteral("insert into 商品管理 (拼音, 商品名称, 单位, 规格, 售价) values (?,?,?,?,?)"),
+    shopDb->exec(QStringLiteral("insert into 商品管理 (拼音, 商品名称, 单位, 规格, 售价) values (?,?,?,?,?)"),
               {asText(item.pinyin), asText(item.name), asText(item.unit), asText(item.spec), item.price});
 }
 }  // namespace
 
 bool add(const Item &item, QString *error)
 {
-    return DM1->transaction([&] { insert(item); }, error);
+    return shopDb->transaction([&] { insert(item); }, error);
 }
 
 bool change(const QString &oldName, const QString &oldUnit, const QString &oldSpec, const Item &item, QString *error)
 {
     // The window holds the old texts trimmed; rows stored with blanks around
     // them (imported as the sheet gave them) are found all the same.
-    return DM1->transaction(
+    return shopDb->transaction(
         [&] {
-            DM1->exec(QStringLiteral("update 商品管理 set 售价=?, 商品名称=?, 拼音=?, 单位=?, 规格=? where ") + kTriple,
+            shopDb->exec(QStringLiteral("update 商品管理 set 售价=?, 商品名称=?, 拼音=?, 单位=?, 规格=? where ") + kTriple,
                       {item.price, asText(item.name), asText(item.pinyin), asText(item.unit), asText(item.spec),
                        asText(oldName), asText(oldUnit), asText(oldSpec)});
         },
@@ -146,12 +146,12 @@ bool change(const QString &oldName, const QString &oldUnit, const QString &oldSp
 
 bool deleteRow(qint64 rowId, QString *error)
 {
-    return DM1->transaction([&] { DM1->exec(QStringLiteral("delete from 商品管理 where rowid=?"), {rowId}); }, error);
+    return shopDb->transaction([&] { shopDb->exec(QStringLiteral("delete from 商品管理 where rowid=?"), {rowId}); }, error);
 }
 
 bool deleteAll(QString *error)
 {
-    return DM1->transaction([] { DM1->exec(QStringLiteral("delete from 商品管理")); }, error);
+    return shopDb->transaction([] { shopDb->exec(QStringLiteral("delete from 商品管理")); }, error);
 }
 
 // --- import ---------------------------------------------------------------
@@ -228,7 +228,7 @@ std::optional<int> importWorkbook(const QString &path, const QString &sheetName,
     const std::optional<QList<Item>> items = itemsOfSheet(*sheet, error);
     if (!items)
         return std::nullopt;
-    if (!DM1->transaction(
+    if (!shopDb->transaction(
             [&] {
                 for (const Item &item : *items)
                     insert(item);

@@ -26,7 +26,7 @@ struct Item
     double price = 0;
 };
 
-// The catalogue list ADOQuery30.
+// The catalogue list goodsCatalogue.
 SharedQuery *catalogue();
 // The five columns of the catalogue grid with the footer "合计数量" and the
 // row count.

@@ -1,6 +1,6 @@
 #include "points/goodsgrid.h"
 
-#include "app/dm1frm.h"
+#include "data/shopdatabase.h"
 #include "platform/msgbox.h"
 #include "platform/textutil.h"
 #include "points/linecells.h"
@@ -27,8 +27,6 @@
 #include <functional>
 
 namespace {
-
-const char *const PickerQuery = "ADOQuery27";
 
 bool isNumberColumn(int column)
 {
@@ -216,8 +214,8 @@ GoodsLinesPanel::GoodsLinesPanel(QWidget *parent) : QWidget(parent)
     connect(SpeedButton6, &QToolButton::clicked, this, &GoodsLinesPanel::SpeedButton6Click);
     connect(Edit28, &QLineEdit::textChanged, this, &GoodsLinesPanel::Edit28Change);
     connect(DBGridEh2, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
-        if (DM1 && index.isValid())
-            DM1->query(QLatin1String(PickerQuery))->setCurrentRow(index.row());
+        if (shopDb && index.isValid())
+            shopDb->goodsPicker()->setCurrentRow(index.row());
         DBGridEh2DblClick();
     });
     Edit28->installEventFilter(this);
@@ -381,10 +379,10 @@ void GoodsLinesPanel::N1Click()
 
 void GoodsLinesPanel::attachPicker()
 {
-    if (m_pickerAttached || !DM1)
+    if (m_pickerAttached || !shopDb)
         return;
     m_pickerAttached = true;
-    SharedQuery *query = DM1->query(QLatin1String(PickerQuery));
+    SharedQuery *query = shopDb->goodsPicker();
     auto *columns = new PickerColumns(this);
     columns->setSourceModel(query);
     DBGridEh2->setModel(columns);
@@ -441,11 +439,11 @@ void GoodsLinesPanel::SpeedButton4Click()
 
 void GoodsLinesPanel::Edit28Change()
 {
-    if (!DM1)
+    if (!shopDb)
         return;
     const QString like = Text::likeContains(Text::trim(Edit28->text()));
     try {
-        DM1->query(QLatin1String(PickerQuery))
+        shopDb->goodsPicker()
             ->open(QStringLiteral("select * from 商品管理 where (商品名称 like ? escape '\\') or (拼音 like ? escape '\\') "
                                   "order by 商品名称 collate PINYIN"),
                    {like, like});
@@ -457,8 +455,8 @@ void GoodsLinesPanel::Edit28Change()
 void GoodsLinesPanel::Edit28KeyDownEnter()
 {
     DBGridEh2->setFocus();
-    if (!DBGridEh2->currentIndex().isValid() && DM1 && DBGridEh2->model()) {
-        const int row = DM1->query(QLatin1String(PickerQuery))->currentRow();
+    if (!DBGridEh2->currentIndex().isValid() && shopDb && DBGridEh2->model()) {
+        const int row = shopDb->goodsPicker()->currentRow();
         if (row >= 0)
             DBGridEh2->setCurrentIndex(DBGridEh2->model()->index(row, 0));
     }
@@ -466,9 +464,9 @@ void GoodsLinesPanel::Edit28KeyDownEnter()
 
 void GoodsLinesPanel::DBGridEh2DblClick()
 {
-    if (!DM1)
+    if (!shopDb)
         return;
-    const SharedQuery *query = DM1->query(QLatin1String(PickerQuery));
+    const SharedQuery *query = shopDb->goodsPicker();
     if (query->currentRow() < 0 || Text::trim(query->text(QStringLiteral("商品名称"))).isEmpty())
         return;
     AddPickedGoods();
@@ -482,7 +480,7 @@ void GoodsLinesPanel::SpeedButton6Click()
 
 void GoodsLinesPanel::AddPickedGoods()
 {
-    const SharedQuery *query = DM1->query(QLatin1String(PickerQuery));
+    const SharedQuery *query = shopDb->goodsPicker();
     for (int r = 0; r < AdvStringGrid1->rowCount(); ++r) {
         bool empty = true;
         for (int c = NameColumn; c <= TotalColumn && empty; ++c)

@@ -1,6 +1,6 @@
 #include "points/pointsrules.h"
 
-#include "app/dm1frm.h"
+#include "data/shopdatabase.h"
 #include "platform/textutil.h"
 
 #include <QSqlRecord>
@@ -128,7 +128,7 @@ double boundValue(const QVariant &v)
 
 PointsRules readPointsRules()
 {
-    const QSqlRecord row = DM1->firstRow(QStringLiteral("select 自动变卡, 方式 from 自动变卡 limit 1"));
+    const QSqlRecord row = shopDb->firstRow(QStringLiteral("select 自动变卡, 方式 from 自动变卡 limit 1"));
     PointsRules r;
     if (row.isEmpty())
         return r;
@@ -140,8 +140,8 @@ PointsRules readPointsRules()
 void writePointsRules(bool autoUpgrade, int rule)
 {
     const QVariantList values{autoUpgrade ? QStringLiteral("是") : QStringLiteral("否"), rule};
-    if (DM1->exec(QStringLiteral("update 自动变卡 set 自动变卡=?, 方式=?"), values).numRowsAffected() == 0)
-        DM1->exec(QStringLiteral("insert into 自动变卡 (自动变卡, 方式) values (?, ?)"), values);
+    if (shopDb->exec(QStringLiteral("update 自动变卡 set 自动变卡=?, 方式=?"), values).numRowsAffected() == 0)
+        shopDb->exec(QStringLiteral("insert into 自动变卡 (自动变卡, 方式) values (?, ?)"), values);
 }
 
 double RoundPointsHalfUp2(double value)
@@ -167,7 +167,7 @@ PointsSettings readPointsSettings(const QString &cardType)
 {
     PointsSettings s;
     static_cast<PointsRules &>(s) = readPointsRules();
-    s.ratio = DM1->scalar(QStringLiteral("select 积分比例 from 卡类别 where 卡类别=?"),
+    s.ratio = shopDb->scalar(QStringLiteral("select 积分比例 from 卡类别 where 卡类别=?"),
                           {Text::trim(cardType)})
                   .toDouble();
     return s;
@@ -181,7 +181,7 @@ std::optional<double> pointsForAmount(double amount, const QString &cardType)
 
 double lowerBoundOf(const QString &cardType)
 {
-    return boundValue(DM1->scalar(QStringLiteral("select 自动变卡下限 from 卡类别 where 卡类别=?"),
+    return boundValue(shopDb->scalar(QStringLiteral("select 自动变卡下限 from 卡类别 where 卡类别=?"),
                                   {Text::trim(cardType)}));
 }
 
@@ -199,7 +199,7 @@ QString AutoUpgradeCardType(const QString &cardNumber, const QString &cardType,
     QString target;
     double best = 0;
     const QList<QSqlRecord> types =
-        DM1->rows(QStringLiteral("select 卡类别, 自动变卡下限 from 卡类别 order by rowid"));
+        shopDb->rows(QStringLiteral("select 卡类别, 自动变卡下限 from 卡类别 order by rowid"));
     for (const QSqlRecord &t : types) {
         const double bound = boundValue(t.value(1));
         if (bound <= total && bound > current && (target.isEmpty() || bound >= best)) {
@@ -209,7 +209,7 @@ QString AutoUpgradeCardType(const QString &cardNumber, const QString &cardType,
     }
     if (target.isEmpty())
         return {};
-    DM1->exec(QStringLiteral("update 会员卡信息 set 卡类别=? where 会员卡号=?"),
+    shopDb->exec(QStringLiteral("update 会员卡信息 set 卡类别=? where 会员卡号=?"),
               {target, Text::trim(cardNumber)});
     return target;
 }

@@ -1,6 +1,6 @@
 #include "points/receipt.h"
 
-#include "app/dm1frm.h"
+#include "data/shopdatabase.h"
 #include "platform/clock.h"
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
@@ -25,7 +25,7 @@ QList<QSqlRecord> records(SharedQuery *q)
 
 QList<QSqlRecord> openInto(const QString &query, const QString &sql, const QVariantList &binds)
 {
-    SharedQuery *q = DM1->query(query);
+    SharedQuery *q = shopDb->query(query);
     q->open(sql, binds);
     return records(q);
 }
@@ -132,19 +132,19 @@ Report::Data load(ReceiptKind kind, const QString &serial, const QString &cardNu
     const QString member = QStringLiteral("select * from 会员卡信息 where 会员卡号=?");
     if (kind == ReceiptKind::Exchange) {
         data.datasets.insert(QStringLiteral("RMDBDataSet4"),
-                             openInto(QStringLiteral("ADOQuery23"),
+                             openInto(QStringLiteral("receiptGiftRows"),
                                       QStringLiteral("select * from 礼品使用记录 where 单据号=? order by rowid"), {bill}));
-        data.datasets.insert(QStringLiteral("RMDBDataSet1"), openInto(QStringLiteral("ADOQuery13"), ledger, {bill}));
-        data.datasets.insert(QStringLiteral("RMDBDataSet3"), openInto(QStringLiteral("ADOQuery15"), member, {card}));
-        data.datasets.insert(QStringLiteral("RMDBDataSet5"), openInto(QStringLiteral("ADOQuery26"), footer, {}));
+        data.datasets.insert(QStringLiteral("RMDBDataSet1"), openInto(QStringLiteral("receiptLedgerRows"), ledger, {bill}));
+        data.datasets.insert(QStringLiteral("RMDBDataSet3"), openInto(QStringLiteral("receiptMember"), member, {card}));
+        data.datasets.insert(QStringLiteral("RMDBDataSet5"), openInto(QStringLiteral("receiptFooter"), footer, {}));
         return data;
     }
-    data.datasets.insert(QStringLiteral("RMDBDataSet6"), openInto(QStringLiteral("ADOQuery26"), footer, {}));
-    data.datasets.insert(QStringLiteral("RMDBDataSet1"), openInto(QStringLiteral("ADOQuery13"), ledger, {bill}));
+    data.datasets.insert(QStringLiteral("RMDBDataSet6"), openInto(QStringLiteral("receiptFooter"), footer, {}));
+    data.datasets.insert(QStringLiteral("RMDBDataSet1"), openInto(QStringLiteral("receiptLedgerRows"), ledger, {bill}));
     data.datasets.insert(QStringLiteral("RMDBDataSet2"),
-                         openInto(QStringLiteral("ADOQuery14"),
+                         openInto(QStringLiteral("receiptConsumptionRows"),
                                   QStringLiteral("select * from 消费记录 where 编号=? order by rowid"), {bill}));
-    data.datasets.insert(QStringLiteral("RMDBDataSet3"), openInto(QStringLiteral("ADOQuery15"), member, {card}));
+    data.datasets.insert(QStringLiteral("RMDBDataSet3"), openInto(QStringLiteral("receiptMember"), member, {card}));
 
     // The visit count counts the sales on the card, this one included; the
     // lifetime total adds every consumption row, returns negative. Either
@@ -152,7 +152,7 @@ Report::Data load(ReceiptKind kind, const QString &serial, const QString &cardNu
     ReceiptFigures f;
     try {
         f.visitCount = QString::number(
-            DM1->scalar(QStringLiteral("select count(*) from 流水记录 where 会员卡号=? and 增减原因='会员消费-增加积分'"),
+            shopDb->scalar(QStringLiteral("select count(*) from 流水记录 where 会员卡号=? and 增减原因='会员消费-增加积分'"),
                         {card})
                 .toLongLong());
     } catch (const DbError &) {
@@ -160,7 +160,7 @@ Report::Data load(ReceiptKind kind, const QString &serial, const QString &cardNu
     }
     try {
         const QVariant total =
-            DM1->scalar(QStringLiteral("select sum(消费金额) as 总消费 from 消费记录 where 会员卡号=?"), {card});
+            shopDb->scalar(QStringLiteral("select sum(消费金额) as 总消费 from 消费记录 where 会员卡号=?"), {card});
         f.lifetimeTotal = total.isNull() ? QString() : Text::number(Text::round15(total.toDouble()));
     } catch (const DbError &) {
         f.lifetimeTotal = QStringLiteral("0");
@@ -219,7 +219,7 @@ void previewHistoryList(QWidget *window, HistoryList list)
     const bool points = list == HistoryList::Points;
     Report::Data data;
     data.datasets.insert(QStringLiteral("RMDBDataSet1"),
-                         records(DM1->query(points ? QStringLiteral("ADOQuery8") : QStringLiteral("ADOQuery12"))));
+                         records(points ? shopDb->ledgerHistory() : shopDb->consumptionHistory()));
     buildAndSend(window, points ? Layouts::pointsHistoryList() : Layouts::consumptionHistoryList(), data, 1, true);
 }
 

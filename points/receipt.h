@@ -47,7 +47,7 @@ QString printKey(ReceiptKind kind);
 int copies(const QString &text);
 
 // The rows the receipt is built from, loaded into the data module's shared
-// queries (ADOQuery13, 14, 15, 23, 26) as the windows' datasets name them.
+// queries (receiptLedgerRows, 14, 15, 23, 26) as the windows' datasets name them.
 // Throws DbError.
 Report::Data load(ReceiptKind kind, const QString &serial, const QString &cardNumber, const QString &shopName,
                   ReceiptFigures *figures = nullptr);
@@ -63,8 +63,8 @@ void Label29Click(QWidget *window, QWidget *label29);
 // always shown in the preview.
 void previewTestReceipt(QWidget *window, int paperWidth, const QString &shopName);
 
-// The "打印" button of the points history (ADOQuery8) and of the
-// consumption history (ADOQuery12): the rows the window shows, in the preview.
+// The "打印" button of the points history (ledgerHistory) and of the
+// consumption history (consumptionHistory): the rows the window shows, in the preview.
 enum class HistoryList { Points, Consumption };
 void previewHistoryList(QWidget *window, HistoryList list);
 

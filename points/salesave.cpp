@@ -1,10 +1,10 @@
 #include "points/salesave.h"
 
-#include "app/dm1frm.h"
+#include "data/shopdatabase.h"
 #include "platform/textutil.h"
 #include "points/pinyin.h"
 #include "points/pointsrules.h"
-#include "points/serialnumber.h"
+#include "data/serialnumber.h"
 
 #include <cmath>
 
@@ -68,7 +68,7 @@ std::optional<Refusal> check(const Input &in)
 {
     const RefusalTexts texts = refusalTexts(in.kind);
     const QSqlRecord member =
-        DM1->firstRow(QStringLiteral("select 口头挂失标志 from 会员卡信息 where 会员卡号=?"), {in.card});
+        shopDb->firstRow(QStringLiteral("select 口头挂失标志 from 会员卡信息 where 会员卡号=?"), {in.card});
     if (member.isEmpty())
         return refuse("提示", QStringLiteral("请刷卡或输入正确的卡号后回车！"), Focus::Card);
     if (isTrue(member.value(0)))
@@ -128,25 +128,25 @@ Result save(const Input &in)
     const QString time = in.time.toString(QStringLiteral("HH:mm:ss"));
     const QString remark = Text::trim(in.remark);
     QString serial;
-    const bool ok = DM1->transaction(
+    const bool ok = shopDb->transaction(
         [&] {
             // The card as it is now, not as it was loaded: another till may
             // have sold to it (and upgraded it) in the meantime.
             const QSqlRecord card =
-                DM1->firstRow(QStringLiteral("select 卡类别, 积分 from 会员卡信息 where 会员卡号=?"), {in.card});
+                shopDb->firstRow(QStringLiteral("select 卡类别, 积分 from 会员卡信息 where 会员卡号=?"), {in.card});
             if (card.isEmpty())
                 throw DbError{QStringLiteral("请刷卡或输入正确的卡号后回车！")};
             const double before = card.value(1).toDouble();
             if (std::fabs(before + points) >= Text::NumberLimit)
                 throw DbError{Text::tooLargeText(QStringLiteral("保存后的总积分"))};
             serial = NextSerialNumber();
-            DM1->exec(QStringLiteral("update 会员卡信息 set 积分=积分+? where 会员卡号=?"), {points, in.card});
-            DM1->exec(QStringLiteral("insert into 流水记录 (消费金额, 手机, 商品, 备注, 编号, 会员卡号, 会员姓名, 增减积分, "
+            shopDb->exec(QStringLiteral("update 会员卡信息 set 积分=积分+? where 会员卡号=?"), {points, in.card});
+            shopDb->exec(QStringLiteral("insert into 流水记录 (消费金额, 手机, 商品, 备注, 编号, 会员卡号, 会员姓名, 增减积分, "
                                      "增减原因, 日期, 时间, 经手人) values (?,?,?,?,?,?,?,?,?,?,?,?)"),
                       {amount, in.mobile, summary, remark, serial, in.card, in.name, points, why, date, time,
                        in.operatorCode});
             if (summary.isEmpty()) {
-                DM1->exec(QStringLiteral("insert into 消费记录 (手机, 备注, 编号, 会员卡号, 会员姓名, 商品, 消费金额, "
+                shopDb->exec(QStringLiteral("insert into 消费记录 (手机, 备注, 编号, 会员卡号, 会员姓名, 商品, 消费金额, "
                                          "增减原因, 日期, 时间, 经手人) values (?,?,?,?,?,'无商品',?,?,?,?,?)"),
                           {in.mobile, remark, serial, in.card, in.name, amount, why, date, time, in.operatorCode});
             } else {
@@ -156,16 +156,16 @@ Result save(const Input &in)
                         continue;
                     const QString unit = Text::trim(l.unit), spec = Text::trim(l.spec);
                     const double price = Text::parseNumber(l.price).value_or(0);
-                    DM1->exec(QStringLiteral("insert into 消费记录 (手机, 备注, 编号, 会员卡号, 会员姓名, 商品, 单位, 规格, "
+                    shopDb->exec(QStringLiteral("insert into 消费记录 (手机, 备注, 编号, 会员卡号, 会员姓名, 商品, 单位, 规格, "
                                              "单价, 数量, 消费金额, 增减原因, 日期, 时间, 经手人) "
                                              "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
                               {in.mobile, remark, serial, in.card, in.name, name, unit, spec, price,
                                stored(l.quantity), stored(l.total), why, date, time, in.operatorCode});
                     // Goods new to the catalogue are remembered with this price
                     // (a return teaches it too, at the price as typed).
-                    if (!DM1->exists(QStringLiteral("select 1 from 商品管理 where 商品名称=? and ifnull(单位,'')=? and ifnull(规格,'')=?"),
+                    if (!shopDb->exists(QStringLiteral("select 1 from 商品管理 where 商品名称=? and ifnull(单位,'')=? and ifnull(规格,'')=?"),
                                      {name, unit, spec}))
-                        DM1->exec(QStringLiteral("insert into 商品管理 (拼音, 商品名称, 单位, 规格, 售价) values (?,?,?,?,?)"),
+                        shopDb->exec(QStringLiteral("insert into 商品管理 (拼音, 商品名称, 单位, 规格, 售价) values (?,?,?,?,?)"),
                                   {Text::trim(Pinyin::PinyinInitials(name)), name, unit, spec, price});
                 }
             }
@@ -185,12 +185,12 @@ namespace SaleSave {
 History historyOf(const QString &card)
 {
     History h;
-    const QSqlRecord r = DM1->firstRow(
+    const QSqlRecord r = shopDb->firstRow(
         QStringLiteral("select count(*), sum(增减积分) from 流水记录 where 会员卡号=? and 增减原因 in (?, ?)"),
         {card, SaleReason, ReturnReason});
     h.count = r.value(0).toInt();
     h.points = r.value(1).toDouble();
-    h.lastGoods = DM1->scalar(QStringLiteral("select 商品 from 消费记录 where 会员卡号=? and 增减原因=? "
+    h.lastGoods = shopDb->scalar(QStringLiteral("select 商品 from 消费记录 where 会员卡号=? and 增减原因=? "
                                              "order by 日期 desc, rowid desc limit 1"),
                               {card, SaleReason})
                       .toString();

@@ -1,6 +1,6 @@
 #include "points/stockguard.h"
 
-#include "app/login.h"
+#include "data/session.h"
 #include "platform/msgbox.h"
 
 bool mayDeleteStock(QWidget *parent, const QString &refusal, const QString &question)

@@ -1,6 +1,6 @@
 #include "sms/sender.h"
 
-#include "app/dm1frm.h"
+#include "data/shopdatabase.h"
 #include "platform/clock.h"
 #include "platform/textutil.h"
 
@@ -13,7 +13,7 @@ namespace Sms {
 
 Account readAccount()
 {
-    const QSqlRecord row = DM1->firstRow(QStringLiteral("select * from 短信设置"));
+    const QSqlRecord row = shopDb->firstRow(QStringLiteral("select * from 短信设置"));
     Account a;
     a.account = Text::trim(row.value(QStringLiteral("用户帐户")).toString());
     a.password = Text::trim(row.value(QStringLiteral("用户密码")).toString());
@@ -26,18 +26,18 @@ Account readAccount()
 
 bool saveAccount(const Account &a, QString *error)
 {
-    return DM1->transaction(
+    return shopDb->transaction(
         [&] {
             const QVariantList values = {a.account, a.password, a.signature,
                                          int(a.onSale), int(a.onExchange), int(a.onBirthday)};
-            const QSqlQuery update = DM1->exec(
+            const QSqlQuery update = shopDb->exec(
                 QStringLiteral("update 短信设置 set 用户帐户=?,用户密码=?,签名=?,消费发=?,兑换发=?,生日发=?"),
                 values);
             if (update.numRowsAffected() > 0)
                 return;
             // The delivered database holds the row; a database without it
             // gets one, with the texts the delivered row has.
-            DM1->exec(QStringLiteral("insert into 短信设置 (用户帐户,用户密码,签名,消费发,兑换发,生日发,"
+            shopDb->exec(QStringLiteral("insert into 短信设置 (用户帐户,用户密码,签名,消费发,兑换发,生日发,"
                                      "消费短信,兑换短信,生日短信,欠费短信,短信1,短信2,短信3,短信4,短信5) "
                                      "values (?,?,?,?,?,?,'无','无','无','无','无','无','无','无','无')"),
                       values);
@@ -151,7 +151,7 @@ void Dispatch::next()
         return end();
     const int index = m_next++;
     const QString recipients = m_batches.at(index);
-    Info::infoPortType(m_config).sendSMS(
+    Info::SmsGatewayClient(m_config).sendSMS(
         sendArguments(m_account, m_password, recipients, m_text), this,
         [this, index, recipients](const Info::Result &r) {
             if (r.ok()) {

@@ -2,7 +2,7 @@
 // The one message sender every window uses (sale, return, exchange, birthday
 // and hand-written messages), with its text escaping, the batching of
 // recipient lists and the reading of the gateway account.
-#include "sms/info.h"
+#include "sms/gatewayclient.h"
 
 #include <QObject>
 #include <QString>

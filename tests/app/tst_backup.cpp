@@ -1,10 +1,10 @@
 // Backups: the daily copy on closing with its reminder, the copy on demand
 // and putting a copy back over the database.
 #include "app/backup.h"
-#include "app/beifentishi.h"
-#include "app/database.h"
-#include "app/dm1frm.h"
-#include "app/mainfrm.h"
+#include "app/exitbackupwindow.h"
+#include "data/database.h"
+#include "data/shopdatabase.h"
+#include "app/mainwindow.h"
 #include "app/maintenance.h"
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
@@ -43,10 +43,10 @@ int membersIn(const QString &file)
 
 void addMember(const QString &card)
 {
-    DM1->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 会员姓名, 积分) values (?, ?, 10)"), {card, card});
+    shopDb->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 会员姓名, 积分) values (?, ?, 10)"), {card, card});
 }
 
-int members() { return DM1->scalar(QStringLiteral("select count(*) from 会员卡信息")).toInt(); }
+int members() { return shopDb->scalar(QStringLiteral("select count(*) from 会员卡信息")).toInt(); }
 
 // Files other than the expected ones (left-over temporary copies).
 QStringList filesIn(const QString &folder)
@@ -54,10 +54,10 @@ QStringList filesIn(const QString &folder)
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-Tbeifentishi *reminder()
+ExitBackupWindow *reminder()
 {
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *r = qobject_cast<Tbeifentishi *>(w))
+        if (auto *r = qobject_cast<ExitBackupWindow *>(w))
             return r;
     return nullptr;
 }
@@ -106,10 +106,10 @@ private slots:
         QCOMPARE(Backup::dailyBackupFile(QDate(2026, 12, 12)), daily);
 
         addMember(QStringLiteral("A"));
-        MAIN->onClose();
+        mainWindow->onClose();
         QCOMPARE(membersIn(daily), 1);
         addMember(QStringLiteral("B"));
-        MAIN->onClose();
+        mainWindow->onClose();
         QCOMPARE(membersIn(daily), 2);
         QCOMPARE(filesIn(program.path(QStringLiteral("backup"))), QStringList{QStringLiteral("2026-12-12.bak")});
         QVERIFY(Msg::records().isEmpty());
@@ -122,10 +122,10 @@ private slots:
         program.startAsAdministrator();
         QVERIFY(QDir(program.path(QStringLiteral("backup"))).removeRecursively());
         QTimer::singleShot(0, [] { reminder()->BitBtn2->click(); });
-        MAIN->show();
+        mainWindow->show();
         Msg::queueAnswer(Msg::Ok);
-        MAIN->close();
-        QVERIFY(!MAIN->isVisible());
+        mainWindow->close();
+        QVERIFY(!mainWindow->isVisible());
         QCOMPARE(membersIn(program.path(QStringLiteral("backup/2026-12-12.bak"))), 0);
         QCOMPARE(Msg::records().size(), 1);  // only the exit question
     }
@@ -150,13 +150,13 @@ private slots:
         QVERIFY(taken.open(QIODevice::WriteOnly));
         taken.close();
         bool reminderShown = false;
-        QTimer::singleShot(0, MAIN, [&] {
-            if (Tbeifentishi *r = ::reminder(); r && r->isVisible()) {
+        QTimer::singleShot(0, mainWindow, [&] {
+            if (ExitBackupWindow *r = ::reminder(); r && r->isVisible()) {
                 reminderShown = true;
                 r->BitBtn2->click();
             }
         });
-        MAIN->onClose();
+        mainWindow->onClose();
         QVERIFY(!reminderShown);
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(Msg::records()[0].caption, QStringLiteral("错误"));
@@ -185,11 +185,11 @@ private slots:
         QFETCH(QString, setting);
         TestProgram program;
         program.startAsAdministrator();
-        MAIN->action(QStringLiteral("N3"))->setEnabled(mayBackUp);
+        mainWindow->action(QStringLiteral("N3"))->setEnabled(mayBackUp);
         DialogScript dialog;  // cancels
         QString shown;
         QTimer::singleShot(0, [&] {
-            Tbeifentishi *r = reminder();
+            ExitBackupWindow *r = reminder();
             shown = r->windowTitle() + u'|' + r->Choice;
             if (button.isEmpty())
                 r->reject();
@@ -198,10 +198,10 @@ private slots:
         });
         reminder()->Choice = QStringLiteral("备份");  // a choice left over is forgotten on showing
         // The reminder only shows after the exit question.
-        MAIN->show();
+        mainWindow->show();
         Msg::queueAnswer(Msg::Ok);
-        MAIN->close();
-        QVERIFY(!MAIN->isVisible());
+        mainWindow->close();
+        QVERIFY(!mainWindow->isVisible());
         QCOMPARE(shown, QStringLiteral("退出备份提示|不备份"));
         QVERIFY(QFileInfo::exists(program.path(QStringLiteral("backup/2026-12-12.bak"))));
         QCOMPARE(dialog.asked.size(), dialogOpens ? 1 : 0);
@@ -216,7 +216,7 @@ private slots:
         DialogScript dialog;
         const QString chosen = program.path(QStringLiteral("x.bak"));
         dialog.answer = chosen;
-        MAIN->click(QStringLiteral("N3"));
+        mainWindow->click(QStringLiteral("N3"));
         // ".bak" is appended also to a name ending in it.
         QCOMPARE(membersIn(chosen + QStringLiteral(".bak")), 1);
         QVERIFY(!QFileInfo::exists(chosen));
@@ -228,7 +228,7 @@ private slots:
         // A second backup to the same name replaces the file; the dialog
         // offers the last name chosen (first: today as yyyy-M-d).
         addMember(QStringLiteral("B"));
-        MAIN->click(QStringLiteral("N3"));
+        mainWindow->click(QStringLiteral("N3"));
         QCOMPARE(membersIn(chosen + QStringLiteral(".bak")), 2);
         QCOMPARE(dialog.asked, (QList<QPair<bool, QString>>{{true, QStringLiteral("2026-12-12")}, {true, chosen}}));
         QCOMPARE(filesIn(program.folder()), QStringList{QStringLiteral("x.bak.bak")});
@@ -236,14 +236,14 @@ private slots:
         // Cancelled or empty: nothing.
         Msg::clearRecords();
         dialog.answer = std::nullopt;
-        MAIN->click(QStringLiteral("N3"));
+        mainWindow->click(QStringLiteral("N3"));
         dialog.answer = QString();
-        MAIN->click(QStringLiteral("N3"));
+        mainWindow->click(QStringLiteral("N3"));
         QVERIFY(Msg::records().isEmpty());
 
         // A folder that does not exist: the failure box.
         dialog.answer = program.path(QStringLiteral("missing/y"));
-        MAIN->click(QStringLiteral("N3"));
+        mainWindow->click(QStringLiteral("N3"));
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(Msg::records()[0].caption, QStringLiteral("错误"));
         QCOMPARE(Msg::records()[0].text, QStringLiteral("备份数据失败，请重试！"));
@@ -279,8 +279,8 @@ private slots:
         const QString copy = copyOfOneOfTwoMembers(program);
         DialogScript dialog;
         dialog.answer = copy;
-        MAIN->show();
-        MAIN->click(QStringLiteral("N12"));
+        mainWindow->show();
+        mainWindow->click(QStringLiteral("N12"));
         const QString question = QStringLiteral("数据库恢复将要覆盖原来数据库中所有的数据，继续吗？");
         QStringList texts;
         for (const Msg::Record &r : Msg::records()) {
@@ -294,7 +294,7 @@ private slots:
         QCOMPARE(dialog.asked.size(), 1);
         QVERIFY(!dialog.asked[0].first);
         // The program ends without the exit question; the database holds the copy.
-        QVERIFY(!MAIN->isVisible());
+        QVERIFY(!mainWindow->isVisible());
         QCOMPARE(membersIn(program.databasePath()), 1);
         QCOMPARE(members(), 1);  // the open connection reads the restored data
         QCOMPARE(filesIn(program.path(QStringLiteral("database"))), QStringList{QStringLiteral("database.db")});
@@ -335,11 +335,11 @@ private slots:
         const QByteArray chosen = TestProgram::checksum(wal);
         DialogScript dialog;
         dialog.answer = wal;
-        MAIN->show();
-        MAIN->click(QStringLiteral("N12"));
+        mainWindow->show();
+        mainWindow->click(QStringLiteral("N12"));
         QCOMPARE(Msg::records().last().text, QStringLiteral("恢复数据成功！请重新运行软件继续使用！"));
         QStringList cards;
-        for (const QSqlRecord &r : DM1->rows(QStringLiteral("select 会员卡号 from 会员卡信息 order by 1")))
+        for (const QSqlRecord &r : shopDb->rows(QStringLiteral("select 会员卡号 from 会员卡信息 order by 1")))
             cards << r.value(0).toString();
         QCOMPARE(cards, restored);
         QCOMPARE(TestProgram::checksum(wal), chosen);
@@ -402,13 +402,13 @@ private slots:
         const QByteArray live = TestProgram::checksum(program.databasePath());
         DialogScript dialog;
         dialog.answer = file;
-        MAIN->show();
-        MAIN->click(QStringLiteral("N12"));
-        QVERIFY(MAIN->isVisible());
+        mainWindow->show();
+        mainWindow->click(QStringLiteral("N12"));
+        QVERIFY(mainWindow->isVisible());
         QCOMPARE(Msg::records().last().caption, QStringLiteral("错误"));
         QCOMPARE(Msg::records().last().icon, Msg::Icon::Error);
         QVERIFY2(Msg::records().last().text.startsWith(refusal), qPrintable(Msg::records().last().text));
-        QVERIFY(DM1->isOpen());
+        QVERIFY(shopDb->isOpen());
         QCOMPARE(TestProgram::checksum(program.databasePath()), live);
         QCOMPARE(members(), 100);
         QCOMPARE(filesIn(program.path(QStringLiteral("database"))), QStringList{QStringLiteral("database.db")});
@@ -420,7 +420,7 @@ private slots:
     {
         TestProgram program;
         const QString copy = copyOfOneOfTwoMembers(program);
-        DM1->exec(QStringLiteral("PRAGMA busy_timeout=50"));
+        shopDb->exec(QStringLiteral("PRAGMA busy_timeout=50"));
         {
             QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
             other.setDatabaseName(program.databasePath());
@@ -428,13 +428,13 @@ private slots:
             QVERIFY(QSqlQuery(other).exec(QStringLiteral("BEGIN IMMEDIATE")));
             DialogScript dialog;
             dialog.answer = copy;
-            MAIN->show();
-            MAIN->click(QStringLiteral("N12"));
+            mainWindow->show();
+            mainWindow->click(QStringLiteral("N12"));
             QVERIFY(QSqlQuery(other).exec(QStringLiteral("COMMIT")));
             other.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("other"));
-        QVERIFY(MAIN->isVisible());
+        QVERIFY(mainWindow->isVisible());
         QCOMPARE(Msg::records().last().caption, QStringLiteral("错误"));
         QVERIFY(Msg::records().last().text.startsWith(QStringLiteral("恢复数据失败，请重试！!\n")));
         QCOMPARE(members(), 2);
@@ -458,11 +458,11 @@ private slots:
         for (int i = 0; i < okAnswers; ++i)
             Msg::queueAnswer(Msg::Ok);
         Msg::queueAnswer(Msg::Cancel);
-        MAIN->show();
-        MAIN->click(QStringLiteral("N12"));
+        mainWindow->show();
+        mainWindow->click(QStringLiteral("N12"));
         QCOMPARE(Msg::records().size(), qMin(okAnswers + 1, 3));
         QCOMPARE(dialog.asked.size(), okAnswers == 3 ? 1 : 0);
-        QVERIFY(MAIN->isVisible());
+        QVERIFY(mainWindow->isVisible());
         QCOMPARE(members(), 2);
     }
 };

@@ -1,7 +1,7 @@
 // The indexes of the database: an older shop's file gets the ones it lacks,
 // and the statements that big shops run often find theirs.
-#include "app/database.h"
-#include "app/dm1frm.h"
+#include "data/database.h"
+#include "data/shopdatabase.h"
 #include "tests/support/fixture.h"
 
 #include <QSqlDatabase>
@@ -12,7 +12,7 @@ namespace {
 QStringList indexNames()
 {
     QStringList names;
-    for (const QSqlRecord &r : DM1->rows(QStringLiteral("select name from sqlite_master where type='index' "
+    for (const QSqlRecord &r : shopDb->rows(QStringLiteral("select name from sqlite_master where type='index' "
                                                         "and sql is not null order by name")))
         names << r.value(0).toString();
     return names;
@@ -22,7 +22,7 @@ QStringList indexNames()
 QString plan(const QString &sql, const QVariantList &binds)
 {
     QStringList steps;
-    for (const QSqlRecord &r : DM1->rows(QStringLiteral("explain query plan ") + sql, binds))
+    for (const QSqlRecord &r : shopDb->rows(QStringLiteral("explain query plan ") + sql, binds))
         steps << r.value(3).toString();
     return steps.join(QStringLiteral("; "));
 }
@@ -37,7 +37,7 @@ private slots:
         TestProgram program;
         program.openDatabase();
         const QStringList all = indexNames();
-        DM1->close();
+        shopDb->close();
         const QStringList dropped = {QStringLiteral("消费记录_会员卡号_会员姓名"), QStringLiteral("会员卡信息_手机"),
                                      QStringLiteral("流水记录_备注")};
         {
@@ -54,7 +54,7 @@ private slots:
         QSqlDatabase::removeDatabase(QStringLiteral("older"));
         program.openDatabase();
         QCOMPARE(indexNames(), all);
-        QCOMPARE(DM1->scalar(QStringLiteral("select count(*) from 消费记录 where 会员卡号='a'")).toInt(), 1);
+        QCOMPARE(shopDb->scalar(QStringLiteral("select count(*) from 消费记录 where 会员卡号='a'")).toInt(), 1);
     }
 
     void hotStatementsUseTheirIndexes_data()

@@ -1,8 +1,8 @@
 // The log-in dialog: passwords, the five-strikes rule, unknown codes, the hint.
-#include "app/database.h"
-#include "app/dm1frm.h"
-#include "app/login.h"
-#include "app/mainfrm.h"
+#include "data/database.h"
+#include "data/shopdatabase.h"
+#include "app/loginwindow.h"
+#include "app/mainwindow.h"
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
 #include "tests/support/fixture.h"
@@ -19,18 +19,18 @@ class LoginTest : public QObject
     Q_OBJECT
 
     // Opens the dialog (non-modal, so the test can drive it) for this operator.
-    static Tloginform *openFor(const QString &code)
+    static LoginWindow *openFor(const QString &code)
     {
-        if (!MAIN)
-            MAIN = new TMAIN;
-        loginform = new Tloginform;
-        loginform->show();
-        const int i = loginform->cbusername->findText(code);
+        if (!mainWindow)
+            mainWindow = new MainWindow;
+        loginWindow = new LoginWindow;
+        loginWindow->show();
+        const int i = loginWindow->cbusername->findText(code);
         if (i < 0)
             qFatal("operator %s not listed", qPrintable(code));
-        loginform->cbusername->setCurrentIndex(i);
-        emit loginform->cbusername->activated(i);  // as if picked from the list
-        return loginform;
+        loginWindow->cbusername->setCurrentIndex(i);
+        emit loginWindow->cbusername->activated(i);  // as if picked from the list
+        return loginWindow;
     }
 
 private slots:
@@ -64,9 +64,9 @@ private slots:
         program.openDatabase();
         TestProgram::addOperator(QStringLiteral("0001"), QStringLiteral("收银员"), stored, {13});
         // Never kept as text.
-        const QString kept = DM1->scalar(QStringLiteral("select 密码 from 操作员 where 操作员='0001'")).toString();
+        const QString kept = shopDb->scalar(QStringLiteral("select 密码 from 操作员 where 操作员='0001'")).toString();
         QVERIFY(stored.isEmpty() ? kept.isEmpty() : kept.startsWith(QStringLiteral("$argon2")));
-        Tloginform *f = openFor(QStringLiteral("0001"));
+        LoginWindow *f = openFor(QStringLiteral("0001"));
         QCOMPARE(f->Edit1->text(), QStringLiteral("收银员"));
         f->edtpassword->setText(typed);
         QSignalSpy finished(f, &QDialog::finished);
@@ -74,7 +74,7 @@ private slots:
         QCOMPARE(f->result() == QDialog::Accepted && finished.size() == 1, accepted);
         if (accepted) {
             QVERIFY(Msg::records().isEmpty());
-            QCOMPARE(f->CurrentOperator, QStringLiteral("0001"));
+            QCOMPARE(currentOperator(), QStringLiteral("0001"));
             QCOMPARE(f->CurrentPassword, typed);
             QVERIFY(!isAdministrator());
         } else {
@@ -83,7 +83,7 @@ private slots:
             QCOMPARE(Msg::records()[0].caption, QStringLiteral("提示"));
             QCOMPARE(Msg::records()[0].icon, Msg::Icon::Error);
             QVERIFY(f->edtpassword->text().isEmpty());
-            QVERIFY(f->CurrentOperator.isEmpty());
+            QVERIFY(currentOperator().isEmpty());
         }
     }
 
@@ -92,7 +92,7 @@ private slots:
         TestProgram program;
         program.openDatabase();
         TestProgram::addOperator(QStringLiteral("0002"), QStringLiteral("店员"), QStringLiteral("right"), {});
-        Tloginform *f = openFor(QStringLiteral("0002"));
+        LoginWindow *f = openFor(QStringLiteral("0002"));
         QSignalSpy finished(f, &QDialog::finished);
         for (int i = 0; i < 4; ++i) {
             f->edtpassword->setText(QStringLiteral("wrong"));
@@ -113,7 +113,7 @@ private slots:
         TestProgram program;
         program.openDatabase();
         TestProgram::addOperator(QStringLiteral("0002"), QStringLiteral("店员"), QStringLiteral("right"), {});
-        Tloginform *f = openFor(QStringLiteral("0002"));
+        LoginWindow *f = openFor(QStringLiteral("0002"));
         for (int i = 0; i < 4; ++i) {
             f->edtpassword->setText(QStringLiteral("wrong"));
             f->button1->click();
@@ -128,7 +128,7 @@ private slots:
         TestProgram program;
         program.openDatabase();
         TestProgram::addOperator(QStringLiteral("ab"), QStringLiteral("甲"), QString(), {});
-        Tloginform *f = openFor(Database::AdministratorCode);
+        LoginWindow *f = openFor(Database::AdministratorCode);
         // A quote is looked up literally: no operator, no database error.
         f->cbusername->setEditText(QStringLiteral("x' or '1'='1"));
         f->button1->click();
@@ -140,7 +140,7 @@ private slots:
         f->cbusername->setEditText(QStringLiteral("AB"));
         f->button1->click();
         QCOMPARE(f->result(), int(QDialog::Accepted));
-        QCOMPARE(f->CurrentOperator, QStringLiteral("ab"));
+        QCOMPARE(currentOperator(), QStringLiteral("ab"));
     }
 
     // A typed code finds the listed one whatever the case of its letters,
@@ -165,7 +165,7 @@ private slots:
         program.openDatabase();
         TestProgram::addOperator(QStringLiteral("Za09"), QStringLiteral("甲"), QStringLiteral("Zz"), {13});
         TestProgram::addOperator(QStringLiteral("Az"), QStringLiteral("乙"), QStringLiteral("Zz"), {});
-        Tloginform *f = openFor(Database::AdministratorCode);
+        LoginWindow *f = openFor(Database::AdministratorCode);
         f->cbusername->setEditText(typed);
         f->edtpassword->setText(QStringLiteral("zZ"));
         f->button1->click();
@@ -173,13 +173,13 @@ private slots:
             QCOMPARE(Msg::records().size(), 1);
             QCOMPARE(Msg::records()[0].text, QStringLiteral("不存在的操作人员！"));
             QCOMPARE(f->result(), int(QDialog::Rejected));
-            QVERIFY(f->CurrentOperator.isEmpty());
+            QVERIFY(currentOperator().isEmpty());
         } else {
             QVERIFY(Msg::records().isEmpty());
             QCOMPARE(f->result(), int(QDialog::Accepted));
-            QCOMPARE(f->CurrentOperator, logsIn);
+            QCOMPARE(currentOperator(), logsIn);
             // The listed operator's own permissions.
-            QCOMPARE(MAIN->action(QStringLiteral("N35"))->isEnabled(), logsIn == QStringLiteral("Za09"));
+            QCOMPARE(mainWindow->action(QStringLiteral("N35"))->isEnabled(), logsIn == QStringLiteral("Za09"));
         }
     }
 
@@ -187,7 +187,7 @@ private slots:
     {
         TestProgram program;
         program.openDatabase();
-        Tloginform *f = openFor(Database::AdministratorCode);
+        LoginWindow *f = openFor(Database::AdministratorCode);
         f->cbusername->setEditText(QStringLiteral("nobody"));
         f->cbusernameExit(f->edtpassword);
         QCOMPARE(Msg::records().size(), 1);
@@ -219,10 +219,10 @@ private slots:
         TestProgram program;
         program.openDatabase();
         TestProgram::addOperator(QStringLiteral("0307"), QStringLiteral("收银员"), QStringLiteral("pw"), {13});
-        if (!MAIN)
-            MAIN = new TMAIN;
-        loginform = new Tloginform;
-        Tloginform *f = loginform;
+        if (!mainWindow)
+            mainWindow = new MainWindow;
+        loginWindow = new LoginWindow;
+        LoginWindow *f = loginWindow;
         f->show();
         QVERIFY(QTest::qWaitForWindowActive(f));
         QVERIFY(f->cbusername->hasFocus());
@@ -239,7 +239,7 @@ private slots:
             QTest::keyClicks(f->edtpassword, QStringLiteral("pw"));
             QTest::keyClick(f->edtpassword, Qt::Key_Return);
             QCOMPARE(f->result(), int(QDialog::Accepted));
-            QCOMPARE(f->CurrentOperator, typed);
+            QCOMPARE(currentOperator(), typed);
         } else {
             QCOMPARE(Msg::records().size(), 1);
             QCOMPARE(Msg::records()[0].text, box);
@@ -251,12 +251,12 @@ private slots:
     {
         TestProgram program;
         program.openDatabase();
-        Tloginform *f = openFor(Database::AdministratorCode);
+        LoginWindow *f = openFor(Database::AdministratorCode);
         QVERIFY(f->Label3->isVisible() && f->Label16->isVisible());
         f->Label16Click();
         QVERIFY(!f->Label3->isVisible() && !f->Label16->isVisible());
         QCOMPARE(Settings::read(QStringLiteral("登陆提示"), {}), QStringLiteral("否"));
-        delete loginform;
+        delete loginWindow;
         f = openFor(Database::AdministratorCode);
         QVERIFY(!f->Label3->isVisible());
         QCOMPARE(f->height(), 225);

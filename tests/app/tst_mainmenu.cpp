@@ -1,8 +1,8 @@
 // The main menu: child windows, administrator gates, hand-overs, exit, help.
-#include "app/database.h"
-#include "app/dm1frm.h"
-#include "app/login.h"
-#include "app/mainfrm.h"
+#include "data/database.h"
+#include "data/shopdatabase.h"
+#include "app/loginwindow.h"
+#include "app/mainwindow.h"
 #include "app/registry.h"
 #include "platform/msgbox.h"
 #include "platform/shellopen.h"
@@ -37,30 +37,30 @@ private slots:
             ++made;
             return new QWidget;
         });
-        MAIN->show();
-        MAIN->click(QStringLiteral("N35"));
-        MAIN->toolButton(QStringLiteral("RzToolButton9"))->click();
+        mainWindow->show();
+        mainWindow->click(QStringLiteral("N35"));
+        mainWindow->toolButton(QStringLiteral("RzToolButton9"))->click();
         QCOMPARE(made, 1);
-        QCOMPARE(MAIN->mdiArea()->subWindowList().size(), 1);
-        QMdiSubWindow *sub = MAIN->mdiArea()->subWindowList().first();
+        QCOMPARE(mainWindow->mdiArea()->subWindowList().size(), 1);
+        QMdiSubWindow *sub = mainWindow->mdiArea()->subWindowList().first();
         QCOMPARE(sub->windowTitle(), QStringLiteral("会员消费-增加积分"));
 
         sub->showMinimized();
         QVERIFY(sub->isMinimized());
-        MAIN->click(QStringLiteral("N35"));
+        mainWindow->click(QStringLiteral("N35"));
         QVERIFY(!sub->isMinimized());
         QCOMPARE(made, 1);
 
         QPointer<QMdiSubWindow> guard(sub);
         sub->close();
         QTRY_VERIFY(guard.isNull());  // freed when closed
-        MAIN->click(QStringLiteral("N35"));
+        mainWindow->click(QStringLiteral("N35"));
         QCOMPARE(made, 2);
-        QCOMPARE(MAIN->mdiArea()->subWindowList().size(), 1);
+        QCOMPARE(mainWindow->mdiArea()->subWindowList().size(), 1);
         // An item without a window opens nothing.
         Registry::setChildFactory(QStringLiteral("N31"), [] { return nullptr; });
-        MAIN->click(QStringLiteral("N31"));
-        QCOMPARE(MAIN->mdiArea()->subWindowList().size(), 1);
+        mainWindow->click(QStringLiteral("N31"));
+        QCOMPARE(mainWindow->mdiArea()->subWindowList().size(), 1);
     }
 
     void administratorGates_data()
@@ -110,7 +110,7 @@ private slots:
         Registry::setOpener(item, [&] { opened = true; });
         for (int a : answers)
             Msg::queueAnswer(a);
-        MAIN->click(item);
+        mainWindow->click(item);
         QCOMPARE(opened, opens);
         QStringList texts;
         for (const Msg::Record &r : Msg::records()) {
@@ -128,11 +128,11 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         int backups = 0;
-        MAIN->onClose = [&] { ++backups; };
-        MAIN->show();
+        mainWindow->onClose = [&] { ++backups; };
+        mainWindow->show();
         Msg::queueAnswer(Msg::Cancel);
-        MAIN->click(QStringLiteral("N8"));
-        QVERIFY(MAIN->isVisible());
+        mainWindow->click(QStringLiteral("N8"));
+        QVERIFY(mainWindow->isVisible());
         QCOMPARE(backups, 0);
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(Msg::records()[0].caption, QStringLiteral("系统提示"));
@@ -140,8 +140,8 @@ private slots:
         QCOMPARE(Msg::records()[0].icon, Msg::Icon::Question);
 
         Msg::queueAnswer(Msg::Ok);
-        MAIN->toolButton(QStringLiteral("RzToolButton6"))->click();
-        QVERIFY(!MAIN->isVisible());
+        mainWindow->toolButton(QStringLiteral("RzToolButton6"))->click();
+        QVERIFY(!mainWindow->isVisible());
         QCOMPARE(backups, 1);
     }
 
@@ -150,10 +150,10 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         int backups = 0;
-        MAIN->onClose = [&] { ++backups; };
-        MAIN->show();
-        MAIN->endWithoutQuestion();
-        QVERIFY(!MAIN->isVisible());
+        mainWindow->onClose = [&] { ++backups; };
+        mainWindow->show();
+        mainWindow->endWithoutQuestion();
+        QVERIFY(!mainWindow->isVisible());
         QCOMPARE(backups, 0);
         QVERIFY(Msg::records().isEmpty());
     }
@@ -166,10 +166,10 @@ private slots:
             {"RzToolButton9", "N35"}, {"RzToolButton11", "N36"}, {"RzToolButton10", "N37"},
             {"RzToolButton4", "N29"}, {"RzToolButton12", "N30"}, {"RzToolButton14", "N27"}};
         for (const auto &[button, item] : pairs) {
-            MAIN->action(item)->setEnabled(false);
-            QVERIFY2(!MAIN->toolButton(button)->isEnabled(), qPrintable(button));
-            MAIN->action(item)->setEnabled(true);
-            QVERIFY2(MAIN->toolButton(button)->isEnabled(), qPrintable(button));
+            mainWindow->action(item)->setEnabled(false);
+            QVERIFY2(!mainWindow->toolButton(button)->isEnabled(), qPrintable(button));
+            mainWindow->action(item)->setEnabled(true);
+            QVERIFY2(mainWindow->toolButton(button)->isEnabled(), qPrintable(button));
         }
     }
 
@@ -178,13 +178,13 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         bool sawFlag = true;
-        Registry::setOpener(QStringLiteral("N41"), [&] { sawFlag = MAIN->HistoryAutoQuery; });
-        QVERIFY(MAIN->handOverPreFiltered(QStringLiteral("N41")));
+        Registry::setOpener(QStringLiteral("N41"), [&] { sawFlag = mainWindow->HistoryAutoQuery; });
+        QVERIFY(mainWindow->handOverPreFiltered(QStringLiteral("N41")));
         QVERIFY(!sawFlag);
         // The invisible stock-in item still takes program clicks.
         bool stockIn = false;
         Registry::setOpener(QStringLiteral("N44"), [&] { stockIn = true; });
-        MAIN->click(QStringLiteral("N44"));
+        mainWindow->click(QStringLiteral("N44"));
         QVERIFY(stockIn);
     }
 
@@ -193,14 +193,14 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         QStringList seen;
-        for (QAction *top : MAIN->menuBar()->actions())
+        for (QAction *top : mainWindow->menuBar()->actions())
             for (QAction *a : top->menu()->actions())
                 seen << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
         QCOMPARE(seen.join(QLatin1Char(' ')),
                  QStringLiteral("N11 N2 N7 N15 N18 - N3 N12 N6 N4 - N14 N5 - N8 "
                                 "N48 N10 N29 N30 N31 N32 N33 - N23 N24 N35 N36 N37 N17 N45 N13 N46 N47 "
                                 "N39 N43 N40 N41 N42 N27 N28"));
-        QCOMPARE(MAIN->action(QStringLiteral("N43"))->text(), QStringLiteral("会员消费记录"));
+        QCOMPARE(mainWindow->action(QStringLiteral("N43"))->text(), QStringLiteral("会员消费记录"));
     }
 
     void helpOpensTheShippedDocument()
@@ -208,7 +208,7 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         Shell::setOpenerForTests(recordOpen);
-        MAIN->toolButton(QStringLiteral("RzToolButton14"))->click();
+        mainWindow->toolButton(QStringLiteral("RzToolButton14"))->click();
         Shell::setOpenerForTests(nullptr);
         QCOMPARE(g_opened, program.path(QStringLiteral("help.html")));
         QVERIFY(Msg::records().isEmpty());

@@ -1,11 +1,11 @@
 // Data maintenance: the initialisation, the history deletion and clearing
 // the points of one card or of all cards, each behind the administrator
 // test and its questions.
-#include "app/database.h"
-#include "app/dm1frm.h"
-#include "app/mainfrm.h"
+#include "data/database.h"
+#include "data/shopdatabase.h"
+#include "app/mainwindow.h"
 #include "app/maintenance.h"
-#include "app/zhengli.h"
+#include "app/deletehistorywindow.h"
 #include "platform/msgbox.h"
 #include "tests/support/fixture.h"
 
@@ -20,7 +20,7 @@ namespace {
 
 int count(const QString &table, const QString &where = QString())
 {
-    return DM1->scalar(QStringLiteral("select count(*) from \"%1\" %2").arg(table, where)).toInt();
+    return shopDb->scalar(QStringLiteral("select count(*) from \"%1\" %2").arg(table, where)).toInt();
 }
 
 // Every row of every table, as text, in a fixed order.
@@ -28,7 +28,7 @@ QStringList contents()
 {
     QStringList out;
     for (const QString &table : Database::tableNames())
-        for (const QSqlRecord &r : DM1->rows(QStringLiteral("select * from \"%1\" order by 1").arg(table))) {
+        for (const QSqlRecord &r : shopDb->rows(QStringLiteral("select * from \"%1\" order by 1").arg(table))) {
             QStringList cells;
             for (int i = 0; i < r.count(); ++i)
                 cells << r.fieldName(i) + u'=' + r.value(i).toString();
@@ -40,14 +40,14 @@ QStringList contents()
 // A row in each of the six dated tables for every day given, and two members.
 void fillHistory(const QStringList &days)
 {
-    DM1->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 积分) values ('A', 12.5), ('B''1', 3)"));
+    shopDb->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 积分) values ('A', 12.5), ('B''1', 3)"));
     for (const QString &d : days) {
-        DM1->exec(QStringLiteral("insert into 礼品入库记录 (礼品名称, 日期) values ('g', ?)"), {d});
-        DM1->exec(QStringLiteral("insert into 礼品使用记录 (会员卡号, 日期) values ('A', ?)"), {d});
-        DM1->exec(QStringLiteral("insert into 挂失记录 (旧卡号, 日期) values ('A', ?)"), {d});
-        DM1->exec(QStringLiteral("insert into 口头挂失记录 (会员卡号, 口头挂失日期) values ('A', ?)"), {d});
-        DM1->exec(QStringLiteral("insert into 流水记录 (编号, 会员卡号, 日期) values (?, 'A', ?)"), {d, d});
-        DM1->exec(QStringLiteral("insert into 消费记录 (会员卡号, 日期) values ('A', ?)"), {d});
+        shopDb->exec(QStringLiteral("insert into 礼品入库记录 (礼品名称, 日期) values ('g', ?)"), {d});
+        shopDb->exec(QStringLiteral("insert into 礼品使用记录 (会员卡号, 日期) values ('A', ?)"), {d});
+        shopDb->exec(QStringLiteral("insert into 挂失记录 (旧卡号, 日期) values ('A', ?)"), {d});
+        shopDb->exec(QStringLiteral("insert into 口头挂失记录 (会员卡号, 口头挂失日期) values ('A', ?)"), {d});
+        shopDb->exec(QStringLiteral("insert into 流水记录 (编号, 会员卡号, 日期) values (?, 'A', ?)"), {d, d});
+        shopDb->exec(QStringLiteral("insert into 消费记录 (会员卡号, 日期) values ('A', ?)"), {d});
     }
 }
 
@@ -64,10 +64,10 @@ QList<int> historyCounts()
     return n;
 }
 
-Tzhengli *historyWindow()
+DeleteHistoryWindow *historyWindow()
 {
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *z = qobject_cast<Tzhengli *>(w))
+        if (auto *z = qobject_cast<DeleteHistoryWindow *>(w))
             return z;
     return nullptr;
 }
@@ -81,7 +81,7 @@ void answerOk(int times)
 // Makes every delete from table fail, to show that nothing is half done.
 void failDeletesOf(const QString &table)
 {
-    DM1->exec(QStringLiteral("create temp trigger fail before delete on main.\"%1\" begin "
+    shopDb->exec(QStringLiteral("create temp trigger fail before delete on main.\"%1\" begin "
                              "select raise(abort, 'forced failure'); end")
                   .arg(table));
 }
@@ -130,15 +130,15 @@ private slots:
         program.startAs(QStringLiteral("0001"));
         fillHistory({QStringLiteral("2020-01-01")});
         const QStringList before = contents();
-        MAIN->show();
-        MAIN->click(item);
+        mainWindow->show();
+        mainWindow->click(item);
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(Msg::records()[0].caption, QStringLiteral("提示"));
         QCOMPARE(Msg::records()[0].text, refusal);
         QCOMPARE(Msg::records()[0].icon, Msg::Icon::Error);
         QCOMPARE(Msg::records()[0].buttons, int(Msg::Ok));
         QCOMPARE(contents(), before);
-        QVERIFY(MAIN->isVisible());
+        QVERIFY(mainWindow->isVisible());
     }
 
     // The three questions of each item; a Cancel on the third stops it with
@@ -176,8 +176,8 @@ private slots:
         input.answer = QStringLiteral("A");
         answerOk(2);
         Msg::queueAnswer(Msg::Cancel);
-        MAIN->show();
-        MAIN->click(item);
+        mainWindow->show();
+        mainWindow->click(item);
         QStringList seenCaptions, seenTexts;
         for (const Msg::Record &r : Msg::records()) {
             seenCaptions << r.caption;
@@ -190,7 +190,7 @@ private slots:
         QVERIFY(input.asked.isEmpty());
         QVERIFY(historyWindow() && !historyWindow()->isVisible());
         QCOMPARE(contents(), before);
-        QVERIFY(MAIN->isVisible());
+        QVERIFY(mainWindow->isVisible());
     }
 
     void initialisationGivesADeliveredDatabase()
@@ -200,29 +200,29 @@ private slots:
         const QStringList delivered = contents();
         program.startAsAdministrator();
         TestProgram::addOperator(QStringLiteral("0001"), QStringLiteral("店员"), QStringLiteral("pw"), {1, 2});
-        DM1->exec(QStringLiteral("update 操作员 set 密码='x', \"7\"=0 where 操作员=?"), {Database::AdministratorCode});
+        shopDb->exec(QStringLiteral("update 操作员 set 密码='x', \"7\"=0 where 操作员=?"), {Database::AdministratorCode});
         fillHistory({QStringLiteral("2020-01-01"), QStringLiteral("2026-12-12")});
-        DM1->exec(QStringLiteral("insert into 卡类别 (卡类别, 积分比例) values ('金卡', 1)"));
-        DM1->exec(QStringLiteral("insert into 礼品 (礼品名称) values ('杯子')"));
-        DM1->exec(QStringLiteral("insert into 商品管理 (商品名称) values ('茶')"));
-        DM1->exec(QStringLiteral("insert into 生日短信记录 (日期) values ('2026-12-11')"));
-        DM1->exec(QStringLiteral("update 票尾 set 票尾='欢迎再来'"));
-        DM1->exec(QStringLiteral("update 自动变卡 set 自动变卡='是', 方式=2"));
-        DM1->exec(QStringLiteral("update 短信设置 set 签名='店', 用户密码='secret', 消费发=1, 短信3='好'"));
+        shopDb->exec(QStringLiteral("insert into 卡类别 (卡类别, 积分比例) values ('金卡', 1)"));
+        shopDb->exec(QStringLiteral("insert into 礼品 (礼品名称) values ('杯子')"));
+        shopDb->exec(QStringLiteral("insert into 商品管理 (商品名称) values ('茶')"));
+        shopDb->exec(QStringLiteral("insert into 生日短信记录 (日期) values ('2026-12-11')"));
+        shopDb->exec(QStringLiteral("update 票尾 set 票尾='欢迎再来'"));
+        shopDb->exec(QStringLiteral("update 自动变卡 set 自动变卡='是', 方式=2"));
+        shopDb->exec(QStringLiteral("update 短信设置 set 签名='店', 用户密码='secret', 消费发=1, 短信3='好'"));
         QVERIFY(contents() != delivered);
 
-        MAIN->show();
+        mainWindow->show();
         answerOk(3);
-        MAIN->click(QStringLiteral("N4"));
+        mainWindow->click(QStringLiteral("N4"));
         QCOMPARE(contents(), delivered);
-        const QSqlRecord admin = DM1->firstRow(QStringLiteral("select * from 操作员"));
+        const QSqlRecord admin = shopDb->firstRow(QStringLiteral("select * from 操作员"));
         QCOMPARE(admin.value(QStringLiteral("操作员")).toString(), Database::AdministratorCode);
         QCOMPARE(admin.value(QStringLiteral("密码")).toString(), QString());
         QCOMPARE(Msg::records().last().caption, QStringLiteral("提示"));
         QCOMPARE(Msg::records().last().text, QStringLiteral("初始化成功！请重新启动软件！"));
         QCOMPARE(Msg::records().last().icon, Msg::Icon::Information);
         QCOMPARE(Msg::records().size(), 4);  // no exit question
-        QVERIFY(!MAIN->isVisible());
+        QVERIFY(!mainWindow->isVisible());
     }
 
     void initialisationIsAllOrNothing()
@@ -230,18 +230,18 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         fillHistory({QStringLiteral("2020-01-01")});
-        DM1->exec(QStringLiteral("insert into 生日短信记录 (日期) values ('2026-12-11')"));
+        shopDb->exec(QStringLiteral("insert into 生日短信记录 (日期) values ('2026-12-11')"));
         const QStringList before = contents();
         failDeletesOf(QStringLiteral("会员卡信息"));  // after several tables were emptied
-        MAIN->show();
+        mainWindow->show();
         answerOk(3);
-        MAIN->click(QStringLiteral("N4"));
+        mainWindow->click(QStringLiteral("N4"));
         QCOMPARE(contents(), before);
         QCOMPARE(Msg::records().size(), 4);
         QCOMPARE(Msg::records().last().caption, QStringLiteral("错误"));
         QVERIFY(Msg::records().last().text.contains(QStringLiteral("forced failure")));
         QCOMPARE(Msg::records().last().icon, Msg::Icon::Error);
-        QVERIFY(MAIN->isVisible());
+        QVERIFY(mainWindow->isVisible());
     }
 
     // The history window: everything dated before the picked day goes in all
@@ -265,7 +265,7 @@ private slots:
         QString shownDate;
         bool focused = false;
         QTimer::singleShot(0, [&] {
-            Tzhengli *z = historyWindow();
+            DeleteHistoryWindow *z = historyWindow();
             shownDate = z->DateTimePicker1->date().toString(Qt::ISODate);
             focused = z->focusWidget() == z->DateTimePicker1;
             z->DateTimePicker1->setDate(picked);
@@ -276,14 +276,14 @@ private slots:
             QVERIFY(z->isVisible());  // stays open until 退出
             z->BitBtn2->click();
         });
-        MAIN->show();
+        mainWindow->show();
         answerOk(3);
-        MAIN->click(QStringLiteral("N6"));
+        mainWindow->click(QStringLiteral("N6"));
         QCOMPARE(shownDate, QStringLiteral("2026-12-12"));
         QVERIFY(focused);
         QCOMPARE(historyCounts(), QList<int>(6, left));
         QCOMPARE(count(QStringLiteral("会员卡信息")), 2);
-        QCOMPARE(DM1->scalar(QStringLiteral("select sum(积分) from 会员卡信息")).toDouble(), 15.5);
+        QCOMPARE(shopDb->scalar(QStringLiteral("select sum(积分) from 会员卡信息")).toDouble(), 15.5);
         const QList<Msg::Record> &r = Msg::records();
         QCOMPARE(r.size(), 6);
         for (int i : {3, 4}) {
@@ -303,13 +303,13 @@ private slots:
         fillHistory({QStringLiteral("2020-01-01")});
         failDeletesOf(QStringLiteral("消费记录"));  // the last of the six
         QTimer::singleShot(0, [] {
-            Tzhengli *z = historyWindow();
+            DeleteHistoryWindow *z = historyWindow();
             Msg::queueAnswer(Msg::Ok);
             z->BitBtn1->click();
             z->BitBtn2->click();
         });
         answerOk(3);
-        MAIN->click(QStringLiteral("N6"));
+        mainWindow->click(QStringLiteral("N6"));
         QCOMPARE(historyCounts(), QList<int>(6, 1));
         QCOMPARE(Msg::records().last().caption, QStringLiteral("错误"));
         QCOMPARE(Msg::records().last().icon, Msg::Icon::Error);
@@ -322,7 +322,7 @@ private slots:
         program.startAsAdministrator();
         fillHistory({QStringLiteral("2026-12-12")});
         answerOk(3);
-        MAIN->click(QStringLiteral("N5"));
+        mainWindow->click(QStringLiteral("N5"));
         QCOMPARE(count(QStringLiteral("会员卡信息"), QStringLiteral("where 积分<>0")), 0);
         QCOMPARE(count(QStringLiteral("流水记录")), 1);  // no ledger row
         QCOMPARE(Msg::records().last().caption, QStringLiteral("提示"));
@@ -360,10 +360,10 @@ private slots:
         InputScript input;
         input.answer = typed;
         answerOk(3);
-        MAIN->click(QStringLiteral("N14"));
+        mainWindow->click(QStringLiteral("N14"));
         QCOMPARE(input.asked, QStringList{QStringLiteral("请输入|请输入要清零的会员卡号          ")});
         const auto points = [](const char *card) {
-            return DM1->scalar(QStringLiteral("select 积分 from 会员卡信息 where 会员卡号=?"), {QString::fromUtf8(card)})
+            return shopDb->scalar(QStringLiteral("select 积分 from 会员卡信息 where 会员卡号=?"), {QString::fromUtf8(card)})
                 .toDouble();
         };
         QCOMPARE(points("A"), pointsA);

@@ -1,16 +1,16 @@
 // Operators: the list without the administrator, adding, changing and
 // deleting operators through the real windows, and what the permission
 // boxes say.
-#include "app/caozuorenyuan.h"
-#include "app/database.h"
-#include "app/dm1frm.h"
-#include "app/login.h"
-#include "app/mainfrm.h"
+#include "app/operatorswindow.h"
+#include "data/database.h"
+#include "data/shopdatabase.h"
+#include "app/loginwindow.h"
+#include "app/mainwindow.h"
 #include "app/operators.h"
 #include "app/password.h"
 #include "app/permissions.h"
-#include "app/xinzengcaozuorenyuan.h"
-#include "app/xiugaicaozuoyuan.h"
+#include "app/newoperatorwindow.h"
+#include "app/editoperatorwindow.h"
 #include "platform/msgbox.h"
 #include "platform/resultgrid.h"
 #include "tests/members/windowhelpers.h"
@@ -29,7 +29,7 @@ const QString Mismatch = QStringLiteral("两次密码不一致！");
 
 QSqlRecord operatorRow(const QString &code)
 {
-    return DM1->firstRow(QStringLiteral("select * from 操作员 where 操作员=?"), {code});
+    return shopDb->firstRow(QStringLiteral("select * from 操作员 where 操作员=?"), {code});
 }
 
 QList<int> setFlags(const QString &code)
@@ -64,7 +64,7 @@ void fill(OperatorEditForm *w, const QStringList &texts)
 
 void failWrites(const char *event)
 {
-    DM1->exec(QStringLiteral("create trigger fail before %1 on 操作员 begin select raise(abort, '写入失败'); end")
+    shopDb->exec(QStringLiteral("create trigger fail before %1 on 操作员 begin select raise(abort, '写入失败'); end")
                   .arg(QLatin1String(event)));
 }
 }  // namespace
@@ -80,11 +80,11 @@ private slots:
         program.startAsAdministrator();
         QHash<int, QString> enables;
         for (const PermissionEntry &e : Permissions::table())
-            enables.insert(e.column, MAIN->action(e.menuItem)->text());
+            enables.insert(e.column, mainWindow->action(e.menuItem)->text());
         const QList<QList<QCheckBox *>> windows = {
-            runWindow<Tcaozuorenyuan>("caozuorenyuan")->RzCheckBoxes,
-            runWindow<Txinzengcaozuorenyuan>("xinzengcaozuorenyuan")->CheckBoxes,
-            runWindow<Txiugaicaozuoyuan>("xiugaicaozuoyuan")->CheckBoxes,
+            runWindow<OperatorsWindow>("caozuorenyuan")->RzCheckBoxes,
+            runWindow<NewOperatorWindow>("xinzengcaozuorenyuan")->CheckBoxes,
+            runWindow<EditOperatorWindow>("xiugaicaozuoyuan")->CheckBoxes,
         };
         for (const QList<QCheckBox *> &boxes : windows) {
             // A box for every column the log-in reads.
@@ -123,9 +123,9 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         TestProgram::addOperator(QStringLiteral("a1"), QStringLiteral("已有"), QString(), {});
-        auto *list = runWindow<Tcaozuorenyuan>("caozuorenyuan");
+        auto *list = runWindow<OperatorsWindow>("caozuorenyuan");
         list->LoadOperators();
-        auto *w = runWindow<Txinzengcaozuorenyuan>("xinzengcaozuorenyuan");
+        auto *w = runWindow<NewOperatorWindow>("xinzengcaozuorenyuan");
         QVERIFY(showActive(w));
         fill(w, typed);
         w->CheckBoxes.at(2)->setChecked(true);
@@ -136,7 +136,7 @@ private slots:
             QCOMPARE(Msg::records().first().caption, QStringLiteral("提示"));
             QCOMPARE(Msg::records().first().icon, Msg::Icon::Error);
             QCOMPARE((QStringList{w->Edit1->text(), w->Edit2->text(), w->Edit3->text(), w->Edit4->text()}), after);
-            QCOMPARE(DM1->scalar(QStringLiteral("select count(*) from 操作员")).toInt(), 2);
+            QCOMPARE(shopDb->scalar(QStringLiteral("select count(*) from 操作员")).toInt(), 2);
             QVERIFY(w->isVisible());
             return;
         }
@@ -167,7 +167,7 @@ private slots:
     {
         TestProgram program;
         program.startAsAdministrator();
-        auto *w = runWindow<Txinzengcaozuorenyuan>("xinzengcaozuorenyuan");
+        auto *w = runWindow<NewOperatorWindow>("xinzengcaozuorenyuan");
         QVERIFY(showActive(w));
         QCOMPARE(QApplication::focusWidget(), w->Edit1);
         for (const QString &t : {QStringLiteral("05"), QStringLiteral("李四"), QStringLiteral("x"), QStringLiteral("x")})
@@ -183,7 +183,7 @@ private slots:
     {
         TestProgram program;
         program.startAsAdministrator();
-        auto *w = runWindow<Txinzengcaozuorenyuan>("xinzengcaozuorenyuan");
+        auto *w = runWindow<NewOperatorWindow>("xinzengcaozuorenyuan");
         QVERIFY(showActive(w));
         fill(w, {"07", "", "", ""});
         w->Button1->click();
@@ -221,16 +221,16 @@ private slots:
         program.startAsAdministrator();
         TestProgram::addOperator(QStringLiteral("b1"), QStringLiteral("旧名"), QStringLiteral("secret"), {1, 5});
         const QString hashBefore = operatorRow(QStringLiteral("b1")).value(QStringLiteral("密码")).toString();
-        auto *list = runWindow<Tcaozuorenyuan>("caozuorenyuan");
-        auto *w = runWindow<Txiugaicaozuoyuan>("xiugaicaozuoyuan");
+        auto *list = runWindow<OperatorsWindow>("caozuorenyuan");
+        auto *w = runWindow<EditOperatorWindow>("xiugaicaozuoyuan");
         QVERIFY(showActive(list));
         onNextModal([&](QWidget *) {
             QCOMPARE(w->Edit1->text(), QStringLiteral("b1"));
             QVERIFY(w->Edit1->isReadOnly());
             QCOMPARE(w->Edit2->text(), QStringLiteral("旧名"));
             // The stored hash is never put into the fields.
-            QCOMPARE(w->Edit3->text(), Txiugaicaozuoyuan::StoredPasswordMark);
-            QCOMPARE(w->Edit4->text(), Txiugaicaozuoyuan::StoredPasswordMark);
+            QCOMPARE(w->Edit3->text(), EditOperatorWindow::StoredPasswordMark);
+            QCOMPARE(w->Edit4->text(), EditOperatorWindow::StoredPasswordMark);
             QCOMPARE(checkedBoxes(w->CheckBoxes), (QList<int>{1, 5}));
             QLineEdit *edits[] = {w->Edit2, w->Edit3, w->Edit4};
             for (int i = 0; i < 3; ++i) {
@@ -281,10 +281,10 @@ private slots:
         program.startAsAdministrator();
         TestProgram::addOperator(QStringLiteral("c1"), QStringLiteral("旧名"), QString(), {});
         failWrites(adding ? "insert" : "update");
-        OperatorEditForm *w = adding ? static_cast<OperatorEditForm *>(runWindow<Txinzengcaozuorenyuan>("xinzengcaozuorenyuan"))
-                                     : runWindow<Txiugaicaozuoyuan>("xiugaicaozuoyuan");
+        OperatorEditForm *w = adding ? static_cast<OperatorEditForm *>(runWindow<NewOperatorWindow>("xinzengcaozuorenyuan"))
+                                     : runWindow<EditOperatorWindow>("xiugaicaozuoyuan");
         if (!adding)
-            static_cast<Txiugaicaozuoyuan *>(w)->OriginalOperator = QStringLiteral("c1");
+            static_cast<EditOperatorWindow *>(w)->OriginalOperator = QStringLiteral("c1");
         QVERIFY(showActive(w));
         fill(w, {"c2", "新名", "pw", "pw"});
         w->BitBtn1->click();
@@ -293,7 +293,7 @@ private slots:
         QVERIFY(Msg::records().first().text.contains(QStringLiteral("写入失败")));
         QVERIFY(w->isVisible());
         QCOMPARE(w->Edit2->text(), QStringLiteral("新名"));
-        QCOMPARE(DM1->scalar(QStringLiteral("select count(*) from 操作员")).toInt(), 2);
+        QCOMPARE(shopDb->scalar(QStringLiteral("select count(*) from 操作员")).toInt(), 2);
         QCOMPARE(operatorRow(QStringLiteral("c1")).value(QStringLiteral("姓名")).toString(), QStringLiteral("旧名"));
     }
 
@@ -304,10 +304,10 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         TestProgram::addOperator(QStringLiteral("g1"), QString(), QString(), {});
-        auto *w = runWindow<Txiugaicaozuoyuan>("xiugaicaozuoyuan");
+        auto *w = runWindow<EditOperatorWindow>("xiugaicaozuoyuan");
         w->OriginalOperator = QStringLiteral("g1");
         QVERIFY(showActive(w));
-        DM1->exec(QStringLiteral("delete from 操作员 where 操作员='g1'"));
+        shopDb->exec(QStringLiteral("delete from 操作员 where 操作员='g1'"));
         w->BitBtn1->click();
         QCOMPARE(boxTexts(), QStringList{Operators::Gone});
         QVERIFY(!Operators::exists(QStringLiteral("g1")));
@@ -328,7 +328,7 @@ private slots:
         program.startAsAdministrator();
         TestProgram::addOperator(QStringLiteral("d1"), QString(), QString(), {});
         TestProgram::addOperator(QStringLiteral("d2"), QString(), QString(), {});
-        auto *list = runWindow<Tcaozuorenyuan>("caozuorenyuan");
+        auto *list = runWindow<OperatorsWindow>("caozuorenyuan");
         QVERIFY(showActive(list));
         list->DBGridEh1->setCurrentRow(1);
         for (int i = 0; i < okAnswers; ++i)
@@ -359,8 +359,8 @@ private slots:
         TestProgram::addOperator(QStringLiteral("m1"), QString(), QString(), {1});
         TestProgram::addOperator(QStringLiteral("m2"), QString(), QString(), {});
         program.startAs(QStringLiteral("m1"));
-        QVERIFY(MAIN->action(QStringLiteral("N2"))->isEnabled());
-        auto *list = runWindow<Tcaozuorenyuan>("caozuorenyuan");
+        QVERIFY(mainWindow->action(QStringLiteral("N2"))->isEnabled());
+        auto *list = runWindow<OperatorsWindow>("caozuorenyuan");
         QVERIFY(showActive(list));
         list->BitBtn3->click();
         QCOMPARE(boxTexts(), QStringList{QStringLiteral(
@@ -368,7 +368,7 @@ private slots:
         QCOMPARE(Msg::records().first().icon, Msg::Icon::Error);
         QVERIFY(Operators::exists(QStringLiteral("m1")));
         Msg::clearRecords();
-        auto *add = runWindow<Txinzengcaozuorenyuan>("xinzengcaozuorenyuan");
+        auto *add = runWindow<NewOperatorWindow>("xinzengcaozuorenyuan");
         QVERIFY(showActive(add));
         fill(add, {"m3", "", "", ""});
         add->BitBtn1->click();
@@ -381,7 +381,7 @@ private slots:
     {
         TestProgram program;
         program.startAsAdministrator();
-        auto *list = runWindow<Tcaozuorenyuan>("caozuorenyuan");
+        auto *list = runWindow<OperatorsWindow>("caozuorenyuan");
         list->RzCheckBoxes.at(0)->setChecked(true);
         QVERIFY(showActive(list));
         QCOMPARE(list->DBGridEh1->rowCount(), 0);
@@ -402,7 +402,7 @@ private slots:
         program.startAsAdministrator();
         TestProgram::addOperator(QStringLiteral("e1"), QString(), QString(), {2});
         TestProgram::addOperator(QStringLiteral("e2"), QString(), QString(), {3, 27});
-        auto *list = runWindow<Tcaozuorenyuan>("caozuorenyuan");
+        auto *list = runWindow<OperatorsWindow>("caozuorenyuan");
         QVERIFY(showActive(list));
         QCOMPARE(checkedBoxes(list->RzCheckBoxes), QList<int>{2});
         QTableView *view = list->DBGridEh1->view();
@@ -429,7 +429,7 @@ private slots:
             opened = m->objectName();
             m->close();
         });
-        MAIN->click(QStringLiteral("N2"));
+        mainWindow->click(QStringLiteral("N2"));
         QCOMPARE(opened, QStringLiteral("caozuorenyuan"));
     }
 };

@@ -1,11 +1,11 @@
 // The own-password window and the lock while the operator is away.
-#include "app/dm1frm.h"
-#include "app/guaqi.h"
-#include "app/login.h"
-#include "app/mainfrm.h"
+#include "data/shopdatabase.h"
+#include "app/lockwindow.h"
+#include "app/loginwindow.h"
+#include "app/mainwindow.h"
 #include "app/operators.h"
 #include "app/password.h"
-#include "app/xiugaimima.h"
+#include "app/changepasswordwindow.h"
 #include "platform/msgbox.h"
 #include "tests/members/windowhelpers.h"
 #include "tests/support/fixture.h"
@@ -23,7 +23,7 @@ using namespace TestWindows;
 namespace {
 QString storedPassword(const QString &code)
 {
-    return DM1->scalar(QStringLiteral("select 密码 from 操作员 where 操作员=?"), {code}).toString();
+    return shopDb->scalar(QStringLiteral("select 密码 from 操作员 where 操作员=?"), {code}).toString();
 }
 
 // Starts as operator "p1" (no flags) with the given stored password, logged
@@ -33,7 +33,7 @@ void startAsP1(TestProgram &program, const QString &stored, const QString &typed
     program.openDatabase();
     TestProgram::addOperator(QStringLiteral("p1"), QStringLiteral("王五"), stored, {});
     program.startAs(QStringLiteral("p1"));
-    loginform->CurrentPassword = typedAtLogIn;
+    loginWindow->CurrentPassword = typedAtLogIn;
 }
 }  // namespace
 
@@ -64,7 +64,7 @@ private slots:
         QFETCH(QString, nowMatches);
         TestProgram program;
         startAsP1(program, stored, stored);
-        auto *w = runWindow<Txiugaimima>("xiugaimima");
+        auto *w = runWindow<ChangePasswordWindow>("xiugaimima");
         QVERIFY(showActive(w));
         QCOMPARE(w->Edit1->text(), QStringLiteral("p1"));
         QVERIFY(!w->Edit1->isEnabled());
@@ -97,13 +97,13 @@ private slots:
     {
         TestProgram program;
         startAsP1(program, QString(), QString());
-        QVERIFY(MAIN->action(QStringLiteral("N11"))->isEnabled());
+        QVERIFY(mainWindow->action(QStringLiteral("N11"))->isEnabled());
         QString opened;
         onNextModal([&](QWidget *m) {
             opened = m->objectName();
             m->close();
         });
-        MAIN->click(QStringLiteral("N11"));
+        mainWindow->click(QStringLiteral("N11"));
         QCOMPARE(opened, QStringLiteral("xiugaimima"));
     }
 
@@ -140,7 +140,7 @@ private slots:
             QString error;
             QVERIFY(Operators::setPassword(QStringLiteral("p1"), changedTo, &error));
         }
-        Tguaqi w(MAIN);
+        LockWindow w(mainWindow);
         QVERIFY(showActive(&w));
         QVERIFY(!w.Edit1->isVisible() && !w.BitBtn3->isVisible() && !w.Label1->isVisible());
         w.BitBtn1->click();
@@ -176,7 +176,7 @@ private slots:
     {
         TestProgram program;
         startAsP1(program, QString(), QString());
-        Tguaqi w(MAIN);
+        LockWindow w(mainWindow);
         QVERIFY(showActive(&w));
         w.BitBtn2->click();
         QVERIFY(!w.isVisible());
@@ -200,7 +200,7 @@ private slots:
                 QVERIFY(!m->findChild<QLineEdit *>(QStringLiteral("Edit1"))->isVisible());
                 m->findChild<QPushButton *>(QStringLiteral("BitBtn2"))->click();
             });
-            MAIN->toolButton(QStringLiteral("RzToolButton5"))->click();
+            mainWindow->toolButton(QStringLiteral("RzToolButton5"))->click();
             QVERIFY(lock.isNull());
         }
     }

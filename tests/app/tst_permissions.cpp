@@ -1,7 +1,7 @@
 // Permissions: each flag column enables exactly its menu item and tool button.
-#include "app/dm1frm.h"
-#include "app/login.h"
-#include "app/mainfrm.h"
+#include "data/shopdatabase.h"
+#include "app/loginwindow.h"
+#include "app/mainwindow.h"
 #include "app/permissions.h"
 #include "tests/support/fixture.h"
 
@@ -40,13 +40,13 @@ private slots:
             }
         }
         QCOMPARE(governed.size(), 32);  // 27 items and 5 buttons
-        QStringList names = MAIN->actionNames();
+        QStringList names = mainWindow->actionNames();
         for (const char *b : {"RzToolButton9", "RzToolButton11", "RzToolButton10", "RzToolButton4",
                               "RzToolButton12", "RzToolButton14", "RzToolButton5", "RzToolButton6"})
             names << QString::fromLatin1(b);
         for (const QString &n : names) {
-            const bool enabled = n.startsWith(QLatin1String("Rz")) ? MAIN->toolButton(n)->isEnabled()
-                                                                   : MAIN->action(n)->isEnabled();
+            const bool enabled = n.startsWith(QLatin1String("Rz")) ? mainWindow->toolButton(n)->isEnabled()
+                                                                   : mainWindow->action(n)->isEnabled();
             const bool want = !governed.contains(n) || expected.contains(n);
             QVERIFY2(enabled == want, qPrintable(n));
         }
@@ -58,13 +58,13 @@ private slots:
         program.openDatabase();
         TestProgram::addOperator(QStringLiteral("k"), QStringLiteral("k"), QString(), {});
         program.startAs(QStringLiteral("k"));
-        QSignalSpy spy(MAIN->action(QStringLiteral("N39")), &QAction::triggered);
-        MAIN->click(QStringLiteral("N39"));
-        MAIN->toolButton(QStringLiteral("RzToolButton9"))->click();
+        QSignalSpy spy(mainWindow->action(QStringLiteral("N39")), &QAction::triggered);
+        mainWindow->click(QStringLiteral("N39"));
+        mainWindow->toolButton(QStringLiteral("RzToolButton9"))->click();
         QCOMPARE(spy.size(), 0);
         // A refused pre-filtered hand-over leaves the history its own query.
-        QVERIFY(!MAIN->handOverPreFiltered(QStringLiteral("N39")));
-        QVERIFY(MAIN->HistoryAutoQuery);
+        QVERIFY(!mainWindow->handOverPreFiltered(QStringLiteral("N39")));
+        QVERIFY(mainWindow->HistoryAutoQuery);
     }
 };
 

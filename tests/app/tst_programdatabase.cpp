@@ -2,7 +2,7 @@
 // where none exists, and a rebuild (makedb relinked after a source change)
 // keeps the data in it. A small project uses the same rule with a makedb that
 // runs the real one, so rebuilding it takes seconds.
-#include "app/database.h"
+#include "data/database.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,10 +1,10 @@
 // The shop settings windows: receipt settings (N7), appearance (N15) and the
 // about box (N28), and what they change in the running main window.
-#include "app/beijing.h"
-#include "app/dayinshezhi.h"
-#include "app/dm1frm.h"
-#include "app/guanyu.h"
-#include "app/mainfrm.h"
+#include "app/shopappearancewindow.h"
+#include "app/receiptsettingswindow.h"
+#include "data/shopdatabase.h"
+#include "app/aboutwindow.h"
+#include "app/mainwindow.h"
 #include "platform/inifile.h"
 #include "platform/marqueelabel.h"
 #include "platform/msgbox.h"
@@ -41,7 +41,7 @@ QString setting(const char *key)
 
 QString footerRows()
 {
-    return DM1->scalar(QStringLiteral("select group_concat(票尾, '|') from 票尾")).toString();
+    return shopDb->scalar(QStringLiteral("select group_concat(票尾, '|') from 票尾")).toString();
 }
 
 void pick(QGroupBox *group, int index)
@@ -96,7 +96,7 @@ private slots:
         if (!ini.isEmpty())
             program.writeSettingsFile(ini);
         program.openDatabase();
-        Tdayinshezhi w;
+        ReceiptSettingsWindow w;
         w.show();
         QCOMPARE(w.windowTitle(), QStringLiteral("小票打印及店铺名称设置"));
         const QList<QGroupBox *> groups = {w.RadioGroup1, w.RadioGroup2, w.RadioGroup3, w.RadioGroup4, w.RadioGroup5};
@@ -112,8 +112,8 @@ private slots:
         TestProgram program;
         program.writeSettingsFile("[程序参数]\n宽度=80\n小票尾=旧的尾部\n");
         program.startAsAdministrator();
-        DM1->exec(QStringLiteral("update 票尾 set 票尾='谢谢惠顾'"));
-        Tdayinshezhi w;
+        shopDb->exec(QStringLiteral("update 票尾 set 票尾='谢谢惠顾'"));
+        ReceiptSettingsWindow w;
         w.show();
         // The footer editor shows what receipts print (as after the data
         // initialisation), not the settings file's older copy.
@@ -147,11 +147,11 @@ private slots:
             QCOMPARE(setting(key), value);
         QCOMPARE(footerRows(), QStringLiteral("欢迎再来，it's ok\n\n电话 123"));
         // The main window follows at once.
-        QCOMPARE(MAIN->windowTitle(), QStringLiteral("好运'来会员积分管理系统V8.1"));
-        QCOMPARE(MAIN->Label1->text(), QStringLiteral("好运'来"));
-        QCOMPARE(MAIN->RzMarqueeStatus1->text(), QStringLiteral("欢迎光临\n本周八折"));
+        QCOMPARE(mainWindow->windowTitle(), QStringLiteral("好运'来会员积分管理系统V8.1"));
+        QCOMPARE(mainWindow->Label1->text(), QStringLiteral("好运'来"));
+        QCOMPARE(mainWindow->RzMarqueeStatus1->text(), QStringLiteral("欢迎光临\n本周八折"));
         // The next opening shows the lines as typed.
-        Tdayinshezhi again;
+        ReceiptSettingsWindow again;
         again.show();
         QCOMPARE(again.Memo1->toPlainText(), QStringLiteral("欢迎光临\n本周八折"));
         QCOMPARE(again.Memo2->toPlainText(), QStringLiteral("欢迎再来，it's ok\n\n电话 123"));
@@ -162,7 +162,7 @@ private slots:
     {
         TestProgram program;
         program.openDatabase();
-        Tdayinshezhi w;
+        ReceiptSettingsWindow w;
         w.show();
         QCOMPARE(w.Memo2->toPlainText(), QStringLiteral("谢谢惠顾"));
         w.Edit1->setText(QStringLiteral("好运来"));
@@ -172,8 +172,8 @@ private slots:
         QCOMPARE(footerRows(), QStringLiteral("谢谢惠顾"));
         QCOMPARE(setting("小票尾"), QStringLiteral("谢谢惠顾"));
 
-        DM1->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 卡类别, 会员姓名, 积分) values ('A1', '普通卡', '张三', 10)"));
-        DM1->exec(QStringLiteral("insert into 流水记录 (编号, 会员卡号, 会员姓名, 增减积分, 增减原因, 消费金额, 日期, 时间, 经手人) "
+        shopDb->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 卡类别, 会员姓名, 积分) values ('A1', '普通卡', '张三', 10)"));
+        shopDb->exec(QStringLiteral("insert into 流水记录 (编号, 会员卡号, 会员姓名, 增减积分, 增减原因, 消费金额, 日期, 时间, 经手人) "
                                  "values ('0000000001', 'A1', '张三', 10, '会员消费-增加积分', 10, '2026-12-12', '10:00:00', '8888')"));
         const Report::Data data =
             Receipt::load(ReceiptKind::Sale, QStringLiteral("0000000001"), QStringLiteral("A1"), QStringLiteral("好运来"));
@@ -188,7 +188,7 @@ private slots:
     {
         TestProgram program;
         program.openDatabase();
-        Tdayinshezhi w;
+        ReceiptSettingsWindow w;
         w.show();
         w.Edit1->setText(QStringLiteral("店"));
         w.Edit2->setText(QStringLiteral("  "));
@@ -201,7 +201,7 @@ private slots:
     {
         TestProgram program;
         program.openDatabase();
-        Tdayinshezhi w;
+        ReceiptSettingsWindow w;
         w.show();
         w.Edit1->setText(QStringLiteral("   "));
         w.Memo2->setPlainText(QStringLiteral("新的尾部"));
@@ -219,8 +219,8 @@ private slots:
     {
         TestProgram program;
         program.openDatabase();
-        DM1->exec(QStringLiteral("create trigger no_footer before insert on 票尾 begin select raise(abort, 'disk full'); end"));
-        Tdayinshezhi w;
+        shopDb->exec(QStringLiteral("create trigger no_footer before insert on 票尾 begin select raise(abort, 'disk full'); end"));
+        ReceiptSettingsWindow w;
         w.show();
         w.Edit1->setText(QStringLiteral("好运来"));
         w.Memo2->setPlainText(QStringLiteral("新的尾部"));
@@ -240,7 +240,7 @@ private slots:
     {
         TestProgram program;
         program.openDatabase();
-        Tdayinshezhi w;
+        ReceiptSettingsWindow w;
         w.show();
         w.Memo2->setPlainText(QString(300, QLatin1Char('x')));
         QCOMPARE(w.Memo2->toPlainText().size(), 250);
@@ -253,7 +253,7 @@ private slots:
     {
         TestProgram program;
         program.openDatabase();
-        Tdayinshezhi w;
+        ReceiptSettingsWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         QVERIFY(w.Edit1->hasFocus());
@@ -277,7 +277,7 @@ private slots:
     {
         TestProgram program;
         program.openDatabase();
-        Tdayinshezhi w;
+        ReceiptSettingsWindow w;
         w.show();
         w.Edit1->setText(QStringLiteral("未保存的店名"));
         pick(w.RadioGroup1, 2);
@@ -292,30 +292,30 @@ private slots:
     {
         TestProgram program;
         program.startAsAdministrator();
-        QVERIFY(MAIN->Image1->isHidden());  // no picture in the test folder
+        QVERIFY(mainWindow->Image1->isHidden());  // no picture in the test folder
         const QString file = picture(program, "shop.png");
-        Tdayinshezhi w;
+        ReceiptSettingsWindow w;
         w.show();
         w.OpenDialog2 = [&](QWidget *) { return file; };
         w.Button1->click();
         QCOMPARE(w.Edit4->text(), file);
         QCOMPARE(setting("背景"), file);
-        QVERIFY(!MAIN->Image1->isHidden());
+        QVERIFY(!mainWindow->Image1->isHidden());
         w.BitBtn2->click();
         QVERIFY(!w.isVisible());
         QCOMPARE(setting("背景"), file);
-        QVERIFY(!MAIN->Image1->isHidden());
+        QVERIFY(!mainWindow->Image1->isHidden());
 
         // A cancelled dialog still applies the typed path: an unreadable
         // picture hides the background without a word.
-        Tdayinshezhi again;
+        ReceiptSettingsWindow again;
         again.show();
         QCOMPARE(again.Edit4->text(), file);
         again.OpenDialog2 = [](QWidget *) { return QString(); };
         again.Edit4->setText(program.path(QStringLiteral("missing.jpg")));
         again.Button1->click();
         QCOMPARE(setting("背景"), program.path(QStringLiteral("missing.jpg")));
-        QVERIFY(MAIN->Image1->isHidden());
+        QVERIFY(mainWindow->Image1->isHidden());
         QVERIFY(Msg::records().isEmpty());
     }
 
@@ -328,16 +328,16 @@ private slots:
             QString shown;
             bool modal = false;
             QTimer::singleShot(0, [&] {
-                auto *w = qobject_cast<Tdayinshezhi *>(QApplication::activeModalWidget());
+                auto *w = qobject_cast<ReceiptSettingsWindow *>(QApplication::activeModalWidget());
                 QVERIFY(w);
                 modal = true;
                 shown = w->Edit1->text();
                 w->BitBtn2->click();
             });
-            MAIN->click(QStringLiteral("N7"));
+            mainWindow->click(QStringLiteral("N7"));
             QVERIFY(modal);
             QCOMPARE(shown, shopName);
-            QVERIFY(!runWindow<Tdayinshezhi>("dayinshezhi"));  // freed after use
+            QVERIFY(!runWindow<ReceiptSettingsWindow>("dayinshezhi"));  // freed after use
         }
     }
 
@@ -366,7 +366,7 @@ private slots:
         TestProgram program;
         program.writeSettingsFile("[程序参数]\n中部文字颜色=255\n显示中部文字=否\n工具文字颜色=65280\n广告语=旧\n");
         program.startAsAdministrator();
-        auto *w = runWindow<Tbeijing>("beijing");
+        auto *w = runWindow<ShopAppearanceWindow>("beijing");
         QVERIFY(w);
         w->show();
         QCOMPARE(w->windowTitle(), QStringLiteral("修改店铺名称、背景图片、滚动字幕"));
@@ -394,22 +394,22 @@ private slots:
         QCOMPARE(setting("工具文字颜色"), tool);
         QCOMPARE(setting("背景"), file);
         QCOMPARE(setting("显示中部文字"), show == 0 ? QStringLiteral("是") : QStringLiteral("否"));
-        QCOMPARE(MAIN->windowTitle(), QStringLiteral("好运来会员积分管理系统V8.1"));
-        QCOMPARE(MAIN->Label1->text(), QStringLiteral("好运来"));
-        QCOMPARE(MAIN->RzMarqueeStatus1->text(), QStringLiteral("新字幕"));
-        QVERIFY(!MAIN->Image1->isHidden());
-        QCOMPARE(textColour(MAIN->Label1), labelColour);
-        QCOMPARE(textColour(MAIN->Label2), labelColour);
-        QCOMPARE(!MAIN->Label1->isHidden(), labelsVisible);
-        QCOMPARE(!MAIN->Label2->isHidden(), labelsVisible);
-        QCOMPARE(textColour(MAIN->RzToolbar2, QPalette::ButtonText), toolColour);
+        QCOMPARE(mainWindow->windowTitle(), QStringLiteral("好运来会员积分管理系统V8.1"));
+        QCOMPARE(mainWindow->Label1->text(), QStringLiteral("好运来"));
+        QCOMPARE(mainWindow->RzMarqueeStatus1->text(), QStringLiteral("新字幕"));
+        QVERIFY(!mainWindow->Image1->isHidden());
+        QCOMPARE(textColour(mainWindow->Label1), labelColour);
+        QCOMPARE(textColour(mainWindow->Label2), labelColour);
+        QCOMPARE(!mainWindow->Label1->isHidden(), labelsVisible);
+        QCOMPARE(!mainWindow->Label2->isHidden(), labelsVisible);
+        QCOMPARE(textColour(mainWindow->RzToolbar2, QPalette::ButtonText), toolColour);
     }
 
     void appearanceWindowNeedsBothColours()
     {
         TestProgram program;
         program.startAsAdministrator();
-        auto *w = runWindow<Tbeijing>("beijing");
+        auto *w = runWindow<ShopAppearanceWindow>("beijing");
         w->show();
         w->Edit5->setText(QStringLiteral("好运来"));
         w->Edit3->setText(QStringLiteral("  "));
@@ -447,7 +447,7 @@ private slots:
         TestProgram program;
         program.writeSettingsFile("[程序参数]\n中部文字颜色=255\n工具文字颜色=65280\n店铺名称=旧店\n");
         program.startAsAdministrator();
-        auto *w = runWindow<Tbeijing>("beijing");
+        auto *w = runWindow<ShopAppearanceWindow>("beijing");
         w->show();
         QVERIFY(QTest::qWaitForWindowActive(w));
         w->Edit5->setText(QStringLiteral("新店"));
@@ -463,8 +463,8 @@ private slots:
         QCOMPARE(setting("工具文字颜色"), QStringLiteral("65280"));
         QCOMPARE(setting("中部文字颜色"), QStringLiteral("255"));
         QCOMPARE(setting("店铺名称"), QStringLiteral("旧店"));
-        QCOMPARE(textColour(MAIN->Label1), QColor(255, 0, 0));
-        QCOMPARE(textColour(MAIN->RzToolbar2, QPalette::ButtonText), QColor(0, 255, 0));
+        QCOMPARE(textColour(mainWindow->Label1), QColor(255, 0, 0));
+        QCOMPARE(textColour(mainWindow->RzToolbar2, QPalette::ButtonText), QColor(0, 255, 0));
         w->close();
     }
 
@@ -472,7 +472,7 @@ private slots:
     {
         TestProgram program;
         program.startAsAdministrator();
-        auto *w = runWindow<Tbeijing>("beijing");
+        auto *w = runWindow<ShopAppearanceWindow>("beijing");
         w->show();
         QColor offered;
         w->colourDialog = [&](QWidget *, const QColor &initial) {
@@ -506,7 +506,7 @@ private slots:
         program.startAsAdministrator();
         bool wasModal = false;
         QTimer::singleShot(0, [&] {
-            auto *w = qobject_cast<Tguanyu *>(QApplication::activeModalWidget());
+            auto *w = qobject_cast<AboutWindow *>(QApplication::activeModalWidget());
             QVERIFY(w);
             wasModal = true;
             QCOMPARE(w->windowTitle(), QStringLiteral("关于本系统"));
@@ -516,7 +516,7 @@ private slots:
             QTest::mouseClick(t, Qt::LeftButton, {}, QPoint(2, 2));
             QVERIFY(!w->isVisible());
         });
-        MAIN->click(QStringLiteral("N28"));
+        mainWindow->click(QStringLiteral("N28"));
         QVERIFY(wasModal);
     }
 };

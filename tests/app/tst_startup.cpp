@@ -1,9 +1,9 @@
 // Start-up: the database check, the log-in, the look of the main window.
 #include "app/backup.h"
-#include "app/database.h"
-#include "app/dm1frm.h"
-#include "app/login.h"
-#include "app/mainfrm.h"
+#include "data/database.h"
+#include "data/shopdatabase.h"
+#include "app/loginwindow.h"
+#include "app/mainwindow.h"
 #include "app/startup.h"
 #include "platform/marqueelabel.h"
 #include "platform/msgbox.h"
@@ -43,13 +43,13 @@ struct RejectModalWindows
 void loginWhenShown(const QString &password = QString(), bool cancel = false)
 {
     QTimer::singleShot(0, [password, cancel] {
-        QVERIFY(loginform && loginform->isVisible());
+        QVERIFY(loginWindow && loginWindow->isVisible());
         if (cancel) {
-            loginform->button2->click();
+            loginWindow->button2->click();
             return;
         }
-        loginform->edtpassword->setText(password);
-        loginform->button1->click();
+        loginWindow->edtpassword->setText(password);
+        loginWindow->button1->click();
     });
 }
 }  // namespace
@@ -93,8 +93,8 @@ private slots:
         QCOMPARE(Msg::records()[0].caption, QStringLiteral("错误"));
         QVERIFY(Msg::records()[0].text.startsWith(QStringLiteral("无法连接到指定的数据库！请重试！\n")));
         QCOMPARE(Msg::records()[0].icon, Msg::Icon::Error);
-        QVERIFY(!loginform);  // the log-in never ran
-        QVERIFY(!MAIN);
+        QVERIFY(!loginWindow);  // the log-in never ran
+        QVERIFY(!mainWindow);
         // Nothing was created in place of the missing file.
         QCOMPARE(QFile::exists(program.databasePath()), exists);
     }
@@ -120,15 +120,15 @@ private slots:
         TestProgram program;
         program.openDatabase();
         for (const QString &stmt : change.split(u';'))
-            DM1->exec(stmt);
-        delete DM1;  // the start-up makes its own connection
+            shopDb->exec(stmt);
+        delete shopDb;  // the start-up makes its own connection
         const QByteArray before = TestProgram::checksum(program.databasePath());
         RejectModalWindows unexpected;
         QVERIFY(!startProgram());
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(Msg::records()[0].caption, QStringLiteral("错误"));
         QVERIFY2(Msg::records()[0].text.endsWith(QLatin1Char('\n') + reason), qPrintable(Msg::records()[0].text));
-        QVERIFY(!loginform);
+        QVERIFY(!loginWindow);
         QCOMPARE(TestProgram::checksum(program.databasePath()), before);
     }
 
@@ -167,7 +167,7 @@ private slots:
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(Msg::records()[0].caption, QStringLiteral("错误"));
         QVERIFY2(Msg::records()[0].text.contains(QStringLiteral("数据库文件无法写入")), qPrintable(Msg::records()[0].text));
-        QVERIFY(!loginform);
+        QVERIFY(!loginWindow);
         QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("database.db")});
     }
 
@@ -180,11 +180,11 @@ private slots:
         TestProgram program;
         program.openDatabase();
         for (int i = 0; i < 300; ++i)
-            DM1->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 会员姓名, 地址) values (?, ?, ?)"),
+            shopDb->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 会员姓名, 地址) values (?, ?, ?)"),
                       {QStringLiteral("C%1").arg(i), QStringLiteral("会员%1").arg(i), QString(40, u'路')});
         const QString good = program.path(QStringLiteral("good.bak"));
         QVERIFY(Backup::snapshot(good));
-        delete DM1;  // the start-up makes its own connection
+        delete shopDb;  // the start-up makes its own connection
         TestProgram::damageTablePage(program.databasePath(), QStringLiteral("会员卡信息"));
         const QByteArray damaged = TestProgram::checksum(program.databasePath());
 
@@ -193,18 +193,18 @@ private slots:
         QCOMPARE(Msg::records()[0].caption, QStringLiteral("错误"));
         QCOMPARE(Msg::records()[0].icon, Msg::Icon::Error);
         QVERIFY(Msg::records()[0].text.startsWith(DamagedDatabaseText + QLatin1Char('\n')));
-        QVERIFY(!DM1->damage().isEmpty());
-        for (const QString &name : MAIN->actionNames()) {
+        QVERIFY(!shopDb->damage().isEmpty());
+        for (const QString &name : mainWindow->actionNames()) {
             const bool kept = QStringList{"N12", "N8", "N27", "N28"}.contains(name);
-            QVERIFY2(MAIN->action(name)->isEnabled() == kept, qPrintable(name));
+            QVERIFY2(mainWindow->action(name)->isEnabled() == kept, qPrintable(name));
         }
-        QVERIFY(!MAIN->toolButton(QStringLiteral("RzToolButton9"))->isEnabled());
-        QVERIFY(!MAIN->StartupTimersEnabled);
+        QVERIFY(!mainWindow->toolButton(QStringLiteral("RzToolButton9"))->isEnabled());
+        QVERIFY(!mainWindow->StartupTimersEnabled);
 
         // Closing: no daily copy of the damaged file, and that is said.
         Msg::clearRecords();
         RejectModalWindows unexpected;
-        MAIN->onClose();
+        mainWindow->onClose();
         QCOMPARE(Msg::records().size(), 1);
         QVERIFY(Msg::records()[0].text.startsWith(QStringLiteral("退出系统前的自动数据备份失败！")));
         QVERIFY(!QFileInfo::exists(program.path(QStringLiteral("backup/2026-12-12.bak"))));
@@ -212,8 +212,8 @@ private slots:
 
         // The restore puts the good copy in place.
         QCOMPARE(Backup::restore(good), Backup::RestoreResult::Restored);
-        QCOMPARE(DM1->scalar(QStringLiteral("PRAGMA quick_check")).toString(), QStringLiteral("ok"));
-        QCOMPARE(DM1->scalar(QStringLiteral("select count(*) from 会员卡信息")).toInt(), 300);
+        QCOMPARE(shopDb->scalar(QStringLiteral("PRAGMA quick_check")).toString(), QStringLiteral("ok"));
+        QCOMPARE(shopDb->scalar(QStringLiteral("select count(*) from 会员卡信息")).toInt(), 300);
     }
 
     // Database errors reach the operator in Chinese with SQLite's own text
@@ -222,29 +222,29 @@ private slots:
     {
         TestProgram program;
         program.openDatabase();
-        const int pages = DM1->scalar(QStringLiteral("PRAGMA page_count")).toInt();
-        DM1->exec(QStringLiteral("PRAGMA max_page_count=%1").arg(pages));
+        const int pages = shopDb->scalar(QStringLiteral("PRAGMA page_count")).toInt();
+        shopDb->exec(QStringLiteral("PRAGMA max_page_count=%1").arg(pages));
         QString error;
-        QVERIFY(!DM1->transaction(
+        QVERIFY(!shopDb->transaction(
             [] {
                 for (int i = 0; i < 200; ++i)
-                    DM1->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 地址) values (?, ?)"),
+                    shopDb->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 地址) values (?, ?)"),
                               {QStringLiteral("F%1").arg(i), QString(200, u'满')});
             },
             &error));
         QCOMPARE(error, QStringLiteral("磁盘空间已满，数据无法保存。\ndatabase or disk is full"));
-        QCOMPARE(DM1->scalar(QStringLiteral("select count(*) from 会员卡信息")).toInt(), 0);
+        QCOMPARE(shopDb->scalar(QStringLiteral("select count(*) from 会员卡信息")).toInt(), 0);
     }
 
     void cancelledLogInEndsWithoutMainWindow()
     {
         TestProgram program;
         bool mainShown = false;
-        QTimer::singleShot(0, [&] { mainShown = MAIN && MAIN->isVisible(); });
+        QTimer::singleShot(0, [&] { mainShown = mainWindow && mainWindow->isVisible(); });
         loginWhenShown(QString(), true);
         QVERIFY(!startProgram());
         QVERIFY(!mainShown);
-        QVERIFY(!MAIN);
+        QVERIFY(!mainWindow);
     }
 
     void administratorLogsInWithEmptyPassword()
@@ -252,19 +252,19 @@ private slots:
         TestProgram program;
         loginWhenShown();
         QVERIFY(startProgram());
-        QVERIFY(MAIN->isVisible());
-        QCOMPARE(loginform->CurrentOperator, Database::AdministratorCode);
-        QCOMPARE(MAIN->RzStatusPane1->text(), QStringLiteral("当前用户为:") + Database::AdministratorCode);
+        QVERIFY(mainWindow->isVisible());
+        QCOMPARE(currentOperator(), Database::AdministratorCode);
+        QCOMPARE(mainWindow->RzStatusPane1->text(), QStringLiteral("当前用户为:") + Database::AdministratorCode);
         QVERIFY(isAdministrator());
-        for (const QString &name : MAIN->actionNames())
-            QVERIFY2(MAIN->action(name)->isEnabled(), qPrintable(name));
+        for (const QString &name : mainWindow->actionNames())
+            QVERIFY2(mainWindow->action(name)->isEnabled(), qPrintable(name));
     }
 
     void emptySettingsGiveTheDesignLook()
     {
         TestProgram program;
         program.openDatabase();
-        TMAIN main;
+        MainWindow main;
         QCOMPARE(main.windowTitle(), QStringLiteral("会员积分管理系统V8.1"));
         QCOMPARE(main.Label1->text(), QString());
         QCOMPARE(main.Label2->text(), QStringLiteral("会 员 积 分 管 理 系 统"));
@@ -304,7 +304,7 @@ private slots:
         TestProgram program;
         program.writeSettingsFile(ini);
         program.openDatabase();
-        TMAIN main;
+        MainWindow main;
         QCOMPARE(main.windowTitle(), title);
         QCOMPARE(main.Label1->palette().color(QPalette::WindowText), labelColour);
         QCOMPARE(main.Label2->palette().color(QPalette::WindowText), labelColour);
@@ -320,7 +320,7 @@ private slots:
         QVERIFY(img.save(program.path(QStringLiteral("bg.jpg"))));
         program.writeSettingsFile("[程序参数]\n背景=" + program.path(QStringLiteral("bg.jpg")).toUtf8() + "\n");
         program.openDatabase();
-        TMAIN main;
+        MainWindow main;
         QVERIFY(!main.Image1->isHidden());
     }
 };

@@ -1,7 +1,7 @@
 // The three start-up reminders against the switches that govern them.
-#include "app/database.h"
-#include "app/dm1frm.h"
-#include "app/mainfrm.h"
+#include "data/database.h"
+#include "data/shopdatabase.h"
+#include "app/mainwindow.h"
 #include "app/registry.h"
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
@@ -51,22 +51,22 @@ private slots:
             program.writeSettingsFile(ini);
         program.openDatabase();
         TestProgram::addOperator(QStringLiteral("k"), QStringLiteral("k"), QString(), {});
-        DM1->exec(QStringLiteral("update 短信设置 set 生日发=?"), {sendOn ? 1 : 0});
+        shopDb->exec(QStringLiteral("update 短信设置 set 生日发=?"), {sendOn ? 1 : 0});
         if (loggedToday)
-            DM1->exec(QStringLiteral("insert into 生日短信记录 (日期) values ('2026-12-12')"));
-        DM1->exec(QStringLiteral("insert into 生日短信记录 (日期) values ('2026-12-11')"));
+            shopDb->exec(QStringLiteral("insert into 生日短信记录 (日期) values ('2026-12-12')"));
+        shopDb->exec(QStringLiteral("insert into 生日短信记录 (日期) values ('2026-12-11')"));
         program.startAs(operatorCode);
-        MAIN->StartupTimersEnabled = true;
+        mainWindow->StartupTimersEnabled = true;
         // What the timers click is what counts here, not the windows behind.
         Registry::setOpener(QStringLiteral("N42"), [] {});
         Registry::setOpener(QStringLiteral("N47"), [] {});
 
         int sends = 0;
-        MAIN->sendBirthdayMessages = [&] { ++sends; };
-        QSignalSpy n42(MAIN->action(QStringLiteral("N42")), &QAction::triggered);
-        QSignalSpy n47(MAIN->action(QStringLiteral("N47")), &QAction::triggered);
-        MAIN->show();
-        QTRY_VERIFY(!MAIN->Timer1.isActive() && !MAIN->Timer2.isActive() && !MAIN->Timer3.isActive());
+        mainWindow->sendBirthdayMessages = [&] { ++sends; };
+        QSignalSpy n42(mainWindow->action(QStringLiteral("N42")), &QAction::triggered);
+        QSignalSpy n47(mainWindow->action(QStringLiteral("N47")), &QAction::triggered);
+        mainWindow->show();
+        QTRY_VERIFY(!mainWindow->Timer1.isActive() && !mainWindow->Timer2.isActive() && !mainWindow->Timer3.isActive());
         QCOMPARE(sends, sent ? 1 : 0);
         QCOMPARE(n42.size(), birthdayWindow ? 1 : 0);
         QCOMPARE(n47.size(), stockWindow ? 1 : 0);
@@ -77,21 +77,21 @@ private slots:
             QCOMPARE(Settings::read(QStringLiteral("分辨率提示"), {}), QStringLiteral("已"));
         }
         // Each runs once: showing again starts nothing.
-        MAIN->hide();
-        MAIN->show();
-        QVERIFY(!MAIN->Timer1.isActive() && !MAIN->Timer2.isActive() && !MAIN->Timer3.isActive());
+        mainWindow->hide();
+        mainWindow->show();
+        QVERIFY(!mainWindow->Timer1.isActive() && !mainWindow->Timer2.isActive() && !mainWindow->Timer3.isActive());
     }
 
     void failingBirthdaySendIsSwallowed()
     {
         TestProgram program;
         program.openDatabase();
-        DM1->exec(QStringLiteral("update 短信设置 set 生日发=1"));
+        shopDb->exec(QStringLiteral("update 短信设置 set 生日发=1"));
         program.startAsAdministrator();
         Registry::setOpener(QStringLiteral("N42"), [] {});
-        MAIN->sendBirthdayMessages = [] { throw std::runtime_error("gateway down"); };
-        QSignalSpy n42(MAIN->action(QStringLiteral("N42")), &QAction::triggered);
-        MAIN->Timer1Timer();
+        mainWindow->sendBirthdayMessages = [] { throw std::runtime_error("gateway down"); };
+        QSignalSpy n42(mainWindow->action(QStringLiteral("N42")), &QAction::triggered);
+        mainWindow->Timer1Timer();
         QCOMPARE(n42.size(), 1);
     }
 };

@@ -2,16 +2,16 @@
 // is squeezed below its own size hint, and no button or input lies outside
 // its window; the main window keeps every tool button on the bar; work
 // windows open filling the work area. And Enter on a focused button presses it.
-#include "app/dayinshezhi.h"
-#include "app/guaqi.h"
-#include "app/login.h"
-#include "app/mainfrm.h"
+#include "app/receiptsettingswindow.h"
+#include "app/lockwindow.h"
+#include "app/loginwindow.h"
+#include "app/mainwindow.h"
 #include "app/registry.h"
-#include "app/dm1frm.h"
+#include "data/shopdatabase.h"
 #include "members/lookuppanel.h"
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
-#include "points/Unit2.h"
+#include "points/salewindow.h"
 #include "tests/support/fixture.h"
 
 #include <QAbstractItemView>
@@ -112,27 +112,27 @@ private slots:
     {
         TestProgram program;
         program.startAsAdministrator();
-        MAIN->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
-        showAndSettle(MAIN);
+        mainWindow->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+        showAndSettle(mainWindow);
         QStringList faults;
 
         // Every tool button on the bar, 暂时离开 and 退出 included.
         for (const char *name : {"RzToolButton9", "RzToolButton11", "RzToolButton10", "RzToolButton4",
                                  "RzToolButton12", "RzToolButton14", "RzToolButton5", "RzToolButton6"}) {
-            QToolButton *b = MAIN->toolButton(QString::fromLatin1(name));
-            if (!b->isVisible() || !MAIN->RzToolbar2->rect().contains(b->geometry()))
+            QToolButton *b = mainWindow->toolButton(QString::fromLatin1(name));
+            if (!b->isVisible() || !mainWindow->RzToolbar2->rect().contains(b->geometry()))
                 faults << QStringLiteral("tool button %1 not on the bar").arg(b->text());
         }
 
         // The work windows, each filling the work area.
         for (const char *item : {"N29", "N31", "N35", "N36", "N37", "N39", "N43"}) {
-            MAIN->click(QString::fromLatin1(item));
+            mainWindow->click(QString::fromLatin1(item));
             QApplication::processEvents();
-            QMdiSubWindow *sub = MAIN->mdiArea()->activeSubWindow();
+            QMdiSubWindow *sub = mainWindow->mdiArea()->activeSubWindow();
             QVERIFY2(sub && sub->windowTitle() == childWindowCaption(QString::fromLatin1(item)), item);
             if (!sub->isMaximized())
                 faults << sub->windowTitle() + QStringLiteral(" opens not maximised");
-            const QSize room = MAIN->mdiArea()->viewport()->size();
+            const QSize room = mainWindow->mdiArea()->viewport()->size();
             if (sub->widget()->width() > room.width() || sub->widget()->height() > room.height())
                 faults << sub->windowTitle() + QStringLiteral(" larger than the work area");
             for (const QString &f : faultsOf(sub->widget()))
@@ -140,18 +140,18 @@ private slots:
         }
         // Brought forward again after the others opened, each is still maximised.
         for (const char *item : {"N29", "N35", "N37"}) {
-            MAIN->click(QString::fromLatin1(item));
+            mainWindow->click(QString::fromLatin1(item));
             QApplication::processEvents();
-            QMdiSubWindow *sub = MAIN->mdiArea()->activeSubWindow();
+            QMdiSubWindow *sub = mainWindow->mdiArea()->activeSubWindow();
             if (!sub->isMaximized())
                 faults << sub->windowTitle() + QStringLiteral(" no longer maximised");
         }
 
         // The dialogs: those that live for the run and those made at each use.
         QList<QWidget *> dialogs = Registry::runWindows();
-        auto *lock = new Tguaqi;
-        auto *receipt = new Tdayinshezhi;
-        auto *login = new Tloginform;
+        auto *lock = new LockWindow;
+        auto *receipt = new ReceiptSettingsWindow;
+        auto *login = new LoginWindow;
         dialogs << lock << receipt << login;
         for (QWidget *d : std::as_const(dialogs)) {
             showAndSettle(d);
@@ -174,24 +174,24 @@ private slots:
     {
         TestProgram program;
         program.startAsAdministrator();
-        MAIN->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
-        showAndSettle(MAIN);
-        MAIN->click(QStringLiteral("N29"));
-        QMdiSubWindow *list = MAIN->mdiArea()->activeSubWindow();
+        mainWindow->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+        showAndSettle(mainWindow);
+        mainWindow->click(QStringLiteral("N29"));
+        QMdiSubWindow *list = mainWindow->mdiArea()->activeSubWindow();
         list->showNormal();
         list->setGeometry(10, 10, 700, 500);
-        MAIN->click(QStringLiteral("N35"));
-        QMdiSubWindow *sale = MAIN->mdiArea()->activeSubWindow();
+        mainWindow->click(QStringLiteral("N35"));
+        QMdiSubWindow *sale = mainWindow->mdiArea()->activeSubWindow();
         QVERIFY(sale != list);
         QVERIFY(sale->isMaximized());
         // Back in front, the list has the size the user gave it; the sale,
         // brought forward again, is still maximised.
-        MAIN->click(QStringLiteral("N29"));
-        QCOMPARE(MAIN->mdiArea()->activeSubWindow(), list);
+        mainWindow->click(QStringLiteral("N29"));
+        QCOMPARE(mainWindow->mdiArea()->activeSubWindow(), list);
         QVERIFY(!list->isMaximized());
         QCOMPARE(list->geometry(), QRect(10, 10, 700, 500));
-        MAIN->click(QStringLiteral("N35"));
-        QCOMPARE(MAIN->mdiArea()->activeSubWindow(), sale);
+        mainWindow->click(QStringLiteral("N35"));
+        QCOMPARE(mainWindow->mdiArea()->activeSubWindow(), sale);
         QVERIFY(sale->isMaximized());
     }
 
@@ -203,8 +203,8 @@ private slots:
         program.openDatabase();
         TestProgram::addOperator(QStringLiteral("0307"), QStringLiteral("收银员"), QString(), {});
         program.startAs(QStringLiteral("0307"));
-        QToolButton *sale = MAIN->toolButton(QStringLiteral("RzToolButton9"));
-        QToolButton *help = MAIN->toolButton(QStringLiteral("RzToolButton14"));
+        QToolButton *sale = mainWindow->toolButton(QStringLiteral("RzToolButton9"));
+        QToolButton *help = mainWindow->toolButton(QStringLiteral("RzToolButton14"));
         QVERIFY(!sale->isEnabled() && help->isEnabled());
         const QColor shop = help->palette().color(QPalette::Active, QPalette::ButtonText);
         QCOMPARE(shop, QColor(0, 0, 160));  // the default 工具文字颜色 10485760
@@ -219,13 +219,13 @@ private slots:
         TestProgram program;
         Settings::write(QStringLiteral("消费打印"), QStringLiteral("否"));
         program.startAsAdministrator();
-        DM1->exec(QStringLiteral("insert into 卡类别 (卡类别, 积分比例, 自动变卡下限, 自动变卡上限) values ('普通卡', 2, 0, 999)"));
-        DM1->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 卡类别, 会员姓名, 积分, 起用日期) values "
+        shopDb->exec(QStringLiteral("insert into 卡类别 (卡类别, 积分比例, 自动变卡下限, 自动变卡上限) values ('普通卡', 2, 0, 999)"));
+        shopDb->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 卡类别, 会员姓名, 积分, 起用日期) values "
                                  "('C001', '普通卡', '张三', 10, '2025-01-02'), ('C002', '普通卡', '李四', 5, '2025-01-02')"));
-        MAIN->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
-        showAndSettle(MAIN);
-        MAIN->click(QStringLiteral("N35"));
-        auto *sale = qobject_cast<Tzengjiajifen *>(MAIN->mdiArea()->activeSubWindow()->widget());
+        mainWindow->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+        showAndSettle(mainWindow);
+        mainWindow->click(QStringLiteral("N35"));
+        auto *sale = qobject_cast<SaleWindow *>(mainWindow->mdiArea()->activeSubWindow()->widget());
         QVERIFY(sale);
         QApplication::processEvents();
         auto *card = sale->findChild<QLineEdit *>(QStringLiteral("Edit1"));
@@ -239,11 +239,11 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // to 保存
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(sale->BitBtn1));
         QTest::keyClick(sale->BitBtn1, Qt::Key_Return);
-        QCOMPARE(DM1->scalar(QStringLiteral("select count(*) from 流水记录 where 会员卡号='C001'")).toInt(), 1);
-        QCOMPARE(DM1->scalar(QStringLiteral("select 积分 from 会员卡信息 where 会员卡号='C001'")).toDouble(), 60.0);
+        QCOMPARE(shopDb->scalar(QStringLiteral("select count(*) from 流水记录 where 会员卡号='C001'")).toInt(), 1);
+        QCOMPARE(shopDb->scalar(QStringLiteral("select 积分 from 会员卡信息 where 会员卡号='C001'")).toDouble(), 60.0);
         // Nothing else changed.
-        QCOMPARE(DM1->scalar(QStringLiteral("select count(*) from 流水记录")).toInt(), 1);
-        QCOMPARE(DM1->scalar(QStringLiteral("select 积分 from 会员卡信息 where 会员卡号='C002'")).toDouble(), 5.0);
+        QCOMPARE(shopDb->scalar(QStringLiteral("select count(*) from 流水记录")).toInt(), 1);
+        QCOMPARE(shopDb->scalar(QStringLiteral("select 积分 from 会员卡信息 where 会员卡号='C002'")).toDouble(), 5.0);
     }
 };
 

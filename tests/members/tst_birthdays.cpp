@@ -1,8 +1,8 @@
 // Birthday and lapsed-customer reminders and the birthday greeting.
-#include "app/dm1frm.h"
-#include "app/mainfrm.h"
+#include "data/shopdatabase.h"
+#include "app/mainwindow.h"
 #include "members/birthdays.h"
-#include "members/shengrifrm.h"
+#include "members/birthdayreminderwindow.h"
 #include "platform/clock.h"
 #include "platform/inifile.h"
 #include "platform/resultgrid.h"
@@ -20,13 +20,13 @@
 namespace {
 void member(const QString &card, const QString &type, const QString &birthday, const QString &mobile = QString())
 {
-    DM1->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 会员姓名, 生日类型, 会员生日, 手机) values (?,?,?,?,?)"),
+    shopDb->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 会员姓名, 生日类型, 会员生日, 手机) values (?,?,?,?,?)"),
               {card, card, type, birthday, mobile});
 }
 
 QStringList cards()
 {
-    SharedQuery *q = DM1->query(QStringLiteral("ADOQuery3"));
+    SharedQuery *q = shopDb->birthdayList();
     QStringList out;
     for (int r = 0; r < q->rowCount(); ++r)
         out << q->text(QStringLiteral("会员卡号"), r);
@@ -107,7 +107,7 @@ private slots:
         TestProgram program;
         program.openDatabase();
         auto buy = [](const char *card, const char *name, const char *date) {
-            DM1->exec(QStringLiteral("insert into 消费记录 (会员卡号, 会员姓名, 日期) values (?,?,?)"),
+            shopDb->exec(QStringLiteral("insert into 消费记录 (会员卡号, 会员姓名, 日期) values (?,?,?)"),
                       {QString::fromUtf8(card), QString::fromUtf8(name), QString::fromUtf8(date)});
         };
         buy("A", "甲", "2026-01-05");
@@ -115,9 +115,9 @@ private slots:
         buy("B", "乙", "2026-09-30");
         buy("C", "丙", "2025-12-01");
         buy("C", "丙二", "2026-11-30");
-        DM1->exec(QStringLiteral("insert into 会员卡信息 (会员卡号) values ('NEVER')"));
+        shopDb->exec(QStringLiteral("insert into 会员卡信息 (会员卡号) values ('NEVER')"));
         Birthdays::queryLapsedCustomers(Birthdays::lapsedCutOff(QDate(2026, 12, 12), 6));
-        SharedQuery *q = DM1->query(QStringLiteral("ADOQuery24"));
+        SharedQuery *q = shopDb->lapsedCustomers();
         QStringList got;
         for (int r = 0; r < q->rowCount(); ++r)
             got << q->text(QStringLiteral("会员卡号"), r) + QLatin1Char('/') + q->text(QStringLiteral("会员姓名"), r) +
@@ -132,7 +132,7 @@ private slots:
         FakeGateway gateway;
         gateway.writeSettings();
         program.openDatabase();
-        DM1->exec(QStringLiteral("update 短信设置 set 生日发=1, 签名='好运来'"));
+        shopDb->exec(QStringLiteral("update 短信设置 set 生日发=1, 签名='好运来'"));
         for (int i = 0; i < 260; ++i)
             member(QStringLiteral("M%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("公历"), QStringLiteral("12-12"),
                    i < 250 ? QStringLiteral("139%1").arg(i, 8, 10, QLatin1Char('0')) : QStringLiteral("  "));
@@ -145,8 +145,8 @@ private slots:
                                                "尊敬的客户！今天是您的生日，祝您生日快快乐乐、生活幸福美满！【好运来】")));
         }
         QCOMPARE(sizes, (QList<int>{100, 100, 50}));
-        QCOMPARE(DM1->scalar(QStringLiteral("select 日期 from 生日短信记录")).toString(), QStringLiteral("2026-12-12"));
-        QCOMPARE(DM1->scalar(QStringLiteral("select count(*) from 生日短信明细 where 日期='2026-12-12'")).toInt(), 250);
+        QCOMPARE(shopDb->scalar(QStringLiteral("select 日期 from 生日短信记录")).toString(), QStringLiteral("2026-12-12"));
+        QCOMPARE(shopDb->scalar(QStringLiteral("select count(*) from 生日短信明细 where 日期='2026-12-12'")).toInt(), 250);
     }
 
     void greetingStopsWithoutLogging_data()
@@ -169,7 +169,7 @@ private slots:
         FakeGateway gateway;
         gateway.writeSettings();
         program.openDatabase();
-        DM1->exec(QStringLiteral("update 短信设置 set 生日发=?"), {switchOn ? 1 : 0});
+        shopDb->exec(QStringLiteral("update 短信设置 set 生日发=?"), {switchOn ? 1 : 0});
         member(QStringLiteral("A"), QStringLiteral("公历"), birthdayToday ? QStringLiteral("12-12") : QStringLiteral("1-2"),
                QStringLiteral("13900000000"));
         if (gatewayFails)
@@ -178,8 +178,8 @@ private slots:
         QTRY_VERIFY(!greeting);
         QTest::qWait(20);
         QCOMPARE(gateway.calls().size(), calls);
-        QCOMPARE(DM1->scalar(QStringLiteral("select count(*) from 生日短信记录")).toInt(), 0);
-        QCOMPARE(DM1->scalar(QStringLiteral("select count(*) from 生日短信明细")).toInt(), 0);
+        QCOMPARE(shopDb->scalar(QStringLiteral("select count(*) from 生日短信记录")).toInt(), 0);
+        QCOMPARE(shopDb->scalar(QStringLiteral("select count(*) from 生日短信明细")).toInt(), 0);
     }
 
     // A shop's database from before the greeting log gets it when opened.
@@ -187,10 +187,10 @@ private slots:
     {
         TestProgram program;
         program.openDatabase();
-        DM1->exec(QStringLiteral("drop table 生日短信明细"));
+        shopDb->exec(QStringLiteral("drop table 生日短信明细"));
         program.openDatabase();
-        QVERIFY(DM1->exists(QStringLiteral("select 1 from sqlite_master where name='生日短信明细'")));
-        QVERIFY(DM1->exists(QStringLiteral("select 1 from sqlite_master where name='生日短信明细_日期_会员卡号'")));
+        QVERIFY(shopDb->exists(QStringLiteral("select 1 from sqlite_master where name='生日短信明细'")));
+        QVERIFY(shopDb->exists(QStringLiteral("select 1 from sqlite_master where name='生日短信明细_日期_会员卡号'")));
     }
 
     void windowThroughTheStartUpTimer()
@@ -199,7 +199,7 @@ private slots:
         FakeGateway gateway;
         gateway.writeSettings();
         program.startAsAdministrator();
-        DM1->exec(QStringLiteral("update 短信设置 set 生日发=1"));
+        shopDb->exec(QStringLiteral("update 短信设置 set 生日发=1"));
         member(QStringLiteral("A"), QStringLiteral("公历"), QStringLiteral("12-12"), QStringLiteral("13900000000"));
         // Timer1: greeting once (the day is then logged), then the reminder window.
         QStringList seen;
@@ -210,13 +210,13 @@ private slots:
             shengri->CheckBox1->setChecked(false);
             shengri->BitBtn3->click();
         });
-        MAIN->Timer1Timer();
+        mainWindow->Timer1Timer();
         QCOMPARE(seen, (QStringList{"1", "12-12", "冬月初四", "1", "6", "1"}));
-        QTRY_COMPARE(DM1->scalar(QStringLiteral("select count(*) from 生日短信记录")).toInt(), 1);
+        QTRY_COMPARE(shopDb->scalar(QStringLiteral("select count(*) from 生日短信记录")).toInt(), 1);
         QCOMPARE(gateway.calls().size(), 1);
         QCOMPARE(Settings::readBool(QStringLiteral("提醒"), true), false);
-        MAIN->StartupBirthdayReminder = false;
-        MAIN->Timer1Timer();  // the same day again: no second greeting
+        mainWindow->StartupBirthdayReminder = false;
+        mainWindow->Timer1Timer();  // the same day again: no second greeting
         QTest::qWait(50);
         QCOMPARE(gateway.calls().size(), 1);
     }
@@ -226,7 +226,7 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         auto buy = [](const char *card, const char *date) {
-            DM1->exec(QStringLiteral("insert into 消费记录 (会员卡号, 会员姓名, 日期) values (?,?,?)"),
+            shopDb->exec(QStringLiteral("insert into 消费记录 (会员卡号, 会员姓名, 日期) values (?,?,?)"),
                       {QString::fromUtf8(card), QString::fromUtf8(card), QString::fromUtf8(date)});
         };
         buy("A", "2026-01-05");
@@ -245,14 +245,14 @@ private slots:
             rows << lapsed();
             shengri->BitBtn3->click();
         });
-        MAIN->click(QStringLiteral("N42"));
+        mainWindow->click(QStringLiteral("N42"));
         QTimer::singleShot(0, [&] {
             rows << lapsed();
             shengri->RzPageControl1->setCurrentIndex(1);
             rows << lapsed();
             shengri->BitBtn3->click();
         });
-        MAIN->click(QStringLiteral("N42"));
+        mainWindow->click(QStringLiteral("N42"));
         QCOMPARE(rows, (QList<int>{0, 1, 1, 0, 2}));
     }
 };

@@ -1,6 +1,6 @@
 // The camera window through a frame source of the test's own.
-#include "app/dm1frm.h"
-#include "members/paizhaofrm.h"
+#include "data/shopdatabase.h"
+#include "members/camerawindow.h"
 #include "members/photo.h"
 #include "platform/camerasource.h"
 #include "platform/msgbox.h"
@@ -50,7 +50,7 @@ private slots:
     {
         TestProgram program;
         g_devices.clear();
-        Tpaizhao w;
+        CameraWindow w;
         QElapsedTimer t;
         t.start();
         Camera::takePhoto(QStringLiteral("8823"));
@@ -65,7 +65,7 @@ private slots:
     {
         TestProgram program;
         g_devices = {QStringLiteral("USB Camera"), QStringLiteral("Second")};
-        Tpaizhao w;
+        CameraWindow w;
         QDir(program.path(QStringLiteral("memberphoto"))).removeRecursively();  // created when missing
         g_frame = picture(Qt::red);
         QTimer::singleShot(0, [&] { QTest::keyClick(&w, Qt::Key_Return); });
@@ -87,7 +87,7 @@ private slots:
     {
         TestProgram program;
         g_devices = {QStringLiteral("USB Camera")};
-        Tpaizhao w;
+        CameraWindow w;
         g_frame = picture(Qt::green);
         QTimer::singleShot(0, [&] { QTest::keyClick(&w, Qt::Key_Escape); });
         Camera::takePhoto(QStringLiteral("A1"));

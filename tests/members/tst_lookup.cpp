@@ -1,9 +1,9 @@
 // The member look-up panel in its six windows, the fuzzy search and the
 // member inquiry window.
-#include "app/dm1frm.h"
-#include "app/mainfrm.h"
+#include "data/shopdatabase.h"
+#include "app/mainwindow.h"
 #include "app/registry.h"
-#include "members/jifenchaxun.h"
+#include "members/memberinfowindow.h"
 #include "members/lookuppanel.h"
 #include "members/photo.h"
 #include "platform/msgbox.h"
@@ -42,22 +42,22 @@ void addMember(const QVariantMap &values)
         marks << QStringLiteral("?");
         binds << it.value();
     }
-    DM1->exec(QStringLiteral("insert into 会员卡信息 (%1) values (%2)").arg(columns.join(u','), marks.join(u',')), binds);
+    shopDb->exec(QStringLiteral("insert into 会员卡信息 (%1) values (%2)").arg(columns.join(u','), marks.join(u',')), binds);
 }
 
 // The members every test finds in its database.
 void addMembers()
 {
-    DM1->exec(QStringLiteral("insert into 卡类别 (卡类别, 积分比例) values ('普通卡', 1)"));
+    shopDb->exec(QStringLiteral("insert into 卡类别 (卡类别, 积分比例) values ('普通卡', 1)"));
     addMember({{"会员卡号", "1001"}, {"卡类别", "普通卡"}, {"会员姓名", "张三"}, {"性别", "男"},
                {"身份证号", "110101199001011234"}, {"生日", "1990-01-01"}, {"会员生日", "1-1"},
                {"地址", "北京路1号"}, {"固定电话", "010-1234"}, {"手机", "13900001111"}, {"QQ", "12345"},
                {"微信", "zs_wx"}, {"备注", " 老顾客 "}, {"积分", 12.5}, {"起用日期", "2026-01-05"}});
     addMember({{"会员卡号", "1002"}, {"卡类别", "普通卡"}, {"会员姓名", "李四"}});
-    DM1->exec(QStringLiteral("insert into 挂失记录 (旧卡号, 新卡号, 会员姓名, 原有积分, 日期) "
+    shopDb->exec(QStringLiteral("insert into 挂失记录 (旧卡号, 新卡号, 会员姓名, 原有积分, 日期) "
                              "values ('1002', '2002', '李四', 0, '2026-11-01')"));
     addMember({{"会员卡号", "1003"}, {"卡类别", "普通卡"}, {"会员姓名", "王五"}, {"口头挂失标志", 1}});
-    DM1->exec(QStringLiteral("insert into 口头挂失记录 (会员卡号, 会员姓名, 口头挂失日期) values ('1003', '王五', '2026-12-01')"));
+    shopDb->exec(QStringLiteral("insert into 口头挂失记录 (会员卡号, 会员姓名, 口头挂失日期) values ('1003', '王五', '2026-12-01')"));
     addMember({{"会员卡号", "1004"}, {"卡类别", "金卡X"}, {"会员姓名", "赵六"}});
     addMember({{"会员卡号", "A77"}, {"卡类别", "普通卡"}, {"会员姓名", "钱七"}, {"微信", "zsxwx1"}});
     addMember({{"会员卡号", "1008"}, {"卡类别", "普通卡"}});  // no name, telephone, QQ or WeChat
@@ -218,8 +218,8 @@ void LookupTest::lookUp()
     QCOMPARE(host.text("Edit3"), QStringLiteral("张三"));
     host.panel->LoadedCardNumber.clear();
 
-    QSignalSpy n41(MAIN->action(QStringLiteral("N41")), &QAction::triggered);
-    QSignalSpy n40(MAIN->action(QStringLiteral("N40")), &QAction::triggered);
+    QSignalSpy n41(mainWindow->action(QStringLiteral("N41")), &QAction::triggered);
+    QSignalSpy n40(mainWindow->action(QStringLiteral("N40")), &QAction::triggered);
     QSignalSpy loadedSpy(host.panel, &MemberLookupPanel::memberLoaded);
     if (answer)
         Msg::queueAnswer(answer);
@@ -240,13 +240,13 @@ void LookupTest::lookUp()
     QCOMPARE(flagBox ? int(flagBox->isChecked()) : -1, flag);
     QCOMPARE(n41.size(), handOver == QLatin1String("N41") ? 1 : 0);
     QCOMPARE(n40.size(), handOver == QLatin1String("N40") ? 1 : 0);
-    QCOMPARE(MAIN->HistoryAutoQuery, handOver.isEmpty());
+    QCOMPARE(mainWindow->HistoryAutoQuery, handOver.isEmpty());
     if (handOver == QLatin1String("N41")) {
-        SharedQuery *q = DM1->query(QStringLiteral("ADOQuery9"));
+        SharedQuery *q = shopDb->replacementLog();
         QCOMPARE(q->rowCount(), 1);
         QCOMPARE(q->text(QStringLiteral("新卡号")), QStringLiteral("2002"));
     } else if (handOver == QLatin1String("N40")) {
-        SharedQuery *q = DM1->query(QStringLiteral("ADOQuery10"));
+        SharedQuery *q = shopDb->verbalLossLog();
         QCOMPARE(q->rowCount(), 1);
         QCOMPARE(q->text(QStringLiteral("会员卡号")), QStringLiteral("1003"));
     }
@@ -308,14 +308,14 @@ void LookupTest::handOverNeedsPermission()
     TestProgram::addOperator(QStringLiteral("0002"), QStringLiteral("收银员"), QString(), {9});
     program.startAs(QStringLiteral("0002"));
     addMembers();
-    QVERIFY(!MAIN->action(QStringLiteral("N41"))->isEnabled());
+    QVERIFY(!mainWindow->action(QStringLiteral("N41"))->isEnabled());
     Host host(Mode::Sale);
-    QSignalSpy n41(MAIN->action(QStringLiteral("N41")), &QAction::triggered);
+    QSignalSpy n41(mainWindow->action(QStringLiteral("N41")), &QAction::triggered);
     Msg::queueAnswer(Msg::Ok);
     host.swipe(QStringLiteral("1002"));
     QCOMPARE(Msg::records().size(), 1);
     QCOMPARE(n41.size(), 0);
-    QVERIFY(MAIN->HistoryAutoQuery);
+    QVERIFY(mainWindow->HistoryAutoQuery);
 }
 
 // Leaving the card box runs the look-up once; focus lost to another window
@@ -442,7 +442,7 @@ void LookupTest::search()
     QVERIFY(box->isEnabled());
     QCOMPARE(QApplication::focusWidget(), box);
     box->insert(text);  // typed or pasted
-    SharedQuery *q = DM1->query(QStringLiteral("ADOQuery7"));
+    SharedQuery *q = shopDb->lookupResults();
     QStringList found;
     for (int r = 0; r < q->rowCount(); ++r)
         found << q->text(QStringLiteral("会员卡号"), r);
@@ -512,26 +512,26 @@ void LookupTest::inquiryWindow()
     program.startAsAdministrator();
     addMembers();
     for (const char *serial : {"0000000001", "0000000002"})
-        DM1->exec(QStringLiteral("insert into 流水记录 (编号, 会员卡号, 增减积分, 日期) values (?, '1001', 5, '2026-12-01')"),
+        shopDb->exec(QStringLiteral("insert into 流水记录 (编号, 会员卡号, 增减积分, 日期) values (?, '1001', 5, '2026-12-01')"),
                   {QString::fromLatin1(serial)});
-    DM1->exec(QStringLiteral("insert into 流水记录 (编号, 会员卡号, 增减积分, 日期) values ('0000000003', '1003', 5, '2026-12-01')"));
+    shopDb->exec(QStringLiteral("insert into 流水记录 (编号, 会员卡号, 增减积分, 日期) values ('0000000003', '1003', 5, '2026-12-01')"));
 
     bool shown = false;
     QTimer::singleShot(0, [&] {
         shown = jifenchaxun->isVisible() && jifenchaxun->windowTitle() == QStringLiteral("会员信息查询");
         jifenchaxun->close();
     });
-    MAIN->click(QStringLiteral("N30"));
+    mainWindow->click(QStringLiteral("N30"));
     QVERIFY(shown);
 
-    Tjifenchaxun *w = jifenchaxun;
-    QSignalSpy n39(MAIN->action(QStringLiteral("N39")), &QAction::triggered);
+    MemberInfoWindow *w = jifenchaxun;
+    QSignalSpy n39(mainWindow->action(QStringLiteral("N39")), &QAction::triggered);
     w->show();
     QVERIFY(QTest::qWaitForWindowActive(w));
     // Before any member was found the ledger handed over is empty.
     QTest::mouseClick(w->BitBtn4, Qt::LeftButton);
     QCOMPARE(n39.size(), 1);
-    QCOMPARE(DM1->query(QStringLiteral("ADOQuery8"))->rowCount(), 0);
+    QCOMPARE(shopDb->ledgerHistory()->rowCount(), 0);
     QVERIFY(!w->isVisible());
 
     w->show();
@@ -552,8 +552,8 @@ void LookupTest::inquiryWindow()
     QVERIFY(!w->panel()->searchBox()->isEnabled());
     QTest::mouseClick(w->BitBtn4, Qt::LeftButton);
     QCOMPARE(n39.size(), 2);
-    QVERIFY(!MAIN->HistoryAutoQuery);
-    SharedQuery *ledger = DM1->query(QStringLiteral("ADOQuery8"));
+    QVERIFY(!mainWindow->HistoryAutoQuery);
+    SharedQuery *ledger = shopDb->ledgerHistory();
     QCOMPARE(ledger->rowCount(), 2);
     QCOMPARE(ledger->text(QStringLiteral("会员卡号")), QStringLiteral("1001"));
     QVERIFY(!w->isVisible());
@@ -568,8 +568,8 @@ void LookupTest::cardLookUpOnLargeDatabase()
     program.startAsAdministrator();
     addMembers();
     const int members = 100000;
-    QVERIFY(DM1->transaction([&] {
-        QSqlQuery q(DM1->ADOConnection1());
+    QVERIFY(shopDb->transaction([&] {
+        QSqlQuery q(shopDb->connection());
         q.prepare(QStringLiteral("insert into 会员卡信息 (会员卡号, 卡类别, 会员姓名, 手机) values (?, '普通卡', ?, ?)"));
         for (int i = 0; i < members; ++i) {
             q.addBindValue(QStringLiteral("8%1").arg(i, 7, 10, QLatin1Char('0')));
@@ -582,7 +582,7 @@ void LookupTest::cardLookUpOnLargeDatabase()
 
     for (const char *sql : {"select 旧卡号 from 挂失记录 where 旧卡号 = ?", "select * from 会员卡信息 where 会员卡号 = ?"}) {
         QStringList plan;
-        for (const QSqlRecord &r : DM1->rows(QStringLiteral("explain query plan ") + QString::fromUtf8(sql), {"80050000"}))
+        for (const QSqlRecord &r : shopDb->rows(QStringLiteral("explain query plan ") + QString::fromUtf8(sql), {"80050000"}))
             plan << r.value(QStringLiteral("detail")).toString();
         qInfo("%s\n    %s", sql, qPrintable(plan.join(QStringLiteral("\n    "))));
         QVERIFY2(plan.join(u' ').contains(QLatin1String("USING INDEX")) || plan.join(u' ').contains(QLatin1String("USING COVERING INDEX")),
@@ -604,7 +604,7 @@ void LookupTest::cardLookUpOnLargeDatabase()
     host.panel->SpeedButton3Click();
     const qint64 listAll = timer.elapsed();
     qInfo("card look-up: %.3f ms each over %d look-ups; fuzzy search listing all %d members: %lld ms", each, rounds,
-          DM1->query(QStringLiteral("ADOQuery7"))->rowCount(), listAll);
+          shopDb->lookupResults()->rowCount(), listAll);
     QVERIFY2(each < 20 * SpeedAllowance, qPrintable(QString::number(each)));
 }
 

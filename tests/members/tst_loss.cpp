@@ -1,10 +1,10 @@
 // Verbal loss reports: the window's checks, report and cancellation, their
 // atomicity, and the verbal-loss history with its hand-over protocol.
-#include "app/dm1frm.h"
-#include "app/mainfrm.h"
+#include "data/shopdatabase.h"
+#include "app/mainwindow.h"
 #include "members/cardloss.h"
-#include "members/koutou.h"
-#include "members/koutoujilu.h"
+#include "members/verballosswindow.h"
+#include "members/verballosshistorywindow.h"
 #include "platform/gridexport.h"
 #include "platform/msgbox.h"
 #include "tests/members/windowhelpers.h"
@@ -26,13 +26,13 @@ namespace {
 
 void addMember(const QString &card, const QString &name, bool flagged = false)
 {
-    DM1->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 卡类别, 会员姓名, 积分, 口头挂失标志) values (?, '普通卡', ?, 10, ?)"),
+    shopDb->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 卡类别, 会员姓名, 积分, 口头挂失标志) values (?, '普通卡', ?, 10, ?)"),
               {card, name, flagged ? 1 : 0});
 }
 
 void addReport(const QString &card, const QString &date, const QVariant &cancelled = QVariant())
 {
-    DM1->exec(QStringLiteral("insert into 口头挂失记录 (会员卡号, 会员姓名, 口头挂失日期, 口头挂失时间, 挂失经手人, 取消挂失日期, "
+    shopDb->exec(QStringLiteral("insert into 口头挂失记录 (会员卡号, 会员姓名, 口头挂失日期, 口头挂失时间, 挂失经手人, 取消挂失日期, "
                              "取消挂失时间, 取消挂失经手人) values (?, '某人', ?, '09:00:00', '0001', ?, ?, ?)"),
               {card, date, cancelled, cancelled.isNull() ? QVariant() : QVariant(QStringLiteral("08:00:00")),
                cancelled.isNull() ? QVariant() : QVariant(QStringLiteral("0001"))});
@@ -40,14 +40,14 @@ void addReport(const QString &card, const QString &date, const QVariant &cancell
 
 int flagOf(const QString &card)
 {
-    return DM1->scalar(QStringLiteral("select 口头挂失标志 from 会员卡信息 where 会员卡号=?"), {card}).toInt();
+    return shopDb->scalar(QStringLiteral("select 口头挂失标志 from 会员卡信息 where 会员卡号=?"), {card}).toInt();
 }
 
 // Each report of a card as "date time operator|cancel date time operator".
 QStringList reportsOf(const QString &card)
 {
     QStringList out;
-    for (const QSqlRecord &r : DM1->rows(QStringLiteral("select * from 口头挂失记录 where 会员卡号=? order by rowid"), {card})) {
+    for (const QSqlRecord &r : shopDb->rows(QStringLiteral("select * from 口头挂失记录 where 会员卡号=? order by rowid"), {card})) {
         QStringList cells;
         for (const char *c : {"会员姓名", "口头挂失日期", "口头挂失时间", "挂失经手人", "取消挂失日期", "取消挂失时间", "取消挂失经手人"})
             cells << (r.isNull(QString::fromUtf8(c)) ? QStringLiteral("-") : r.value(QString::fromUtf8(c)).toString());
@@ -56,9 +56,9 @@ QStringList reportsOf(const QString &card)
     return out;
 }
 
-Tkoutou *openVerbalLoss()
+VerbalLossWindow *openVerbalLoss()
 {
-    Tkoutou *w = koutou;
+    VerbalLossWindow *w = koutou;
     if (!w || !showActive(w))
         return nullptr;
     return w;
@@ -124,7 +124,7 @@ void LossTest::refusals()
     addMember(QStringLiteral("1001"), QStringLiteral("张三"));
     addMember(QStringLiteral("1003"), QStringLiteral("王五"), true);
     addReport(QStringLiteral("1003"), QStringLiteral("2026-12-01"));
-    Tkoutou *w = openVerbalLoss();
+    VerbalLossWindow *w = openVerbalLoss();
     QVERIFY(w);
     w->setItemIndex(choice);
     if (!swiped.isEmpty())
@@ -141,8 +141,8 @@ void LossTest::refusals()
     QCOMPARE(QApplication::focusWidget(), w->panel()->cardBox());
     QCOMPARE(flagOf(QStringLiteral("1001")), 0);
     QCOMPARE(flagOf(QStringLiteral("1003")), 1);
-    QCOMPARE(DM1->scalar(QStringLiteral("select count(*) from 口头挂失记录")).toInt(), 1);
-    QVERIFY(DM1->scalar(QStringLiteral("select count(*) from 口头挂失记录 where 取消挂失日期 is not null")).toInt() == 0);
+    QCOMPARE(shopDb->scalar(QStringLiteral("select count(*) from 口头挂失记录")).toInt(), 1);
+    QVERIFY(shopDb->scalar(QStringLiteral("select count(*) from 口头挂失记录 where 取消挂失日期 is not null")).toInt() == 0);
     w->close();
 }
 
@@ -155,7 +155,7 @@ void LossTest::reportAndCancel()
     program.startAsAdministrator();
     addMember(QStringLiteral("10'01"), QStringLiteral("张'三"));
     addReport(QStringLiteral("10'01"), QStringLiteral("2026-01-02"), QStringLiteral("2026-01-03"));
-    Tkoutou *w = openVerbalLoss();
+    VerbalLossWindow *w = openVerbalLoss();
     QVERIFY(w);
     QCOMPARE(w->windowTitle(), QStringLiteral("会员卡口头挂失/取消口头挂失"));
 
@@ -202,8 +202,8 @@ void LossTest::failedSaveWritesNothing()
     TestProgram program;
     program.startAsAdministrator();
     addMember(QStringLiteral("1001"), QStringLiteral("张三"));
-    DM1->exec(QStringLiteral("create trigger fail before insert on 口头挂失记录 begin select raise(abort, '写入失败'); end"));
-    Tkoutou *w = openVerbalLoss();
+    shopDb->exec(QStringLiteral("create trigger fail before insert on 口头挂失记录 begin select raise(abort, '写入失败'); end"));
+    VerbalLossWindow *w = openVerbalLoss();
     QVERIFY(w);
     swipe(w, QStringLiteral("1001"));
     QTest::mouseClick(w->BitBtn2, Qt::LeftButton);
@@ -215,9 +215,9 @@ void LossTest::failedSaveWritesNothing()
     QCOMPARE(w->findChild<QLineEdit *>(QStringLiteral("Edit3"))->text(), QStringLiteral("张三"));
 
     // The cancellation too: the flag stays set when closing the rows fails.
-    DM1->exec(QStringLiteral("drop trigger fail"));
-    DM1->exec(QStringLiteral("update 会员卡信息 set 口头挂失标志=1"));
-    DM1->exec(QStringLiteral("create trigger fail before update on 口头挂失记录 begin select raise(abort, '写入失败'); end"));
+    shopDb->exec(QStringLiteral("drop trigger fail"));
+    shopDb->exec(QStringLiteral("update 会员卡信息 set 口头挂失标志=1"));
+    shopDb->exec(QStringLiteral("create trigger fail before update on 口头挂失记录 begin select raise(abort, '写入失败'); end"));
     addReport(QStringLiteral("1001"), QStringLiteral("2026-12-01"));
     QString error;
     QVERIFY(!CardLoss::cancelVerbalLoss(QStringLiteral("1001"), &error));
@@ -240,7 +240,7 @@ void LossTest::historyOpening()
     auto opened = [&] {
         onNextModal([&](QWidget *m) {
             m->close();
-            auto *w = qobject_cast<Tkoutoujilu *>(m);
+            auto *w = qobject_cast<VerbalLossHistoryWindow *>(m);
             QVERIFY(w);
             shown = shownColumn(w, 0);
             ticked = w->CheckBox1->isChecked() && w->DateTimePicker1->date() == QDate(2026, 12, 12)
@@ -248,19 +248,19 @@ void LossTest::historyOpening()
         });
     };
     opened();
-    MAIN->click(QStringLiteral("N40"));
+    mainWindow->click(QStringLiteral("N40"));
     QCOMPARE(shown, (QStringList{QStringLiteral("1003"), QStringLiteral("1001")}));
     QVERIFY(ticked);
 
-    DM1->query(QStringLiteral("ADOQuery10"))
+    shopDb->verbalLossLog()
         ->open(QStringLiteral("select * from 口头挂失记录 where 会员卡号 = ? order by 口头挂失日期"), {QStringLiteral("1001")});
     opened();
-    QVERIFY(MAIN->handOverPreFiltered(QStringLiteral("N40")));
+    QVERIFY(mainWindow->handOverPreFiltered(QStringLiteral("N40")));
     QCOMPARE(shown, QStringList{QStringLiteral("1001")});
-    QVERIFY(MAIN->HistoryAutoQuery);
+    QVERIFY(mainWindow->HistoryAutoQuery);
 
     opened();
-    MAIN->click(QStringLiteral("N40"));
+    mainWindow->click(QStringLiteral("N40"));
     QCOMPARE(shown.size(), 2);
 }
 
@@ -274,7 +274,7 @@ void LossTest::historyQueries()
     addReport(QStringLiteral("1002"), QStringLiteral("2026-03-01"), QStringLiteral("2026-04-05"));
     addReport(QStringLiteral("2001"), QStringLiteral("2026-03-31"));
     addReport(QStringLiteral("1_01"), QStringLiteral("2026-04-01"));
-    Tkoutoujilu *w = koutoujilu;
+    VerbalLossHistoryWindow *w = koutoujilu;
     QVERIFY(showActive(w));
     QCOMPARE(w->DBGridEh1->rowCount(), 4);
 
@@ -310,7 +310,7 @@ void LossTest::historyExport()
         defaultName = name;
         return std::optional<GridExport::SaveChoice>(GridExport::SaveChoice{file, 2});
     });
-    Tkoutoujilu *w = koutoujilu;
+    VerbalLossHistoryWindow *w = koutoujilu;
     QVERIFY(showActive(w));
     QTest::mouseClick(w->BitBtn6, Qt::LeftButton);
     QCOMPARE(defaultName, QStringLiteral("会员卡口头挂失历史记录"));

@@ -1,8 +1,8 @@
 // Member import from a worksheet: defaults, refusals, all or nothing, birthday keys.
-#include "app/dm1frm.h"
-#include "app/importwindow.h"
+#include "data/shopdatabase.h"
+#include "members/spreadsheetimportwindow.h"
 #include "app/registry.h"
-#include "members/daorufrm.h"
+#include "members/memberimportwindow.h"
 #include "members/memberimport.h"
 #include "platform/msgbox.h"
 #include "platform/xlswriter.h"
@@ -51,13 +51,13 @@ QStringList with(QStringList row, int cell, const QString &value)
     return row;
 }
 
-int members() { return DM1->scalar(QStringLiteral("select count(*) from 会员卡信息")).toInt(); }
+int members() { return shopDb->scalar(QStringLiteral("select count(*) from 会员卡信息")).toInt(); }
 
 // A database with the card types the sheets name.
 void openWithCardTypes(TestProgram &program)
 {
     program.openDatabase();
-    DM1->exec(QStringLiteral("insert into 卡类别 (卡类别) values ('普通卡'), ('VIP')"));
+    shopDb->exec(QStringLiteral("insert into 卡类别 (卡类别) values ('普通卡'), ('VIP')"));
 }
 
 QString writeWorkbook(const QTemporaryDir &dir, const QString &sheetName)
@@ -80,7 +80,7 @@ private slots:
     {
         TestProgram program;
         openWithCardTypes(program);
-        DM1->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 生日, 会员生日) values ('OLD', '1980-07-05', '1-1')"));
+        shopDb->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 生日, 会员生日) values ('OLD', '1980-07-05', '1-1')"));
         QString error;
         const auto n = MemberImport::importSheet(
             sheet({member(QStringLiteral("A1"), QStringLiteral("1990-3-7"), QStringLiteral("12.5"), QStringLiteral("2016-8-1")),
@@ -90,7 +90,7 @@ private slots:
             Today, &error);
         QVERIFY2(n, qPrintable(error));
         QCOMPARE(*n, 3);
-        const QSqlRecord a1 = DM1->firstRow(QStringLiteral("select * from 会员卡信息 where 会员卡号='A1'"));
+        const QSqlRecord a1 = shopDb->firstRow(QStringLiteral("select * from 会员卡信息 where 会员卡号='A1'"));
         QCOMPARE(a1.value(QStringLiteral("生日")).toString(), QStringLiteral("1990-03-07"));
         QCOMPARE(a1.value(QStringLiteral("会员生日")).toString(), QStringLiteral("3-7"));
         QCOMPARE(a1.value(QStringLiteral("积分")).toDouble(), 12.5);
@@ -102,19 +102,19 @@ private slots:
         QCOMPARE(a1.value(QStringLiteral("生日类型")).toString(), QStringLiteral("公历"));
         // No birthday: none stored and no birthday type, so never listed or
         // greeted; the card type as the card-type table spells it.
-        const QSqlRecord a2 = DM1->firstRow(QStringLiteral("select * from 会员卡信息 where 会员卡号='A2'"));
+        const QSqlRecord a2 = shopDb->firstRow(QStringLiteral("select * from 会员卡信息 where 会员卡号='A2'"));
         QCOMPARE(a2.value(QStringLiteral("生日")).toString(), QString());
         QCOMPARE(a2.value(QStringLiteral("会员生日")).toString(), QString());
         QCOMPARE(a2.value(QStringLiteral("生日类型")).toString(), QStringLiteral("无"));
         QCOMPARE(a2.value(QStringLiteral("卡类别")).toString(), QStringLiteral("VIP"));
         // No birthday type: "无", the birthday kept.
-        const QSqlRecord a3 = DM1->firstRow(QStringLiteral("select * from 会员卡信息 where 会员卡号='A3'"));
+        const QSqlRecord a3 = shopDb->firstRow(QStringLiteral("select * from 会员卡信息 where 会员卡号='A3'"));
         QCOMPARE(a3.value(QStringLiteral("生日类型")).toString(), QStringLiteral("无"));
         QCOMPARE(a3.value(QStringLiteral("会员生日")).toString(), QStringLiteral("5-6"));
         QCOMPARE(a2.value(QStringLiteral("积分")).toDouble(), 0.0);
         QCOMPARE(a2.value(QStringLiteral("起用日期")).toString(), QStringLiteral("2026-12-12"));
         // Every member's key follows its birthday, not only the imported ones.
-        QCOMPARE(DM1->scalar(QStringLiteral("select 会员生日 from 会员卡信息 where 会员卡号='OLD'")).toString(),
+        QCOMPARE(shopDb->scalar(QStringLiteral("select 会员生日 from 会员卡信息 where 会员卡号='OLD'")).toString(),
                  QStringLiteral("7-5"));
     }
 
@@ -149,8 +149,8 @@ private slots:
         QFETCH(QString, error);
         TestProgram program;
         openWithCardTypes(program);
-        DM1->exec(QStringLiteral("insert into 会员卡信息 (会员卡号) values ('EXIST')"));
-        DM1->exec(QStringLiteral("insert into 挂失记录 (旧卡号, 新卡号) values ('GONE', 'NEW')"));
+        shopDb->exec(QStringLiteral("insert into 会员卡信息 (会员卡号) values ('EXIST')"));
+        shopDb->exec(QStringLiteral("insert into 挂失记录 (旧卡号, 新卡号) values ('GONE', 'NEW')"));
         QString text;
         QVERIFY(!MemberImport::importSheet(sheet(rows), Today, &text));
         QVERIFY2(text.contains(error), qPrintable(text));
@@ -178,7 +178,7 @@ private slots:
         // by the sheet's name, not read from another sheet.
         QCOMPARE(MemberImport::importWorkbook(writeWorkbook(dir, QStringLiteral("SHEET1")), QStringLiteral("sheet1"), Today, &text),
                  std::optional<int>(1));
-        DM1->exec(QStringLiteral("delete from 会员卡信息"));
+        shopDb->exec(QStringLiteral("delete from 会员卡信息"));
         QVERIFY(!MemberImport::importWorkbook(writeWorkbook(dir, QStringLiteral("会员")), QString(), Today, &text));
         QCOMPARE(text, QStringLiteral("EXCEL文件中没有名为“sheet1”的工作表！文件中的工作表：会员"));
         QCOMPARE(members(), 0);
@@ -188,16 +188,16 @@ private slots:
     {
         TestProgram program;
         program.startAsAdministrator();
-        DM1->exec(QStringLiteral("insert into 卡类别 (卡类别) values ('普通卡')"));
+        shopDb->exec(QStringLiteral("insert into 卡类别 (卡类别) values ('普通卡')"));
         const QString shipped = QStringLiteral(PROGRAM_DIR "/会员档案.xls");
         QFile f(shipped);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), Xls::workbook(MemberImport::templateSheet()));  // the file is what the code writes
         bool reloaded = false;
-        connect(DM1->query(QStringLiteral("ADOQuery5")), &SharedQuery::reopened, this, [&] { reloaded = true; });
-        DM1->query(QStringLiteral("ADOQuery5"))->open(QStringLiteral("select * from 会员卡信息"));
+        connect(shopDb->memberList(), &SharedQuery::reopened, this, [&] { reloaded = true; });
+        shopDb->memberList()->open(QStringLiteral("select * from 会员卡信息"));
         reloaded = false;
-        Tdaoru w;
+        MemberImportWindow w;
         w.show();
         QCOMPARE(w.Edit1->text(), QStringLiteral("sheet1"));
         w.BitBtn1->click();

@@ -1,11 +1,11 @@
 // The add and change member windows and the duplicate-prompt switch, driven
 // through their widgets.
-#include "app/dm1frm.h"
+#include "data/shopdatabase.h"
 #include "app/registry.h"
-#include "members/chongfutishi.h"
+#include "members/duplicatecheckwindow.h"
 #include "members/photo.h"
-#include "members/xinzenghuiyuan.h"
-#include "members/xiugaihuiyuan.h"
+#include "members/newmemberwindow.h"
+#include "members/editmemberwindow.h"
 #include "platform/inifile.h"
 #include "tests/members/windowhelpers.h"
 #include "tests/support/fixture.h"
@@ -27,18 +27,18 @@ const QString Replaced = QStringLiteral(
 // Two members with distinct details; 002 shares nothing with 001.
 void addMembers()
 {
-    DM1->exec(QStringLiteral("insert into 卡类别 values ('金卡',1,1,1,0,0), ('银卡',2,1,1,0,0)"));
+    shopDb->exec(QStringLiteral("insert into 卡类别 values ('金卡',1,1,1,0,0), ('银卡',2,1,1,0,0)"));
     const char *sql = "insert into 会员卡信息 (会员卡号,卡类别,会员姓名,性别,身份证号,生日,会员生日,生日类型,地址,固定电话,手机,QQ,微信,备注,积分,起用日期) "
                       "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
-    DM1->exec(QString::fromUtf8(sql), {"001", "金卡", "张三", "女", "110101198001010012", "1980-01-01", "1-1", "公历", "一路",
+    shopDb->exec(QString::fromUtf8(sql), {"001", "金卡", "张三", "女", "110101198001010012", "1980-01-01", "1-1", "公历", "一路",
                                        "0101", "13800000001", "1001", "wx1", "老客", 50.5, "2020-03-04"});
-    DM1->exec(QString::fromUtf8(sql), {"002", "银卡", "李四", "男", "110101199002020012", "1990-02-02", "2-2", "农历", "二路",
+    shopDb->exec(QString::fromUtf8(sql), {"002", "银卡", "李四", "男", "110101199002020012", "1990-02-02", "2-2", "农历", "二路",
                                        "0202", "13800000002", "1002", "wx2", "", 7, "2021-05-06"});
 }
 
 SharedQuery *memberList(int currentRow)
 {
-    SharedQuery *q = DM1->query(QStringLiteral("ADOQuery5"));
+    SharedQuery *q = shopDb->memberList();
     q->open(QStringLiteral("select * from 会员卡信息 order by 会员卡号"));
     q->setCurrentRow(currentRow);
     return q;
@@ -57,7 +57,7 @@ QLineEdit *detailField(MemberForm *w, const QString &detail)
 QString memberRow(const QString &card)
 {
     QStringList values;
-    const QSqlRecord r = DM1->firstRow(QStringLiteral("select * from 会员卡信息 where 会员卡号=?"), {card});
+    const QSqlRecord r = shopDb->firstRow(QStringLiteral("select * from 会员卡信息 where 会员卡号=?"), {card});
     for (int i = 0; i < r.count(); ++i)
         values << r.fieldName(i) + u'=' + (r.isNull(i) ? QStringLiteral("NULL") : r.value(i).toString());
     return values.join(u'|');
@@ -79,10 +79,10 @@ private slots:
     {
         TestProgram program;
         program.startAsAdministrator();
-        DM1->exec(QStringLiteral("insert into 卡类别 values ('金卡',1,1,1,0,0), ('银卡',2,1,1,0,0)"));
-        SharedQuery *list = DM1->query(QStringLiteral("ADOQuery5"));
+        shopDb->exec(QStringLiteral("insert into 卡类别 values ('金卡',1,1,1,0,0), ('银卡',2,1,1,0,0)"));
+        SharedQuery *list = shopDb->memberList();
         list->open(QStringLiteral("select * from 会员卡信息"));
-        auto *w = runWindow<Txinzenghuiyuan>("xinzenghuiyuan");
+        auto *w = runWindow<NewMemberWindow>("xinzenghuiyuan");
         QVERIFY(w);
         QVERIFY(showActive(w));
         QCOMPARE(QApplication::focusWidget(), w->Edit1);
@@ -138,7 +138,7 @@ private slots:
 
         // The texts with quotes read back unchanged in the change window.
         list->setCurrentRow(0);
-        auto *c = runWindow<Txiugaihuiyuan>("xiugaihuiyuan");
+        auto *c = runWindow<EditMemberWindow>("xiugaihuiyuan");
         QVERIFY(showActive(c));
         QCOMPARE(c->Edit2->text(), QStringLiteral("O'Brien \"小明\""));
         QCOMPARE(c->address->currentText(), QStringLiteral("北京路'1号"));
@@ -151,8 +151,8 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         addMembers();
-        DM1->exec(QStringLiteral("insert into 挂失记录 (旧卡号, 新卡号) values ('OLD1', '001')"));
-        auto *w = runWindow<Txinzenghuiyuan>("xinzenghuiyuan");
+        shopDb->exec(QStringLiteral("insert into 挂失记录 (旧卡号, 新卡号) values ('OLD1', '001')"));
+        auto *w = runWindow<NewMemberWindow>("xinzenghuiyuan");
         QVERIFY(showActive(w));
         typeEnter(QStringLiteral("old1"));
         QCOMPARE(Msg::records().size(), 1);
@@ -180,7 +180,7 @@ private slots:
         w->ComboBox1->setEditText(QStringLiteral("铜卡"));
         w->BitBtn1->click();
         QVERIFY(boxTexts().first().startsWith(QStringLiteral("必须为会员选择一个正确的会员类型！")));
-        QCOMPARE(DM1->scalar(QStringLiteral("select count(*) from 会员卡信息")).toInt(), 2);
+        QCOMPARE(shopDb->scalar(QStringLiteral("select count(*) from 会员卡信息")).toInt(), 2);
         w->close();
     }
 
@@ -189,7 +189,7 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         addMembers();
-        auto *w = runWindow<Txinzenghuiyuan>("xinzenghuiyuan");
+        auto *w = runWindow<NewMemberWindow>("xinzenghuiyuan");
         QVERIFY(showActive(w));
         w->Edit1->setText(QStringLiteral("003"));
         w->Edit4->setText(QStringLiteral("1.2.3"));
@@ -204,7 +204,7 @@ private slots:
         w->DateTimePicker1->setDate(QDate(1999, 9, 9));
         w->BitBtn1->click();
         QCOMPARE(boxTexts(), QStringList{QStringLiteral("新增会员成功！")});
-        const QSqlRecord r = DM1->firstRow(QStringLiteral("select 积分, 生日类型, 生日, 会员生日, typeof(会员姓名) from 会员卡信息 where 会员卡号='003'"));
+        const QSqlRecord r = shopDb->firstRow(QStringLiteral("select 积分, 生日类型, 生日, 会员生日, typeof(会员姓名) from 会员卡信息 where 会员卡号='003'"));
         QCOMPARE(r.value(0).toDouble(), 0.0);
         QCOMPARE(r.value(1).toString(), QStringLiteral("无"));
         QCOMPARE(r.value(2).toString(), QStringLiteral("1999-09-09"));
@@ -218,8 +218,8 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         addMembers();
-        DM1->exec(QStringLiteral("create temp trigger fail before insert on 会员卡信息 begin select raise(abort, '写入失败'); end"));
-        auto *w = runWindow<Txinzenghuiyuan>("xinzenghuiyuan");
+        shopDb->exec(QStringLiteral("create temp trigger fail before insert on 会员卡信息 begin select raise(abort, '写入失败'); end"));
+        auto *w = runWindow<NewMemberWindow>("xinzenghuiyuan");
         QVERIFY(showActive(w));
         w->Edit1->setText(QStringLiteral("003"));
         w->Edit2->setText(QStringLiteral("王五"));
@@ -263,18 +263,18 @@ private slots:
         addMembers();
         Settings::write(QStringLiteral("重复提示"), value == QStringLiteral("switch-off") ? QStringLiteral("否") : QStringLiteral("是"));
         const QString column = detail;
-        const QString own = DM1->scalar(QStringLiteral("select %1 from 会员卡信息 where 会员卡号='001'").arg(column)).toString();
-        const QString other = DM1->scalar(QStringLiteral("select %1 from 会员卡信息 where 会员卡号='002'").arg(column)).toString();
+        const QString own = shopDb->scalar(QStringLiteral("select %1 from 会员卡信息 where 会员卡号='001'").arg(column)).toString();
+        const QString other = shopDb->scalar(QStringLiteral("select %1 from 会员卡信息 where 会员卡号='002'").arg(column)).toString();
         if (value == QStringLiteral("unchanged-shared"))
-            DM1->exec(QStringLiteral("update 会员卡信息 set %1=? where 会员卡号='002'").arg(column), {own});
+            shopDb->exec(QStringLiteral("update 会员卡信息 set %1=? where 会员卡号='002'").arg(column), {own});
         const QString before = memberRow(QStringLiteral("001"));
 
         MemberForm *w = nullptr;
         if (changing) {
             memberList(0);
-            w = runWindow<Txiugaihuiyuan>("xiugaihuiyuan");
+            w = runWindow<EditMemberWindow>("xiugaihuiyuan");
         } else {
-            w = runWindow<Txinzenghuiyuan>("xinzenghuiyuan");
+            w = runWindow<NewMemberWindow>("xinzenghuiyuan");
         }
         QVERIFY(showActive(w));
         if (!changing)
@@ -315,7 +315,7 @@ private slots:
         program.startAsAdministrator();
         addMembers();
         SharedQuery *list = memberList(1);
-        auto *w = runWindow<Txiugaihuiyuan>("xiugaihuiyuan");
+        auto *w = runWindow<EditMemberWindow>("xiugaihuiyuan");
         QVERIFY(showActive(w));
         QCOMPARE(w->Edit1->text(), QStringLiteral("002"));
         QVERIFY(!w->Edit1->isEnabled());
@@ -358,7 +358,7 @@ private slots:
     {
         TestProgram program;
         program.startAsAdministrator();
-        auto *w = runWindow<Txiugaihuiyuan>("xiugaihuiyuan");
+        auto *w = runWindow<EditMemberWindow>("xiugaihuiyuan");
         // An empty member list: empty fields, today's dates, the save refused.
         memberList(-1);
         QVERIFY(showActive(w));
@@ -369,7 +369,7 @@ private slots:
         w->close();
 
         addMembers();
-        DM1->exec(QStringLiteral("insert into 挂失记录 (旧卡号, 新卡号) values ('002', '009')"));
+        shopDb->exec(QStringLiteral("insert into 挂失记录 (旧卡号, 新卡号) values ('002', '009')"));
         memberList(1);
         QVERIFY(showActive(w));
         Msg::clearRecords();
@@ -390,7 +390,7 @@ private slots:
 
         // A failed commit keeps the window open with what was typed.
         Msg::clearRecords();
-        DM1->exec(QStringLiteral("create temp trigger fail before update on 会员卡信息 begin select raise(abort, '写入失败'); end"));
+        shopDb->exec(QStringLiteral("create temp trigger fail before update on 会员卡信息 begin select raise(abort, '写入失败'); end"));
         w->ComboBox1->setEditText(QStringLiteral("银卡"));
         w->Edit2->setText(QStringLiteral("张三丰"));
         w->BitBtn1->click();
@@ -398,12 +398,12 @@ private slots:
         QCOMPARE(Msg::records().first().caption, QStringLiteral("错误"));
         QVERIFY(w->isVisible());
         QCOMPARE(w->Edit2->text(), QStringLiteral("张三丰"));
-        QCOMPARE(DM1->scalar(QStringLiteral("select 会员姓名 from 会员卡信息 where 会员卡号='001'")).toString(), QStringLiteral("张三"));
+        QCOMPARE(shopDb->scalar(QStringLiteral("select 会员姓名 from 会员卡信息 where 会员卡号='001'")).toString(), QStringLiteral("张三"));
         w->close();
 
         // Another member's card number: refused, neither member changes.
-        DM1->exec(QStringLiteral("drop trigger fail"));
-        DM1->exec(QStringLiteral("delete from 挂失记录"));
+        shopDb->exec(QStringLiteral("drop trigger fail"));
+        shopDb->exec(QStringLiteral("delete from 挂失记录"));
         const QString first = memberRow(QStringLiteral("001")), second = memberRow(QStringLiteral("002"));
         memberList(1);
         QVERIFY(showActive(w));
@@ -422,14 +422,14 @@ private slots:
         // A member deleted while the window was open: refused, nothing comes back.
         memberList(1);
         QVERIFY(showActive(w));
-        DM1->exec(QStringLiteral("delete from 会员卡信息 where 会员卡号='002'"));
+        shopDb->exec(QStringLiteral("delete from 会员卡信息 where 会员卡号='002'"));
         Msg::clearRecords();
         w->Edit2->setText(QStringLiteral("王五"));
         w->BitBtn1->click();
         QCOMPARE(boxTexts(), QStringList{QStringLiteral("该会员已经不存在！")});
         QCOMPARE(Msg::records().first().icon, Msg::Icon::Error);
         QVERIFY(w->isVisible());
-        QCOMPARE(DM1->scalar(QStringLiteral("select group_concat(会员卡号) from 会员卡信息")).toString(), QStringLiteral("001"));
+        QCOMPARE(shopDb->scalar(QStringLiteral("select group_concat(会员卡号) from 会员卡信息")).toString(), QStringLiteral("001"));
         QCOMPARE(memberRow(QStringLiteral("001")), first);
         w->close();
     }
@@ -443,7 +443,7 @@ private slots:
         const QString blue = program.path(QStringLiteral("blue.jpg"));
         writePicture(red, Qt::red);
         writePicture(blue, Qt::blue);
-        auto *w = runWindow<Txinzenghuiyuan>("xinzenghuiyuan");
+        auto *w = runWindow<NewMemberWindow>("xinzenghuiyuan");
         QVERIFY(showActive(w));
         int asked = 0;
         QString chosen = red;
@@ -495,7 +495,7 @@ private slots:
         // The change window shows the member's photo, whatever the name's case.
         writePicture(program.path(QStringLiteral("memberphoto/001.jpg")), Qt::green);
         memberList(0);
-        auto *c = runWindow<Txiugaihuiyuan>("xiugaihuiyuan");
+        auto *c = runWindow<EditMemberWindow>("xiugaihuiyuan");
         QVERIFY(showActive(c));
         QVERIFY(c->Image1->isVisible());
         c->close();
@@ -505,7 +505,7 @@ private slots:
     {
         TestProgram program;
         program.startAsAdministrator();
-        auto *w = runWindow<Txinzenghuiyuan>("xinzenghuiyuan");
+        auto *w = runWindow<NewMemberWindow>("xinzenghuiyuan");
         QVERIFY(showActive(w));
         QCOMPARE(w->ComboBox1->currentIndex(), -1);
         QString opened;
@@ -525,10 +525,10 @@ private slots:
     {
         TestProgram program;
         program.startAsAdministrator();
-        auto *w = runWindow<Txinzenghuiyuan>("xinzenghuiyuan");
+        auto *w = runWindow<NewMemberWindow>("xinzenghuiyuan");
         QVERIFY(showActive(w));
         onNextModal([](QWidget *m) {
-            auto *s = qobject_cast<Tchongfutishi *>(m);
+            auto *s = qobject_cast<DuplicateCheckWindow *>(m);
             QVERIFY(s);
             QCOMPARE(s->RadioGroup2->itemIndex(), 1);  // missing key: off
             s->RadioGroup2->item(0)->click();
@@ -537,7 +537,7 @@ private slots:
         QCOMPARE(Settings::read(QStringLiteral("重复提示"), QString()), QStringLiteral("是"));
         w->close();
 
-        auto *s = runWindow<Tchongfutishi>("chongfutishi");
+        auto *s = runWindow<DuplicateCheckWindow>("chongfutishi");
         QVERIFY(!s->isVisible());
         Settings::write(QStringLiteral("重复提示"), QStringLiteral("其他"));
         QVERIFY(showActive(s));
@@ -552,7 +552,7 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         QStringList opened;
-        for (const char *key : {"Txinzenghuiyuan", "Txiugaihuiyuan", "Tchongfutishi"}) {
+        for (const char *key : {"NewMemberWindow", "EditMemberWindow", "DuplicateCheckWindow"}) {
             onNextModal([&](QWidget *m) {
                 opened << m->objectName();
                 m->close();

@@ -1,12 +1,12 @@
 // Card replacement: the window's checks, the move of a member to a new
 // number in one transaction, the photo, and the replacement history with the
 // administrator's delete that frees an old number again.
-#include "app/dm1frm.h"
-#include "app/mainfrm.h"
+#include "data/shopdatabase.h"
+#include "app/mainwindow.h"
 #include "members/cardloss.h"
-#include "members/guashi.h"
-#include "members/guashilishi.h"
-#include "members/jifenchaxun.h"
+#include "members/cardreplacementwindow.h"
+#include "members/replacementhistorywindow.h"
+#include "members/memberinfowindow.h"
 #include "members/memberrules.h"
 #include "members/photo.h"
 #include "platform/gridexport.h"
@@ -36,28 +36,28 @@ const QString SuccessText = QStringLiteral(
 // another member; 3001 a number replaced earlier.
 void addData()
 {
-    DM1->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 卡类别, 会员姓名, 积分, 口头挂失标志, 手机) values "
+    shopDb->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 卡类别, 会员姓名, 积分, 口头挂失标志, 手机) values "
                              "('1001', '普通卡', '张三', 12.5, 1, '139'), ('1002', '普通卡', '李四', 3, 0, '')"));
-    DM1->exec(QStringLiteral("insert into 流水记录 (编号, 会员卡号, 增减积分, 日期) values ('0000000001', '1001', 12.5, '2026-12-01'), "
+    shopDb->exec(QStringLiteral("insert into 流水记录 (编号, 会员卡号, 增减积分, 日期) values ('0000000001', '1001', 12.5, '2026-12-01'), "
                              "('0000000002', '1002', 3, '2026-12-01')"));
-    DM1->exec(QStringLiteral("insert into 消费记录 (编号, 会员卡号, 商品) values ('0000000001', '1001', '无商品')"));
-    DM1->exec(QStringLiteral("insert into 礼品使用记录 (单据号, 会员卡号, 礼品名称) values ('0000000003', '1001', '杯子')"));
-    DM1->exec(QStringLiteral("insert into 口头挂失记录 (会员卡号, 会员姓名, 口头挂失日期, 取消挂失日期, 取消挂失时间, 取消挂失经手人) values "
+    shopDb->exec(QStringLiteral("insert into 消费记录 (编号, 会员卡号, 商品) values ('0000000001', '1001', '无商品')"));
+    shopDb->exec(QStringLiteral("insert into 礼品使用记录 (单据号, 会员卡号, 礼品名称) values ('0000000003', '1001', '杯子')"));
+    shopDb->exec(QStringLiteral("insert into 口头挂失记录 (会员卡号, 会员姓名, 口头挂失日期, 取消挂失日期, 取消挂失时间, 取消挂失经手人) values "
                              "('1001', '张三', '2026-11-01', '2026-11-02', '08:00:00', '0001'), "
                              "('1001', '张三', '2026-12-01', null, null, null)"));
-    DM1->exec(QStringLiteral("insert into 挂失记录 (旧卡号, 新卡号, 会员姓名, 原有积分, 日期, 时间, 经手人) values "
+    shopDb->exec(QStringLiteral("insert into 挂失记录 (旧卡号, 新卡号, 会员姓名, 原有积分, 日期, 时间, 经手人) values "
                              "('3001', '1002', '李四', 3, '2026-10-01', '09:00:00', '8888')"));
 }
 
 QStringList cardsIn(const char *table)
 {
     QStringList out;
-    for (const QSqlRecord &r : DM1->rows(QStringLiteral("select 会员卡号 from %1 order by rowid").arg(QString::fromUtf8(table))))
+    for (const QSqlRecord &r : shopDb->rows(QStringLiteral("select 会员卡号 from %1 order by rowid").arg(QString::fromUtf8(table))))
         out << r.value(0).toString();
     return out;
 }
 
-int count(const QString &sql, const QVariantList &binds = {}) { return DM1->scalar(sql, binds).toInt(); }
+int count(const QString &sql, const QVariantList &binds = {}) { return shopDb->scalar(sql, binds).toInt(); }
 
 void swipe(QDialog *w, const QString &number)
 {
@@ -76,7 +76,7 @@ void writePhoto(const TestProgram &program, const QString &name)
 }
 
 // Replaces a number through the window: look-up, new number, "确定".
-void replaceThroughWindow(Tguashi *w, const QString &oldCard, const QString &newCard)
+void replaceThroughWindow(CardReplacementWindow *w, const QString &oldCard, const QString &newCard)
 {
     swipe(w, oldCard);
     QCOMPARE(QApplication::focusWidget(), w->Edit15);
@@ -113,12 +113,12 @@ void ReplacementTest::replace()
     TestProgram program;
     program.startAsAdministrator();
     addData();
-    Tguashi *w = guashi;
+    CardReplacementWindow *w = guashi;
     QVERIFY(showActive(w));
     QCOMPARE(w->windowTitle(), QStringLiteral("会员卡正式挂失/换卡"));
     swipe(w, QStringLiteral("1001"));
     // Another copy of the program adds points after the look-up.
-    DM1->exec(QStringLiteral("update 会员卡信息 set 积分=积分+1 where 会员卡号='1001'"));
+    shopDb->exec(QStringLiteral("update 会员卡信息 set 积分=积分+1 where 会员卡号='1001'"));
     w->Edit15->setText(QStringLiteral(" 2001 "));
     QTest::mouseClick(w->BitBtn2, Qt::LeftButton);
 
@@ -126,7 +126,7 @@ void ReplacementTest::replace()
     QCOMPARE(Msg::records()[0].text, SuccessText);
     QCOMPARE(Msg::records()[0].icon, Msg::Icon::Information);
     QVERIFY(!Msg::records()[0].autoClose);
-    const QSqlRecord member = DM1->firstRow(QStringLiteral("select * from 会员卡信息 where 会员卡号='2001'"));
+    const QSqlRecord member = shopDb->firstRow(QStringLiteral("select * from 会员卡信息 where 会员卡号='2001'"));
     QCOMPARE(member.value(QStringLiteral("积分")).toDouble(), 13.5);
     QCOMPARE(member.value(QStringLiteral("口头挂失标志")).toInt(), 0);
     QCOMPARE(member.value(QStringLiteral("手机")).toString(), QStringLiteral("139"));
@@ -139,7 +139,7 @@ void ReplacementTest::replace()
     QCOMPARE(count(QStringLiteral("select count(*) from 口头挂失记录 where 取消挂失日期='2026-12-12' and 取消挂失时间='10:00:00' "
                                   "and 取消挂失经手人='8888'")),
              1);
-    const QSqlRecord log = DM1->firstRow(QStringLiteral("select * from 挂失记录 where 旧卡号='1001'"));
+    const QSqlRecord log = shopDb->firstRow(QStringLiteral("select * from 挂失记录 where 旧卡号='1001'"));
     QStringList cells;
     for (int i = 0; i < log.count(); ++i)
         cells << log.value(i).toString();
@@ -183,7 +183,7 @@ void ReplacementTest::refusals()
     TestProgram program;
     program.startAsAdministrator();
     addData();
-    Tguashi *w = guashi;
+    CardReplacementWindow *w = guashi;
     QVERIFY(showActive(w));
     w->panel()->cardBox()->setText(oldCard);
     w->Edit15->setText(newCard);
@@ -208,8 +208,8 @@ void ReplacementTest::failedReplacementWritesNothing()
     program.startAsAdministrator();
     addData();
     writePhoto(program, QStringLiteral("1001.JPG"));
-    DM1->exec(QStringLiteral("create trigger fail before update on 口头挂失记录 begin select raise(abort, '写入失败'); end"));
-    Tguashi *w = guashi;
+    shopDb->exec(QStringLiteral("create trigger fail before update on 口头挂失记录 begin select raise(abort, '写入失败'); end"));
+    CardReplacementWindow *w = guashi;
     QVERIFY(showActive(w));
     replaceThroughWindow(w, QStringLiteral("1001"), QStringLiteral("2001"));
 
@@ -258,7 +258,7 @@ void ReplacementTest::photo()
     QDir().mkpath(program.path(QStringLiteral("memberphoto")));
     for (const QString &name : before)
         writePhoto(program, name);
-    Tguashi *w = guashi;
+    CardReplacementWindow *w = guashi;
     QVERIFY(showActive(w));
     replaceThroughWindow(w, QStringLiteral("1001"), newCard);
 
@@ -278,30 +278,30 @@ void ReplacementTest::historyHandOver()
     TestProgram program;
     program.startAsAdministrator();
     addData();
-    DM1->exec(QStringLiteral("insert into 挂失记录 (旧卡号, 新卡号, 日期) values ('3002', '1003', '2026-10-02')"));
+    shopDb->exec(QStringLiteral("insert into 挂失记录 (旧卡号, 新卡号, 日期) values ('3002', '1003', '2026-10-02')"));
 
     QStringList shown;
     auto opened = [&] {
         onNextModal([&](QWidget *m) {
             m->close();
-            auto *w = qobject_cast<Tguashilishi *>(m);
+            auto *w = qobject_cast<ReplacementHistoryWindow *>(m);
             QVERIFY(w);
             shown.clear();
             for (int row = 0; row < w->DBGridEh1->rowCount(); ++row)
                 shown << w->DBGridEh1->model()->text(row, 0);
         });
     };
-    Tjifenchaxun *inquiry = jifenchaxun;
+    MemberInfoWindow *inquiry = jifenchaxun;
     QVERIFY(showActive(inquiry));
     opened();
     Msg::queueAnswer(Msg::Ok);
     swipe(inquiry, QStringLiteral("3002"));
     QCOMPARE(shown, QStringList{QStringLiteral("3002")});
-    QVERIFY(MAIN->HistoryAutoQuery);
+    QVERIFY(mainWindow->HistoryAutoQuery);
     inquiry->close();
 
     opened();
-    MAIN->click(QStringLiteral("N41"));
+    mainWindow->click(QStringLiteral("N41"));
     QCOMPARE(shown, (QStringList{QStringLiteral("3001"), QStringLiteral("3002")}));
 }
 
@@ -343,9 +343,9 @@ void ReplacementTest::deleteRecord()
     addData();
     // Two identical rows: one delete removes one of them.
     for (int i = 0; i < 2; ++i)
-        DM1->exec(QStringLiteral("insert into 挂失记录 (旧卡号, 新卡号, 会员姓名, 原有积分, 日期, 时间, 经手人) values "
+        shopDb->exec(QStringLiteral("insert into 挂失记录 (旧卡号, 新卡号, 会员姓名, 原有积分, 日期, 时间, 经手人) values "
                                  "('4001', '1002', '李四', 0.1, '2026-11-01', null, '8888')"));
-    Tguashilishi *w = guashilishi;
+    ReplacementHistoryWindow *w = guashilishi;
     QVERIFY(showActive(w));
     w->DBGridEh1->setCurrentRow(1);
     QCOMPARE(w->query()->text(QStringLiteral("旧卡号")), QStringLiteral("4001"));
@@ -372,7 +372,7 @@ void ReplacementTest::freedNumberServesANewMember()
     addData();
     QString error;
     QVERIFY2(CardLoss::replaceCard(QStringLiteral("1001"), QStringLiteral("2001"), QStringLiteral("张三"), &error), qPrintable(error));
-    SharedQuery *q = DM1->query(QStringLiteral("ADOQuery9"));
+    SharedQuery *q = shopDb->replacementLog();
     CardLoss::queryByFilter(q, CardLoss::Log::Replacement, QStringLiteral("2001"));
     QCOMPARE(q->rowCount(), 1);
     q->setCurrentRow(0);
@@ -390,7 +390,7 @@ void ReplacementTest::freedNumberServesANewMember()
     m.birthday = QDate(1990, 1, 1);
     m.issueDate = QDate(2026, 12, 12);
     QVERIFY2(MemberRules::insert(m, &error), qPrintable(error));
-    Tjifenchaxun *inquiry = jifenchaxun;
+    MemberInfoWindow *inquiry = jifenchaxun;
     QVERIFY(showActive(inquiry));
     swipe(inquiry, QStringLiteral("1001"));
     QCOMPARE(inquiry->findChild<QLineEdit *>(QStringLiteral("Edit3"))->text(), QStringLiteral("新会员"));

@@ -1,7 +1,7 @@
 // Member statistics: the three conditions, the refusals, the shared member list.
-#include "app/dm1frm.h"
-#include "app/mainfrm.h"
-#include "members/quanbuhuiyuanfrm.h"
+#include "data/shopdatabase.h"
+#include "app/mainwindow.h"
+#include "members/memberstatisticswindow.h"
 #include "platform/msgbox.h"
 #include "platform/resultgrid.h"
 #include "tests/support/fixture.h"
@@ -17,18 +17,18 @@
 namespace {
 void seed()
 {
-    DM1->exec(QStringLiteral("insert into 卡类别 (卡类别, 积分比例) values ('普通卡', 1), ('金卡', 1)"));
+    shopDb->exec(QStringLiteral("insert into 卡类别 (卡类别, 积分比例) values ('普通卡', 1), ('金卡', 1)"));
     const struct { const char *card, *type; double points; const char *issued; } rows[] = {
         {"A", "普通卡", 99.5, "2026-01-01"}, {"B", "普通卡", 100, "2026-03-05"}, {"C", "金卡", 150.5, "2026-03-05"},
         {"D", "金卡", 200, "2026-06-01"},    {"E", "普通卡", 200.5, "2026-12-12"}};
     for (const auto &r : rows)
-        DM1->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 卡类别, 积分, 起用日期) values (?,?,?,?)"),
+        shopDb->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 卡类别, 积分, 起用日期) values (?,?,?,?)"),
                   {QString::fromLatin1(r.card), QString::fromUtf8(r.type), r.points, QString::fromLatin1(r.issued)});
 }
 
 QStringList shown()
 {
-    SharedQuery *q = DM1->query(QStringLiteral("ADOQuery5"));
+    SharedQuery *q = shopDb->memberList();
     QStringList out;
     for (int r = 0; r < q->rowCount(); ++r)
         out << q->text(QStringLiteral("会员卡号"), r);
@@ -70,7 +70,7 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         seed();
-        Tquanbuhuiyuan w;
+        MemberStatisticsWindow w;
         QCOMPARE(shown().size(), 5);
         w.CheckBox1->setChecked(allDates);
         w.CheckBox2->setChecked(allPoints);
@@ -90,7 +90,7 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         seed();
-        Tquanbuhuiyuan w;
+        MemberStatisticsWindow w;
         w.show();
         w.CheckBox1->setChecked(false);
         w.CheckBox2->setChecked(false);
@@ -116,17 +116,17 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         seed();
-        MAIN->show();
-        MAIN->click(QStringLiteral("N29"));
-        MAIN->click(QStringLiteral("N31"));
-        auto *stats = MAIN->mdiArea()->findChild<Tquanbuhuiyuan *>();
+        mainWindow->show();
+        mainWindow->click(QStringLiteral("N29"));
+        mainWindow->click(QStringLiteral("N31"));
+        auto *stats = mainWindow->mdiArea()->findChild<MemberStatisticsWindow *>();
         QVERIFY(stats);
         stats->CheckBox3->setChecked(false);
         stats->ComboBox1->setCurrentText(QStringLiteral("金卡"));
         stats->BitBtn1->click();
         QCOMPARE(shown(), (QStringList{"C", "D"}));
         QCOMPARE(stats->DBGridEh1->rowCount(), 2);
-        const auto grids = MAIN->mdiArea()->findChildren<ResultGrid *>();
+        const auto grids = mainWindow->mdiArea()->findChildren<ResultGrid *>();
         for (ResultGrid *g : grids)
             QCOMPARE(g->rowCount(), 2);
     }

@@ -1,9 +1,9 @@
 // Bonus points: to every member without a ledger row, to one member with one.
-#include "app/dm1frm.h"
+#include "data/shopdatabase.h"
 #include "platform/msgbox.h"
 #include "platform/resultgrid.h"
-#include "points/dangejifenfrm.h"
-#include "points/songjifenfrm.h"
+#include "points/memberbonuswindow.h"
+#include "points/allmembersbonuswindow.h"
 #include "tests/support/fixture.h"
 
 #include <QGroupBox>
@@ -16,14 +16,14 @@
 namespace {
 void seed()
 {
-    DM1->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 会员姓名, 手机, 积分) values "
+    shopDb->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 会员姓名, 手机, 积分) values "
                              "('8001', '王五', '13700000000', 200), ('8002', '赵六', '', 3)"));
 }
 double points(const char *card)
 {
-    return DM1->scalar(QStringLiteral("select 积分 from 会员卡信息 where 会员卡号=?"), {QString::fromLatin1(card)}).toDouble();
+    return shopDb->scalar(QStringLiteral("select 积分 from 会员卡信息 where 会员卡号=?"), {QString::fromLatin1(card)}).toDouble();
 }
-int ledgerRows() { return DM1->scalar(QStringLiteral("select count(*) from 流水记录")).toInt(); }
+int ledgerRows() { return shopDb->scalar(QStringLiteral("select count(*) from 流水记录")).toInt(); }
 }  // namespace
 
 class BonusTest : public QObject
@@ -54,8 +54,8 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         seed();
-        DM1->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 会员姓名, 积分) values ('8003', '零', 0), ('8004', '负', -7)"));
-        Tsongjifen w;
+        shopDb->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 会员姓名, 积分) values ('8003', '零', 0), ('8004', '负', -7)"));
+        AllMembersBonusWindow w;
         w.show();
         w.Edit1->setText(typed);
         w.BitBtn1->click();
@@ -73,7 +73,7 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         seed();
-        Tdangejifen w;
+        MemberBonusWindow w;
         w.show();
         w.Edit1->setText(QStringLiteral(" 8001 "));
         w.LoadBonusMember();
@@ -84,7 +84,7 @@ private slots:
         w.BitBtn1->click();
         QCOMPARE(points("8001"), 250.0);
         QCOMPARE(points("8002"), 3.0);
-        const QSqlRecord r = DM1->firstRow(QStringLiteral("select * from 流水记录"));
+        const QSqlRecord r = shopDb->firstRow(QStringLiteral("select * from 流水记录"));
         QCOMPARE(r.value(QStringLiteral("编号")).toString(), QStringLiteral("0000000001"));
         QCOMPARE(r.value(QStringLiteral("增减积分")).toDouble(), 50.0);
         QCOMPARE(r.value(QStringLiteral("增减原因")).toString(), QStringLiteral("赠送积分"));
@@ -107,7 +107,7 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         seed();
-        Tdangejifen w;
+        MemberBonusWindow w;
         w.show();
         w.Edit1->setText(QStringLiteral("9999"));
         w.LoadBonusMember();
@@ -126,8 +126,8 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         seed();
-        DM1->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 会员姓名, 积分) values ('50%', '百分', 0)"));
-        Tdangejifen w;
+        shopDb->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 会员姓名, 积分) values ('50%', '百分', 0)"));
+        MemberBonusWindow w;
         w.show();
         w.SpeedButton1Click();
         QVERIFY(w.searchGroup->isVisible());

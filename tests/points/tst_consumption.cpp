@@ -1,12 +1,12 @@
 // The consumption history: its list, the totals per member in their own
 // window, the renaming of one line's goods, export and print.
-#include "app/dm1frm.h"
-#include "app/mainfrm.h"
+#include "data/shopdatabase.h"
+#include "app/mainwindow.h"
 #include "platform/gridexport.h"
 #include "platform/historyfilter.h"
 #include "platform/msgbox.h"
-#include "points/huizongchaxun.h"
-#include "points/xiaofeijilu.h"
+#include "points/spendingsummarywindow.h"
+#include "points/consumptionhistorywindow.h"
 #include "tests/points/tst_history_support.h"
 #include "tests/support/fixture.h"
 
@@ -35,7 +35,7 @@ void addLines()
     line("0000000003", "1001", "张三", "牙膏", -1, -10, "2026-12-05", "退/货减少积分");
     line("0000000004", "1001", "张三丰", "洗衣粉", 1, 15, "2026-12-12");
     ledger("0000000001", "1001", "张三", 2.5, "会员消费-增加积分", "2026-12-01", 25);
-    DM1->exec(QStringLiteral("update 流水记录 set 商品='牙膏,香皂'"));
+    shopDb->exec(QStringLiteral("update 流水记录 set 商品='牙膏,香皂'"));
 }
 
 
@@ -77,7 +77,7 @@ void answerInput(const QString &text, bool *ran)
 QStringList goods()
 {
     QStringList out;
-    for (const QSqlRecord &r : DM1->rows(QStringLiteral("select 商品 from 消费记录 order by rowid")))
+    for (const QSqlRecord &r : shopDb->rows(QStringLiteral("select 商品 from 消费记录 order by rowid")))
         out << r.value(0).toString();
     return out;
 }
@@ -93,11 +93,11 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         addLines();
-        Txiaofeijilu *w = openFromMenu<Txiaofeijilu>("N43");
+        ConsumptionHistoryWindow *w = openFromMenu<ConsumptionHistoryWindow>("N43");
         QVERIFY(w);
-        MAIN->click(QStringLiteral("N43"));
-        QCOMPARE(MAIN->mdiArea()->subWindowList().size(), 1);
-        QCOMPARE(MAIN->mdiArea()->subWindowList().at(0)->windowTitle(), QStringLiteral("查询会员消费记录"));
+        mainWindow->click(QStringLiteral("N43"));
+        QCOMPARE(mainWindow->mdiArea()->subWindowList().size(), 1);
+        QCOMPARE(mainWindow->mdiArea()->subWindowList().at(0)->windowTitle(), QStringLiteral("查询会员消费记录"));
         QCOMPARE(shown(w->DBGridEh1, 0), QStringList({"1002", "1001", "1001", "1001", "1001"}));
         QCOMPARE(shown(w->DBGridEh1, 10),
                  QStringList({"2026-11-30", "2026-12-1", "2026-12-1", "2026-12-5", "2026-12-12"}));
@@ -142,7 +142,7 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         addLines();
-        Txiaofeijilu *w = openFromMenu<Txiaofeijilu>("N43");
+        ConsumptionHistoryWindow *w = openFromMenu<ConsumptionHistoryWindow>("N43");
         w->panel->CheckBox1->setChecked(allDates);
         w->panel->DateTimePicker1->setDate(QDate(2026, 12, 1));
         w->panel->DateTimePicker2->setDate(QDate(2026, 12, 5));
@@ -156,7 +156,7 @@ private slots:
         bool ran = false;
         onNextModal(
             [&](QWidget *m) {
-                auto *t = qobject_cast<Thuizongchaxun *>(m);
+                auto *t = qobject_cast<SpendingSummaryWindow *>(m);
                 QVERIFY(t);
                 caption = t->windowTitle();
                 for (int r = 0; r < t->DBGridEh1->rowCount(); ++r)
@@ -200,7 +200,7 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         addLines();
-        Txiaofeijilu *w = openFromMenu<Txiaofeijilu>("N43");
+        ConsumptionHistoryWindow *w = openFromMenu<ConsumptionHistoryWindow>("N43");
         // The second shown row whose goods are 香皂 (rowid 2).
         int row = shown(w->DBGridEh1, 3).indexOf(QStringLiteral("香皂"));
         QVERIFY(row > 0);
@@ -213,7 +213,7 @@ private slots:
         QVERIFY(Msg::records().isEmpty());
         // Only the line: the ledger's goods summary keeps its text, the
         // renamed row stays current and is shown with its new name.
-        QCOMPARE(DM1->scalar(QStringLiteral("select 商品 from 流水记录")).toString(), QStringLiteral("牙膏,香皂"));
+        QCOMPARE(shopDb->scalar(QStringLiteral("select 商品 from 流水记录")).toString(), QStringLiteral("牙膏,香皂"));
         QCOMPARE(w->DBGridEh1->currentRow(), row);
         QCOMPARE(w->DBGridEh1->model()->text(row, 3), after.at(1));
     }
@@ -223,8 +223,8 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         addLines();
-        Txiaofeijilu *w = openFromMenu<Txiaofeijilu>("N43");
-        DM1->exec(QStringLiteral("create trigger 测试_拒绝修改 before update on 消费记录 "
+        ConsumptionHistoryWindow *w = openFromMenu<ConsumptionHistoryWindow>("N43");
+        shopDb->exec(QStringLiteral("create trigger 测试_拒绝修改 before update on 消费记录 "
                                  "begin select raise(abort, '测试：修改失败'); end"));
         w->DBGridEh1->setCurrentRow(0);
         bool ran = false;
@@ -251,7 +251,7 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         addLines();
-        Txiaofeijilu *w = openFromMenu<Txiaofeijilu>("N43");
+        ConsumptionHistoryWindow *w = openFromMenu<ConsumptionHistoryWindow>("N43");
         SaveDialogAnswer save(5);
         w->BitBtn6->click();
         QCOMPARE(save.offered, QStringLiteral("会员消费记录"));
@@ -261,7 +261,7 @@ private slots:
         QCOMPARE(program.printer().previewed.size(), 1);
         w->BitBtn2->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(MAIN->mdiArea()->subWindowList().isEmpty());
+        QVERIFY(mainWindow->mdiArea()->subWindowList().isEmpty());
     }
 };
 

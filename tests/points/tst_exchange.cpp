@@ -1,16 +1,16 @@
 // The exchange window through its real widgets: swipe, pick gifts, type
 // quantities, switch modes, save, message, receipt and clearing; the gift
 // picker and the cash ratio window.
-#include "app/dm1frm.h"
-#include "app/mainfrm.h"
+#include "data/shopdatabase.h"
+#include "app/mainwindow.h"
 #include "app/registry.h"
 #include "members/lookuppanel.h"
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
 #include "platform/resultgrid.h"
-#include "points/duihuanfrm.h"
-#include "points/xianjinbili.h"
-#include "points/xuanzelipin.h"
+#include "points/exchangewindow.h"
+#include "points/cashratewindow.h"
+#include "points/giftpickerwindow.h"
 #include "tests/support/fakegateway.h"
 #include "tests/support/fixture.h"
 
@@ -28,14 +28,14 @@
 #include <QtTest>
 
 namespace {
-Tduihuan *openExchange()
+ExchangeWindow *openExchange()
 {
-    MAIN->show();
-    MAIN->activateWindow();
-    if (!QTest::qWaitForWindowActive(MAIN))
+    mainWindow->show();
+    mainWindow->activateWindow();
+    if (!QTest::qWaitForWindowActive(mainWindow))
         qFatal("main window not active");
-    MAIN->click(QStringLiteral("N37"));
-    auto *w = MAIN->mdiArea()->findChild<Tduihuan *>();
+    mainWindow->click(QStringLiteral("N37"));
+    auto *w = mainWindow->mdiArea()->findChild<ExchangeWindow *>();
     if (!w)
         qFatal("exchange window did not open");
     return w;
@@ -43,7 +43,7 @@ Tduihuan *openExchange()
 
 QLineEdit *box(QWidget *w, const char *name) { return w->findChild<QLineEdit *>(QString::fromLatin1(name)); }
 
-void swipe(Tduihuan *w, const QString &card)
+void swipe(ExchangeWindow *w, const QString &card)
 {
     QLineEdit *e = box(w, "Edit1");
     e->setFocus();
@@ -52,7 +52,7 @@ void swipe(Tduihuan *w, const QString &card)
 }
 
 // Picks the gift with this name in the picker (an empty name closes it unchosen).
-void pick(Tduihuan *w, const QString &name)
+void pick(ExchangeWindow *w, const QString &name)
 {
     QTimer::singleShot(0, [name] {
         if (name.isEmpty()) {
@@ -66,8 +66,8 @@ void pick(Tduihuan *w, const QString &name)
     });
     w->SpeedButton4->click();
     // Back in the main window, as after closing any dialog.
-    MAIN->activateWindow();
-    if (!QTest::qWaitForWindowActive(MAIN))
+    mainWindow->activateWindow();
+    if (!QTest::qWaitForWindowActive(mainWindow))
         qFatal("main window not active again");
 }
 
@@ -90,12 +90,12 @@ QString cell(QTableWidget *grid, int line, int column) { return grid->item(line 
 
 void seed()
 {
-    DM1->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 卡类别, 会员姓名, 手机, 积分, 起用日期) values "
+    shopDb->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 卡类别, 会员姓名, 手机, 积分, 起用日期) values "
                              "('A001', '普通卡', '李四', '13900000001', 300, '2025-01-02'), "
                              "('B002', '普通卡', '王五', '', 80, '2025-01-02')"));
-    DM1->exec(QStringLiteral("insert into 礼品 (礼品名称, 单位, 数量, 需要积分) values "
+    shopDb->exec(QStringLiteral("insert into 礼品 (礼品名称, 单位, 数量, 需要积分) values "
                              "('茶杯', '个', 10, 50), ('雨伞', '把', 1, 100), ('台灯', '台', 0, 500)"));
-    DM1->exec(QStringLiteral("insert into 流水记录 (编号, 会员卡号, 增减积分, 增减原因) values "
+    shopDb->exec(QStringLiteral("insert into 流水记录 (编号, 会员卡号, 增减积分, 增减原因) values "
                              "('0000000001', 'A001', 120, '会员消费-增加积分'), ('0000000002', 'A001', -20, '退/货减少积分'), "
                              "('0000000003', 'A001', 5, '赠送积分')"));
 }
@@ -112,8 +112,8 @@ private slots:
         gateway.writeSettings();
         program.startAsAdministrator();
         seed();
-        DM1->exec(QStringLiteral("update 短信设置 set 兑换发=1, 用户帐户='shop', 用户密码='pw', 签名='好运来'"));
-        Tduihuan *w = openExchange();
+        shopDb->exec(QStringLiteral("update 短信设置 set 兑换发=1, 用户帐户='shop', 用户密码='pw', 签名='好运来'"));
+        ExchangeWindow *w = openExchange();
         QCOMPARE(w->windowTitle(), QStringLiteral("会员积分兑换"));
         QCOMPARE(w->AdvStringGrid1->rowCount(), 50);
         QCOMPARE(cell(w->AdvStringGrid1, 50, 0), QStringLiteral("50"));
@@ -136,7 +136,7 @@ private slots:
         QCOMPARE(cell(w->AdvStringGrid1, 1, 2), QStringLiteral("个"));
         QCOMPARE(cell(w->AdvStringGrid1, 2, 4), QStringLiteral("100"));
         QCOMPARE(w->Edit13->text(), QStringLiteral("150"));
-        typeCell(w->AdvStringGrid1, 1, Tduihuan::QuantityColumn, QStringLiteral("2x"));  // letters are dropped
+        typeCell(w->AdvStringGrid1, 1, ExchangeWindow::QuantityColumn, QStringLiteral("2x"));  // letters are dropped
         QCOMPARE(cell(w->AdvStringGrid1, 1, 5), QStringLiteral("100"));
         QCOMPARE(w->Edit13->text(), QStringLiteral("200"));
         QCOMPARE(w->Edit15->text(), QStringLiteral("100"));
@@ -149,14 +149,14 @@ private slots:
         QCOMPARE(done.text, QStringLiteral("兑换积分成功！"));
         QCOMPARE(done.icon, Msg::Icon::Question);
         QVERIFY(done.autoClose);
-        const QSqlRecord l = DM1->firstRow(QStringLiteral("select * from 流水记录 where 编号='0000000004'"));
+        const QSqlRecord l = shopDb->firstRow(QStringLiteral("select * from 流水记录 where 编号='0000000004'"));
         QCOMPARE(l.value(QStringLiteral("兑换礼品")).toString(), QStringLiteral("茶杯/2 雨伞/1"));
         QCOMPARE(l.value(QStringLiteral("增减积分")).toDouble(), -200.0);
         QCOMPARE(w->Label22->text(), QStringLiteral("0000000004"));
-        QCOMPARE(DM1->scalar(QStringLiteral("select 积分 from 会员卡信息 where 会员卡号='A001'")).toDouble(), 100.0);
-        QCOMPARE(DM1->scalar(QStringLiteral("select group_concat(数量) from 礼品 where 需要积分<500")).toString(),
+        QCOMPARE(shopDb->scalar(QStringLiteral("select 积分 from 会员卡信息 where 会员卡号='A001'")).toDouble(), 100.0);
+        QCOMPARE(shopDb->scalar(QStringLiteral("select group_concat(数量) from 礼品 where 需要积分<500")).toString(),
                  QStringLiteral("8.0,0.0"));
-        QCOMPARE(DM1->scalar(QStringLiteral("select count(*) from 礼品使用记录 where 单据号='0000000004'")).toInt(), 2);
+        QCOMPARE(shopDb->scalar(QStringLiteral("select count(*) from 礼品使用记录 where 单据号='0000000004'")).toInt(), 2);
 
         QTRY_COMPARE(gateway.calls().size(), 1);
         // A copy: a loop over a member of the returned list would outlive it.
@@ -186,8 +186,8 @@ private slots:
         Settings::write(QStringLiteral("现金比例"), QStringLiteral("0.1"));
         program.startAsAdministrator();
         seed();
-        DM1->exec(QStringLiteral("update 短信设置 set 兑换发=1"));
-        Tduihuan *w = openExchange();
+        shopDb->exec(QStringLiteral("update 短信设置 set 兑换发=1"));
+        ExchangeWindow *w = openExchange();
         w->setMode(Exchange::Mode::Cash);
         QVERIFY(w->Edit12->isEnabled());
         QVERIFY(!w->giftGroup->isEnabled());
@@ -204,7 +204,7 @@ private slots:
         QVERIFY(w->BitBtn1->hasFocus());
         QTest::keyClick(w->BitBtn1, Qt::Key_Return);  // Enter on "保存" saves
         QCOMPARE(Msg::records().last().text, QStringLiteral("兑换积分成功！"));
-        const QSqlRecord l = DM1->firstRow(QStringLiteral("select * from 流水记录 where 会员卡号='B002'"));
+        const QSqlRecord l = shopDb->firstRow(QStringLiteral("select * from 流水记录 where 会员卡号='B002'"));
         QCOMPARE(l.value(QStringLiteral("返现金")).toDouble(), 8.0);
         QCOMPARE(l.value(QStringLiteral("增减积分")).toDouble(), -80.0);
         QCOMPARE(l.value(QStringLiteral("兑换礼品")).toString(), QString());
@@ -216,7 +216,7 @@ private slots:
         QVERIFY(!w->Edit12->isEnabled());
         swipe(w, QStringLiteral("A001"));
         pick(w, QStringLiteral("茶杯"));
-        typeCell(w->AdvStringGrid1, 1, Tduihuan::QuantityColumn, QStringLiteral("2"));
+        typeCell(w->AdvStringGrid1, 1, ExchangeWindow::QuantityColumn, QStringLiteral("2"));
         QCOMPARE(w->Edit13->text(), QStringLiteral("100"));  // while typing, no override
         w->DateTimePicker1->setFocus();
         QCOMPARE(w->Edit13->text(), QStringLiteral("0"));
@@ -225,11 +225,11 @@ private slots:
         w->BitBtn1->click();
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(Msg::records()[0].text, QStringLiteral("兑换积分成功！"));
-        const QSqlRecord f = DM1->firstRow(QStringLiteral("select * from 流水记录 where 增减原因='赠送礼品'"));
+        const QSqlRecord f = shopDb->firstRow(QStringLiteral("select * from 流水记录 where 增减原因='赠送礼品'"));
         QCOMPARE(f.value(QStringLiteral("增减积分")).toDouble(), 0.0);
         QCOMPARE(f.value(QStringLiteral("日期")).toString(), QStringLiteral("2026-12-01"));
-        QCOMPARE(DM1->scalar(QStringLiteral("select 积分 from 会员卡信息 where 会员卡号='A001'")).toDouble(), 300.0);
-        QCOMPARE(DM1->scalar(QStringLiteral("select 数量 from 礼品 where 礼品名称='茶杯'")).toDouble(), 8.0);
+        QCOMPARE(shopDb->scalar(QStringLiteral("select 积分 from 会员卡信息 where 会员卡号='A001'")).toDouble(), 300.0);
+        QCOMPARE(shopDb->scalar(QStringLiteral("select 数量 from 礼品 where 礼品名称='茶杯'")).toDouble(), 8.0);
         QTRY_COMPARE(gateway.calls().size(), 1);
         // The mode and the date stay for the next exchange.
         QCOMPARE(w->mode(), Exchange::Mode::Free);
@@ -242,30 +242,30 @@ private slots:
         Settings::write(QStringLiteral("兑换打印"), QStringLiteral("否"));
         program.startAsAdministrator();
         seed();
-        DM1->exec(QStringLiteral("update 礼品 set 数量=100"));
-        Tduihuan *w = openExchange();
+        shopDb->exec(QStringLiteral("update 礼品 set 数量=100"));
+        ExchangeWindow *w = openExchange();
         swipe(w, QStringLiteral("A001"));
         w->BitBtn1->click();
         QCOMPARE(Msg::records().last().text, QStringLiteral("兑换积分等于0，不能保存！"));
 
         pick(w, QStringLiteral("茶杯"));
-        typeCell(w->AdvStringGrid1, 1, Tduihuan::QuantityColumn, QStringLiteral("7"));
+        typeCell(w->AdvStringGrid1, 1, ExchangeWindow::QuantityColumn, QStringLiteral("7"));
         w->BitBtn1->setFocus();
         QCOMPARE(w->Edit13->text(), QStringLiteral("350"));
         w->BitBtn1->click();
         QCOMPARE(Msg::records().last().text, QStringLiteral("兑换积分大于现有积分，不能保存！"));
         QVERIFY(w->Edit13->hasFocus());
 
-        typeCell(w->AdvStringGrid1, 1, Tduihuan::QuantityColumn, QStringLiteral("2"));
-        DM1->exec(QStringLiteral("create trigger fail before insert on 礼品使用记录 begin select raise(abort, 'forced'); end"));
+        typeCell(w->AdvStringGrid1, 1, ExchangeWindow::QuantityColumn, QStringLiteral("2"));
+        shopDb->exec(QStringLiteral("create trigger fail before insert on 礼品使用记录 begin select raise(abort, 'forced'); end"));
         Msg::clearRecords();
         w->BitBtn1->setFocus();
         w->BitBtn1->click();
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(Msg::records()[0].caption, QStringLiteral("错误"));
         QVERIFY(Msg::records()[0].text.contains(QStringLiteral("forced")));
-        QCOMPARE(DM1->scalar(QStringLiteral("select count(*) from 流水记录")).toInt(), 3);
-        QCOMPARE(DM1->scalar(QStringLiteral("select 数量 from 礼品 where 礼品名称='茶杯'")).toDouble(), 100.0);
+        QCOMPARE(shopDb->scalar(QStringLiteral("select count(*) from 流水记录")).toInt(), 3);
+        QCOMPARE(shopDb->scalar(QStringLiteral("select 数量 from 礼品 where 礼品名称='茶杯'")).toDouble(), 100.0);
         QCOMPARE(box(w, "Edit1")->text(), QStringLiteral("A001"));
         QCOMPARE(cell(w->AdvStringGrid1, 1, 3), QStringLiteral("2"));
         QCOMPARE(w->Edit13->text(), QStringLiteral("100"));
@@ -279,7 +279,7 @@ private slots:
         Settings::write(QStringLiteral("兑换打印"), QStringLiteral("否"));
         program.startAsAdministrator();
         seed();
-        Tduihuan *w = openExchange();
+        ExchangeWindow *w = openExchange();
         swipe(w, QStringLiteral("A001"));
         pick(w, QStringLiteral("茶杯"));
         pick(w, QStringLiteral("雨伞"));
@@ -290,12 +290,12 @@ private slots:
         QCOMPARE(w->Edit13->text(), QStringLiteral("50"));
         w->BitBtn1->click();
         QCOMPARE(Msg::records().last().text, QStringLiteral("兑换积分成功！"));
-        const QSqlRecord l = DM1->firstRow(QStringLiteral("select 兑换礼品, 增减积分 from 流水记录 where 增减原因='兑换积分'"));
+        const QSqlRecord l = shopDb->firstRow(QStringLiteral("select 兑换礼品, 增减积分 from 流水记录 where 增减原因='兑换积分'"));
         QCOMPARE(l.value(0).toString(), QStringLiteral("茶杯/1"));
         QCOMPARE(l.value(1).toDouble(), -50.0);
-        QCOMPARE(DM1->scalar(QStringLiteral("select 积分 from 会员卡信息 where 会员卡号='A001'")).toDouble(), 250.0);
-        QCOMPARE(DM1->scalar(QStringLiteral("select 积分 from 会员卡信息 where 会员卡号='B002'")).toDouble(), 80.0);
-        QCOMPARE(DM1->scalar(QStringLiteral("select 数量 from 礼品 where 礼品名称='雨伞'")).toDouble(), 1.0);
+        QCOMPARE(shopDb->scalar(QStringLiteral("select 积分 from 会员卡信息 where 会员卡号='A001'")).toDouble(), 250.0);
+        QCOMPARE(shopDb->scalar(QStringLiteral("select 积分 from 会员卡信息 where 会员卡号='B002'")).toDouble(), 80.0);
+        QCOMPARE(shopDb->scalar(QStringLiteral("select 数量 from 礼品 where 礼品名称='雨伞'")).toDouble(), 1.0);
     }
 
     void pickerAndLines()
@@ -305,7 +305,7 @@ private slots:
         seed();
         bool stockListOpened = false;
         Registry::setOpener(QStringLiteral("N45"), [&] { stockListOpened = true; });
-        Tduihuan *w = openExchange();
+        ExchangeWindow *w = openExchange();
         swipe(w, QStringLiteral("A001"));
 
         pick(w, QString());
@@ -359,7 +359,7 @@ private slots:
         TestProgram program;
         Settings::write(QStringLiteral("预览"), QStringLiteral("是"));
         program.startAsAdministrator();
-        Tduihuan *w = openExchange();
+        ExchangeWindow *w = openExchange();
         QVERIFY(w->Label31->isVisibleTo(w));
         QVERIFY(w->Label29->isVisibleTo(w));
         emit w->Label29->linkActivated(QStringLiteral("#"));
@@ -387,10 +387,10 @@ private slots:
         QFETCH(QString, stored);
         TestProgram program;
         program.startAsAdministrator();
-        Tduihuan *w = openExchange();
-        Txianjinbili *ratio = nullptr;
+        ExchangeWindow *w = openExchange();
+        CashRateWindow *ratio = nullptr;
         for (QWidget *top : QApplication::topLevelWidgets())
-            if (auto *found = qobject_cast<Txianjinbili *>(top))
+            if (auto *found = qobject_cast<CashRateWindow *>(top))
                 ratio = found;
         QVERIFY(ratio);
         QTimer::singleShot(0, [ratio, typed] {

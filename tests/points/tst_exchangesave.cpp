@@ -1,5 +1,5 @@
 // The exchange's checks, its one transaction and the member's message.
-#include "app/dm1frm.h"
+#include "data/shopdatabase.h"
 #include "platform/textutil.h"
 #include "points/exchange.h"
 #include "tests/support/fixture.h"
@@ -11,13 +11,13 @@ using namespace Exchange;
 namespace {
 void addMember(const QString &card, double points, bool lost = false)
 {
-    DM1->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 卡类别, 会员姓名, 手机, 积分, 口头挂失标志) values (?,?,?,?,?,?)"),
+    shopDb->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 卡类别, 会员姓名, 手机, 积分, 口头挂失标志) values (?,?,?,?,?,?)"),
               {card, QStringLiteral("普通卡"), QStringLiteral("张三"), QStringLiteral("13800000000"), points, lost ? 1 : 0});
 }
 
 void addGift(const QString &name, const QString &unit, double stock, double points)
 {
-    DM1->exec(QStringLiteral("insert into 礼品 (礼品名称, 单位, 数量, 需要积分) values (?,?,?,?)"),
+    shopDb->exec(QStringLiteral("insert into 礼品 (礼品名称, 单位, 数量, 需要积分) values (?,?,?,?)"),
               {name, unit, stock, points});
 }
 
@@ -45,19 +45,19 @@ Input exchange(Mode mode, const QString &points, const QString &current, QList<G
 
 double stock(const QString &gift)
 {
-    return DM1->scalar(QStringLiteral("select 数量 from 礼品 where 礼品名称=?"), {gift}).toDouble();
+    return shopDb->scalar(QStringLiteral("select 数量 from 礼品 where 礼品名称=?"), {gift}).toDouble();
 }
 
-double points() { return DM1->scalar(QStringLiteral("select 积分 from 会员卡信息 where 会员卡号='A001'")).toDouble(); }
+double points() { return shopDb->scalar(QStringLiteral("select 积分 from 会员卡信息 where 会员卡号='A001'")).toDouble(); }
 
 int count(const char *table)
 {
-    return DM1->scalar(QStringLiteral("select count(*) from ") + QString::fromUtf8(table)).toInt();
+    return shopDb->scalar(QStringLiteral("select count(*) from ") + QString::fromUtf8(table)).toInt();
 }
 
 double pointsOf(const QString &card)
 {
-    return DM1->scalar(QStringLiteral("select 积分 from 会员卡信息 where 会员卡号=?"), {card}).toDouble();
+    return shopDb->scalar(QStringLiteral("select 积分 from 会员卡信息 where 会员卡号=?"), {card}).toDouble();
 }
 }  // namespace
 
@@ -73,7 +73,7 @@ private slots:
         addMember(QStringLiteral("B002"), 300);
         addGift(QStringLiteral("茶杯"), QStringLiteral("个"), 10, 50);
         addGift(QStringLiteral("雨伞"), QStringLiteral("把"), 3, 100);
-        DM1->exec(QStringLiteral("insert into 流水记录 (编号) values ('0000000041')"));
+        shopDb->exec(QStringLiteral("insert into 流水记录 (编号) values ('0000000041')"));
         QList<GiftLine> lines = {line(QStringLiteral("茶杯"), QStringLiteral("个"), "2", "50"),
                                  {}, line(QStringLiteral(" 雨伞 "), QStringLiteral("把"), "5", "100")};
         // A line's shown points may be stale: the total comes from quantity × points each.
@@ -90,7 +90,7 @@ private slots:
         QCOMPARE(stock(QStringLiteral("雨伞")), -2.0);  // handed over beyond the stock
         QCOMPARE(points(), 100.0);
         QCOMPARE(pointsOf(QStringLiteral("B002")), 300.0);
-        const QList<QSqlRecord> used = DM1->rows(QStringLiteral(
+        const QList<QSqlRecord> used = shopDb->rows(QStringLiteral(
             "select 单据号, 会员卡号, 会员姓名, 手机, 礼品名称, 单位, 数量, 日期, 经手人 from 礼品使用记录 order by rowid"));
         QCOMPARE(used.size(), 2);
         QCOMPARE(used[1].value(0).toString(), QStringLiteral("0000000042"));
@@ -98,7 +98,7 @@ private slots:
         QCOMPARE(used[1].value(6).toDouble(), 5.0);
         QCOMPARE(used[0].value(7).toString(), QStringLiteral("2026-12-11"));
         QCOMPARE(used[0].value(8).toString(), QStringLiteral("8888"));
-        const QSqlRecord l = DM1->firstRow(QStringLiteral("select * from 流水记录 where 编号='0000000042'"));
+        const QSqlRecord l = shopDb->firstRow(QStringLiteral("select * from 流水记录 where 编号='0000000042'"));
         QCOMPARE(l.value(QStringLiteral("兑换礼品")).toString(), QStringLiteral("茶杯/2 雨伞/5"));
         QCOMPARE(l.value(QStringLiteral("返现金")).toDouble(), 0.0);
         QCOMPARE(l.value(QStringLiteral("增减积分")).toDouble(), -600.0);
@@ -133,7 +133,7 @@ private slots:
         QCOMPARE(stock(QStringLiteral("O'Brien杯")), 3.0);
 
         const QList<QSqlRecord> ledger =
-            DM1->rows(QStringLiteral("select 兑换礼品, 返现金, 增减积分, 增减原因, 编号 from 流水记录 order by 编号"));
+            shopDb->rows(QStringLiteral("select 兑换礼品, 返现金, 增减积分, 增减原因, 编号 from 流水记录 order by 编号"));
         QCOMPARE(ledger.size(), 2);
         QCOMPARE(ledger[0].value(0).toString(), QString());
         QVERIFY(!ledger[0].value(0).isNull());
@@ -143,7 +143,7 @@ private slots:
         QCOMPARE(ledger[1].value(0).toString(), QStringLiteral("O'Brien杯/2"));
         QCOMPARE(ledger[1].value(2).toString(), QStringLiteral("0"));  // not "-0"
         QCOMPARE(ledger[1].value(3).toString(), QStringLiteral("赠送礼品"));
-        QCOMPARE(DM1->scalar(QStringLiteral("select 单据号 from 礼品使用记录")).toString(), ledger[1].value(4).toString());
+        QCOMPARE(shopDb->scalar(QStringLiteral("select 单据号 from 礼品使用记录")).toString(), ledger[1].value(4).toString());
     }
 
     void refusals_data()
@@ -227,7 +227,7 @@ private slots:
         addMember(QStringLiteral("A001"), 300);
         addGift(QStringLiteral("茶杯"), QStringLiteral("个"), 10, 50);
         const Input in = exchange(Mode::Gifts, "100", "300", {line(QStringLiteral("茶杯"), QStringLiteral("个"), "2", "50")});
-        DM1->exec(QStringLiteral("create trigger fail before insert on 流水记录 begin select raise(abort, 'forced'); end"));
+        shopDb->exec(QStringLiteral("create trigger fail before insert on 流水记录 begin select raise(abort, 'forced'); end"));
         const Result r = save(in);
         QVERIFY(!r.ok);
         QVERIFY(r.error.contains(QStringLiteral("forced")));
@@ -237,8 +237,8 @@ private slots:
         QCOMPARE(count("礼品使用记录"), 0);
 
         // Another till took points after the card was loaded: refused, nothing written.
-        DM1->exec(QStringLiteral("drop trigger fail"));
-        DM1->exec(QStringLiteral("update 会员卡信息 set 积分=50"));
+        shopDb->exec(QStringLiteral("drop trigger fail"));
+        shopDb->exec(QStringLiteral("update 会员卡信息 set 积分=50"));
         const Result stale = save(in);
         QVERIFY(!stale.ok);
         QVERIFY(stale.refusal);
@@ -283,7 +283,7 @@ private slots:
         QCOMPARE(r.refusal->line, 1);
         QCOMPARE(points(), 300.0);
         QCOMPARE(stock(QStringLiteral("茶杯")), 10.0);
-        QCOMPARE(DM1->scalar(QStringLiteral("select sum(数量) from 礼品 where 礼品名称='雨伞'")).toDouble(), 7.0);
+        QCOMPARE(shopDb->scalar(QStringLiteral("select sum(数量) from 礼品 where 礼品名称='雨伞'")).toDouble(), 7.0);
         QCOMPARE(count("礼品使用记录"), 0);
         QCOMPARE(count("流水记录"), 0);
     }

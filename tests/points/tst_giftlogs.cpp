@@ -1,16 +1,16 @@
 // The gift stock alert with its two settings, and the two gift logs with
 // their date and gift conditions, pick lists and exports.
-#include "app/dm1frm.h"
-#include "app/mainfrm.h"
+#include "data/shopdatabase.h"
+#include "app/mainwindow.h"
 #include "app/registry.h"
 #include "platform/gridexport.h"
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
 #include "platform/resultgrid.h"
 #include "points/giftstock.h"
-#include "points/kucuntixing.h"
-#include "points/lipinjilu.h"
-#include "points/rukujilu.h"
+#include "points/stockalertwindow.h"
+#include "points/giftusehistorywindow.h"
+#include "points/stockinhistorywindow.h"
 #include "tests/members/windowhelpers.h"
 #include "tests/support/fixture.h"
 
@@ -28,7 +28,7 @@ namespace {
 
 void addGift(const QString &name, double quantity)
 {
-    DM1->exec(QStringLiteral("insert into 礼品 (礼品名称, 单位, 数量, 需要积分) values (?, '个', ?, 10)"), {name, quantity});
+    shopDb->exec(QStringLiteral("insert into 礼品 (礼品名称, 单位, 数量, 需要积分) values (?, '个', ?, 10)"), {name, quantity});
 }
 
 QStringList column(const ResultGrid *grid, int c)
@@ -47,7 +47,7 @@ void addLogRows(const QString &table)
         {"毛巾", "条", "5", "2026-12-12"}, {"O'Neil杯", "个", "1", "2026-12-11"},
     };
     for (const QStringList &r : rows)
-        DM1->exec(QStringLiteral("insert into %1 (礼品名称, 单位, 数量, 日期) values (?, ?, ?, ?)").arg(table),
+        shopDb->exec(QStringLiteral("insert into %1 (礼品名称, 单位, 数量, 日期) values (?, ?, ?, ?)").arg(table),
                   {r[0], r[1], r[2].toDouble(), r[3]});
 }
 
@@ -66,7 +66,7 @@ private slots:
         for (const auto &[name, quantity] : QList<QPair<QString, double>>{
                  {"十", 10}, {"三", 3}, {"零", 0}, {"负", -2}, {"十一", 11}, {"十点五", 10.5}, {"九点九", 9.9}})
             addGift(name, quantity);
-        auto *w = runWindow<Tkucuntixing>("kucuntixing");
+        auto *w = runWindow<StockAlertWindow>("kucuntixing");
         QVERIFY(w);
         w->show();
         // First run: the defaults.
@@ -98,8 +98,8 @@ private slots:
         QCOMPARE(listed, (QStringList{"负", "零"}));
         w->close();
         // The switch is read by the main window at its next start.
-        MAIN->applySettings();
-        QVERIFY(!MAIN->StartupStockReminder);
+        mainWindow->applySettings();
+        QVERIFY(!mainWindow->StartupStockReminder);
     }
 
     void alertWithAThresholdThatIsNoNumber()
@@ -108,7 +108,7 @@ private slots:
         program.writeSettingsFile(QByteArray("[程序参数]\n警戒=\n"));
         program.startAsAdministrator();
         addGift(QStringLiteral("三"), 3);
-        auto *w = runWindow<Tkucuntixing>("kucuntixing");
+        auto *w = runWindow<StockAlertWindow>("kucuntixing");
         w->show();
         QCOMPARE(w->DBGridEh1->rowCount(), 0);
         QCOMPARE(Msg::records().size(), 1);
@@ -193,8 +193,8 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         addLogRows(QStringLiteral("礼品使用记录"));
-        DM1->exec(QStringLiteral("delete from 礼品"));
-        auto *w = runWindow<Tlipinjilu>("lipinjilu");
+        shopDb->exec(QStringLiteral("delete from 礼品"));
+        auto *w = runWindow<GiftUseHistoryWindow>("lipinjilu");
         w->show();
         w->ComboBox1->refill();
         QStringList names;
@@ -257,7 +257,7 @@ private slots:
                 QCOMPARE(m->windowTitle(), caption);
                 m->close();
             });
-            MAIN->click(item);
+            mainWindow->click(item);
         }
         QCOMPARE(opened, 5);
     }

@@ -1,16 +1,16 @@
 // The gift stock list and the stock-in window: saving stock-ins against the
 // stock, the checks, the quick search, the pre-filled stock-in and the
 // administrator-only deletes with their three questions.
-#include "app/dm1frm.h"
-#include "app/login.h"
-#include "app/mainfrm.h"
+#include "data/shopdatabase.h"
+#include "app/loginwindow.h"
+#include "app/mainwindow.h"
 #include "app/registry.h"
 #include "platform/gridexport.h"
 #include "platform/msgbox.h"
 #include "platform/resultgrid.h"
 #include "points/giftstock.h"
-#include "points/kucunchaxun.h"
-#include "points/ruku.h"
+#include "points/giftstockwindow.h"
+#include "points/stockinwindow.h"
 #include "tests/members/windowhelpers.h"
 #include "tests/platform/tst_grid_support.h"
 #include "tests/support/fixture.h"
@@ -28,7 +28,7 @@ namespace {
 
 void addGift(const QString &name, const QString &unit, double quantity, double points)
 {
-    DM1->exec(QStringLiteral("insert into 礼品 (礼品名称, 单位, 数量, 需要积分) values (?, ?, ?, ?)"),
+    shopDb->exec(QStringLiteral("insert into 礼品 (礼品名称, 单位, 数量, 需要积分) values (?, ?, ?, ?)"),
               {name, unit, quantity, points});
 }
 
@@ -36,7 +36,7 @@ void addGift(const QString &name, const QString &unit, double quantity, double p
 QStringList gifts()
 {
     QStringList out;
-    for (const QSqlRecord &r : DM1->rows(QStringLiteral("select * from 礼品 order by 礼品名称, 单位")))
+    for (const QSqlRecord &r : shopDb->rows(QStringLiteral("select * from 礼品 order by 礼品名称, 单位")))
         out << QStringLiteral("%1|%2|%3|%4")
                    .arg(r.value(0).toString(), r.value(1).toString(), r.value(2).toString(), r.value(3).toString());
     return out;
@@ -44,7 +44,7 @@ QStringList gifts()
 
 int count(const char *table)
 {
-    return DM1->scalar(QStringLiteral("select count(*) from %1").arg(QString::fromUtf8(table))).toInt();
+    return shopDb->scalar(QStringLiteral("select count(*) from %1").arg(QString::fromUtf8(table))).toInt();
 }
 
 QStringList shownNames(const ResultGrid *grid)
@@ -60,8 +60,8 @@ QStringList shownNames(const ResultGrid *grid)
 // without blocking the test.
 struct Windows
 {
-    Tkucunchaxun *list = nullptr;
-    Truku *stockIn = nullptr;
+    GiftStockWindow *list = nullptr;
+    StockInWindow *stockIn = nullptr;
     int stockInOpened = 0;
 
     void start(TestProgram &program, const QString &operatorCode = QString())
@@ -70,8 +70,8 @@ struct Windows
             program.startAsAdministrator();
         else
             program.startAs(operatorCode);
-        list = runWindow<Tkucunchaxun>("kucunchaxun");
-        stockIn = runWindow<Truku>("ruku");
+        list = runWindow<GiftStockWindow>("kucunchaxun");
+        stockIn = runWindow<StockInWindow>("ruku");
         QVERIFY(list && stockIn);
         Registry::setOpener(QStringLiteral("N44"), [this] {
             ++stockInOpened;
@@ -136,7 +136,7 @@ private slots:
         w.start(program);
         addGift(QStringLiteral("毛巾"), QStringLiteral("条"), 4, 60);
         addGift(QStringLiteral("雨伞"), QStringLiteral("把"), 2, 30);
-        MAIN->click(QStringLiteral("N45"));
+        mainWindow->click(QStringLiteral("N45"));
         w.list->BitBtn1->click();
         QCOMPARE(w.stockInOpened, 1);
         w.stockIn->DateTimePicker1->setDate(QDate(2026, 12, 1));
@@ -144,7 +144,7 @@ private slots:
         w.stockIn->BitBtn1->click();
 
         QCOMPARE(gifts(), stock);
-        const QSqlRecord log = DM1->firstRow(QStringLiteral("select * from 礼品入库记录"));
+        const QSqlRecord log = shopDb->firstRow(QStringLiteral("select * from 礼品入库记录"));
         QCOMPARE(count("礼品入库记录"), 1);
         QCOMPARE(log.value(QStringLiteral("礼品名称")).toString(), name.trimmed());
         QCOMPARE(log.value(QStringLiteral("单位")).toString(), unit.trimmed());
@@ -218,7 +218,7 @@ private slots:
         Windows w;
         w.start(program);
         addGift(QStringLiteral("毛巾"), QStringLiteral("条"), 4, 60);
-        DM1->exec(QStringLiteral("create trigger fail before update on 礼品 begin select raise(abort, '磁盘已满'); end"));
+        shopDb->exec(QStringLiteral("create trigger fail before update on 礼品 begin select raise(abort, '磁盘已满'); end"));
         w.fill(QStringLiteral("毛巾"), QStringLiteral("条"), QStringLiteral("10"), QStringLiteral("50"));
         w.stockIn->BitBtn1->click();
         QCOMPARE(count("礼品入库记录"), 0);
@@ -276,7 +276,7 @@ private slots:
         addGift(QStringLiteral("大毛巾"), QStringLiteral("条"), 1, 90);
         addGift(QStringLiteral("雨伞"), QStringLiteral("把"), 2, 30);
         addGift(QStringLiteral("折扣50%券"), QStringLiteral("张"), 2, 30);
-        MAIN->click(QStringLiteral("N45"));
+        mainWindow->click(QStringLiteral("N45"));
         QCOMPARE(w.list->DBGridEh1->rowCount(), 4);
         const auto rows = [&](const QString &text) {
             w.list->Edit3->setText(text);
@@ -306,7 +306,7 @@ private slots:
         w.start(program);
         addGift(QStringLiteral("毛巾"), QStringLiteral("条"), 4, 60.5);
         addGift(QStringLiteral("雨伞"), QStringLiteral("把"), 2, 30);
-        MAIN->click(QStringLiteral("N45"));
+        mainWindow->click(QStringLiteral("N45"));
         w.stockIn->DateTimePicker1->setDate(QDate(2026, 1, 1));
         w.fill(QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("z"));
         w.list->DBGridEh1->setCurrentRow(1);
@@ -336,9 +336,9 @@ private slots:
         TestProgram::addOperator(QStringLiteral("k"), QStringLiteral("k"), QString(), {24});
         Windows w;
         w.start(program, QStringLiteral("k"));
-        QVERIFY(!MAIN->action(QStringLiteral("N44"))->isEnabled());
+        QVERIFY(!mainWindow->action(QStringLiteral("N44"))->isEnabled());
         addGift(QStringLiteral("毛巾"), QStringLiteral("条"), 4, 60);
-        MAIN->click(QStringLiteral("N45"));
+        mainWindow->click(QStringLiteral("N45"));
         w.list->BitBtn1->click();
         w.list->N3->trigger();
         QCOMPARE(w.stockInOpened, 0);
@@ -361,7 +361,7 @@ private slots:
         Windows w;
         w.start(program, QStringLiteral("k"));
         addGift(QStringLiteral("毛巾"), QStringLiteral("条"), 4, 60);
-        MAIN->click(QStringLiteral("N45"));
+        mainWindow->click(QStringLiteral("N45"));
         (all ? w.list->BitBtn6 : w.list->BitBtn5)->click();
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(Msg::records()[0].caption, QStringLiteral("提示"));
@@ -389,9 +389,9 @@ private slots:
         addGift(QStringLiteral("毛巾"), QStringLiteral("条"), 4, 60);
         addGift(QStringLiteral("雨伞"), QStringLiteral("把"), 2, 30);
         addGift(QStringLiteral("杯子"), QStringLiteral("个"), 2, 30);
-        DM1->exec(QStringLiteral("insert into 礼品入库记录 (礼品名称, 单位, 数量) values ('毛巾', '条', 4)"));
-        DM1->exec(QStringLiteral("insert into 礼品使用记录 (礼品名称, 单位, 数量) values ('毛巾', '条', 1)"));
-        MAIN->click(QStringLiteral("N45"));
+        shopDb->exec(QStringLiteral("insert into 礼品入库记录 (礼品名称, 单位, 数量) values ('毛巾', '条', 4)"));
+        shopDb->exec(QStringLiteral("insert into 礼品使用记录 (礼品名称, 单位, 数量) values ('毛巾', '条', 1)"));
+        mainWindow->click(QStringLiteral("N45"));
         w.list->DBGridEh1->setCurrentRow(1);  // 毛巾 (杯子 comes first in pinyin order)
         for (int i = 1; i <= 3; ++i)
             Msg::queueAnswer(i == cancelAt ? Msg::Cancel : Msg::Ok);
@@ -434,7 +434,7 @@ private slots:
         TestProgram program;
         Windows w;
         w.start(program);
-        MAIN->click(QStringLiteral("N45"));
+        mainWindow->click(QStringLiteral("N45"));
         w.list->BitBtn5->click();
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(Msg::records()[0].caption, QStringLiteral("提示"));
@@ -449,7 +449,7 @@ private slots:
         w.start(program);
         addGift(QStringLiteral("毛巾"), QStringLiteral("条"), 4, 60);
         addGift(QStringLiteral("雨伞"), QStringLiteral("把"), -1, 30);
-        MAIN->click(QStringLiteral("N45"));
+        mainWindow->click(QStringLiteral("N45"));
         QTemporaryDir dir;
         QString offered;
         GridExport::setSaveDialog([&](QWidget *, const QString &, const QString &name) {

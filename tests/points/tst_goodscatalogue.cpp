@@ -1,17 +1,17 @@
 // The goods catalogue: quick search, the add and change windows, the guarded
 // deletes, the export, and the import of goods from .xls workbooks.
-#include "app/dm1frm.h"
-#include "app/mainfrm.h"
+#include "data/shopdatabase.h"
+#include "app/mainwindow.h"
 #include "platform/gridexport.h"
 #include "platform/msgbox.h"
 #include "platform/resultgrid.h"
 #include "platform/shellopen.h"
 #include "platform/xlswriter.h"
-#include "points/daoru1.h"
+#include "points/goodsimportwindow.h"
 #include "points/goodscatalogue.h"
-#include "points/peijiankucun.h"
-#include "points/xinshangpin.h"
-#include "points/xiugaikucun.h"
+#include "points/goodscataloguewindow.h"
+#include "points/newgoodswindow.h"
+#include "points/editgoodswindow.h"
 #include "tests/members/windowhelpers.h"
 #include "tests/platform/tst_grid_support.h"
 #include "tests/support/fixture.h"
@@ -30,7 +30,7 @@ namespace {
 void addGoods(const QString &name, const QString &pinyin, const QString &unit, const QString &spec,
               const QVariant &price)
 {
-    DM1->exec(QStringLiteral("insert into 商品管理 (商品名称, 拼音, 单位, 规格, 售价) values (?,?,?,?,?)"),
+    shopDb->exec(QStringLiteral("insert into 商品管理 (商品名称, 拼音, 单位, 规格, 售价) values (?,?,?,?,?)"),
               {name, pinyin, unit, spec, price});
 }
 
@@ -38,7 +38,7 @@ void addGoods(const QString &name, const QString &pinyin, const QString &unit, c
 QStringList goodsRows()
 {
     QStringList out;
-    for (const QSqlRecord &r : DM1->rows(QStringLiteral("select 商品名称, 拼音, 单位, 规格, 售价 from 商品管理 order by rowid"))) {
+    for (const QSqlRecord &r : shopDb->rows(QStringLiteral("select 商品名称, 拼音, 单位, 规格, 售价 from 商品管理 order by rowid"))) {
         QStringList cells;
         for (int i = 0; i < 4; ++i)
             cells << r.value(i).toString();
@@ -78,10 +78,10 @@ QString lastBoxText() { return Msg::records().isEmpty() ? QString() : Msg::recor
 
 struct Windows
 {
-    Txinshangpin add;
-    Txiugaikucun change;
-    Tdaoru1 import;
-    Tpeijiankucun list{&add, &change, &import};
+    NewGoodsWindow add;
+    EditGoodsWindow change;
+    GoodsImportWindow import;
+    GoodsCatalogueWindow list{&add, &change, &import};
 };
 
 }  // namespace
@@ -232,7 +232,7 @@ void TestGoodsCatalogue::addWindowRefusesBadInputWithoutWriting()
 {
     TestProgram program;
     program.startAsAdministrator();
-    Txinshangpin add;
+    NewGoodsWindow add;
     add.show();
     add.Edit2->setText(QStringLiteral("   "));
     add.BitBtn1->click();
@@ -259,8 +259,8 @@ void TestGoodsCatalogue::addWindowRollsBackAndKeepsFields()
 {
     TestProgram program;
     program.startAsAdministrator();
-    DM1->exec(QStringLiteral("create trigger fail before insert on 商品管理 begin select raise(abort, '写入失败'); end"));
-    Txinshangpin add;
+    shopDb->exec(QStringLiteral("create trigger fail before insert on 商品管理 begin select raise(abort, '写入失败'); end"));
+    NewGoodsWindow add;
     add.show();
     add.Edit2->setText(QStringLiteral("可乐"));
     add.Edit4->setText(QStringLiteral("3"));
@@ -271,7 +271,7 @@ void TestGoodsCatalogue::addWindowRollsBackAndKeepsFields()
     QCOMPARE(add.Edit2->text(), QStringLiteral("可乐"));
     QCOMPARE(add.Edit4->text(), QStringLiteral("3"));
     QVERIFY(goodsRows().isEmpty());
-    QVERIFY(!DM1->inTransaction());
+    QVERIFY(!shopDb->inTransaction());
 }
 
 void TestGoodsCatalogue::changeAndDeleteAreForAdministratorOnly()
@@ -367,7 +367,7 @@ void TestGoodsCatalogue::changeShowsComputedInitialsAndRefusesAnotherItemsTriple
 
     // Goods that differ only in unit or only in spec are other items: a
     // change of one leaves the others as they were.
-    DM1->exec(QStringLiteral("delete from 商品管理"));
+    shopDb->exec(QStringLiteral("delete from 商品管理"));
     addGoods("可乐", "KL", "瓶", "500ml", 3);
     addGoods("可乐", "KL", "箱", "500ml", 40);
     addGoods("可乐", "KL", "瓶", "1L", 5);
@@ -381,7 +381,7 @@ void TestGoodsCatalogue::changeShowsComputedInitialsAndRefusesAnotherItemsTriple
 
     // A row stored with blanks around its texts (imported as the sheet gave
     // them) is found by its trimmed texts.
-    DM1->exec(QStringLiteral("delete from 商品管理"));
+    shopDb->exec(QStringLiteral("delete from 商品管理"));
     addGoods(" 牛奶 ", "", "盒 ", "", 5);
     Goods::catalogue()->reopen();
     w.change.fill(Goods::catalogue()->record(0));
@@ -458,7 +458,7 @@ void TestGoodsCatalogue::deleteOneRemovesOnlyTheCurrentRow()
     QVERIFY(goodsRows().first() != QStringLiteral("可乐|KL|瓶|500ml|%1").arg(price));
 
     // An empty list: nothing to delete, no question.
-    DM1->exec(QStringLiteral("delete from 商品管理"));
+    shopDb->exec(QStringLiteral("delete from 商品管理"));
     Goods::catalogue()->reopen();
     Msg::clearRecords();
     w.list.BitBtn1->click();
@@ -521,7 +521,7 @@ void TestGoodsCatalogue::importIsOneTransaction()
 {
     TestProgram program;
     program.openDatabase();
-    DM1->exec(QStringLiteral("create trigger fail before insert on 商品管理 when new.商品名称='坏' "
+    shopDb->exec(QStringLiteral("create trigger fail before insert on 商品管理 when new.商品名称='坏' "
                              "begin select raise(abort, '写入失败'); end"));
     QTemporaryDir dir;
     const QString path = writeXls(dir, "goods.xls",
@@ -533,7 +533,7 @@ void TestGoodsCatalogue::importIsOneTransaction()
     QVERIFY(!Goods::importWorkbook(path, "sheet1", &error));
     QVERIFY(error.contains(QStringLiteral("写入失败")));
     QVERIFY(goodsRows().isEmpty());
-    QVERIFY(!DM1->inTransaction());
+    QVERIFY(!shopDb->inTransaction());
 }
 
 void TestGoodsCatalogue::importChoosesTheSheet()
@@ -587,15 +587,15 @@ void TestGoodsCatalogue::importWindowFlow()
 
     // The file dialog fills the path; Cancel keeps it.
     QString title, filter;
-    Tdaoru1::setOpenDialog([&](QWidget *, const QString &t, const QString &f) {
+    GoodsImportWindow::setOpenDialog([&](QWidget *, const QString &t, const QString &f) {
         title = t;
         filter = f;
         return path;
     });
     w.import.SpeedButton1->click();
-    Tdaoru1::setOpenDialog([](QWidget *, const QString &, const QString &) { return QString(); });
+    GoodsImportWindow::setOpenDialog([](QWidget *, const QString &, const QString &) { return QString(); });
     w.import.SpeedButton1->click();
-    Tdaoru1::setOpenDialog({});
+    GoodsImportWindow::setOpenDialog({});
     QCOMPARE(title, QStringLiteral("请选择相应的Excel文件"));
     QCOMPARE(filter, QStringLiteral("Excel表格(*.xls)"));
     QCOMPARE(w.import.Edit2->text(), path);
@@ -653,7 +653,7 @@ void TestGoodsCatalogue::menuItemOpensTheCatalogue()
         caption = m->windowTitle();
         m->close();
     });
-    MAIN->click(QStringLiteral("N17"));
+    mainWindow->click(QStringLiteral("N17"));
     QCOMPARE(caption, QStringLiteral("商品档案管理"));
 }
 

@@ -1,6 +1,6 @@
 // The goods lines of the sale and return windows, driven through the real
 // grid, its cell editor and the goods picker.
-#include "app/dm1frm.h"
+#include "data/shopdatabase.h"
 #include "platform/msgbox.h"
 #include "points/goodsgrid.h"
 #include "tests/support/fixture.h"
@@ -141,7 +141,7 @@ void typeText(QWidget *w, const QString &text)
 void addGoods(const QString &pinyin, const QString &name, const QString &unit, const QString &spec,
               const QVariant &price)
 {
-    DM1->exec(QStringLiteral("insert into 商品管理 (拼音, 商品名称, 单位, 规格, 售价) values (?,?,?,?,?)"),
+    shopDb->exec(QStringLiteral("insert into 商品管理 (拼音, 商品名称, 单位, 规格, 售价) values (?,?,?,?,?)"),
               {pinyin, name, unit, spec, price});
 }
 
@@ -474,7 +474,7 @@ private slots:
         QCOMPARE(h.pickerNames().size(), 4);
         typeText(edit, search);
         QCOMPARE(h.pickerNames(), names);
-        QCOMPARE(DM1->query(QStringLiteral("ADOQuery27"))->rowCount(), names.size());
+        QCOMPARE(shopDb->goodsPicker()->rowCount(), names.size());
     }
 
     void pickerByKeyboard()

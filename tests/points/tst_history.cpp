@@ -1,13 +1,13 @@
 // The points history window: its query panel, the hand-over of one card's
 // rows from other windows, the footer, and the export and print buttons.
-#include "app/dm1frm.h"
-#include "app/mainfrm.h"
+#include "data/shopdatabase.h"
+#include "app/mainwindow.h"
 #include "app/registry.h"
 #include "platform/gridexport.h"
 #include "platform/historyfilter.h"
 #include "platform/msgbox.h"
 #include "platform/textutil.h"
-#include "points/xiangxijilu.h"
+#include "points/ledgerhistorywindow.h"
 #include "tests/points/tst_history_support.h"
 #include "tests/support/fixture.h"
 #include "tests/support/speed.h"
@@ -43,7 +43,7 @@ void addLedger()
 // The bill numbers of the rows the shared ledger query holds, in its order.
 QStringList serials()
 {
-    SharedQuery *q = DM1->query(QStringLiteral("ADOQuery8"));
+    SharedQuery *q = shopDb->ledgerHistory();
     QStringList out;
     for (int r = 0; r < q->rowCount(); ++r)
         out << q->text(QStringLiteral("编号"), r).right(1);
@@ -62,11 +62,11 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         addLedger();
-        Txiangxijilu *w = openFromMenu<Txiangxijilu>("N39");
+        LedgerHistoryWindow *w = openFromMenu<LedgerHistoryWindow>("N39");
         QVERIFY(w);
-        MAIN->click(QStringLiteral("N39"));
-        QCOMPARE(MAIN->mdiArea()->subWindowList().size(), 1);
-        QCOMPARE(MAIN->mdiArea()->subWindowList().at(0)->windowTitle(), QStringLiteral("会员积分增减历史记录"));
+        mainWindow->click(QStringLiteral("N39"));
+        QCOMPARE(mainWindow->mdiArea()->subWindowList().size(), 1);
+        QCOMPARE(mainWindow->mdiArea()->subWindowList().at(0)->windowTitle(), QStringLiteral("会员积分增减历史记录"));
 
         QCOMPARE(serials(), QStringList({"2", "4", "1", "3", "5"}));
         QCOMPARE(shown(w->DBGridEh1, 0), QStringList({"1002", "0900", "1001", "1001", "1002"}));
@@ -121,7 +121,7 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         addLedger();
-        Txiangxijilu *w = openFromMenu<Txiangxijilu>("N39");
+        LedgerHistoryWindow *w = openFromMenu<LedgerHistoryWindow>("N39");
         QVERIFY(w);
         w->panel->CheckBox1->setChecked(allDates);
         w->panel->DateTimePicker1->setDate(from);
@@ -154,7 +154,7 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         addLedger();
-        Txiangxijilu *w = openFromMenu<Txiangxijilu>("N39");
+        LedgerHistoryWindow *w = openFromMenu<LedgerHistoryWindow>("N39");
         QCOMPARE(w->DBGridEh1->rowCount(), 5);
         w->panel->CheckBox2->setChecked(false);
         w->panel->ComboBox1->setEditText(column);
@@ -199,33 +199,33 @@ private slots:
         program.startAsAdministrator();
         addLedger();
         showMain();
-        SharedQuery *q = DM1->query(QStringLiteral("ADOQuery8"));
+        SharedQuery *q = shopDb->ledgerHistory();
         auto handOverCard = [q](const QString &card) {
             q->open(QStringLiteral("select * from 流水记录 where 会员卡号 = ? order by 日期"), {card});
-            QVERIFY(MAIN->handOverPreFiltered(QStringLiteral("N39")));
+            QVERIFY(mainWindow->handOverPreFiltered(QStringLiteral("N39")));
         };
 
         handOverCard(QStringLiteral("1001"));
-        Txiangxijilu *w = openWindow<Txiangxijilu>();
+        LedgerHistoryWindow *w = openWindow<LedgerHistoryWindow>();
         QVERIFY(w);
         QCOMPARE(shown(w->DBGridEh1, 0), QStringList({"1001", "1001"}));
-        QVERIFY(MAIN->HistoryAutoQuery);
+        QVERIFY(mainWindow->HistoryAutoQuery);
         QCOMPARE(w->panel->CheckBox1->isChecked(), true);
 
         // Open: the caller's rows appear in the open grid, the footer follows.
         w->DBGridEh1->setCurrentRow(1);
         handOverCard(QStringLiteral("1002"));
-        QCOMPARE(MAIN->mdiArea()->subWindowList().size(), 1);
-        QCOMPARE(openWindow<Txiangxijilu>(), w);
+        QCOMPARE(mainWindow->mdiArea()->subWindowList().size(), 1);
+        QCOMPARE(openWindow<LedgerHistoryWindow>(), w);
         QCOMPARE(shown(w->DBGridEh1, 0), QStringList({"1002", "1002"}));
         QCOMPARE(w->DBGridEh1->model()->footerText(7), QStringLiteral("8"));
         QCOMPARE(w->DBGridEh1->currentSourceRow(), 0);
-        QVERIFY(MAIN->HistoryAutoQuery);
+        QVERIFY(mainWindow->HistoryAutoQuery);
 
-        MAIN->mdiArea()->closeAllSubWindows();
+        mainWindow->mdiArea()->closeAllSubWindows();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(!openWindow<Txiangxijilu>());
-        w = openFromMenu<Txiangxijilu>("N39");
+        QVERIFY(!openWindow<LedgerHistoryWindow>());
+        w = openFromMenu<LedgerHistoryWindow>("N39");
         QCOMPARE(serials(), QStringList({"2", "4", "1", "3", "5"}));
         QVERIFY(Msg::records().isEmpty());
     }
@@ -236,8 +236,8 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         addLedger();
-        Txiangxijilu *w = openFromMenu<Txiangxijilu>("N39");
-        SharedQuery *q = DM1->query(QStringLiteral("ADOQuery8"));
+        LedgerHistoryWindow *w = openFromMenu<LedgerHistoryWindow>("N39");
+        SharedQuery *q = shopDb->ledgerHistory();
         w->DBGridEh1->setCurrentRow(3);
         QCOMPARE(q->text(QStringLiteral("编号")), QStringLiteral("0000000003"));
         // Sorted by card number the shown row 0 is bill 4 (card 0900).
@@ -251,7 +251,7 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         addLedger();
-        Txiangxijilu *w = openFromMenu<Txiangxijilu>("N39");
+        LedgerHistoryWindow *w = openFromMenu<LedgerHistoryWindow>("N39");
         SaveDialogAnswer save(1);
         w->BitBtn6->click();
         QCOMPARE(save.offered, QStringLiteral("会员积分增减历史记录"));
@@ -275,8 +275,8 @@ private slots:
         program.startAsAdministrator();
         addLedger();
         const int rows = 100000;
-        QVERIFY(DM1->transaction([&] {
-            QSqlQuery q(DM1->ADOConnection1());
+        QVERIFY(shopDb->transaction([&] {
+            QSqlQuery q(shopDb->connection());
             q.prepare(QStringLiteral("insert into 流水记录 (编号, 会员卡号, 会员姓名, 增减积分, 日期) values (?, ?, '会员', 1, ?)"));
             for (int i = 0; i < rows; ++i) {
                 q.addBindValue(QStringLiteral("1%1").arg(i, 9, 10, QLatin1Char('0')));
@@ -288,7 +288,7 @@ private slots:
         }));
         QElapsedTimer timer;
         timer.start();
-        Txiangxijilu *w = openFromMenu<Txiangxijilu>("N39");
+        LedgerHistoryWindow *w = openFromMenu<LedgerHistoryWindow>("N39");
         const qint64 all = timer.restart();
         QCOMPARE(w->DBGridEh1->rowCount(), rows + 5);
         w->panel->CheckBox2->setChecked(false);
@@ -306,11 +306,11 @@ private slots:
     {
         TestProgram program;
         program.startAsAdministrator();
-        Txiangxijilu *w = openFromMenu<Txiangxijilu>("N39");
+        LedgerHistoryWindow *w = openFromMenu<LedgerHistoryWindow>("N39");
         QVERIFY(w);
         w->BitBtn3->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(MAIN->mdiArea()->subWindowList().isEmpty());
+        QVERIFY(mainWindow->mdiArea()->subWindowList().isEmpty());
     }
 };
 

@@ -1,6 +1,6 @@
 // Points of an amount under both rules, the rules and ratio a sale reads,
 // and the automatic card-type upgrade inside a sale's transaction.
-#include "app/dm1frm.h"
+#include "data/shopdatabase.h"
 #include "platform/textutil.h"
 #include "points/pointsrules.h"
 #include "tests/support/fixture.h"
@@ -17,17 +17,17 @@ private:
     static void addType(const QString &name, const QVariant &ratio, const QVariant &lower,
                         const QVariant &upper = QVariant())
     {
-        DM1->exec(QStringLiteral("insert into 卡类别 (卡类别, 积分比例, 自动变卡下限, 自动变卡上限) values (?, ?, ?, ?)"),
+        shopDb->exec(QStringLiteral("insert into 卡类别 (卡类别, 积分比例, 自动变卡下限, 自动变卡上限) values (?, ?, ?, ?)"),
                   {name, ratio, lower, upper});
     }
     static void addMember(const QString &card, const QString &type, double points)
     {
-        DM1->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 卡类别, 会员姓名, 积分) values (?, ?, ?, ?)"),
+        shopDb->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 卡类别, 会员姓名, 积分) values (?, ?, ?, ?)"),
                   {card, type, QStringLiteral("张三"), points});
     }
     static QString typeOf(const QString &card)
     {
-        return DM1->scalar(QStringLiteral("select 卡类别 from 会员卡信息 where 会员卡号=?"), {card}).toString();
+        return shopDb->scalar(QStringLiteral("select 卡类别 from 会员卡信息 where 会员卡号=?"), {card}).toString();
     }
 
 private slots:
@@ -141,15 +141,15 @@ private slots:
         QCOMPARE(pointsForAmount(267.5, QStringLiteral("铜卡")), std::nullopt);
         QCOMPARE(pointsForAmount(267.5, QStringLiteral("银卡")), std::nullopt);
 
-        DM1->exec(QStringLiteral("update 自动变卡 set 自动变卡='是', 方式=2"));
+        shopDb->exec(QStringLiteral("update 自动变卡 set 自动变卡='是', 方式=2"));
         s = readPointsSettings(QStringLiteral("金卡"));
         QCOMPARE(s.autoUpgrade, true);
         QCOMPARE(pointsForAmount(267.5, QStringLiteral("金卡")), std::optional<double>(2));
 
         // Only exactly "是" switches the upgrade on; no row: off, truncating.
-        DM1->exec(QStringLiteral("update 自动变卡 set 自动变卡='是 ', 方式=1"));
+        shopDb->exec(QStringLiteral("update 自动变卡 set 自动变卡='是 ', 方式=1"));
         QCOMPARE(readPointsRules().autoUpgrade, false);
-        DM1->exec(QStringLiteral("delete from 自动变卡"));
+        shopDb->exec(QStringLiteral("delete from 自动变卡"));
         QCOMPARE(readPointsRules().autoUpgrade, false);
         QCOMPARE(readPointsRules().rule, 0);
         QCOMPARE(pointsForAmount(267.5, QStringLiteral("金卡")), std::optional<double>(2));
@@ -192,13 +192,13 @@ private slots:
         addType(QStringLiteral("B"), 1, 1000, 2000);
         addType(QStringLiteral("C"), 1, 5000);
         addType(QStringLiteral("E"), 1, QVariant());
-        DM1->exec(QStringLiteral("update 自动变卡 set 自动变卡=?"), {switchText});
+        shopDb->exec(QStringLiteral("update 自动变卡 set 自动变卡=?"), {switchText});
         addMember(QStringLiteral("001"), type, points);
         addMember(QStringLiteral("002"), type, points);
 
         QString returned;
         QString error;
-        QVERIFY2(DM1->transaction([&] {
+        QVERIFY2(shopDb->transaction([&] {
             returned = AutoUpgradeCardType(QStringLiteral("001"), type, points, salePoints);
         }, &error), qPrintable(error));
         QCOMPARE(typeOf(QStringLiteral("001")), expected);
@@ -215,11 +215,11 @@ private slots:
         addType(QStringLiteral("A"), 1, 0);
         addType(QStringLiteral("B"), 1, 1000);
         addType(QStringLiteral("D"), 1, 1000);
-        DM1->exec(QStringLiteral("update 自动变卡 set 自动变卡='是'"));
+        shopDb->exec(QStringLiteral("update 自动变卡 set 自动变卡='是'"));
         addMember(QStringLiteral("001"), QStringLiteral("A"), 900);
         addMember(QStringLiteral("002"), QStringLiteral("B"), 3000);
         addMember(QStringLiteral("003"), QStringLiteral("D"), 3000);
-        QVERIFY(DM1->transaction([&] {
+        QVERIFY(shopDb->transaction([&] {
             AutoUpgradeCardType(QStringLiteral("001"), QStringLiteral("A"), 900, 150);
             AutoUpgradeCardType(QStringLiteral("002"), QStringLiteral("B"), 3000, 10);
             AutoUpgradeCardType(QStringLiteral("003"), QStringLiteral("D"), 3000, 10);
@@ -235,11 +235,11 @@ private slots:
         program.openDatabase();
         addType(QStringLiteral("A"), 1, 0);
         addType(QStringLiteral("B"), 1, 1000);
-        DM1->exec(QStringLiteral("update 自动变卡 set 自动变卡='是'"));
+        shopDb->exec(QStringLiteral("update 自动变卡 set 自动变卡='是'"));
         addMember(QStringLiteral("001"), QStringLiteral("A"), 900);
 
         QString error;
-        QVERIFY(!DM1->transaction([&] {
+        QVERIFY(!shopDb->transaction([&] {
             QCOMPARE(AutoUpgradeCardType(QStringLiteral("001"), QStringLiteral("A"), 900, 200), QStringLiteral("B"));
             throw DbError{QStringLiteral("提交失败")};
         }, &error));

@@ -2,7 +2,7 @@
 // the PDF of each paper width, and the receipt step with its settings and
 // switches. Pages go to the fixture's print recorder, never to a printer or
 // a dialog.
-#include "app/dm1frm.h"
+#include "data/shopdatabase.h"
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
 #include "platform/reportpainter.h"
@@ -22,14 +22,14 @@ const QString Return = QStringLiteral("退/货减少积分");
 
 void addMember(double points)
 {
-    DM1->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 卡类别, 会员姓名, 积分) values (?, '普通卡', '张三', ?)"),
+    shopDb->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 卡类别, 会员姓名, 积分) values (?, '普通卡', '张三', ?)"),
               {Card, points});
 }
 
 void addLedger(const QString &serial, const QString &reason, double points, const QVariant &amount,
                const QVariant &cash = QVariant())
 {
-    DM1->exec(QStringLiteral("insert into 流水记录 (编号, 会员卡号, 会员姓名, 增减积分, 增减原因, 消费金额, 返现金, 日期, "
+    shopDb->exec(QStringLiteral("insert into 流水记录 (编号, 会员卡号, 会员姓名, 增减积分, 增减原因, 消费金额, 返现金, 日期, "
                              "时间, 经手人) values (?, ?, '张三', ?, ?, ?, ?, '2026-12-12', '10:00:00', '8888')"),
               {serial, Card, points, reason, amount, cash});
 }
@@ -37,14 +37,14 @@ void addLedger(const QString &serial, const QString &reason, double points, cons
 void addGoods(const QString &serial, const QString &reason, const QString &goods, const QVariant &quantity,
               double amount)
 {
-    DM1->exec(QStringLiteral("insert into 消费记录 (编号, 会员卡号, 会员姓名, 商品, 数量, 消费金额, 增减原因, 日期, 时间, 经手人) "
+    shopDb->exec(QStringLiteral("insert into 消费记录 (编号, 会员卡号, 会员姓名, 商品, 数量, 消费金额, 增减原因, 日期, 时间, 经手人) "
                              "values (?, ?, '张三', ?, ?, ?, ?, '2026-12-12', '10:00:00', '8888')"),
               {serial, Card, goods, quantity, amount, reason});
 }
 
 void addGift(const QString &serial, const QString &gift, const QString &unit, double quantity)
 {
-    DM1->exec(QStringLiteral("insert into 礼品使用记录 (单据号, 会员卡号, 会员姓名, 礼品名称, 单位, 数量, 日期, 经手人) "
+    shopDb->exec(QStringLiteral("insert into 礼品使用记录 (单据号, 会员卡号, 会员姓名, 礼品名称, 单位, 数量, 日期, 经手人) "
                              "values (?, ?, '张三', ?, ?, ?, '2026-12-12', '8888')"),
               {serial, Card, gift, unit, quantity});
 }
@@ -72,12 +72,12 @@ Report::Document buildReceipt(ReceiptKind kind, int width, const QString &serial
 void loadLedgerHistory(int count)
 {
     for (int i = 1; i <= count; ++i)
-        DM1->exec(QStringLiteral("insert into 流水记录 (编号, 会员卡号, 会员姓名, 增减积分, 增减原因, 返现金, 日期, 时间, 备注, "
+        shopDb->exec(QStringLiteral("insert into 流水记录 (编号, 会员卡号, 会员姓名, 增减积分, 增减原因, 返现金, 日期, 时间, 备注, "
                                  "经手人) values (?, ?, '张三', 1.5, '会员消费-增加积分', ?, '2026-01-02', '08:05:09', ?, '8888')"),
                   {QStringLiteral("%1").arg(i, 10, 10, QLatin1Char('0')), QStringLiteral("C%1").arg(i),
                    i == 1 ? QVariant(0.1) : QVariant(),
                    i == 5 ? QStringLiteral("这是一条很长很长的备注，用来把这一行撑高") : QString()});
-    DM1->query("ADOQuery8")->open("select * from 流水记录 order by 编号");
+    shopDb->ledgerHistory()->open("select * from 流水记录 order by 编号");
 }
 
 QStringList split(const char *texts) { return QString::fromUtf8(texts).split(u'|'); }
@@ -219,7 +219,7 @@ private slots:
         const Report::Document shortFooter = buildReceipt(ReceiptKind::Sale, 58, "0000000001");
         const QString footer = QStringLiteral("谢谢惠顾，欢迎再次光临！本店地址：幸福路88号，电话 0571-88886666，"
                                               "积分可兑换精美礼品，详情请咨询收银台。");
-        DM1->exec(QStringLiteral("update 票尾 set 票尾=?"), {footer});
+        shopDb->exec(QStringLiteral("update 票尾 set 票尾=?"), {footer});
         const Report::Document longFooter = buildReceipt(ReceiptKind::Sale, 58, "0000000001");
 
         const Report::Placed *f = box(longFooter, "Memo19");
@@ -354,7 +354,7 @@ private slots:
         QCOMPARE(Msg::records().first().icon, Msg::Icon::Warning);
         QVERIFY(Msg::records().first().text.contains(QStringLiteral("没有找到默认打印机")));
         QVERIFY(Msg::records().first().text.contains(QStringLiteral("保存成功")));
-        QCOMPARE(DM1->scalar("select count(*) from 流水记录").toInt(), 1);
+        QCOMPARE(shopDb->scalar("select count(*) from 流水记录").toInt(), 1);
     }
 
     // The real printer path on a machine without a default printer: the box
@@ -380,7 +380,7 @@ private slots:
         TestProgram program;
         program.openDatabase();
         saleWithGoods();
-        DM1->exec("drop table 票尾");
+        shopDb->exec("drop table 票尾");
         PrintReceipt(nullptr, ReceiptKind::Sale, "0000000001", Card, {"是", "58", "4", "1", "否", ""});
         QCOMPARE(program.printer().printed.size(), 0);
         QCOMPARE(Msg::records().size(), 1);
@@ -530,7 +530,7 @@ private slots:
         QCOMPARE(program.printer().previewed.at(2).paper.width(), 115.0);
 
         saleWithGoods();
-        DM1->query("ADOQuery12")->open("select * from 消费记录 order by rowid");
+        shopDb->consumptionHistory()->open("select * from 消费记录 order by rowid");
         Receipt::previewHistoryList(nullptr, Receipt::HistoryList::Consumption);
         QCOMPARE(program.printer().previewed.size(), 4);
         QCOMPARE(program.printer().previewed.last().texts(), split("会员消费历史记录|序号|会员卡号|会员姓名|商品|消费金额|增减原因|日期|时间|经手人|"

@@ -1,11 +1,11 @@
 // The return window through its real widgets: swipe, amount, save, message,
 // receipt, and the return beside an open sale window.
-#include "app/dm1frm.h"
-#include "app/mainfrm.h"
+#include "data/shopdatabase.h"
+#include "app/mainwindow.h"
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
-#include "points/Unit2.h"
-#include "points/tuihuofrm.h"
+#include "points/salewindow.h"
+#include "points/returnwindow.h"
 #include "tests/support/fakegateway.h"
 #include "tests/support/fixture.h"
 
@@ -21,20 +21,20 @@ namespace {
 template <class W>
 W *openChild(const char *item)
 {
-    if (!MAIN->isVisible()) {
-        MAIN->show();
-        MAIN->activateWindow();
-        if (!QTest::qWaitForWindowActive(MAIN))
+    if (!mainWindow->isVisible()) {
+        mainWindow->show();
+        mainWindow->activateWindow();
+        if (!QTest::qWaitForWindowActive(mainWindow))
             qFatal("main window not active");
     }
-    MAIN->click(QString::fromLatin1(item));
-    auto *w = MAIN->mdiArea()->findChild<W *>();
+    mainWindow->click(QString::fromLatin1(item));
+    auto *w = mainWindow->mdiArea()->findChild<W *>();
     if (!w)
         qFatal("window did not open");
     return w;
 }
 
-Ttuihuo *openReturn() { return openChild<Ttuihuo>("N36"); }
+ReturnWindow *openReturn() { return openChild<ReturnWindow>("N36"); }
 
 QLineEdit *box(QWidget *w, const char *name) { return w->findChild<QLineEdit *>(QString::fromLatin1(name)); }
 
@@ -50,10 +50,10 @@ void swipe(QWidget *w, const QString &card)
 // under a silver type that the points already exceed.
 void seed()
 {
-    DM1->exec(QStringLiteral("update 自动变卡 set 自动变卡='是', 方式=1"));
-    DM1->exec(QStringLiteral("insert into 卡类别 (卡类别, 积分比例, 自动变卡下限, 自动变卡上限) values "
+    shopDb->exec(QStringLiteral("update 自动变卡 set 自动变卡='是', 方式=1"));
+    shopDb->exec(QStringLiteral("insert into 卡类别 (卡类别, 积分比例, 自动变卡下限, 自动变卡上限) values "
                              "('普通卡', 1, 0, 9), ('银卡', 1, 10, 9999), ('三倍卡', 3, 0, 9)"));
-    DM1->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 卡类别, 会员姓名, 手机, 积分, 起用日期) values "
+    shopDb->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 卡类别, 会员姓名, 手机, 积分, 起用日期) values "
                              "('A001', '普通卡', '李四', '13900000001', 30, '2025-01-02'), "
                              "('B002', '三倍卡', '王五', '', 0, '2025-01-02')"));
 }
@@ -78,8 +78,8 @@ private slots:
         gateway.writeSettings();
         program.startAsAdministrator();
         seed();
-        DM1->exec(QStringLiteral("update 短信设置 set 消费发=1, 用户帐户='shop', 用户密码='pw', 签名='好运来'"));
-        Ttuihuo *w = openReturn();
+        shopDb->exec(QStringLiteral("update 短信设置 set 消费发=1, 用户帐户='shop', 用户密码='pw', 签名='好运来'"));
+        ReturnWindow *w = openReturn();
         QCOMPARE(w->windowTitle(), QStringLiteral("会员退/换货减少积分"));
         QCOMPARE(w->objectName(), QStringLiteral("tuihuo"));
         QVERIFY(!w->Edit16->isVisibleTo(w) && !w->Label20->isVisibleTo(w));
@@ -100,16 +100,16 @@ private slots:
         QCOMPARE(Msg::records()[0].text, QStringLiteral("会员退/换货减少积分成功！"));
         QVERIFY(Msg::records()[0].autoClose);
         // Points below zero, and no card-type change although the upgrade is on.
-        const QSqlRecord m = DM1->firstRow(QStringLiteral("select 积分, 卡类别 from 会员卡信息 where 会员卡号='A001'"));
+        const QSqlRecord m = shopDb->firstRow(QStringLiteral("select 积分, 卡类别 from 会员卡信息 where 会员卡号='A001'"));
         QCOMPARE(m.value(0).toDouble(), -70.0);
         QCOMPARE(m.value(1).toString(), QStringLiteral("普通卡"));
-        const QSqlRecord l = DM1->firstRow(QStringLiteral("select * from 流水记录"));
+        const QSqlRecord l = shopDb->firstRow(QStringLiteral("select * from 流水记录"));
         QCOMPARE(l.value(QStringLiteral("编号")).toString(), QStringLiteral("0000000001"));
         QCOMPARE(l.value(QStringLiteral("消费金额")).toDouble(), -100.0);
         QCOMPARE(l.value(QStringLiteral("增减积分")).toDouble(), -100.0);
         QCOMPARE(l.value(QStringLiteral("增减原因")).toString(), QStringLiteral("退/货减少积分"));
         QCOMPARE(l.value(QStringLiteral("备注")).toString(), QStringLiteral("尺码不合适"));
-        QCOMPARE(DM1->scalar(QStringLiteral("select 商品 || '/' || 消费金额 from 消费记录")).toString(),
+        QCOMPARE(shopDb->scalar(QStringLiteral("select 商品 || '/' || 消费金额 from 消费记录")).toString(),
                  QStringLiteral("无商品/-100.0"));
 
         QTRY_VERIFY(messageSent(gateway,
@@ -141,14 +141,14 @@ private slots:
         Settings::write(QStringLiteral("消费打印"), QStringLiteral("否"));
         program.startAsAdministrator();
         seed();
-        DM1->exec(QStringLiteral("update 自动变卡 set 方式=?"), {rule});
-        Ttuihuo *w = openReturn();
+        shopDb->exec(QStringLiteral("update 自动变卡 set 方式=?"), {rule});
+        ReturnWindow *w = openReturn();
         swipe(w, QStringLiteral("B002"));
         QTest::keyClicks(w->Edit12, QStringLiteral("10"));
         QCOMPARE(w->Edit13->text(), points);
         QCOMPARE(w->Edit15->text(), total);
         w->BitBtn1->click();
-        QCOMPARE(DM1->scalar(QStringLiteral("select 增减积分 from 流水记录")).toString(), QStringLiteral("-") + points);
+        QCOMPARE(shopDb->scalar(QStringLiteral("select 增减积分 from 流水记录")).toString(), QStringLiteral("-") + points);
     }
 
     // Both windows open at once, each with its own member; their saves take
@@ -159,15 +159,15 @@ private slots:
         Settings::write(QStringLiteral("消费打印"), QStringLiteral("否"));
         program.startAsAdministrator();
         seed();
-        Ttuihuo *back = openReturn();
-        Tzengjiajifen *sale = openChild<Tzengjiajifen>("N35");
-        QCOMPARE(MAIN->mdiArea()->subWindowList().size(), 2);
+        ReturnWindow *back = openReturn();
+        SaleWindow *sale = openChild<SaleWindow>("N35");
+        QCOMPARE(mainWindow->mdiArea()->subWindowList().size(), 2);
         for (const char *amount : {"20", "5"}) {
             swipe(sale, QStringLiteral("A001"));
             sale->Edit12->setText(QString::fromLatin1(amount));
             sale->BitBtn1->click();
         }
-        MAIN->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(back->parentWidget()));
+        mainWindow->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(back->parentWidget()));
         swipe(back, QStringLiteral("A001"));
         back->Edit12->setText(QStringLiteral("0.00"));
         Msg::clearRecords();
@@ -182,10 +182,10 @@ private slots:
         back->Edit13->setText(QStringLiteral("8"));
         back->BitBtn1->click();
         QCOMPARE(Msg::records().last().text, QStringLiteral("会员退/换货减少积分成功！"));
-        QCOMPARE(DM1->scalar(QStringLiteral("select group_concat(编号 || ':' || 增减积分, ' ') from "
+        QCOMPARE(shopDb->scalar(QStringLiteral("select group_concat(编号 || ':' || 增减积分, ' ') from "
                                             "(select * from 流水记录 order by 编号)")).toString(),
                  QStringLiteral("0000000001:20.0 0000000002:5.0 0000000003:-8.0"));
-        QCOMPARE(DM1->scalar(QStringLiteral("select 积分 from 会员卡信息 where 会员卡号='A001'")).toDouble(), 47.0);
+        QCOMPARE(shopDb->scalar(QStringLiteral("select 积分 from 会员卡信息 where 会员卡号='A001'")).toDouble(), 47.0);
         swipe(back, QStringLiteral("A001"));
         QCOMPARE(back->Edit17->text(), QStringLiteral("3"));
         QCOMPARE(back->Edit18->text(), QStringLiteral("17"));
@@ -196,12 +196,12 @@ private slots:
     {
         TestProgram program;
         program.startAsAdministrator();
-        Ttuihuo *w = openReturn();
+        ReturnWindow *w = openReturn();
         QVERIFY(!w->Label31->isHidden());
         w->Label31Click();
         QCOMPARE(Settings::read(QStringLiteral("消费打印"), {}), QStringLiteral("否"));
         QVERIFY(w->Label31->isHidden());
-        Tzengjiajifen *sale = openChild<Tzengjiajifen>("N35");
+        SaleWindow *sale = openChild<SaleWindow>("N35");
         QVERIFY(sale->Label31->isHidden());
     }
 };

@@ -1,6 +1,6 @@
 // The return's checks and its one transaction: the sale's steps with the
 // amounts, quantities and points stored negative and no card-type change.
-#include "app/dm1frm.h"
+#include "data/shopdatabase.h"
 #include "points/salesave.h"
 #include "platform/textutil.h"
 #include "tests/support/fixture.h"
@@ -12,7 +12,7 @@ using namespace SaleSave;
 namespace {
 void addMember(const QString &card, double points, const QString &type = QStringLiteral("普通卡"))
 {
-    DM1->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 卡类别, 会员姓名, 手机, 积分, 口头挂失标志) values (?,?,?,?,?,0)"),
+    shopDb->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 卡类别, 会员姓名, 手机, 积分, 口头挂失标志) values (?,?,?,?,?,0)"),
               {card, type, QStringLiteral("张三"), QStringLiteral("13800000000"), points});
 }
 
@@ -35,12 +35,12 @@ Input returned(const QString &amount, const QString &points) { return input(Kind
 
 double pointsOf(const QString &card)
 {
-    return DM1->scalar(QStringLiteral("select 积分 from 会员卡信息 where 会员卡号=?"), {card}).toDouble();
+    return shopDb->scalar(QStringLiteral("select 积分 from 会员卡信息 where 会员卡号=?"), {card}).toDouble();
 }
 
 int count(const char *table)
 {
-    return DM1->scalar(QStringLiteral("select count(*) from ") + QString::fromUtf8(table)).toInt();
+    return shopDb->scalar(QStringLiteral("select count(*) from ") + QString::fromUtf8(table)).toInt();
 }
 }  // namespace
 
@@ -62,16 +62,16 @@ private slots:
         QCOMPARE(pointsOf(QStringLiteral("A001")), -70.0);
         // Another card is not touched.
         QCOMPARE(pointsOf(QStringLiteral("B002")), 30.0);
-        QCOMPARE(DM1->scalar(QStringLiteral("select 卡类别 from 会员卡信息 where 会员卡号='B002'")).toString(),
+        QCOMPARE(shopDb->scalar(QStringLiteral("select 卡类别 from 会员卡信息 where 会员卡号='B002'")).toString(),
                  QStringLiteral("银卡"));
-        const QSqlRecord l = DM1->firstRow(QStringLiteral("select * from 流水记录"));
+        const QSqlRecord l = shopDb->firstRow(QStringLiteral("select * from 流水记录"));
         QCOMPARE(l.value(QStringLiteral("编号")).toString(), r.serial);
         QCOMPARE(l.value(QStringLiteral("消费金额")).toDouble(), -100.0);
         QCOMPARE(l.value(QStringLiteral("增减积分")).toDouble(), -100.0);
         QCOMPARE(l.value(QStringLiteral("增减原因")).toString(), QStringLiteral("退/货减少积分"));
         QCOMPARE(l.value(QStringLiteral("日期")).toString(), QStringLiteral("2026-12-11"));
         QCOMPARE(l.value(QStringLiteral("商品")).toString(), QString());
-        const auto rows = DM1->rows(QStringLiteral("select 商品, 消费金额, 增减原因, 编号 from 消费记录"));
+        const auto rows = shopDb->rows(QStringLiteral("select 商品, 消费金额, 增减原因, 编号 from 消费记录"));
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows[0].value(0).toString(), QStringLiteral("无商品"));
         QCOMPARE(rows[0].value(1).toDouble(), -100.0);
@@ -86,7 +86,7 @@ private slots:
         TestProgram program;
         program.openDatabase();
         addMember(QStringLiteral("A001"), 30);
-        DM1->exec(QStringLiteral("insert into 商品管理 (拼音, 商品名称, 单位, 规格, 售价) values ('KL', '可乐', '瓶', '', 3)"));
+        shopDb->exec(QStringLiteral("insert into 商品管理 (拼音, 商品名称, 单位, 规格, 售价) values ('KL', '可乐', '瓶', '', 3)"));
         Input in = returned(QStringLiteral("13.5"), QStringLiteral("13.5"));
         in.lines = {GoodsLine{QStringLiteral("毛巾"), QStringLiteral("条"), {}, QStringLiteral("5"), QStringLiteral("2"),
                               QStringLiteral("10")},
@@ -96,8 +96,8 @@ private slots:
         QVERIFY(!check(in));
         const Result r = save(in);
         QVERIFY2(r.ok, qPrintable(r.error));
-        QCOMPARE(DM1->scalar(QStringLiteral("select 商品 from 流水记录")).toString(), QStringLiteral("毛巾/2 可乐/1"));
-        const auto rows = DM1->rows(QStringLiteral("select 商品, 单价, 数量, 消费金额, 增减原因 from 消费记录 order by rowid"));
+        QCOMPARE(shopDb->scalar(QStringLiteral("select 商品 from 流水记录")).toString(), QStringLiteral("毛巾/2 可乐/1"));
+        const auto rows = shopDb->rows(QStringLiteral("select 商品, 单价, 数量, 消费金额, 增减原因 from 消费记录 order by rowid"));
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows[0].value(0).toString(), QStringLiteral("毛巾"));
         QCOMPARE(rows[0].value(1).toDouble(), 5.0);
@@ -106,7 +106,7 @@ private slots:
         QCOMPARE(rows[0].value(4).toString(), QStringLiteral("退/货减少积分"));
         QCOMPARE(rows[1].value(3).toDouble(), -3.5);
         QCOMPARE(count("商品管理"), 2);
-        const QSqlRecord g = DM1->firstRow(QStringLiteral("select 拼音, 售价 from 商品管理 where 商品名称='毛巾'"));
+        const QSqlRecord g = shopDb->firstRow(QStringLiteral("select 拼音, 售价 from 商品管理 where 商品名称='毛巾'"));
         QCOMPARE(g.value(0).toString(), QStringLiteral("MJ"));
         QCOMPARE(g.value(1).toDouble(), 5.0);
         QCOMPARE(pointsOf(QStringLiteral("A001")), 16.5);
@@ -130,14 +130,14 @@ private slots:
         QFETCH(QString, points);
         TestProgram program;
         program.openDatabase();
-        DM1->exec(QStringLiteral("update 自动变卡 set 自动变卡='是'"));
-        DM1->exec(QStringLiteral("insert into 卡类别 (卡类别, 积分比例, 自动变卡下限, 自动变卡上限) values "
+        shopDb->exec(QStringLiteral("update 自动变卡 set 自动变卡='是'"));
+        shopDb->exec(QStringLiteral("insert into 卡类别 (卡类别, 积分比例, 自动变卡下限, 自动变卡上限) values "
                                  "('普通卡', 1, 0, 999), ('银卡', 1, 1000, 4999), ('金卡', 1, 5000, 99999)"));
         addMember(QStringLiteral("A001"), before, type);
         Input in = returned(points, points);
         const Result r = save(in);
         QVERIFY2(r.ok, qPrintable(r.error));
-        QCOMPARE(DM1->scalar(QStringLiteral("select 卡类别 from 会员卡信息")).toString(), type);
+        QCOMPARE(shopDb->scalar(QStringLiteral("select 卡类别 from 会员卡信息")).toString(), type);
         QCOMPARE(pointsOf(QStringLiteral("A001")), before - points.toDouble());
     }
 
@@ -203,7 +203,7 @@ private slots:
         TestProgram program;
         program.openDatabase();
         addMember(QStringLiteral("A001"), 30);
-        DM1->exec(QStringLiteral("create trigger fail_catalogue before insert on 商品管理 "
+        shopDb->exec(QStringLiteral("create trigger fail_catalogue before insert on 商品管理 "
                                  "begin select raise(abort, 'disk full'); end"));
         Input in = returned(QStringLiteral("10"), QStringLiteral("10"));
         in.lines = {GoodsLine{QStringLiteral("毛巾"), QStringLiteral("条"), {}, QStringLiteral("5"), QStringLiteral("2"),

@@ -1,10 +1,10 @@
 // The sale window through its real widgets: swipe, amount, save, message, clear.
-#include "app/dm1frm.h"
-#include "app/mainfrm.h"
+#include "data/shopdatabase.h"
+#include "app/mainwindow.h"
 #include "members/lookuppanel.h"
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
-#include "points/Unit2.h"
+#include "points/salewindow.h"
 #include "points/goodsgrid.h"
 #include "tests/support/fakegateway.h"
 #include "tests/support/fixture.h"
@@ -22,14 +22,14 @@
 #include <QtTest>
 
 namespace {
-Tzengjiajifen *openSale()
+SaleWindow *openSale()
 {
-    MAIN->show();
-    MAIN->activateWindow();
-    if (!QTest::qWaitForWindowActive(MAIN))
+    mainWindow->show();
+    mainWindow->activateWindow();
+    if (!QTest::qWaitForWindowActive(mainWindow))
         qFatal("main window not active");
-    MAIN->click(QStringLiteral("N35"));
-    auto *w = MAIN->mdiArea()->findChild<Tzengjiajifen *>();
+    mainWindow->click(QStringLiteral("N35"));
+    auto *w = mainWindow->mdiArea()->findChild<SaleWindow *>();
     if (!w)
         qFatal("sale window did not open");
     return w;
@@ -37,7 +37,7 @@ Tzengjiajifen *openSale()
 
 QLineEdit *box(QWidget *w, const char *name) { return w->findChild<QLineEdit *>(QString::fromLatin1(name)); }
 
-void swipe(Tzengjiajifen *w, const QString &card)
+void swipe(SaleWindow *w, const QString &card)
 {
     QLineEdit *e = box(w, "Edit1");
     e->setFocus();
@@ -66,10 +66,10 @@ void typeCell(QTableWidget *grid, int line, int column, const QString &text)
 
 void seed()
 {
-    DM1->exec(QStringLiteral("update 自动变卡 set 自动变卡='是', 方式=1"));
-    DM1->exec(QStringLiteral("insert into 卡类别 (卡类别, 积分比例, 自动变卡下限, 自动变卡上限) values "
+    shopDb->exec(QStringLiteral("update 自动变卡 set 自动变卡='是', 方式=1"));
+    shopDb->exec(QStringLiteral("insert into 卡类别 (卡类别, 积分比例, 自动变卡下限, 自动变卡上限) values "
                              "('普通卡', 2, 0, 999), ('银卡', 1, 1000, 9999)"));
-    DM1->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 卡类别, 会员姓名, 手机, 积分, 起用日期) values "
+    shopDb->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 卡类别, 会员姓名, 手机, 积分, 起用日期) values "
                              "('A001', '普通卡', '李四', '13900000001', 950, '2025-01-02')"));
 }
 }  // namespace
@@ -87,8 +87,8 @@ private slots:
         program.startAsAdministrator();
         program.printer().failWith = QStringLiteral("never reached");
         seed();
-        DM1->exec(QStringLiteral("update 短信设置 set 消费发=1, 用户帐户='shop', 用户密码='pw', 签名='好运来'"));
-        Tzengjiajifen *w = openSale();
+        shopDb->exec(QStringLiteral("update 短信设置 set 消费发=1, 用户帐户='shop', 用户密码='pw', 签名='好运来'"));
+        SaleWindow *w = openSale();
         QVERIFY(!w->Edit12->isEnabled());
         swipe(w, QStringLiteral("A001"));
         QCOMPARE(box(w, "Edit3")->text(), QStringLiteral("李四"));
@@ -107,10 +107,10 @@ private slots:
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(Msg::records()[0].text, QStringLiteral("会员消费-增加积分成功！"));
         QVERIFY(Msg::records()[0].autoClose);
-        const QSqlRecord m = DM1->firstRow(QStringLiteral("select 积分, 卡类别 from 会员卡信息 where 会员卡号='A001'"));
+        const QSqlRecord m = shopDb->firstRow(QStringLiteral("select 积分, 卡类别 from 会员卡信息 where 会员卡号='A001'"));
         QCOMPARE(m.value(0).toDouble(), 1050.5);
         QCOMPARE(m.value(1).toString(), QStringLiteral("银卡"));
-        const QSqlRecord l = DM1->firstRow(QStringLiteral("select * from 流水记录"));
+        const QSqlRecord l = shopDb->firstRow(QStringLiteral("select * from 流水记录"));
         QCOMPARE(l.value(QStringLiteral("编号")).toString(), QStringLiteral("0000000001"));
         QCOMPARE(l.value(QStringLiteral("会员卡号")).toString(), QStringLiteral("A001"));
         QCOMPARE(l.value(QStringLiteral("会员姓名")).toString(), QStringLiteral("李四"));
@@ -122,7 +122,7 @@ private slots:
         QCOMPARE(l.value(QStringLiteral("日期")).toString(), QStringLiteral("2026-12-12"));
         QCOMPARE(l.value(QStringLiteral("时间")).toString(), QStringLiteral("10:00:00"));
         QCOMPARE(l.value(QStringLiteral("经手人")).toString(), QStringLiteral("8888"));
-        QCOMPARE(DM1->scalar(QStringLiteral("select 商品 || '/' || 编号 from 消费记录")).toString(),
+        QCOMPARE(shopDb->scalar(QStringLiteral("select 商品 || '/' || 编号 from 消费记录")).toString(),
                  QStringLiteral("无商品/0000000001"));
 
         QTRY_COMPARE(gateway.calls().size(), 1);
@@ -157,8 +157,8 @@ private slots:
         Settings::write(QStringLiteral("消费打印"), QStringLiteral("否"));
         program.startAsAdministrator();
         seed();
-        DM1->exec(QStringLiteral("update 短信设置 set 消费发=1"));
-        Tzengjiajifen *w = openSale();
+        shopDb->exec(QStringLiteral("update 短信设置 set 消费发=1"));
+        SaleWindow *w = openSale();
         swipe(w, QStringLiteral("A001"));
         QTest::keyClicks(w->Edit12, QStringLiteral("20"));
         QElapsedTimer clock;
@@ -166,14 +166,14 @@ private slots:
         w->BitBtn1->click();
         QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(box(w, "Edit1")->text().isEmpty());  // ready for the next member
-        QCOMPARE(DM1->scalar(QStringLiteral("select count(*) from 流水记录")).toInt(), 1);
+        QCOMPARE(shopDb->scalar(QStringLiteral("select count(*) from 流水记录")).toInt(), 1);
 
         bool firedWhileWaiting = false;
-        QTimer::singleShot(100, [&] { firedWhileWaiting = gateway.calls().size() == 1 && MAIN->smsNote->isHidden(); });
+        QTimer::singleShot(100, [&] { firedWhileWaiting = gateway.calls().size() == 1 && mainWindow->smsNote->isHidden(); });
         QTRY_VERIFY(firedWhileWaiting);
-        QTRY_VERIFY_WITH_TIMEOUT(MAIN->smsNote->isVisibleTo(MAIN), 8000);
-        QVERIFY2(MAIN->smsNote->toolTip().contains(QStringLiteral("会员消费短信发送失败：短信网关在 3 秒内没有回答")),
-                 qPrintable(MAIN->smsNote->toolTip()));
+        QTRY_VERIFY_WITH_TIMEOUT(mainWindow->smsNote->isVisibleTo(mainWindow), 8000);
+        QVERIFY2(mainWindow->smsNote->toolTip().contains(QStringLiteral("会员消费短信发送失败：短信网关在 3 秒内没有回答")),
+                 qPrintable(mainWindow->smsNote->toolTip()));
         QCOMPARE(Msg::records().size(), 1);  // only the sale's own success box
         QCOMPARE(gateway.calls().size(), 1);
     }
@@ -185,23 +185,23 @@ private slots:
         gateway.writeSettings();
         program.startAsAdministrator();
         seed();
-        DM1->exec(QStringLiteral("update 短信设置 set 消费发=1"));
-        Tzengjiajifen *w = openSale();
+        shopDb->exec(QStringLiteral("update 短信设置 set 消费发=1"));
+        SaleWindow *w = openSale();
         swipe(w, QStringLiteral("A001"));
         w->Edit12->setText(QStringLiteral("0.00"));
         w->BitBtn1->click();
         QCOMPARE(Msg::records().last().text.left(9), QStringLiteral("消费金额为0，无法"));
         QVERIFY(w->Edit12->hasFocus());
 
-        DM1->exec(QStringLiteral("create trigger fail before insert on 消费记录 begin select raise(abort, 'forced'); end"));
+        shopDb->exec(QStringLiteral("create trigger fail before insert on 消费记录 begin select raise(abort, 'forced'); end"));
         Msg::clearRecords();
         w->Edit12->setText(QStringLiteral("50"));
         w->BitBtn1->click();
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(Msg::records()[0].caption, QStringLiteral("错误"));
         QVERIFY(Msg::records()[0].text.contains(QStringLiteral("forced")));
-        QCOMPARE(DM1->scalar(QStringLiteral("select count(*) from 流水记录")).toInt(), 0);
-        QCOMPARE(DM1->scalar(QStringLiteral("select 积分 from 会员卡信息")).toDouble(), 950.0);
+        QCOMPARE(shopDb->scalar(QStringLiteral("select count(*) from 流水记录")).toInt(), 0);
+        QCOMPARE(shopDb->scalar(QStringLiteral("select 积分 from 会员卡信息")).toDouble(), 950.0);
         QCOMPARE(box(w, "Edit1")->text(), QStringLiteral("A001"));
         QCOMPARE(w->Edit12->text(), QStringLiteral("50"));
         QCOMPARE(gateway.calls().size(), 0);
@@ -209,7 +209,7 @@ private slots:
 
         // The receipt step follows a saved sale when printing is on; a printer
         // that fails does not undo the sale and the window still clears.
-        DM1->exec(QStringLiteral("drop trigger fail"));
+        shopDb->exec(QStringLiteral("drop trigger fail"));
         Settings::write(QStringLiteral("份数"), QStringLiteral("2"));
         w->BitBtn1->click();
         QCOMPARE(program.printer().printed.size(), 2);
@@ -219,7 +219,7 @@ private slots:
         program.printer().failWith = QStringLiteral("打印机缺纸");
         Msg::clearRecords();
         w->BitBtn1->click();
-        QCOMPARE(DM1->scalar(QStringLiteral("select count(*) from 流水记录")).toInt(), 2);
+        QCOMPARE(shopDb->scalar(QStringLiteral("select count(*) from 流水记录")).toInt(), 2);
         QVERIFY(Msg::records().last().text.contains(QStringLiteral("打印机缺纸")));
         QVERIFY(box(w, "Edit1")->text().isEmpty());
     }
@@ -230,8 +230,8 @@ private slots:
         Settings::write(QStringLiteral("消费打印"), QStringLiteral("否"));
         program.startAsAdministrator();
         seed();
-        DM1->exec(QStringLiteral("insert into 商品管理 (拼音, 商品名称, 单位, 规格, 售价) values ('KL', '可乐', '瓶', '500ml', 3)"));
-        Tzengjiajifen *w = openSale();
+        shopDb->exec(QStringLiteral("insert into 商品管理 (拼音, 商品名称, 单位, 规格, 售价) values ('KL', '可乐', '瓶', '500ml', 3)"));
+        SaleWindow *w = openSale();
         swipe(w, QStringLiteral("A001"));
         QTableWidget *grid = w->Goods->AdvStringGrid1;
         // A pick from the catalogue fills the first empty line with quantity 1.
@@ -251,11 +251,11 @@ private slots:
         QCOMPARE(w->Edit13->text(), QStringLiteral("4.65"));
         w->BitBtn1->click();
         QCOMPARE(Msg::records().last().text, QStringLiteral("会员消费-增加积分成功！"));
-        QCOMPARE(DM1->scalar(QStringLiteral("select 商品 from 流水记录")).toString(), QStringLiteral("可乐/1 矿泉水/4 面包/3"));
-        const auto rows = DM1->rows(QStringLiteral("select 商品, 单价, 数量, 消费金额 from 消费记录 order by rowid"));
+        QCOMPARE(shopDb->scalar(QStringLiteral("select 商品 from 流水记录")).toString(), QStringLiteral("可乐/1 矿泉水/4 面包/3"));
+        const auto rows = shopDb->rows(QStringLiteral("select 商品, 单价, 数量, 消费金额 from 消费记录 order by rowid"));
         QCOMPARE(rows.size(), 3);
         QCOMPARE(rows[2].value(3).toDouble(), 0.3);
-        QCOMPARE(DM1->scalar(QStringLiteral("select group_concat(商品名称 || ':' || 拼音, ' ') from "
+        QCOMPARE(shopDb->scalar(QStringLiteral("select group_concat(商品名称 || ':' || 拼音, ' ') from "
                                             "(select * from 商品管理 order by rowid)")).toString(),
                  QStringLiteral("可乐:KL 矿泉水:KQS 面包:MB"));
         // The lines are emptied for the next member.
@@ -268,7 +268,7 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         seed();
-        Tzengjiajifen *w = openSale();
+        SaleWindow *w = openSale();
         swipe(w, QStringLiteral("A001"));
         typeCell(w->Goods->AdvStringGrid1, 2, 1, QStringLiteral("可乐"));
         typeCell(w->Goods->AdvStringGrid1, 2, 5, QStringLiteral("1"));
@@ -277,7 +277,7 @@ private slots:
         w->BitBtn1->click();
         QCOMPARE(Msg::records().last().text, QStringLiteral("请将所购商品表格填写完整！"));
         QCOMPARE(w->Goods->AdvStringGrid1->currentRow(), 1);
-        QCOMPARE(DM1->scalar(QStringLiteral("select count(*) from 流水记录")).toInt(), 0);
+        QCOMPARE(shopDb->scalar(QStringLiteral("select count(*) from 流水记录")).toInt(), 0);
     }
 
     void printSwitches()
@@ -285,7 +285,7 @@ private slots:
         TestProgram program;
         Settings::write(QStringLiteral("预览"), QStringLiteral("是"));
         program.startAsAdministrator();
-        Tzengjiajifen *w = openSale();
+        SaleWindow *w = openSale();
         QVERIFY(!w->Label31->isHidden() && !w->Label29->isHidden());
         Msg::queueAnswer(Msg::Cancel);
         w->Label29Click();

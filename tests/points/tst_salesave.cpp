@@ -1,7 +1,7 @@
 // The sale's checks, its one transaction and the serial numbers.
-#include "app/dm1frm.h"
+#include "data/shopdatabase.h"
 #include "points/salesave.h"
-#include "points/serialnumber.h"
+#include "data/serialnumber.h"
 #include "points/undo.h"
 #include "tests/support/fixture.h"
 
@@ -14,7 +14,7 @@ using namespace SaleSave;
 namespace {
 void addMember(const QString &card, double points = 0, bool lost = false)
 {
-    DM1->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 卡类别, 会员姓名, 手机, 积分, 口头挂失标志) values (?,?,?,?,?,?)"),
+    shopDb->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 卡类别, 会员姓名, 手机, 积分, 口头挂失标志) values (?,?,?,?,?,?)"),
               {card, QStringLiteral("普通卡"), QStringLiteral("张三"), QStringLiteral("13800000000"), points, lost ? 1 : 0});
 }
 
@@ -34,21 +34,21 @@ Input sale(const QString &card, const QString &amount, const QString &points)
 
 int count(const char *table)
 {
-    return DM1->scalar(QStringLiteral("select count(*) from ") + QString::fromUtf8(table)).toInt();
+    return shopDb->scalar(QStringLiteral("select count(*) from ") + QString::fromUtf8(table)).toInt();
 }
 
 // A card no transaction of A001 may touch: its points and type as one text.
 void addBystander() { addMember(QStringLiteral("B002"), 77); }
 QString bystander()
 {
-    const QSqlRecord r = DM1->firstRow(QStringLiteral("select 积分, 卡类别 from 会员卡信息 where 会员卡号='B002'"));
+    const QSqlRecord r = shopDb->firstRow(QStringLiteral("select 积分, 卡类别 from 会员卡信息 where 会员卡号='B002'"));
     return r.value(0).toString() + QLatin1Char('|') + r.value(1).toString();
 }
 
 void addCardTypes()
 {
-    DM1->exec(QStringLiteral("update 自动变卡 set 自动变卡='是'"));
-    DM1->exec(QStringLiteral("insert into 卡类别 (卡类别, 积分比例, 自动变卡下限, 自动变卡上限) values "
+    shopDb->exec(QStringLiteral("update 自动变卡 set 自动变卡='是'"));
+    shopDb->exec(QStringLiteral("insert into 卡类别 (卡类别, 积分比例, 自动变卡下限, 自动变卡上限) values "
                              "('普通卡', 1, 0, 999), ('银卡', 1, 1000, 4999), ('金卡', 1, 5000, 99999)"));
 }
 }  // namespace
@@ -73,7 +73,7 @@ private slots:
         TestProgram program;
         program.openDatabase();
         for (const QString &s : stored)
-            DM1->exec(QStringLiteral("insert into 流水记录 (编号) values (?)"), {s});
+            shopDb->exec(QStringLiteral("insert into 流水记录 (编号) values (?)"), {s});
         QCOMPARE(NextSerialNumber(), next);
     }
 
@@ -93,9 +93,9 @@ private slots:
                  QStringLiteral("0000000002"));
         // A database made before the last serial was kept gets its table
         // when it is opened.
-        DM1->exec(QStringLiteral("drop table 流水号"));
-        DM1->exec(QStringLiteral("delete from 流水记录"));
-        DM1->close();
+        shopDb->exec(QStringLiteral("drop table 流水号"));
+        shopDb->exec(QStringLiteral("delete from 流水记录"));
+        shopDb->close();
         program.openDatabase();
         QCOMPARE(save(sale(QStringLiteral("A001"), QStringLiteral("5"), QStringLiteral("5"))).serial,
                  QStringLiteral("0000000001"));
@@ -114,8 +114,8 @@ private slots:
         const Result r = save(in);
         QVERIFY2(r.ok, qPrintable(r.error));
         QCOMPARE(r.serial, QStringLiteral("0000000001"));
-        QCOMPARE(DM1->scalar(QStringLiteral("select 积分 from 会员卡信息 where 会员卡号='A001'")).toDouble(), 110.0);
-        const QSqlRecord l = DM1->firstRow(QStringLiteral("select * from 流水记录"));
+        QCOMPARE(shopDb->scalar(QStringLiteral("select 积分 from 会员卡信息 where 会员卡号='A001'")).toDouble(), 110.0);
+        const QSqlRecord l = shopDb->firstRow(QStringLiteral("select * from 流水记录"));
         QCOMPARE(l.value(QStringLiteral("编号")).toString(), r.serial);
         QCOMPARE(l.value(QStringLiteral("消费金额")).toDouble(), 100.0);
         QCOMPARE(l.value(QStringLiteral("增减积分")).toDouble(), 100.0);
@@ -125,7 +125,7 @@ private slots:
         QCOMPARE(l.value(QStringLiteral("日期")).toString(), QStringLiteral("2026-12-11"));
         QCOMPARE(l.value(QStringLiteral("时间")).toString(), QStringLiteral("09:30:05"));
         QCOMPARE(l.value(QStringLiteral("经手人")).toString(), QStringLiteral("8888"));
-        const QSqlRecord c = DM1->firstRow(QStringLiteral("select * from 消费记录"));
+        const QSqlRecord c = shopDb->firstRow(QStringLiteral("select * from 消费记录"));
         QCOMPARE(c.value(QStringLiteral("商品")).toString(), QStringLiteral("无商品"));
         QCOMPARE(c.value(QStringLiteral("编号")).toString(), r.serial);
         QCOMPARE(c.value(QStringLiteral("消费金额")).toDouble(), 100.0);
@@ -195,7 +195,7 @@ private slots:
         const Result r = save(sale(QStringLiteral("A001"), QStringLiteral("1"), QStringLiteral("1")));
         QVERIFY(!r.ok);
         QCOMPARE(r.error, QStringLiteral("保存后的总积分超出范围，整数部分最多12位，请重新输入！"));
-        QCOMPARE(DM1->scalar(QStringLiteral("select 积分 from 会员卡信息")).toDouble(), 999999999999.0);
+        QCOMPARE(shopDb->scalar(QStringLiteral("select 积分 from 会员卡信息")).toDouble(), 999999999999.0);
         QCOMPARE(count("流水记录"), 0);
         QCOMPARE(count("消费记录"), 0);
     }
@@ -232,7 +232,7 @@ private slots:
         TestProgram program;
         program.openDatabase();
         addCardTypes();
-        DM1->exec(QStringLiteral("insert into 商品管理 (拼音, 商品名称, 单位, 规格, 售价) values ('KL', '可乐', '瓶', '', 3)"));
+        shopDb->exec(QStringLiteral("insert into 商品管理 (拼音, 商品名称, 单位, 规格, 售价) values ('KL', '可乐', '瓶', '', 3)"));
         addMember(QStringLiteral("A001"), 900);
         Input in = sale(QStringLiteral("A001"), QStringLiteral("150"), QStringLiteral("150"));
         in.lines = {GoodsLine{QStringLiteral("矿泉水"), QStringLiteral("瓶"), QStringLiteral("550ml"), QStringLiteral("2"),
@@ -242,9 +242,9 @@ private slots:
         QVERIFY(!check(in));
         const Result r = save(in);
         QVERIFY2(r.ok, qPrintable(r.error));
-        QCOMPARE(DM1->scalar(QStringLiteral("select 卡类别 from 会员卡信息")).toString(), QStringLiteral("银卡"));
-        QCOMPARE(DM1->scalar(QStringLiteral("select 商品 from 流水记录")).toString(), QStringLiteral("矿泉水/2 可乐/1"));
-        const auto rows = DM1->rows(QStringLiteral("select 商品, 单位, 规格, 单价, 数量, 消费金额, 编号 from 消费记录 order by rowid"));
+        QCOMPARE(shopDb->scalar(QStringLiteral("select 卡类别 from 会员卡信息")).toString(), QStringLiteral("银卡"));
+        QCOMPARE(shopDb->scalar(QStringLiteral("select 商品 from 流水记录")).toString(), QStringLiteral("矿泉水/2 可乐/1"));
+        const auto rows = shopDb->rows(QStringLiteral("select 商品, 单位, 规格, 单价, 数量, 消费金额, 编号 from 消费记录 order by rowid"));
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows[0].value(0).toString(), QStringLiteral("矿泉水"));
         QCOMPARE(rows[0].value(2).toString(), QStringLiteral("550ml"));
@@ -253,7 +253,7 @@ private slots:
         QCOMPARE(rows[1].value(6).toString(), r.serial);
         // Only the new goods join the catalogue, with their pinyin initials and price.
         QCOMPARE(count("商品管理"), 2);
-        const QSqlRecord g = DM1->firstRow(QStringLiteral("select 拼音, 售价 from 商品管理 where 商品名称='矿泉水'"));
+        const QSqlRecord g = shopDb->firstRow(QStringLiteral("select 拼音, 售价 from 商品管理 where 商品名称='矿泉水'"));
         QCOMPARE(g.value(0).toString(), QStringLiteral("KQS"));
         QCOMPARE(g.value(1).toDouble(), 2.0);
     }
@@ -281,7 +281,7 @@ private slots:
         addBystander();
         const Result r = save(sale(QStringLiteral("A001"), amount, points));
         QVERIFY2(r.ok, qPrintable(r.error));
-        QCOMPARE(DM1->scalar(QStringLiteral("select 卡类别 from 会员卡信息 where 会员卡号='A001'")).toString(), type);
+        QCOMPARE(shopDb->scalar(QStringLiteral("select 卡类别 from 会员卡信息 where 会员卡号='A001'")).toString(), type);
         QCOMPARE(bystander(), QStringLiteral("77|普通卡"));
     }
 
@@ -307,7 +307,7 @@ private slots:
         QSqlDatabase::removeDatabase(QStringLiteral("tillB"));
         const Result r = save(tillA);
         QVERIFY2(r.ok, qPrintable(r.error));
-        const QSqlRecord card = DM1->firstRow(QStringLiteral("select 卡类别, 积分 from 会员卡信息"));
+        const QSqlRecord card = shopDb->firstRow(QStringLiteral("select 卡类别, 积分 from 会员卡信息"));
         QCOMPARE(card.value(0).toString(), QStringLiteral("金卡"));
         QCOMPARE(card.value(1).toDouble(), 10600.0);
     }
@@ -317,17 +317,17 @@ private slots:
         TestProgram program;
         program.openDatabase();
         addMember(QStringLiteral("A001"), 10);
-        DM1->exec(QStringLiteral("update 自动变卡 set 自动变卡='是'"));
-        DM1->exec(QStringLiteral("insert into 卡类别 (卡类别, 积分比例, 自动变卡下限) values ('普通卡', 1, 0), ('银卡', 1, 50)"));
-        DM1->exec(QStringLiteral("create trigger fail_consumption before insert on 消费记录 "
+        shopDb->exec(QStringLiteral("update 自动变卡 set 自动变卡='是'"));
+        shopDb->exec(QStringLiteral("insert into 卡类别 (卡类别, 积分比例, 自动变卡下限) values ('普通卡', 1, 0), ('银卡', 1, 50)"));
+        shopDb->exec(QStringLiteral("create trigger fail_consumption before insert on 消费记录 "
                                  "begin select raise(abort, 'disk full'); end"));
         const Result r = save(sale(QStringLiteral("A001"), QStringLiteral("100"), QStringLiteral("100")));
         QVERIFY(!r.ok);
         QVERIFY(r.error.contains(QStringLiteral("disk full")));
-        QCOMPARE(DM1->scalar(QStringLiteral("select 积分 from 会员卡信息")).toDouble(), 10.0);
+        QCOMPARE(shopDb->scalar(QStringLiteral("select 积分 from 会员卡信息")).toDouble(), 10.0);
         QCOMPARE(count("流水记录"), 0);
         QCOMPARE(count("消费记录"), 0);
-        QCOMPARE(DM1->scalar(QStringLiteral("select 卡类别 from 会员卡信息")).toString(), QStringLiteral("普通卡"));
+        QCOMPARE(shopDb->scalar(QStringLiteral("select 卡类别 from 会员卡信息")).toString(), QStringLiteral("普通卡"));
     }
 };
 

@@ -1,11 +1,11 @@
 // Undoing one transaction of the points ledger: what each kind of row gives
 // back, atomicity, and the window's administrator gate, three questions and
 // refreshed list.
-#include "app/dm1frm.h"
-#include "app/mainfrm.h"
+#include "data/shopdatabase.h"
+#include "app/mainwindow.h"
 #include "platform/msgbox.h"
 #include "points/undo.h"
-#include "points/xiangxijilu.h"
+#include "points/ledgerhistorywindow.h"
 #include "tests/points/tst_history_support.h"
 #include "tests/support/fixture.h"
 #include "tests/support/speed.h"
@@ -53,7 +53,7 @@ void addTransactions()
 
 double stock(const QString &gift)
 {
-    return DM1->scalar(QStringLiteral("select 数量 from 礼品 where 礼品名称=?"), {gift}).toDouble();
+    return shopDb->scalar(QStringLiteral("select 数量 from 礼品 where 礼品名称=?"), {gift}).toDouble();
 }
 
 // Everything an undo may change, as one comparable text.
@@ -72,7 +72,7 @@ QString state()
 
 void failLedgerDelete()
 {
-    DM1->exec(QStringLiteral("create trigger 测试_拒绝删除 before delete on 流水记录 "
+    shopDb->exec(QStringLiteral("create trigger 测试_拒绝删除 before delete on 流水记录 "
                              "begin select raise(abort, '测试：删除流水记录失败'); end"));
 }
 
@@ -136,7 +136,7 @@ private slots:
         TestProgram program;
         program.openDatabase();
         addTransactions();
-        DM1->exec(QStringLiteral("update 会员卡信息 set 积分=积分+7 where 会员卡号='1001'"));
+        shopDb->exec(QStringLiteral("update 会员卡信息 set 积分=积分+7 where 会员卡号='1001'"));
         QVERIFY(Undo::undoTransaction(Sale));
         QCOMPARE(points("1001"), 94.5);
     }
@@ -149,8 +149,8 @@ private slots:
         program.openDatabase();
         addTransactions();
         const int bills = 100000;
-        QVERIFY(DM1->transaction([&] {
-            QSqlQuery l(DM1->ADOConnection1()), c(DM1->ADOConnection1());
+        QVERIFY(shopDb->transaction([&] {
+            QSqlQuery l(shopDb->connection()), c(shopDb->connection());
             l.prepare(QStringLiteral("insert into 流水记录 (编号, 会员卡号, 增减积分, 日期) values (?, '1002', 1, '2026-01-01')"));
             c.prepare(QStringLiteral("insert into 消费记录 (编号, 会员卡号, 消费金额, 日期) values (?, '1002', 10, '2026-01-01')"));
             for (int i = 0; i < bills; ++i) {
@@ -165,7 +165,7 @@ private slots:
                                 "select 礼品名称, 单位, 数量 from 礼品使用记录 where 单据号=? order by rowid",
                                 "delete from 礼品使用记录 where 单据号=?", "delete from 流水记录 where 编号=?"}) {
             QStringList plan;
-            for (const QSqlRecord &r : DM1->rows(QStringLiteral("explain query plan ") + QString::fromUtf8(sql), {Sale}))
+            for (const QSqlRecord &r : shopDb->rows(QStringLiteral("explain query plan ") + QString::fromUtf8(sql), {Sale}))
                 plan << r.value(QStringLiteral("detail")).toString();
             QVERIFY2(plan.join(u' ').contains(QLatin1String("INDEX")), qPrintable(QString::fromUtf8(sql) + ": " + plan.join(u' ')));
         }
@@ -189,7 +189,7 @@ private slots:
         QVERIFY(!Undo::undoTransaction(Exchange, &error));
         QVERIFY2(error.contains(QStringLiteral("测试：删除流水记录失败")), qPrintable(error));
         QCOMPARE(state(), before);
-        QVERIFY(!DM1->inTransaction());
+        QVERIFY(!shopDb->inTransaction());
     }
 
     void onlyAdministrator()
@@ -199,7 +199,7 @@ private slots:
         TestProgram::addOperator(QStringLiteral("k"), QStringLiteral("操作员k"), QString(), {16});
         program.startAs(QStringLiteral("k"));
         addTransactions();
-        Txiangxijilu *w = openFromMenu<Txiangxijilu>("N39");
+        LedgerHistoryWindow *w = openFromMenu<LedgerHistoryWindow>("N39");
         QVERIFY(w);
         w->DBGridEh1->setCurrentRow(0);
         const QString before = state();
@@ -225,7 +225,7 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         addTransactions();
-        Txiangxijilu *w = openFromMenu<Txiangxijilu>("N39");
+        LedgerHistoryWindow *w = openFromMenu<LedgerHistoryWindow>("N39");
         QCOMPARE(w->DBGridEh1->rowCount(), 6);
         w->DBGridEh1->setCurrentRow(0);  // the sale, the earliest row
         const QString before = state();
@@ -258,7 +258,7 @@ private slots:
         // The row left the list; the footer follows; the next row is current.
         QCOMPARE(w->DBGridEh1->rowCount(), 5);
         QCOMPARE(w->DBGridEh1->model()->footerText(7), QStringLiteral("-23"));
-        QCOMPARE(DM1->query(QStringLiteral("ADOQuery8"))->text(QStringLiteral("编号")), Exchange);
+        QCOMPARE(shopDb->ledgerHistory()->text(QStringLiteral("编号")), Exchange);
     }
 
     void windowShowsFailure()
@@ -266,7 +266,7 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         addTransactions();
-        Txiangxijilu *w = openFromMenu<Txiangxijilu>("N39");
+        LedgerHistoryWindow *w = openFromMenu<LedgerHistoryWindow>("N39");
         w->DBGridEh1->setCurrentRow(1);
         failLedgerDelete();
         const QString before = state();
@@ -285,8 +285,8 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         addTransactions();
-        Txiangxijilu *w = openFromMenu<Txiangxijilu>("N39");
-        DM1->query(QStringLiteral("ADOQuery8"))->open(QStringLiteral("select * from 流水记录 where 会员卡号='无'"));
+        LedgerHistoryWindow *w = openFromMenu<LedgerHistoryWindow>("N39");
+        shopDb->ledgerHistory()->open(QStringLiteral("select * from 流水记录 where 会员卡号='无'"));
         QCOMPARE(w->DBGridEh1->rowCount(), 0);
         const QString before = state();
         w->BitBtn1->click();

@@ -1,7 +1,7 @@
 // The gateway client and the sender against a fake gateway on loopback:
 // the requests it sends and how it reads every kind of answer.
 #include "platform/inifile.h"
-#include "sms/info.h"
+#include "sms/gatewayclient.h"
 #include "sms/sender.h"
 #include "tests/support/fakegateway.h"
 #include "tests/support/fixture.h"
@@ -59,7 +59,7 @@ class GatewayTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void init() { Info::infoPortType::forgetEndpoints(); }
+    void init() { Info::SmsGatewayClient::forgetEndpoints(); }
 
     void sendRequestShape()
     {
@@ -93,7 +93,7 @@ private slots:
         gateway.queue({FakeGateway::Kind::Out, QStringLiteral("3")});
         const auto balance = [&](const QString &account, const QString &password) {
             return await([&](QObject *context, Info::Done done) {
-                Info::infoPortType(configFor(gateway.server())).getbalance(account, password, context, done);
+                Info::SmsGatewayClient(configFor(gateway.server())).getbalance(account, password, context, done);
             });
         };
         QCOMPARE(balance(QStringLiteral("账户"), QStringLiteral("<pw>")).out, QStringLiteral("12.5"));
@@ -161,9 +161,9 @@ private slots:
         clock.start();
         const Info::Result r = await([&](QObject *context, Info::Done done) {
             if (operation == QLatin1String("sendSMS"))
-                Info::infoPortType(config).sendSMS(QStringList(10, QStringLiteral("x")), context, done);
+                Info::SmsGatewayClient(config).sendSMS(QStringList(10, QStringLiteral("x")), context, done);
             else
-                Info::infoPortType(config).getbalance("a", "b", context, done);
+                Info::SmsGatewayClient(config).getbalance("a", "b", context, done);
         });
         const qint64 elapsed = clock.elapsed();
 
@@ -190,7 +190,7 @@ private slots:
         {
             FakeGateway gateway;
             gateway.queue({FakeGateway::Kind::Stall});
-            Info::infoPortType(configFor(gateway.server(), 5000))
+            Info::SmsGatewayClient(configFor(gateway.server(), 5000))
                 .sendSMS(QStringList(10, QStringLiteral("x")), &context,
                          [&](const Info::Result &r) { result = r; });
             QTRY_COMPARE(gateway.calls().size(), 1);

@@ -1,11 +1,11 @@
 // Hand-written messages from the member list: the text dialog and the recipient chooser.
-#include "app/dm1frm.h"
-#include "app/login.h"
-#include "members/xinhuiyuan.h"
+#include "data/shopdatabase.h"
+#include "app/loginwindow.h"
+#include "members/memberlistwindow.h"
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
-#include "sms/duanxinhuiyuanfrm.h"
-#include "sms/duanxinneirongfrm.h"
+#include "sms/smsrecipientswindow.h"
+#include "sms/smstextwindow.h"
 #include "tests/support/fakegateway.h"
 #include "tests/support/fixture.h"
 #include "tests/support/smsdialogs.h"
@@ -20,10 +20,10 @@ namespace {
 void members(int withNumber, int blank)
 {
     for (int i = 0; i < withNumber + blank; ++i)
-        DM1->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 会员姓名, 手机, 积分) values (?,?,?,0)"),
+        shopDb->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 会员姓名, 手机, 积分) values (?,?,?,0)"),
                   {QStringLiteral("C%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("会员%1").arg(i),
                    i < withNumber ? QStringLiteral("138%1").arg(i, 8, 10, QLatin1Char('0')) : QStringLiteral(" ")});
-    DM1->exec(QStringLiteral("update 短信设置 set 用户帐户='shop', 用户密码='pw', 签名='好运来'"));
+    shopDb->exec(QStringLiteral("update 短信设置 set 用户帐户='shop', 用户密码='pw', 签名='好运来'"));
 }
 
 }  // namespace
@@ -51,7 +51,7 @@ private slots:
         gateway.writeSettings();
         program.startAsAdministrator();
         members(1, 0);
-        Txinhuiyuan list;
+        MemberListWindow list;
         list.show();
         answerTextDialog(typed, confirm);
         list.N1Click();
@@ -80,7 +80,7 @@ private slots:
         gateway.writeSettings();
         program.startAsAdministrator();
         members(withNumber, blank);
-        Txinhuiyuan list;
+        MemberListWindow list;
         answerTextDialog(QStringLiteral("新品到店"));
         sendFromChooserWhenShown();
         list.N2Click();
@@ -101,7 +101,7 @@ private slots:
         TestProgram::addOperator(QStringLiteral("0001"), QStringLiteral("店员"), QString(), {8});
         program.startAs(QStringLiteral("0001"));
         members(3, 0);
-        Txinhuiyuan list;
+        MemberListWindow list;
         list.N2Click();
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(Msg::records()[0].text,
@@ -109,7 +109,7 @@ private slots:
 
         // 全选短信 "否": nothing ticked; ticking the box ticks all and is remembered.
         Settings::write(QStringLiteral("全选短信"), QStringLiteral("否"));
-        DM1->query(QStringLiteral("ADOQuery54"))->open(QStringLiteral("select * from 会员卡信息 order by 会员卡号"));
+        shopDb->smsRecipients()->open(QStringLiteral("select * from 会员卡信息 order by 会员卡号"));
         bool noneTicked = false;
         QTimer::singleShot(0, [&] {
             noneTicked = !duanxinhuiyuan->CheckBox1->isChecked() &&

@@ -2,14 +2,14 @@
 // the gateway (never more than the batches), what the operator is told, what
 // the birthday greeting records, and that the window thread keeps running
 // while a send waits.
-#include "app/dm1frm.h"
-#include "app/mainfrm.h"
+#include "data/shopdatabase.h"
+#include "app/mainwindow.h"
 #include "members/birthdays.h"
-#include "members/xinhuiyuan.h"
+#include "members/memberlistwindow.h"
 #include "platform/msgbox.h"
-#include "sms/duanxinhuiyuanfrm.h"
-#include "sms/duanxinneirongfrm.h"
-#include "sms/info.h"
+#include "sms/smsrecipientswindow.h"
+#include "sms/smstextwindow.h"
+#include "sms/gatewayclient.h"
 #include "sms/sender.h"
 #include "sms/sendprogress.h"
 #include "tests/support/fakegateway.h"
@@ -33,11 +33,11 @@ const QDate Today(2026, 12, 12);
 // Members with a mobile number and a birthday today: 150 make two batches.
 void seedMembers(int count = 150)
 {
-    DM1->exec(QStringLiteral("with recursive n(i) as (select 0 union all select i + 1 from n where i + 1 < ?) "
+    shopDb->exec(QStringLiteral("with recursive n(i) as (select 0 union all select i + 1 from n where i + 1 < ?) "
                              "insert into 会员卡信息 (会员卡号, 会员姓名, 手机, 积分, 生日类型, 会员生日) "
                              "select printf('C%04d', i), '会员' || i, printf('138%08d', i), 0, '公历', '12-12' from n"),
               {count});
-    DM1->exec(QStringLiteral("update 短信设置 set 用户帐户='shop', 用户密码='pw', 签名='好运来', 生日发=1"));
+    shopDb->exec(QStringLiteral("update 短信设置 set 用户帐户='shop', 用户密码='pw', 签名='好运来', 生日发=1"));
 }
 
 SendProgressDialog *progressDialog()
@@ -48,7 +48,7 @@ SendProgressDialog *progressDialog()
     return nullptr;
 }
 
-int count(const QString &sql) { return DM1->scalar(sql).toInt(); }
+int count(const QString &sql) { return shopDb->scalar(sql).toInt(); }
 
 }  // namespace
 
@@ -56,7 +56,7 @@ class SendersTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void init() { Info::infoPortType::forgetEndpoints(); }
+    void init() { Info::SmsGatewayClient::forgetEndpoints(); }
 
     void behaviours_data()
     {
@@ -148,15 +148,15 @@ private slots:
             QVERIFY(d && !d->isFinished());  // back before the gateway was even asked
             QTRY_VERIFY_WITH_TIMEOUT(!d, 10000);
         } else if (sender == QLatin1String("greeting")) {
-            MAIN->StartupBirthdayReminder = false;
-            MAIN->Timer1Timer();  // the start-up timer starts it and returns
+            mainWindow->StartupBirthdayReminder = false;
+            mainWindow->Timer1Timer();  // the start-up timer starts it and returns
             QCOMPARE(gateway.calls().size(), 0);
             QTRY_VERIFY_WITH_TIMEOUT(gateway.calls().size() == posts
                                          && (!notes.isEmpty()
                                              || count(QStringLiteral("select count(*) from 生日短信记录")) == 1),
                                      10000);
         } else {
-            Txinhuiyuan list;
+            MemberListWindow list;
             list.show();
             bool progressSeen = false;
             QTimer watcher;
@@ -192,13 +192,13 @@ private slots:
             QVERIFY(Msg::records().isEmpty());  // never a box in the operator's way
             if (told.isEmpty()) {
                 QVERIFY(notes.isEmpty());
-                QVERIFY(!MAIN->smsNote->isVisibleTo(MAIN));
+                QVERIFY(!mainWindow->smsNote->isVisibleTo(mainWindow));
             } else {
                 QCOMPARE(notes.size(), 1);
                 const QString note = notes[0][0].toString();
                 QVERIFY2(note.startsWith(QStringLiteral("10:00 ") + told) && note.contains(error), qPrintable(note));
-                QVERIFY(MAIN->smsNote->isVisibleTo(MAIN));
-                QCOMPARE(MAIN->smsNote->toolTip(), notes[0][0].toString());
+                QVERIFY(mainWindow->smsNote->isVisibleTo(mainWindow));
+                QCOMPARE(mainWindow->smsNote->toolTip(), notes[0][0].toString());
             }
         }
         QCOMPARE(count(QStringLiteral("select count(*) from 生日短信明细")), greeted);
@@ -256,7 +256,7 @@ private slots:
         gateway.queue({K::Stall});
         program.startAsAdministrator();
         seedMembers(250);
-        Txinhuiyuan list;
+        MemberListWindow list;
         answerTextDialog(QStringLiteral("新品到店"));
         sendFromChooserWhenShown();
         // The operator presses cancel while the first batch waits for the gateway.

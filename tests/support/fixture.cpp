@@ -1,9 +1,9 @@
 #include "tests/support/fixture.h"
 
-#include "app/database.h"
-#include "app/dm1frm.h"
-#include "app/login.h"
-#include "app/mainfrm.h"
+#include "data/database.h"
+#include "data/shopdatabase.h"
+#include "app/loginwindow.h"
+#include "app/mainwindow.h"
 #include "app/password.h"
 #include "app/registry.h"
 #include "app/startup.h"
@@ -60,25 +60,25 @@ QString TestProgram::databasePath() const { return path(QStringLiteral("database
 
 void TestProgram::openDatabase()
 {
-    if (!DM1)
-        DM1 = new TDM1;
+    if (!shopDb)
+        shopDb = new ShopDatabase;
     QString err;
-    if (!DM1->open(databasePath(), &err))
+    if (!shopDb->open(databasePath(), &err))
         qFatal("fixture: cannot open database: %s", qPrintable(err));
 }
 
 void TestProgram::startAs(const QString &operatorCode)
 {
     openDatabase();
-    if (!MAIN) {
-        MAIN = new TMAIN;
+    if (!mainWindow) {
+        mainWindow = new MainWindow;
         // The start-up reminders would open modal windows in the middle of a
         // test; the tests of those reminders switch them on again.
-        MAIN->StartupTimersEnabled = false;
+        mainWindow->StartupTimersEnabled = false;
     }
-    if (!loginform)
-        loginform = new Tloginform;
-    loginform->acceptOperator(operatorCode, QString());
+    if (!loginWindow)
+        loginWindow = new LoginWindow;
+    loginWindow->acceptOperator(operatorCode, QString());
     Registry::createRunWindows();
 }
 
@@ -87,10 +87,10 @@ void TestProgram::startAsAdministrator() { startAs(Database::AdministratorCode);
 void TestProgram::addOperator(const QString &code, const QString &name, const QString &password,
                               const QList<int> &flags)
 {
-    DM1->exec(QStringLiteral("insert into 操作员 (操作员, 姓名, 密码) values (?, ?, ?)"),
+    shopDb->exec(QStringLiteral("insert into 操作员 (操作员, 姓名, 密码) values (?, ?, ?)"),
               {code, name, Password::hash(password)});
     for (int f : flags)
-        DM1->exec(QStringLiteral("update 操作员 set \"%1\"=1 where 操作员=?").arg(f), {code});
+        shopDb->exec(QStringLiteral("update 操作员 set \"%1\"=1 where 操作员=?").arg(f), {code});
 }
 
 bool PrintRecorder::print(const Report::Document &doc, QString *error)

@@ -35,9 +35,9 @@ public:
     QString path(const QString &relative) const;
     QString databasePath() const;
 
-    // DM1 on the fresh database.
+    // shopDb on the fresh database.
     void openDatabase();
-    // DM1, MAIN and the log-in done for this operator (permissions applied),
+    // shopDb, mainWindow and the log-in done for this operator (permissions applied),
     // then the windows that live for the run. The main window is not shown,
     // and showing it starts no start-up reminders (StartupTimersEnabled).
     void startAs(const QString &operatorCode);

@@ -1,7 +1,7 @@
 #include "tests/support/smsdialogs.h"
 
-#include "sms/duanxinhuiyuanfrm.h"
-#include "sms/duanxinneirongfrm.h"
+#include "sms/smsrecipientswindow.h"
+#include "sms/smstextwindow.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>

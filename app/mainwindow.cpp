@@ -1,0 +1,636 @@
+#include "app/mainwindow.h"
+
+#include "data/shopdatabase.h"
+#include "app/loginwindow.h"
+#include "app/permissions.h"
+#include "app/registry.h"
+#include "platform/clock.h"
+#include "platform/inifile.h"
+#include "platform/marqueelabel.h"
+#include "platform/msgbox.h"
+#include "platform/programfolder.h"
+#include "platform/shellopen.h"
+#include "platform/textutil.h"
+#include "sms/sender.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <optional>
+
+MainWindow *mainWindow = nullptr;
+
+const QString DamagedDatabaseText = QStringLiteral(
+    "数据库文件已损坏！为了不再写入损坏的文件，软件现在只能进行数据恢复：请用系统管理员登录，"
+    "通过“系统设置”菜单的“数据恢复”恢复最近的备份（每天的自动备份在软件目录下的“backup”文件夹中）。");
+
+namespace {
+const QString Title = QStringLiteral("会员积分管理系统");
+const QString Version = QStringLiteral("V8.1");
+
+struct ChildWindow {
+    const char *item;
+    const char *caption;
+};
+const ChildWindow ChildWindows[] = {
+    {"N29", "会员档案管理"},         {"N31", "会员信息统计查询"},
+    {"N35", "会员消费-增加积分"},    {"N36", "会员退/换货减少积分"},
+    {"N37", "会员积分兑换"},         {"N39", "会员积分增减历史记录"},
+    {"N43", "查询会员消费记录"},
+};
+
+// The menu in menu order; "-" is a separator line, a leading "!" an item
+// that exists but is not shown.
+struct MenuGroup {
+    const char *caption;
+    QList<QPair<QString, QString>> items;
+};
+
+QList<MenuGroup> menuLayout()
+{
+    auto item = [](const char *name, const char *caption) {
+        return QPair<QString, QString>(QString::fromUtf8(name), QString::fromUtf8(caption));
+    };
+    const QPair<QString, QString> sep(QStringLiteral("-"), QString());
+    return {
+        {"系统设置",
+         {item("N11", "修改操作人员登录密码"), item("N2", "操作人员及权限设置"),
+          item("N7", "店铺名称及小票打印设置"), item("N15", "修改店铺名称、背景图片、滚动字幕"),
+          item("N18", "短信功能设置"), sep, item("N3", "数据备份"), item("N12", "数据恢复"),
+          item("N6", "历史数据删除"), item("N4", "数据初始化"), sep, item("N14", "单个会员积分清零"),
+          item("N5", "全部会员卡内积分清零"), sep, item("N8", "退出系统")}},
+        {"会员管理",
+         {item("N48", "会员类型自动升级/积分规则设置"), item("N10", "会员类型设置"),
+          item("N29", "会员档案管理/新增会员"), item("N30", "会员信息查询"),
+          item("N31", "会员信息统计查询"), item("N32", "会员卡口头挂失/取消口头挂失"),
+          item("N33", "会员卡正式挂失/换卡"), sep, item("N23", "单个会员赠送积分"),
+          item("N24", "全部会员赠送积分")}},
+        {"基本业务",
+         {item("N35", "会员消费-增加积分"), item("N36", "会员退/换货减少积分"),
+          item("N37", "会员积分兑换")}},
+        {"商品档案管理", {item("N17", "商品档案管理")}},
+        {"礼品管理",
+         {item("N45", "礼品库存管理/礼品入库"), item("N13", "礼品入库历史记录"),
+          item("N46", "礼品使用历史记录"), item("N47", "礼品库存警戒提醒"), item("!N44", "礼品入库")}},
+        {"查询报表",
+         {item("N39", "会员积分增减历史记录"), item("N43", "会员消费记录"),
+          item("N40", "会员卡口头挂失历史记录"), item("N41", "会员卡正式挂失/换卡历史记录"),
+          item("N42", "会员生日/流失客户提醒")}},
+        {"系统帮助", {item("N27", "帮助"), item("N28", "关于")}},
+    };
+}
+
+struct ToolButtonDef {
+    const char *name;
+    const char *caption;
+    const char *clicks;  // the menu item it clicks, empty for its own action
+    QStyle::StandardPixmap icon;
+};
+const ToolButtonDef ToolButtons[] = {
+    {"RzToolButton9", "会员消费/增加积分", "N35", QStyle::SP_DialogApplyButton},
+    {"RzToolButton11", "会员退/换货减少积分", "N36", QStyle::SP_ArrowBack},
+    {"RzToolButton10", "会员积分兑换", "N37", QStyle::SP_DialogYesButton},
+    {"RzToolButton4", "会员档案管理/新增会员", "N29", QStyle::SP_FileDialogDetailedView},
+    {"RzToolButton12", "会员信息查询", "N30", QStyle::SP_FileDialogContentsView},
+    {"RzToolButton14", "系统帮助", "N27", QStyle::SP_DialogHelpButton},
+    {"RzToolButton5", "暂时离开", "", QStyle::SP_BrowserStop},
+    {"RzToolButton6", "退出", "", QStyle::SP_DialogCloseButton},
+};
+}  // namespace
+
+QFont kaiTiFont(int pixelSize)
+{
+    QFont f;
+    f.setFamilies({QStringLiteral("楷体_GB2312"), QStringLiteral("KaiTi"), QStringLiteral("AR PL UKai CN"),
+                   QStringLiteral("WenQuanYi Zen Hei")});
+    f.setPixelSize(pixelSize);
+    f.setBold(true);
+    return f;
+}
+
+// Settings colours are 0x00BBGGRR integers.
+std::optional<QColor> colourFromSetting(const QString &text)
+{
+    bool ok = false;
+    const qlonglong v = text.trimmed().toLongLong(&ok);
+    if (!ok || v < 0 || v > 0xFFFFFF)
+        return std::nullopt;
+    return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
+}
+
+QString settingFromColour(const QColor &c)
+{
+    return QString::number(c.red() | (c.green() << 8) | (c.blue() << 16));
+}
+
+QString childWindowCaption(const QString &menuItem)
+{
+    for (const ChildWindow &c : ChildWindows)
+        if (menuItem == QLatin1String(c.item))
+            return QString::fromUtf8(c.caption);
+    return QString();
+}
+
+MainWindow::MainWindow()
+{
+    setObjectName(QStringLiteral("mainWindow"));
+    setAttribute(Qt::WA_QuitOnClose, true);
+    QFont f = font();
+    f.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Zen Hei")});
+    f.setPixelSize(13);
+    setFont(f);
+
+    m_mdi = new QMdiArea(this);
+    m_mdi->setObjectName(QStringLiteral("MdiArea"));
+    m_mdi->setBackground(QColor(0xEE, 0xF3, 0xFA));
+    setCentralWidget(m_mdi);
+    // Each work window keeps its own state when another comes forward: a
+    // window the user restored is not maximised again by the area.
+    m_mdi->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+    m_mdi->viewport()->installEventFilter(this);
+
+    Image1 = new QLabel(m_mdi->viewport());
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setScaledContents(true);
+    Image1->hide();
+
+    auto makeLabel = [this](const char *name, int height) {
+        auto *l = new QLabel(m_mdi->viewport());
+        l->setObjectName(QString::fromLatin1(name));
+        l->setFont(kaiTiFont(60));
+        l->setAlignment(Qt::AlignCenter);
+        l->setAttribute(Qt::WA_TranslucentBackground);
+        l->setFixedHeight(height);
+        QPalette p = l->palette();
+        p.setColor(QPalette::WindowText, Qt::blue);
+        l->setPalette(p);
+        return l;
+    };
+    Label1 = makeLabel("Label1", 57);
+    Label2 = makeLabel("Label2", 65);
+    Label2->setText(QStringLiteral("会 员 积 分 管 理 系 统"));
+
+    buildMenus();
+    buildToolBar();
+    buildStatusBar();
+
+    for (QTimer *t : {&Timer1, &Timer2, &Timer3})
+        t->setSingleShot(true);
+    Timer1.setObjectName(QStringLiteral("Timer1"));
+    Timer2.setObjectName(QStringLiteral("Timer2"));
+    Timer3.setObjectName(QStringLiteral("Timer3"));
+    Timer1.setInterval(100);
+    Timer2.setInterval(1000);
+    Timer3.setInterval(100);
+    connect(&Timer1, &QTimer::timeout, this, &MainWindow::Timer1Timer);
+    connect(&Timer2, &QTimer::timeout, this, &MainWindow::Timer2Timer);
+    connect(&Timer3, &QTimer::timeout, this, &MainWindow::Timer3Timer);
+
+    DateTimePicker1 = Clock::today();
+    HistoryAutoQuery = true;
+    applySettings();
+}
+
+MainWindow::~MainWindow()
+{
+    if (mainWindow == this)
+        mainWindow = nullptr;
+}
+
+void MainWindow::buildMenus()
+{
+    for (const MenuGroup &g : menuLayout()) {
+        QMenu *menu = menuBar()->addMenu(QString::fromUtf8(g.caption));
+        for (const auto &[rawName, caption] : g.items) {
+            if (rawName == QLatin1String("-")) {
+                menu->addSeparator();
+                continue;
+            }
+            // An invisible item stays out of the menu but can still be clicked
+            // by program code (a hidden QAction would ignore triggers).
+            const bool hidden = rawName.startsWith(QLatin1Char('!'));
+            const QString name = hidden ? rawName.mid(1) : rawName;
+            auto *a = new QAction(caption, this);
+            a->setObjectName(name);
+            if (!hidden)
+                menu->addAction(a);
+            connect(a, &QAction::triggered, this, [this, name] { onMenu(name); });
+            m_actions.insert(name, a);
+            m_actionNames.append(name);
+        }
+    }
+}
+
+void MainWindow::buildToolBar()
+{
+    RzToolbar2 = new QToolBar(this);
+    RzToolbar2->setObjectName(QStringLiteral("RzToolbar2"));
+    RzToolbar2->setMovable(false);
+    RzToolbar2->setIconSize(QSize(32, 32));
+    RzToolbar2->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    QFont f = RzToolbar2->font();
+    f.setBold(true);
+    f.setPixelSize(14);
+    RzToolbar2->setFont(f);
+    addToolBar(Qt::TopToolBarArea, RzToolbar2);
+    for (const ToolButtonDef &d : ToolButtons) {
+        auto *b = new QToolButton(RzToolbar2);
+        const QString name = QString::fromLatin1(d.name);
+        b->setObjectName(name);
+        b->setText(QString::fromUtf8(d.caption));
+        b->setIcon(style()->standardIcon(d.icon));
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        b->setAutoRaise(true);
+        RzToolbar2->addWidget(b);
+        m_toolButtons.insert(name, b);
+        const QString target = QString::fromLatin1(d.clicks);
+        if (!target.isEmpty()) {
+            connect(b, &QToolButton::clicked, this, [this, target] { click(target); });
+            // The button follows its menu item's enabled state.
+            if (QAction *a = action(target))
+                connect(a, &QAction::changed, b, [a, b] { b->setEnabled(a->isEnabled()); });
+        } else if (name == QLatin1String("RzToolButton6")) {
+            connect(b, &QToolButton::clicked, this, &QWidget::close);
+        } else {
+            connect(b, &QToolButton::clicked, this, [name] { Registry::open(name); });
+        }
+    }
+    m_toolBarWidthBeside = RzToolbar2->sizeHint().width();
+}
+
+void MainWindow::buildStatusBar()
+{
+    QStatusBar *sb = statusBar();
+    sb->setObjectName(QStringLiteral("RzStatusBar1"));
+    RzStatusPane1 = new QLabel(sb);
+    RzStatusPane1->setObjectName(QStringLiteral("RzStatusPane1"));
+    RzStatusPane1->setAlignment(Qt::AlignCenter);
+    RzStatusPane1->setMinimumWidth(180);
+    RzMarqueeStatus1 = new MarqueeLabel(sb);
+    RzMarqueeStatus1->setObjectName(QStringLiteral("RzMarqueeStatus1"));
+    QPalette p = RzMarqueeStatus1->palette();
+    p.setColor(QPalette::WindowText, Qt::red);
+    RzMarqueeStatus1->setPalette(p);
+    RzMarqueeStatus1->setScrollDelay(20);
+    RzClockStatus1 = new QLabel(sb);
+    RzClockStatus1->setObjectName(QStringLiteral("RzClockStatus1"));
+    RzClockStatus1->setAlignment(Qt::AlignCenter);
+    RzClockStatus1->setMinimumWidth(220);
+    sb->addWidget(RzStatusPane1);
+    sb->addWidget(RzMarqueeStatus1, 1);
+    smsNote = new QLabel(sb);
+    smsNote->setObjectName(QStringLiteral("smsNote"));
+    smsNote->hide();
+    connect(Sms::Notices::instance(), &Sms::Notices::failed, smsNote, [this](const QString &note) {
+        // Elided so that a long gateway error leaves the clock its room.
+        smsNote->setText(smsNote->fontMetrics().elidedText(note, Qt::ElideRight, 360));
+        smsNote->setToolTip(note);
+        smsNote->show();
+    });
+    sb->addPermanentWidget(smsNote);
+    sb->addPermanentWidget(RzClockStatus1);
+    connect(&m_clockTimer, &QTimer::timeout, this, &MainWindow::updateClock);
+    m_clockTimer.start(1000);
+    updateClock();
+}
+
+void MainWindow::updateClock()
+{
+    const QDateTime now = Clock::now();
+    static const QLocale zh(QLocale::Chinese, QLocale::China);
+    RzClockStatus1->setText(zh.toString(now, QStringLiteral("yyyy年M月d日 dddd H:mm:ss")));
+}
+
+void MainWindow::applySettings()
+{
+    IniFile ini(Settings::path());
+    const QString &S = Settings::Section;
+    ResolutionHint = ini.readString(S, QStringLiteral("分辨率提示"), QStringLiteral("未"));
+    StartupBirthdayReminder = ini.readBool(S, QStringLiteral("提醒"), true);
+    StartupStockReminder = ini.readBool(S, QStringLiteral("提醒1"), true);
+    const QString shopName = ini.readString(S, QStringLiteral("店铺名称"), QString());
+    const QString advert = ini.readString(S, QStringLiteral("广告语"), QString());
+    const QString toolColour = ini.readString(S, QStringLiteral("工具文字颜色"), QStringLiteral("10485760"));
+    const QString centreColour = ini.readString(S, QStringLiteral("中部文字颜色"), QStringLiteral("16711680"));
+    const QString showCentre = ini.readString(S, QStringLiteral("显示中部文字"), QStringLiteral("是"));
+    const QString defaultPicture = ProgramFolder::file(QStringLiteral("image/001.jpg"));
+    BackgroundPicture = ini.readString(S, QStringLiteral("背景"), defaultPicture);
+    if (BackgroundPicture.isEmpty())
+        BackgroundPicture = defaultPicture;
+
+    setWindowTitle(shopName + Title + Version);
+    Label1->setText(shopName);
+
+    Image1->hide();
+    QPixmap pic;
+    if (pic.load(BackgroundPicture)) {
+        Image1->setPixmap(pic);
+        Image1->show();
+    }
+
+    RzMarqueeStatus1->setText(advert);
+
+    if (const auto c = colourFromSetting(toolColour)) {
+        // The shop's colour for the buttons it may use; a disabled button
+        // keeps the grey of the disabled look.
+        QPalette p = RzToolbar2->palette();
+        for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+            p.setColor(g, QPalette::ButtonText, *c);
+            p.setColor(g, QPalette::WindowText, *c);
+        }
+        RzToolbar2->setPalette(p);
+        for (QToolButton *b : std::as_const(m_toolButtons))
+            b->setPalette(p);
+    }
+
+    // The centre labels: a colour that is not a number leaves both labels in
+    // their colour and their visibility as they were (visible at start-up).
+    if (const auto c = colourFromSetting(centreColour)) {
+        for (QLabel *l : {Label1, Label2}) {
+            QPalette p = l->palette();
+            p.setColor(QPalette::WindowText, *c);
+            l->setPalette(p);
+        }
+        const bool hide = showCentre == QStringLiteral("否");
+        Label1->setVisible(!hide);
+        Label2->setVisible(!hide);
+    }
+    FormResize();
+}
+
+void MainWindow::keepOnlyRestore()
+{
+    // Nothing may write into the damaged file: only the restore (for whoever
+    // may use it), the exit, the help and the lock stay, and no start-up
+    // reminder runs.
+    static const QStringList kept = {QStringLiteral("N12"), QStringLiteral("N8"), QStringLiteral("N27"),
+                                     QStringLiteral("N28")};
+    for (const QString &name : std::as_const(m_actionNames))
+        if (!kept.contains(name))
+            action(name)->setEnabled(false);
+    StartupTimersEnabled = false;
+}
+
+bool MainWindow::FormCreate()
+{
+    DateTimePicker1 = Clock::today();
+    HistoryAutoQuery = true;
+    applySettings();
+
+    QString error;
+    if (!shopDb || !shopDb->open(ShopDatabase::databasePath(), &error)) {
+        Msg::box(nullptr, QStringLiteral("错误"), QStringLiteral("无法连接到指定的数据库！请重试！\n") + error,
+                 Msg::Icon::Error, Msg::Ok);
+        return false;
+    }
+    const bool damaged = !shopDb->damage().isEmpty();
+    if (damaged)
+        Msg::box(nullptr, QStringLiteral("错误"), DamagedDatabaseText + QLatin1Char('\n') + shopDb->damage(),
+                 Msg::Icon::Error, Msg::Ok);
+
+    if (!loginWindow)
+        loginWindow = new LoginWindow;
+    if (loginWindow->exec() != QDialog::Accepted)
+        return false;
+    if (damaged)
+        keepOnlyRestore();
+    // Without a window manager a maximise request is ignored: take the
+    // screen's size first.
+    if (QScreen *s = QGuiApplication::primaryScreen())
+        setGeometry(s->availableGeometry());
+    showMaximized();
+    return true;
+}
+
+void MainWindow::showEvent(QShowEvent *e)
+{
+    QMainWindow::showEvent(e);
+    if (!m_shown && StartupTimersEnabled) {
+        m_shown = true;
+        // FormShow: the three one-shot start-up timers.
+        Timer1.start();
+        Timer2.start();
+        Timer3.start();
+    }
+}
+
+void MainWindow::Timer1Timer()
+{
+    Timer1.stop();
+    try {
+        const bool loggedToday = shopDb->exists(QStringLiteral("select 1 from 生日短信记录 where 日期=?"),
+                                             QVariantList{Text::dbDate(DateTimePicker1)});
+        const QVariant sendOn = shopDb->scalar(QStringLiteral("select 生日发 from 短信设置"));
+        if (isTrue(sendOn) && !loggedToday && sendBirthdayMessages) {
+            try {
+                sendBirthdayMessages();
+            } catch (...) {
+            }
+        }
+    } catch (const DbError &e) {
+        Msg::box(this, QStringLiteral("错误"), e.text, Msg::Icon::Error);
+    }
+    if (StartupBirthdayReminder)
+        click(QStringLiteral("N42"));
+}
+
+void MainWindow::Timer2Timer()
+{
+    Timer2.stop();
+    if (StartupStockReminder)
+        click(QStringLiteral("N47"));
+}
+
+void MainWindow::Timer3Timer()
+{
+    Timer3.stop();
+    if (ResolutionHint != QStringLiteral("未"))
+        return;
+    Msg::box(this, QStringLiteral("温馨提示"),
+             QStringLiteral("本软件使用的最佳电脑分辨率为1280*768，建议调整电脑分辨率为1280*768以便达到软件的最佳显示效果！"
+                            "低于1280*768分辨率软件显示不全。如果软件显示不全而您又不清楚显示不全的原因，"
+                            "可以联系我们，我们远程给你修改电脑设置(本提示只显示一次)。"),
+             Msg::Icon::Information, Msg::Ok);
+    if (Settings::write(QStringLiteral("分辨率提示"), QStringLiteral("已")))
+        ResolutionHint = QStringLiteral("已");
+}
+
+void MainWindow::FormResize()
+{
+    // Centred against the outer size of the window: the title in the middle,
+    // the shop name two of its own heights above the middle.
+    const QRect outer = frameGeometry();
+    const QPoint origin = m_mdi->viewport()->mapTo(this, QPoint(0, 0));
+    for (QLabel *l : {Label1, Label2})
+        l->setFixedWidth(qMax(l->sizeHint().width(), 10));
+    const int w = outer.width(), h = outer.height();
+    Label1->move((w - Label1->width()) / 2 - origin.x(), (h - 4 * Label1->height()) / 2 - origin.y());
+    Label2->move((w - Label2->width()) / 2 - origin.x(), (h - Label2->height()) / 2 - origin.y());
+    Image1->setGeometry(m_mdi->viewport()->rect());
+    Image1->lower();
+}
+
+void MainWindow::resizeEvent(QResizeEvent *e)
+{
+    QMainWindow::resizeEvent(e);
+    fitToolBar();
+    FormResize();
+}
+
+void MainWindow::fitToolBar()
+{
+    // Captions beside their images where the window is wide enough; on a
+    // narrower screen (1024 pixels) under them, so every button, 退出 among
+    // them, stays on the bar rather than behind its overflow arrow.
+    if (!RzToolbar2)
+        return;
+    const Qt::ToolButtonStyle style =
+        m_toolBarWidthBeside <= width() ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonTextUnderIcon;
+    for (QToolButton *b : std::as_const(m_toolButtons))
+        if (b->toolButtonStyle() != style)
+            b->setToolButtonStyle(style);
+}
+
+bool MainWindow::eventFilter(QObject *o, QEvent *e)
+{
+    if (o == m_mdi->viewport() && e->type() == QEvent::Resize)
+        FormResize();
+    return QMainWindow::eventFilter(o, e);
+}
+
+QAction *MainWindow::action(const QString &name) const { return m_actions.value(name); }
+QToolButton *MainWindow::toolButton(const QString &name) const { return m_toolButtons.value(name); }
+
+void MainWindow::click(const QString &name)
+{
+    if (QAction *a = action(name))
+        a->trigger();  // a disabled action ignores the trigger
+}
+
+bool MainWindow::open(const QString &item) { return Registry::open(item); }
+
+bool MainWindow::handOverPreFiltered(const QString &name)
+{
+    QAction *a = action(name);
+    if (!a || !a->isEnabled())
+        return false;
+    HistoryAutoQuery = false;
+    a->trigger();
+    return true;
+}
+
+bool MainWindow::ActivateMdiChild(const QString &caption)
+{
+    for (QMdiSubWindow *sub : m_mdi->subWindowList()) {
+        if (sub->windowTitle() == caption) {
+            if (sub->isMinimized())
+                sub->showNormal();
+            sub->setEnabled(true);
+            sub->show();
+            m_mdi->setActiveSubWindow(sub);
+            sub->setFocus();
+            return true;
+        }
+    }
+    return false;
+}
+
+void MainWindow::openChild(const QString &name, const QString &caption)
+{
+    if (ActivateMdiChild(caption))
+        return;
+    QWidget *w = Registry::createChild(name);
+    if (!w)
+        return;
+    w->setWindowTitle(caption);
+    QMdiSubWindow *sub = m_mdi->addSubWindow(w);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowTitle(caption);
+    // Work windows open filling the work area, as a shop expects. Restored,
+    // a window comes back at the size its content needs (within the work
+    // area) in the top left corner; after that it keeps what the user gives it.
+    const QSize frame = sub->size() - w->size();
+    const QSize want = w->sizeHint().expandedTo(w->minimumSizeHint()) + frame;
+    sub->setGeometry(QRect(QPoint(0, 0), want.boundedTo(m_mdi->viewport()->size())));
+    sub->showMaximized();
+    m_mdi->setActiveSubWindow(sub);
+}
+
+void MainWindow::openHelp()
+{
+    Shell::open(ProgramFolder::file(QStringLiteral("help.html")));
+}
+
+void MainWindow::onMenu(const QString &name)
+{
+    const QString ask = QStringLiteral("询问");
+    if (name == QLatin1String("N8")) {
+        close();
+        return;
+    }
+    if (name == QLatin1String("N27")) {
+        openHelp();
+        return;
+    }
+    if (name == QLatin1String("N15") || name == QLatin1String("N18")) {
+        if (!isAdministrator()) {
+            Msg::box(this, QStringLiteral("提示"),
+                     QStringLiteral("只有系统管理员有设置的权限！请用系统管理员重新登录进行此项设置！"),
+                     Msg::Icon::Error);
+            return;
+        }
+    }
+    if (name == QLatin1String("N23") || name == QLatin1String("N24")) {
+        if (!isAdministrator()) {
+            Msg::box(this, QStringLiteral("提示"),
+                     QStringLiteral("只有系统管理员有此权限！请用系统管理员身份登陆后进行操作！"), Msg::Icon::Error);
+            return;
+        }
+        if (name == QLatin1String("N23")) {
+            if (!Msg::confirm(this, ask, QStringLiteral("确实对单个会员赠送积分吗？")))
+                return;
+        } else {
+            const QString q = QStringLiteral("确实对全部会员赠送积分吗？该操作不可恢复，所赠送的积分无法删除，请认真核对！");
+            if (!Msg::confirmThreeTimes(this, q, {ask, ask, ask},
+                                        {QString(), QStringLiteral("再次询问："), QStringLiteral("第三次询问：")}))
+                return;
+        }
+    }
+    const QString caption = childWindowCaption(name);
+    if (!caption.isEmpty()) {
+        openChild(name, caption);
+        return;
+    }
+    Registry::open(name);
+}
+
+void MainWindow::endWithoutQuestion()
+{
+    m_closeWithoutQuestion = true;
+    close();
+}
+
+void MainWindow::closeEvent(QCloseEvent *e)
+{
+    if (!m_closeWithoutQuestion) {
+        if (!Msg::confirm(this, QStringLiteral("系统提示"), QStringLiteral("确实要退出本系统吗？"))) {
+            e->ignore();
+            return;
+        }
+        // FormClose: the daily backup and the backup reminder.
+        if (onClose)
+            onClose();
+    }
+    m_mdi->closeAllSubWindows();
+    e->accept();
+    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}

@@ -1,0 +1,126 @@
+#pragma once
+// The main window: the frame in which the work windows open, with the menus,
+// the tool bar, the status bar and the start-up reminders.
+#include "platform/navigator.h"
+
+#include <QAction>
+#include <QColor>
+#include <QDate>
+#include <QHash>
+#include <QLabel>
+#include <QMainWindow>
+#include <QTimer>
+#include <functional>
+#include <optional>
+
+class QMdiArea;
+class QMdiSubWindow;
+class QToolBar;
+class QToolButton;
+class MarqueeLabel;
+
+class MainWindow : public QMainWindow, public Navigator
+{
+    Q_OBJECT
+public:
+    MainWindow();
+    ~MainWindow() override;
+
+    // Reads the settings, opens the database and runs the log-in; shows the
+    // window after a successful log-in. False: the program must end.
+    bool FormCreate();
+    // The parts of FormCreate that only read the settings file (also used by
+    // tests and by the settings windows that change the look).
+    void applySettings();
+
+    // Menu items and tool buttons by their names ("N35", "RzToolButton9").
+    QAction *action(const QString &name) const override;
+    QToolButton *toolButton(const QString &name) const;
+    const QStringList &actionNames() const { return m_actionNames; }
+    // A click on a menu item made by program code; a disabled item does nothing.
+    void click(const QString &name) override;
+    bool handOverPreFiltered(const QString &name) override;
+    // Opens what the registry wires to an item or a window's name.
+    bool open(const QString &item) override;
+
+    // Brings an open child window with this exact caption forward.
+    bool ActivateMdiChild(const QString &caption);
+    QMdiArea *mdiArea() const { return m_mdi; }
+
+    // Ends the program without the exit question and without the daily backup
+    // (restore and initialisation).
+    void endWithoutQuestion();
+
+    // Tests that do not look at the start-up reminders switch them off.
+    bool StartupTimersEnabled = true;
+    bool StartupBirthdayReminder = true;
+    bool StartupStockReminder = true;
+    QString ResolutionHint;
+    QString BackgroundPicture;
+    QDate DateTimePicker1;
+
+    // Hooks filled when their windows exist.
+    std::function<void()> sendBirthdayMessages;  // shengri.SpeedButton1
+    std::function<void()> onClose;                // daily backup on closing
+
+    QLabel *Image1 = nullptr;
+    QLabel *Label1 = nullptr;
+    QLabel *Label2 = nullptr;
+    QLabel *RzStatusPane1 = nullptr;
+    MarqueeLabel *RzMarqueeStatus1 = nullptr;
+    QLabel *RzClockStatus1 = nullptr;
+    // The last failure of a message that went out on its own.
+    QLabel *smsNote = nullptr;
+    QToolBar *RzToolbar2 = nullptr;
+    QTimer Timer1, Timer2, Timer3;
+
+public slots:
+    void Timer1Timer();
+    void Timer2Timer();
+    void Timer3Timer();
+    void FormResize();
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+private:
+    // After the log-in on a damaged database: every menu item off except
+    // the restore, the exit and the help.
+    void keepOnlyRestore();
+    void buildMenus();
+    void buildToolBar();
+    void buildStatusBar();
+    void fitToolBar();
+    void onMenu(const QString &name);
+    void openChild(const QString &name, const QString &caption);
+    void openHelp();
+    void updateClock();
+
+    QMdiArea *m_mdi = nullptr;
+    QHash<QString, QAction *> m_actions;
+    QStringList m_actionNames;
+    QHash<QString, QToolButton *> m_toolButtons;
+    QTimer m_clockTimer;
+    bool m_shown = false;
+    int m_toolBarWidthBeside = 0;  // the tool bar with captions beside the images
+    bool m_closeWithoutQuestion = false;
+};
+
+extern MainWindow *mainWindow;
+
+// Said at start when SQLite's quick check finds the database damaged.
+extern const QString DamagedDatabaseText;
+
+// Colours of the settings file (0x00BBGGRR as a decimal number): the colour,
+// or nothing when the text is not such a number; and back.
+std::optional<QColor> colourFromSetting(const QString &text);
+QString settingFromColour(const QColor &c);
+
+// The bold 楷体 of the shop name and the program title.
+QFont kaiTiFont(int pixelSize);
+
+// Child windows: menu item → caption (also the search key).
+QString childWindowCaption(const QString &menuItem);

@@ -1,0 +1,247 @@
+#include "data/database.h"
+
+#include <QFile>
+#include <QHash>
+#include <QMutex>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace Database {
+
+const QStringList &tableNames()
+{
+    static const QStringList names = {
+        QStringLiteral("会员卡信息"), QStringLiteral("卡类别"), QStringLiteral("自动变卡"),
+        QStringLiteral("流水记录"), QStringLiteral("消费记录"), QStringLiteral("口头挂失记录"),
+        QStringLiteral("挂失记录"), QStringLiteral("操作员"), QStringLiteral("礼品"),
+        QStringLiteral("礼品入库记录"), QStringLiteral("礼品使用记录"), QStringLiteral("商品管理"),
+        QStringLiteral("短信设置"), QStringLiteral("生日短信记录"), QStringLiteral("票尾")};
+    return names;
+}
+
+QStringList splitScript(const QString &script)
+{
+    QStringList out;
+    QString cur;
+    QChar quote;
+    for (qsizetype i = 0; i < script.size(); ++i) {
+        const QChar c = script.at(i);
+        if (!quote.isNull()) {
+            cur += c;
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == u'-' && i + 1 < script.size() && script.at(i + 1) == u'-') {
+            while (i < script.size() && script.at(i) != u'\n')
+                ++i;
+            cur += u'\n';
+            continue;
+        }
+        if (c == u'\'' || c == u'"') {
+            quote = c;
+            cur += c;
+        } else if (c == u';') {
+            if (!cur.trimmed().isEmpty())
+                out << cur.trimmed();
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    if (!cur.trimmed().isEmpty())
+        out << cur.trimmed();
+    return out;
+}
+
+static QString readScript(const QString &resource, QString *error)
+{
+    QFile f(resource);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read ") + resource;
+        return QString();
+    }
+    return QString::fromUtf8(f.readAll());
+}
+
+static QString runStatements(QSqlDatabase db, const QStringList &statements)
+{
+    if (!db.transaction())
+        return db.lastError().text();
+    for (const QString &stmt : statements) {
+        QSqlQuery q(db);
+        if (!q.exec(stmt)) {
+            const QString err = q.lastError().text() + QStringLiteral("\n") + stmt;
+            db.rollback();
+            return err;
+        }
+    }
+    if (!db.commit())
+        return db.lastError().text();
+    return QString();
+}
+
+namespace {
+
+// Column names of a table as SQLite reports them (empty: no such table).
+QStringList columnsOf(QSqlDatabase db, const QString &table)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("select name from pragma_table_info(?)"));
+    q.addBindValue(table);
+    QStringList out;
+    if (q.exec())
+        while (q.next())
+            out << q.value(0).toString();
+    return out;
+}
+
+// The tables and columns that the schema script makes, read from a database
+// made from it in memory once.
+const QHash<QString, QStringList> &expectedColumns()
+{
+    static QMutex lock;
+    static QHash<QString, QStringList> columns;
+    const QMutexLocker locked(&lock);
+    if (!columns.isEmpty())
+        return columns;
+    const QString name = QStringLiteral("schema-reference");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        if (db.open() && createSchema(db).isEmpty()) {
+            QSqlQuery q(db);
+            QStringList tables;
+            if (q.exec(QStringLiteral("select name from sqlite_master where type='table' and name not like 'sqlite_%'")))
+                while (q.next())
+                    tables << q.value(0).toString();
+            for (const QString &t : std::as_const(tables))
+                columns.insert(t, columnsOf(db, t));
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return columns;
+}
+
+bool containsName(const QStringList &names, const QString &name)
+{
+    return names.contains(name, Qt::CaseInsensitive);
+}
+
+}  // namespace
+
+QString checkProgramDatabase(QSqlDatabase db)
+{
+    const QHash<QString, QStringList> &expected = expectedColumns();
+    if (expected.isEmpty())
+        return QStringLiteral("无法读取数据库结构说明");
+    // The tables every database of the program has had; tables added later
+    // come with the upgrade statements when the database is opened.
+    for (const QString &table : tableNames()) {
+        const QStringList present = columnsOf(db, table);
+        if (present.isEmpty())
+            return QStringLiteral("缺少数据表“%1”").arg(table);
+        for (const QString &column : expected.value(table))
+            if (!containsName(present, column))
+                return QStringLiteral("数据表“%1”缺少字段“%2”").arg(table, column);
+    }
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("select 1 from 操作员 where 操作员=?"));
+    q.addBindValue(AdministratorCode);
+    if (!q.exec())
+        return q.lastError().databaseText();
+    if (!q.next())
+        return QStringLiteral("没有系统管理员（%1）的操作员记录").arg(AdministratorCode);
+    return QString();
+}
+
+QString checkIntact(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA quick_check(5)")))
+        return q.lastError().databaseText();
+    QStringList problems;
+    while (q.next())
+        problems << q.value(0).toString();
+    if (problems == QStringList{QStringLiteral("ok")})
+        return QString();
+    if (q.lastError().isValid())
+        problems << q.lastError().databaseText();
+    return problems.isEmpty() ? QStringLiteral("quick_check gave no result") : problems.join(u'\n');
+}
+
+QString createSchema(QSqlDatabase db)
+{
+    QString error;
+    const QString script = readScript(QStringLiteral(":/resources/schema.sql"), &error);
+    return error.isEmpty() ? runStatements(db, splitScript(script)) : error;
+}
+
+QStringList upgradeStatements()
+{
+    QString error;
+    QStringList out;
+    for (const QString &stmt : splitScript(readScript(QStringLiteral(":/resources/schema.sql"), &error))) {
+        const QString simplified = stmt.simplified();
+        if (simplified.startsWith(QLatin1String("CREATE"), Qt::CaseInsensitive)
+            && simplified.contains(QLatin1String(" IF NOT EXISTS "), Qt::CaseInsensitive))
+            out << stmt;
+    }
+    return out;
+}
+
+QString addMissingIndexes(QSqlDatabase db)
+{
+    QString error;
+    const QString script = readScript(QStringLiteral(":/resources/schema.sql"), &error);
+    if (!error.isEmpty())
+        return error;
+    static const QRegularExpression createIndex(
+        QStringLiteral("^CREATE\\s+(?:UNIQUE\\s+)?INDEX\\s+(IF\\s+NOT\\s+EXISTS\\s+)?(\\S+)\\s"),
+        QRegularExpression::CaseInsensitiveOption);
+    // Only what is missing: a database that has every index is not written
+    // to (another copy of the program may be working in it).
+    QStringList statements;
+    for (const QString &stmt : splitScript(script)) {
+        const QRegularExpressionMatch m = createIndex.match(stmt);
+        if (!m.hasMatch())
+            continue;
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("select 1 from sqlite_master where type='index' and name=?"));
+        q.addBindValue(m.captured(2));
+        if (!q.exec())
+            return q.lastError().text();
+        if (!q.next())
+            statements << (m.capturedLength(1) > 0 ? stmt
+                                                   : stmt.left(m.capturedStart(2)) + QStringLiteral("IF NOT EXISTS ") +
+                                                         stmt.mid(m.capturedStart(2)));
+    }
+    // One at a time: an index that cannot be made does not keep the others out.
+    QStringList errors;
+    for (const QString &stmt : std::as_const(statements)) {
+        const QString e = runStatements(db, {stmt});
+        if (!e.isEmpty())
+            errors << e;
+    }
+    return errors.join(QLatin1Char('\n'));
+}
+
+QStringList seedStatements()
+{
+    QString error;
+    QString script = readScript(QStringLiteral(":/resources/seed.sql"), &error);
+    script.replace(QStringLiteral("@ADMIN@"), AdministratorCode);
+    return splitScript(script);
+}
+
+QString insertSeedRows(QSqlDatabase db)
+{
+    const QStringList statements = seedStatements();
+    if (statements.isEmpty())
+        return QStringLiteral("cannot read :/resources/seed.sql");
+    return runStatements(db, statements);
+}
+
+}  // namespace Database

@@ -1,0 +1,334 @@
+#include "data/shopdatabase.h"
+
+#include "data/database.h"
+#include "platform/pinyinorder.h"
+#include "platform/programfolder.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <sqlite3.h>
+
+ShopDatabase *shopDb = nullptr;
+
+bool isTrue(const QVariant &v)
+{
+    if (v.isNull())
+        return false;
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    if (ok)
+        return d != 0;
+    const QString s = v.toString().trimmed().toLower();
+    return s == QLatin1String("true") || s == QLatin1String("yes");
+}
+
+QString dbErrorText(const QSqlError &e)
+{
+    bool ok = false;
+    const int code = e.nativeErrorCode().toInt(&ok) & 0xFF;  // primary SQLite result code
+    QString what;
+    switch (ok ? code : -1) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        what = QStringLiteral("数据库正被其他程序使用，请稍后再试。");
+        break;
+    case SQLITE_READONLY:
+        what = QStringLiteral("数据库文件是只读的，数据无法保存。");
+        break;
+    case SQLITE_IOERR:
+        what = QStringLiteral("读写数据库文件时出错。");
+        break;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        what = QStringLiteral("数据库文件已损坏！请用系统管理员登录，通过“数据恢复”恢复备份。");
+        break;
+    case SQLITE_FULL:
+        what = QStringLiteral("磁盘空间已满，数据无法保存。");
+        break;
+    case SQLITE_CANTOPEN:
+        what = QStringLiteral("无法打开数据库文件。");
+        break;
+    case SQLITE_CONSTRAINT:
+        what = QStringLiteral("数据不符合数据库的规则，没有保存。");
+        break;
+    default:
+        what = QStringLiteral("数据库操作失败。");
+    }
+    const QString own = e.databaseText().isEmpty() ? e.driverText() : e.databaseText();
+    return own.isEmpty() ? what : what + QLatin1Char('\n') + own;
+}
+
+// ---------------------------------------------------------------- SharedQuery
+
+SharedQuery::SharedQuery(const QString &name, QSqlDatabase db, QObject *parent)
+    : PagedSqlModel(db, parent), m_name(name)
+{
+}
+
+// Prepares, binds and runs one statement; throws DbError.
+static QSqlQuery run(QSqlDatabase db, const QString &sql, const QVariantList &binds, bool forwardOnly)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(forwardOnly);
+    if (!q.prepare(sql))
+        throw DbError{dbErrorText(q.lastError())};
+    for (const QVariant &b : binds)
+        q.addBindValue(b);
+    if (!q.exec())
+        throw DbError{dbErrorText(q.lastError())};
+    return q;
+}
+
+void SharedQuery::open(const QString &sql, const QVariantList &binds)
+{
+    QString error;
+    if (!openSql(sql, binds, &error)) {
+        // A failed statement leaves the list empty.
+        m_current = -1;
+        emit reopened();
+        emit currentRowChanged(-1);
+        throw DbError{error};
+    }
+    m_sql = sql;
+    m_binds = binds;
+    m_current = hasRow(0) ? 0 : -1;
+    emit reopened();
+    emit currentRowChanged(m_current);
+}
+
+void SharedQuery::reopen()
+{
+    const int keep = m_current;
+    if (m_sql.isEmpty())
+        return;
+    open(m_sql, m_binds);
+    if (hasRow(keep))
+        setCurrentRow(keep);
+}
+
+void SharedQuery::close()
+{
+    clearRows();
+    m_current = -1;
+    emit reopened();
+    emit currentRowChanged(-1);
+}
+
+void SharedQuery::setCurrentRow(int row)
+{
+    if (row < -1 || (row >= 0 && !hasRow(row)))
+        row = hasRow(0) ? 0 : -1;
+    if (row == m_current)
+        return;
+    m_current = row;
+    emit currentRowChanged(row);
+}
+
+QVariant SharedQuery::field(const QString &column, int row) const
+{
+    if (row < 0)
+        row = m_current;
+    if (!hasRow(row))
+        return QVariant();
+    return record(row).value(column);
+}
+
+QString SharedQuery::text(const QString &column, int row) const
+{
+    return field(column, row).toString();
+}
+
+// ---------------------------------------------------------------------- ShopDatabase
+
+ShopDatabase::ShopDatabase(QObject *parent)
+    : QObject(parent)
+{
+    static int counter = 0;
+    m_connection = QStringLiteral("connection-%1").arg(++counter);
+    PagedSqlModel::setErrorText(dbErrorText);
+}
+
+ShopDatabase::~ShopDatabase()
+{
+    close();
+    if (shopDb == this)
+        shopDb = nullptr;
+}
+
+QString ShopDatabase::databasePath() { return ProgramFolder::file(QStringLiteral("database/database.db")); }
+
+// Why the open database db is not fit for use (empty: it is); sets damage
+// when SQLite's quick check finds the file damaged.
+static QString checkOpened(QSqlDatabase db, const QString &file, QString *damage)
+{
+    // A damaged file stays open untouched, only for restoring a backup over it.
+    *damage = Database::checkIntact(db);
+    if (!damage->isEmpty())
+        return QString();
+    const QString notOurs = Database::checkProgramDatabase(db);
+    if (!notOurs.isEmpty())
+        return QStringLiteral("不是本系统的数据库文件：") + file + QLatin1Char('\n') + notOurs;
+    // A read-only file or folder shows now, not at the first save: a write
+    // that is rolled back (it needs the journal beside the file). Another
+    // copy of the program in the middle of a save is no reason to refuse.
+    QSqlQuery probe(db);
+    QSqlError why;
+    if (probe.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        const int version = probe.exec(QStringLiteral("PRAGMA user_version")) && probe.next() ? probe.value(0).toInt() : 0;
+        if (!probe.exec(QStringLiteral("PRAGMA user_version=%1").arg(version)))
+            why = probe.lastError();
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+    } else if (probe.lastError().nativeErrorCode().toInt() % 256 != SQLITE_BUSY) {
+        why = probe.lastError();
+    }
+    if (why.isValid())
+        return QStringLiteral("数据库文件无法写入：") + file + QLatin1Char('\n') + dbErrorText(why);
+    return QString();
+}
+
+bool ShopDatabase::open(const QString &file, QString *error)
+{
+    close();
+    m_damage.clear();
+    auto fail = [this, error](const QString &why) {
+        close();
+        if (error)
+            *error = why;
+        return false;
+    };
+    // QSQLITE would create a missing file: look first.
+    QFileInfo info(file);
+    if (!info.exists() || !info.isFile())
+        return fail(QStringLiteral("数据库文件不存在：") + file);
+    {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly))
+            return fail(QStringLiteral("无法读取数据库文件：") + file);
+        if (f.read(16) != QByteArray("SQLite format 3\0", 16))
+            return fail(QStringLiteral("不是本系统的数据库文件：") + file);
+    }
+    QString why;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        if (db.open()) {
+            PinyinOrder::installCollation(db);
+            why = checkOpened(db, file, &m_damage);
+        } else {
+            why = dbErrorText(db.lastError());
+        }
+    }
+    if (!why.isEmpty())
+        return fail(why);
+    // Tables and indexes added since the shop's database was made; a damaged
+    // file is not written to. Without them (a read-only file) the program
+    // still works; what needs a new table reports the error itself.
+    if (m_damage.isEmpty()) {
+        for (const QString &stmt : Database::upgradeStatements())
+            QSqlQuery(connection()).exec(stmt);
+        Database::addMissingIndexes(connection());
+    }
+    return true;
+}
+
+void ShopDatabase::close()
+{
+    qDeleteAll(m_queries);
+    m_queries.clear();
+    if (QSqlDatabase::contains(m_connection)) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_connection);
+    }
+    m_inTransaction = false;
+}
+
+bool ShopDatabase::isOpen() const
+{
+    return QSqlDatabase::contains(m_connection) && QSqlDatabase::database(m_connection, false).isOpen();
+}
+
+QSqlDatabase ShopDatabase::connection() const { return QSqlDatabase::database(m_connection, false); }
+
+QSqlQuery ShopDatabase::exec(const QString &sql, const QVariantList &binds) const
+{
+    return run(connection(), sql, binds, true);
+}
+
+QVariant ShopDatabase::scalar(const QString &sql, const QVariantList &binds) const
+{
+    QSqlQuery q = exec(sql, binds);
+    return q.next() ? q.value(0) : QVariant();
+}
+
+QList<QSqlRecord> ShopDatabase::rows(const QString &sql, const QVariantList &binds) const
+{
+    QSqlQuery q = exec(sql, binds);
+    QList<QSqlRecord> out;
+    while (q.next())
+        out.append(q.record());
+    if (q.lastError().isValid())
+        throw DbError{dbErrorText(q.lastError())};
+    return out;
+}
+
+QSqlRecord ShopDatabase::firstRow(const QString &sql, const QVariantList &binds) const
+{
+    QSqlQuery q = exec(sql, binds);
+    return q.next() ? q.record() : QSqlRecord();
+}
+
+bool ShopDatabase::exists(const QString &sql, const QVariantList &binds) const
+{
+    QSqlQuery q = exec(sql, binds);
+    return q.next();
+}
+
+bool ShopDatabase::transaction(const std::function<void()> &body, QString *error)
+{
+    try {
+        exec(QStringLiteral("BEGIN IMMEDIATE"));
+    } catch (const DbError &e) {
+        if (error)
+            *error = e.text;
+        return false;
+    }
+    m_inTransaction = true;
+    try {
+        body();
+        exec(QStringLiteral("COMMIT"));
+        m_inTransaction = false;
+        return true;
+    } catch (const DbError &e) {
+        try {
+            exec(QStringLiteral("ROLLBACK"));
+        } catch (const DbError &) {
+        }
+        m_inTransaction = false;
+        if (error)
+            *error = e.text;
+        return false;
+    } catch (...) {
+        // Nothing half-written, whatever went wrong.
+        try {
+            exec(QStringLiteral("ROLLBACK"));
+        } catch (const DbError &) {
+        }
+        m_inTransaction = false;
+        throw;
+    }
+}
+
+SharedQuery *ShopDatabase::query(const QString &name)
+{
+    auto it = m_queries.find(name);
+    if (it != m_queries.end())
+        return it.value();
+    auto *q = new SharedQuery(name, connection(), this);
+    m_queries.insert(name, q);
+    return q;
+}

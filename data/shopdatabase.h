@@ -1,0 +1,150 @@
+#pragma once
+// The data module: the one database connection, the save pattern and the
+// named queries that windows share.
+#include "platform/pagedsqlmodel.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+#include <functional>
+
+class QSqlError;
+
+// A failed statement; text says in Chinese what went wrong, with the
+// database's own text after it.
+struct DbError
+{
+    QString text;
+};
+
+// What the operator is shown for a database error: a Chinese sentence by the
+// kind of failure (full disk, damaged or read-only file, busy...), then the
+// database's own text on the next line.
+QString dbErrorText(const QSqlError &e);
+
+// A named query shared between windows (memberList and friends): a model of
+// its rows, fetched as they are shown, and a current row.
+class SharedQuery : public PagedSqlModel
+{
+    Q_OBJECT
+public:
+    SharedQuery(const QString &name, QSqlDatabase db, QObject *parent = nullptr);
+
+    QString name() const { return m_name; }
+    // Runs a SELECT with bound values; throws DbError.
+    void open(const QString &sql, const QVariantList &binds = {});
+    // Runs the last statement again, keeping the current row where possible.
+    void reopen();
+    void close();
+    // True when the query returned no rows ("at its end right after opening").
+    bool isEmpty() const { return !hasRow(0); }
+    QString sql() const { return m_sql; }
+    QVariantList binds() const { return m_binds; }
+
+    int currentRow() const { return m_current; }
+    void setCurrentRow(int row);
+    // A column of a row by name (the current row when row is -1).
+    QVariant field(const QString &column, int row = -1) const;
+    QString text(const QString &column, int row = -1) const;
+
+signals:
+    void reopened();
+    void currentRowChanged(int row);
+
+private:
+    QString m_name;
+    QString m_sql;
+    QVariantList m_binds;
+    int m_current = -1;
+};
+
+class ShopDatabase : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ShopDatabase(QObject *parent = nullptr);
+    ~ShopDatabase() override;
+
+    // The program's database file: program folder + "database/database.db".
+    static QString databasePath();
+
+    // Opens connection on an existing database of this program. A missing,
+    // empty or foreign file, and one that cannot be written, is refused
+    // (nothing is ever created). A damaged file (quick check failed) is
+    // opened but marked: damage() says what SQLite found, and the program
+    // then only lets the administrator restore a backup.
+    bool open(const QString &file, QString *error = nullptr);
+    QString damage() const { return m_damage; }
+    void close();
+    bool isOpen() const;
+    QSqlDatabase connection() const;
+
+    // Runs one statement with bound values; throws DbError on failure.
+    QSqlQuery exec(const QString &sql, const QVariantList &binds = {}) const;
+    // First column of the first row (null when there is no row).
+    QVariant scalar(const QString &sql, const QVariantList &binds = {}) const;
+    // Every row of a SELECT.
+    QList<QSqlRecord> rows(const QString &sql, const QVariantList &binds = {}) const;
+    // The first row of a SELECT, or an empty record.
+    QSqlRecord firstRow(const QString &sql, const QVariantList &binds = {}) const;
+    bool exists(const QString &sql, const QVariantList &binds = {}) const;
+
+    // The save pattern: one write transaction around body; commit, or roll
+    // back when body throws DbError. Returns false with the error text then.
+    bool transaction(const std::function<void()> &body, QString *error = nullptr);
+    bool inTransaction() const { return m_inTransaction; }
+
+    // The lists that several windows share, created at first use.
+    // The member list of 会员档案管理 and the windows it opens.
+    SharedQuery *memberList() { return query(QStringLiteral("memberList")); }
+    // The members a look-up panel found.
+    SharedQuery *lookupResults() { return query(QStringLiteral("lookupResults")); }
+    // The card types of 会员类型设置.
+    SharedQuery *cardTypes() { return query(QStringLiteral("cardTypes")); }
+    // Members with a birthday in the reminder period.
+    SharedQuery *birthdayList() { return query(QStringLiteral("birthdayList")); }
+    // Members who have not bought for the chosen months.
+    SharedQuery *lapsedCustomers() { return query(QStringLiteral("lapsedCustomers")); }
+    // 会员积分增减历史记录 (流水记录 rows).
+    SharedQuery *ledgerHistory() { return query(QStringLiteral("ledgerHistory")); }
+    // 查询会员消费记录 (消费记录 rows).
+    SharedQuery *consumptionHistory() { return query(QStringLiteral("consumptionHistory")); }
+    // Spending summed by member.
+    SharedQuery *spendingSummary() { return query(QStringLiteral("spendingSummary")); }
+    // The card replacement log.
+    SharedQuery *replacementLog() { return query(QStringLiteral("replacementLog")); }
+    // The verbal loss log.
+    SharedQuery *verbalLossLog() { return query(QStringLiteral("verbalLossLog")); }
+    // Every operator except the administrator, by code.
+    SharedQuery *operatorList() { return query(QStringLiteral("operatorList")); }
+    // The members offered for a single bonus.
+    SharedQuery *bonusMembers() { return query(QStringLiteral("bonusMembers")); }
+    // The members a hand-started message may go to.
+    SharedQuery *smsRecipients() { return query(QStringLiteral("smsRecipients")); }
+    // Gifts offered for an exchange.
+    SharedQuery *giftPickList() { return query(QStringLiteral("giftPickList")); }
+    // 礼品库存查询's rows.
+    SharedQuery *giftStockList() { return query(QStringLiteral("giftStockList")); }
+    // Gifts at or under their alert level.
+    SharedQuery *stockAlertList() { return query(QStringLiteral("stockAlertList")); }
+    // 商品档案管理's rows.
+    SharedQuery *goodsCatalogue() { return query(QStringLiteral("goodsCatalogue")); }
+    // Goods offered on a sale's lines.
+    SharedQuery *goodsPicker() { return query(QStringLiteral("goodsPicker")); }
+    // A shared list by its name (the accessors above use these names).
+    SharedQuery *query(const QString &name);
+
+private:
+    QString m_connection;
+    QString m_damage;
+    bool m_inTransaction = false;
+    QHash<QString, SharedQuery *> m_queries;
+};
+
+extern ShopDatabase *shopDb;
+
+// Reads a yes/no column: any non-zero value is true, null is false.
+bool isTrue(const QVariant &v);

@@ -1,0 +1,20 @@
+#pragma once
+// Bonus points to every member at once (administrator only; no ledger row).
+#include <QDialog>
+
+class QLineEdit;
+class QPushButton;
+
+class AllMembersBonusWindow : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit AllMembersBonusWindow(QWidget *parent = nullptr);
+    void BitBtn1Click();
+
+    QLineEdit *Edit1 = nullptr;
+    QPushButton *BitBtn1 = nullptr, *BitBtn2 = nullptr;
+
+protected:
+    void showEvent(QShowEvent *e) override;
+};

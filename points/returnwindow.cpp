@@ -1,0 +1,6 @@
+#include "points/returnwindow.h"
+
+ReturnWindow::ReturnWindow(QWidget *parent)
+    : SaleOrReturnWindow(SaleSave::Kind::Return, parent)
+{
+}

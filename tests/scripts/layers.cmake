@@ -1,0 +1,23 @@
+# Fails when a source file includes a header of a layer above its own. The
+# layers, lowest first: platform, data, sms, members, points, app.
+# Run: cmake -DSOURCE_DIR=<checkout> -P tests/scripts/layers.cmake
+set(layers platform data sms members points app)
+set(faults "")
+foreach(layer ${layers})
+  list(FIND layers ${layer} own)
+  file(GLOB_RECURSE sources ${SOURCE_DIR}/${layer}/*.cpp ${SOURCE_DIR}/${layer}/*.h)
+  foreach(source ${sources})
+    file(STRINGS ${source} includes REGEX "^#include \"[a-z]+/")
+    foreach(line ${includes})
+      string(REGEX REPLACE "^#include \"([a-z]+)/.*" "\\1" used "${line}")
+      list(FIND layers ${used} rank)
+      if(rank GREATER own)
+        file(RELATIVE_PATH shown ${SOURCE_DIR} ${source})
+        string(APPEND faults "  ${shown}: ${line}\n")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(faults)
+  message(FATAL_ERROR "Includes of a higher layer (${layers}, lowest first):\n${faults}")
+endif()
