@@ -603,8 +603,19 @@ int PagedSqlModel::findRow(const QVariantList &values) const
             return -1;
         first = q.value(0).toInt();
     }
+    // First through the pages the grid shows (the one found is shown next):
+    // sorting every row to skip to one costs far more than a page. Past two
+    // pages of rows equal in every key, one pass reads on.
+    const int paged = first + 2 * PageRows;
+    for (int row = first; row < paged && hasRow(row); ++row) {
+        const QVariantList *other = rowValues(row);
+        if (!other)
+            return -1;
+        if (*other == values)
+            return row;
+    }
     int found = -1;
-    scan(first, [&](int row, const QVariantList &other) {
+    scan(paged, [&](int row, const QVariantList &other) {
         if (other == values) {
             found = row;
             return false;
