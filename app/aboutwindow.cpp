@@ -48,7 +48,7 @@ QPixmap cardPicture()
 
 AboutWindow::AboutWindow(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("guanyu"));
+    setObjectName(QStringLiteral("aboutWindow"));
     setWindowTitle(QStringLiteral("关于本系统"));
     setModal(true);
     setAutoFillBackground(true);
@@ -56,38 +56,33 @@ AboutWindow::AboutWindow(QWidget *parent) : QDialog(parent)
     p.setColor(QPalette::Window, *colourFromSetting(QStringLiteral("16776176")));
     setPalette(p);
 
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setFixedSize(161, 217);
-    Image1->setPixmap(cardPicture());
-    Label1 = text(this, "Label1", QStringLiteral("会员积分管理系统"), 24, QColor(0x80, 0x00, 0x00));
-    Label2 = text(this, "Label2", QStringLiteral("程序版本：8.1"), 19, QColor(0x00, 0x00, 0xFF));
+    cardImage = new QLabel(this);
+    cardImage->setObjectName(QStringLiteral("cardImage"));
+    cardImage->setFixedSize(161, 217);
+    cardImage->setPixmap(cardPicture());
+    programNameLabel = text(this, "programNameLabel", QStringLiteral("会员积分管理系统"), 24, QColor(0x80, 0x00, 0x00));
+    versionLabel = text(this, "versionLabel", QStringLiteral("程序版本：8.1"), 19, QColor(0x00, 0x00, 0xFF));
 
     auto *right = new QVBoxLayout;
     right->addStretch();
-    right->addWidget(Label1);
+    right->addWidget(programNameLabel);
     right->addSpacing(24);
-    right->addWidget(Label2);
+    right->addWidget(versionLabel);
     right->addStretch();
     auto *layout = new QHBoxLayout(this);
-    layout->addWidget(Image1);
+    layout->addWidget(cardImage);
     layout->addSpacing(16);
     layout->addLayout(right, 1);
     setMinimumWidth(460);
 
-    for (QLabel *l : {Image1, Label1, Label2})
+    for (QLabel *l : {cardImage, programNameLabel, versionLabel})
         l->installEventFilter(this);
 }
 
 bool AboutWindow::eventFilter(QObject *o, QEvent *e)
 {
     if (e->type() == QEvent::MouseButtonRelease) {
-        if (o == Image1)
-            Image1Click();
-        else if (o == Label1)
-            Label1Click();
-        else if (o == Label2)
-            Label2Click();
+        dismiss();
         return true;
     }
     return QDialog::eventFilter(o, e);
@@ -96,10 +91,7 @@ bool AboutWindow::eventFilter(QObject *o, QEvent *e)
 void AboutWindow::mouseReleaseEvent(QMouseEvent *e)
 {
     QDialog::mouseReleaseEvent(e);
-    FormClick();
+    dismiss();
 }
 
-void AboutWindow::FormClick() { close(); }
-void AboutWindow::Image1Click() { close(); }
-void AboutWindow::Label1Click() { close(); }
-void AboutWindow::Label2Click() { close(); }
+void AboutWindow::dismiss() { close(); }

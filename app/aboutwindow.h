@@ -10,14 +10,12 @@ class AboutWindow : public QDialog
 public:
     explicit AboutWindow(QWidget *parent = nullptr);
 
-    void FormClick();
-    void Image1Click();
-    void Label1Click();
-    void Label2Click();
+    // Any click on the box or on what it shows closes it.
+    void dismiss();
 
-    QLabel *Image1 = nullptr;
-    QLabel *Label1 = nullptr;  // program name
-    QLabel *Label2 = nullptr;  // version
+    QLabel *cardImage = nullptr;
+    QLabel *programNameLabel = nullptr;
+    QLabel *versionLabel = nullptr;
 
 protected:
     bool eventFilter(QObject *o, QEvent *e) override;

@@ -15,74 +15,74 @@
 
 ChangePasswordWindow::ChangePasswordWindow(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("xiugaimima"));
+    setObjectName(QStringLiteral("changePasswordWindow"));
     setWindowTitle(QStringLiteral("修改操作人员登录密码"));
 
     auto *group = new QGroupBox(QStringLiteral("登录密码修改"), this);
-    Edit1 = Form::edit(group, QStringLiteral("Edit1"));
-    Edit1->setEnabled(false);
-    Edit2 = Form::edit(group, QStringLiteral("Edit2"));
-    Edit3 = Form::edit(group, QStringLiteral("Edit3"));
-    Edit4 = Form::edit(group, QStringLiteral("Edit4"));
-    for (QLineEdit *e : {Edit2, Edit3, Edit4})
+    codeEdit = Form::edit(group, QStringLiteral("codeEdit"));
+    codeEdit->setEnabled(false);
+    oldPasswordEdit = Form::edit(group, QStringLiteral("oldPasswordEdit"));
+    newPasswordEdit = Form::edit(group, QStringLiteral("newPasswordEdit"));
+    repeatPasswordEdit = Form::edit(group, QStringLiteral("repeatPasswordEdit"));
+    for (QLineEdit *e : {oldPasswordEdit, newPasswordEdit, repeatPasswordEdit})
         e->setEchoMode(QLineEdit::Password);
     auto *form = new QFormLayout(group);
-    form->addRow(QStringLiteral("操作员编号"), Edit1);
-    form->addRow(QStringLiteral("旧密码"), Edit2);
-    form->addRow(QStringLiteral("新密码"), Edit3);
-    form->addRow(QStringLiteral("确认新密码"), Edit4);
+    form->addRow(QStringLiteral("操作员编号"), codeEdit);
+    form->addRow(QStringLiteral("旧密码"), oldPasswordEdit);
+    form->addRow(QStringLiteral("新密码"), newPasswordEdit);
+    form->addRow(QStringLiteral("确认新密码"), repeatPasswordEdit);
 
-    BitBtn1 = Form::button(this, QStringLiteral("BitBtn1"), QStringLiteral("确认"));
-    BitBtn2 = Form::button(this, QStringLiteral("BitBtn2"), QStringLiteral("退出"));
+    confirmButton = Form::button(this, QStringLiteral("confirmButton"), QStringLiteral("确认"));
+    exitButton = Form::button(this, QStringLiteral("exitButton"), QStringLiteral("退出"));
     auto *outer = new QVBoxLayout(this);
     outer->addWidget(group);
-    outer->addLayout(Form::centredRow({BitBtn1, BitBtn2}));
+    outer->addLayout(Form::centredRow({confirmButton, exitButton}));
 
-    connect(Edit2, &QLineEdit::returnPressed, Edit3, [this] { Edit3->setFocus(); });
-    connect(Edit3, &QLineEdit::returnPressed, Edit4, [this] { Edit4->setFocus(); });
-    connect(Edit4, &QLineEdit::returnPressed, BitBtn1, [this] { BitBtn1->setFocus(); });
-    connect(BitBtn1, &QPushButton::clicked, this, &ChangePasswordWindow::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &ChangePasswordWindow::BitBtn2Click);
+    connect(oldPasswordEdit, &QLineEdit::returnPressed, newPasswordEdit, [this] { newPasswordEdit->setFocus(); });
+    connect(newPasswordEdit, &QLineEdit::returnPressed, repeatPasswordEdit, [this] { repeatPasswordEdit->setFocus(); });
+    connect(repeatPasswordEdit, &QLineEdit::returnPressed, confirmButton, [this] { confirmButton->setFocus(); });
+    connect(confirmButton, &QPushButton::clicked, this, &ChangePasswordWindow::save);
+    connect(exitButton, &QPushButton::clicked, this, &ChangePasswordWindow::closeWindow);
 }
 
 void ChangePasswordWindow::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    FormShow();
+    resetFields();
 }
 
-void ChangePasswordWindow::FormShow()
+void ChangePasswordWindow::resetFields()
 {
-    Edit1->setText(currentOperator());
-    Edit2->setFocus();
-    for (QLineEdit *e : {Edit2, Edit3, Edit4})
+    codeEdit->setText(currentOperator());
+    oldPasswordEdit->setFocus();
+    for (QLineEdit *e : {oldPasswordEdit, newPasswordEdit, repeatPasswordEdit})
         e->clear();
 }
 
-void ChangePasswordWindow::BitBtn1Click()
+void ChangePasswordWindow::save()
 {
-    for (QLineEdit *e : {Edit1, Edit2, Edit3, Edit4})
+    for (QLineEdit *e : {codeEdit, oldPasswordEdit, newPasswordEdit, repeatPasswordEdit})
         e->setText(Text::trim(e->text()));
-    const QString code = Edit1->text();
+    const QString code = codeEdit->text();
     bool oldMatches = false;
     try {
-        oldMatches = Operators::oldPasswordMatches(code, Edit2->text());
+        oldMatches = Operators::oldPasswordMatches(code, oldPasswordEdit->text());
     } catch (const DbError &e) {
         Msg::box(this, QStringLiteral("错误"), e.text, Msg::Icon::Error);
         return;
     }
     if (!oldMatches) {
         Msg::box(this, QStringLiteral("错误"), QStringLiteral("旧密码不正确！"), Msg::Icon::Error);
-        Edit2->setFocus();
+        oldPasswordEdit->setFocus();
         return;
     }
-    if (Edit3->text() != Edit4->text()) {
+    if (newPasswordEdit->text() != repeatPasswordEdit->text()) {
         Msg::box(this, QStringLiteral("错误"), QStringLiteral("两次密码不一致！"), Msg::Icon::Error);
-        Edit3->setFocus();
+        newPasswordEdit->setFocus();
         return;
     }
     QString error;
-    if (!Operators::setPassword(code, Edit4->text(), &error)) {
+    if (!Operators::setPassword(code, repeatPasswordEdit->text(), &error)) {
         Msg::box(this, QStringLiteral("错误"), error, Msg::Icon::Error);
         return;
     }
@@ -90,4 +90,4 @@ void ChangePasswordWindow::BitBtn1Click()
     accept();
 }
 
-void ChangePasswordWindow::BitBtn2Click() { reject(); }
+void ChangePasswordWindow::closeWindow() { reject(); }

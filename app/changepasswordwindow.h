@@ -11,16 +11,16 @@ class ChangePasswordWindow : public QDialog
 public:
     explicit ChangePasswordWindow(QWidget *parent = nullptr);
 
-    void FormShow();
-    void BitBtn1Click();  // 确认
-    void BitBtn2Click();  // 退出
+    void resetFields();
+    void save();
+    void closeWindow();
 
-    QLineEdit *Edit1 = nullptr;
-    QLineEdit *Edit2 = nullptr;
-    QLineEdit *Edit3 = nullptr;
-    QLineEdit *Edit4 = nullptr;
-    QPushButton *BitBtn1 = nullptr;
-    QPushButton *BitBtn2 = nullptr;
+    QLineEdit *codeEdit = nullptr;
+    QLineEdit *oldPasswordEdit = nullptr;
+    QLineEdit *newPasswordEdit = nullptr;
+    QLineEdit *repeatPasswordEdit = nullptr;
+    QPushButton *confirmButton = nullptr;
+    QPushButton *exitButton = nullptr;
 
 protected:
     void showEvent(QShowEvent *e) override;

@@ -12,13 +12,13 @@ class DeleteHistoryWindow : public QDialog
 public:
     explicit DeleteHistoryWindow(QWidget *parent = nullptr);
 
-    void FormShow();
-    void BitBtn1Click();  // 确定
-    void BitBtn2Click();  // 退出
+    void resetDate();
+    void deleteHistory();
+    void closeWindow();
 
-    QDateEdit *DateTimePicker1 = nullptr;
-    QPushButton *BitBtn1 = nullptr;
-    QPushButton *BitBtn2 = nullptr;
+    QDateEdit *beforeDate = nullptr;
+    QPushButton *okButton = nullptr;
+    QPushButton *exitButton = nullptr;
 
 protected:
     void showEvent(QShowEvent *e) override;

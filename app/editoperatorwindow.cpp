@@ -9,51 +9,51 @@
 const QString EditOperatorWindow::StoredPasswordMark = QStringLiteral("********");
 
 EditOperatorWindow::EditOperatorWindow(QWidget *parent)
-    : OperatorEditForm(QStringLiteral("xiugaicaozuoyuan"), QStringLiteral("修改操作人员"), parent)
+    : OperatorEditForm(QStringLiteral("editOperatorWindow"), QStringLiteral("修改操作人员"), parent)
 {
-    Edit1->setReadOnly(true);
-    for (QLineEdit *e : {Edit3, Edit4})
+    codeEdit->setReadOnly(true);
+    for (QLineEdit *e : {passwordEdit, repeatPasswordEdit})
         connect(e, &QLineEdit::textEdited, this, [this] { m_passwordTyped = true; });
-    connect(BitBtn1, &QPushButton::clicked, this, &EditOperatorWindow::BitBtn1Click);
+    connect(saveButton, &QPushButton::clicked, this, &EditOperatorWindow::save);
 }
 
 void EditOperatorWindow::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    FormShow();
+    resetForm();
 }
 
-void EditOperatorWindow::FormShow()
+void EditOperatorWindow::resetForm()
 {
-    for (QLineEdit *e : {Edit2, Edit3, Edit4})
+    for (QLineEdit *e : {nameEdit, passwordEdit, repeatPasswordEdit})
         e->clear();
-    Edit1->setText(OriginalOperator);
-    Edit1->setFocus();
+    codeEdit->setText(originalOperator);
+    codeEdit->setFocus();
     m_passwordTyped = false;
     Operators::Stored s;
     QList<bool> flags;
     try {
-        s = Operators::stored(OriginalOperator);
-        flags = Operators::flags(OriginalOperator);
+        s = Operators::stored(originalOperator);
+        flags = Operators::flags(originalOperator);
     } catch (const DbError &e) {
         Msg::box(this, QStringLiteral("错误"), e.text, Msg::Icon::Error);
     }
-    Edit2->setText(s.name);
+    nameEdit->setText(s.name);
     if (s.hasPassword) {
-        Edit3->setText(StoredPasswordMark);
-        Edit4->setText(StoredPasswordMark);
+        passwordEdit->setText(StoredPasswordMark);
+        repeatPasswordEdit->setText(StoredPasswordMark);
     }
-    Operators::setChecked(CheckBoxes, flags);
+    Operators::setChecked(rightBoxes, flags);
 }
 
-void EditOperatorWindow::BitBtn1Click()
+void EditOperatorWindow::save()
 {
     Operators::Input in = trimmedInput();
     if (!checkCode() || !checkPasswords())
         return;
     in.keepPassword = !m_passwordTyped && in.password == StoredPasswordMark;
     QString error;
-    if (!Operators::change(OriginalOperator, in, &error)) {
+    if (!Operators::change(originalOperator, in, &error)) {
         Msg::box(this, QStringLiteral("错误"), error, Msg::Icon::Error);
         return;
     }

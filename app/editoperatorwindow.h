@@ -8,11 +8,11 @@ class EditOperatorWindow : public OperatorEditForm
 public:
     explicit EditOperatorWindow(QWidget *parent = nullptr);
 
-    void FormShow();
-    void BitBtn1Click();  // 保存
+    void resetForm();
+    void save();
 
     // The code of the operator to change, set before the window is shown.
-    QString OriginalOperator;
+    QString originalOperator;
 
     // Stands in both password fields for a stored password: the hash is
     // never shown, and saving the fields untouched keeps the password.

@@ -10,46 +10,46 @@
 ExitBackupWindow::ExitBackupWindow(QWidget *parent)
     : QDialog(parent)
 {
-    setObjectName(QStringLiteral("beifentishi"));
+    setObjectName(QStringLiteral("exitBackupWindow"));
     setWindowTitle(QStringLiteral("退出备份提示"));
 
     auto *panel = new QFrame(this);
-    panel->setObjectName(QStringLiteral("Panel1"));
+    panel->setObjectName(QStringLiteral("textPanel"));
     panel->setFrameShape(QFrame::StyledPanel);
     auto *text = new QLabel(QStringLiteral("退出系统前软件已经自动进行数据备份！备份文件名称为当前日期，\n"
                                            "备份文件存放地址为软件安装目录下的“backup”文件夹下。您还需要再\n"
                                            "次手动备份，以便保留备份文件副本吗？"),
                             panel);
-    text->setObjectName(QStringLiteral("Label1"));
+    text->setObjectName(QStringLiteral("textLabel"));
     auto *panelLayout = new QVBoxLayout(panel);
     panelLayout->addWidget(text);
 
-    BitBtn1 = Form::button(this, QStringLiteral("BitBtn1"), QStringLiteral("再次备份"));
-    BitBtn2 = Form::button(this, QStringLiteral("BitBtn2"), QStringLiteral("不手动备份"));
-    BitBtn3 = Form::button(this, QStringLiteral("BitBtn3"), QStringLiteral("下次不提醒备份"));
-    connect(BitBtn1, &QPushButton::clicked, this, &ExitBackupWindow::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &ExitBackupWindow::BitBtn2Click);
-    connect(BitBtn3, &QPushButton::clicked, this, &ExitBackupWindow::BitBtn3Click);
+    backupButton = Form::button(this, QStringLiteral("backupButton"), QStringLiteral("再次备份"));
+    noBackupButton = Form::button(this, QStringLiteral("noBackupButton"), QStringLiteral("不手动备份"));
+    noReminderButton = Form::button(this, QStringLiteral("noReminderButton"), QStringLiteral("下次不提醒备份"));
+    connect(backupButton, &QPushButton::clicked, this, &ExitBackupWindow::backUpAgain);
+    connect(noBackupButton, &QPushButton::clicked, this, &ExitBackupWindow::skipBackup);
+    connect(noReminderButton, &QPushButton::clicked, this, &ExitBackupWindow::stopReminding);
 
     auto *outer = new QVBoxLayout(this);
     outer->addWidget(panel);
-    outer->addLayout(Form::centredRow({BitBtn1, BitBtn2, BitBtn3}));
+    outer->addLayout(Form::centredRow({backupButton, noBackupButton, noReminderButton}));
 }
 
 void ExitBackupWindow::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    FormShow();
+    forgetChoice();
 }
 
-void ExitBackupWindow::FormShow() { Choice = QStringLiteral("不备份"); }
+void ExitBackupWindow::forgetChoice() { choice = QStringLiteral("不备份"); }
 
-void ExitBackupWindow::choose(const QString &choice)
+void ExitBackupWindow::choose(const QString &chosen)
 {
-    Choice = choice;
+    choice = chosen;
     close();
 }
 
-void ExitBackupWindow::BitBtn1Click() { choose(QStringLiteral("备份")); }
-void ExitBackupWindow::BitBtn2Click() { choose(QStringLiteral("不备份")); }
-void ExitBackupWindow::BitBtn3Click() { choose(QStringLiteral("不提醒")); }
+void ExitBackupWindow::backUpAgain() { choose(QStringLiteral("备份")); }
+void ExitBackupWindow::skipBackup() { choose(QStringLiteral("不备份")); }
+void ExitBackupWindow::stopReminding() { choose(QStringLiteral("不提醒")); }

@@ -11,21 +11,21 @@ class ExitBackupWindow : public QDialog
 public:
     explicit ExitBackupWindow(QWidget *parent = nullptr);
 
-    void FormShow();
-    void BitBtn1Click();  // 再次备份
-    void BitBtn2Click();  // 不手动备份
-    void BitBtn3Click();  // 下次不提醒备份
+    void forgetChoice();
+    void backUpAgain();
+    void skipBackup();
+    void stopReminding();
 
     // "备份", "不备份" or "不提醒"; "不备份" when closed by the close box.
-    QString Choice = QStringLiteral("不备份");
+    QString choice = QStringLiteral("不备份");
 
-    QPushButton *BitBtn1 = nullptr;
-    QPushButton *BitBtn2 = nullptr;
-    QPushButton *BitBtn3 = nullptr;
+    QPushButton *backupButton = nullptr;
+    QPushButton *noBackupButton = nullptr;
+    QPushButton *noReminderButton = nullptr;
 
 protected:
     void showEvent(QShowEvent *e) override;
 
 private:
-    void choose(const QString &choice);
+    void choose(const QString &chosen);
 };

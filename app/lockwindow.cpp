@@ -16,71 +16,71 @@
 LockWindow::LockWindow(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
-    setObjectName(QStringLiteral("guaqi"));
+    setObjectName(QStringLiteral("lockWindow"));
     setWindowTitle(QStringLiteral("暂时离开"));
     setWindowModality(Qt::ApplicationModal);
 
-    GroupBox1 = new QGroupBox(QStringLiteral("暂时离开"), this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    Label1 = new QLabel(QStringLiteral("密  码"), GroupBox1);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Edit1 = Form::edit(GroupBox1, QStringLiteral("Edit1"));
-    Edit1->setEchoMode(QLineEdit::Password);
-    BitBtn1 = Form::button(GroupBox1, QStringLiteral("BitBtn1"), QStringLiteral("离开"));
-    BitBtn2 = Form::button(GroupBox1, QStringLiteral("BitBtn2"), QStringLiteral("取消"));
-    BitBtn3 = Form::button(GroupBox1, QStringLiteral("BitBtn3"), QStringLiteral("继续使用"));
+    lockBox = new QGroupBox(QStringLiteral("暂时离开"), this);
+    lockBox->setObjectName(QStringLiteral("lockBox"));
+    passwordLabel = new QLabel(QStringLiteral("密  码"), lockBox);
+    passwordLabel->setObjectName(QStringLiteral("passwordLabel"));
+    passwordEdit = Form::edit(lockBox, QStringLiteral("passwordEdit"));
+    passwordEdit->setEchoMode(QLineEdit::Password);
+    leaveButton = Form::button(lockBox, QStringLiteral("leaveButton"), QStringLiteral("离开"));
+    cancelButton = Form::button(lockBox, QStringLiteral("cancelButton"), QStringLiteral("取消"));
+    continueButton = Form::button(lockBox, QStringLiteral("continueButton"), QStringLiteral("继续使用"));
 
     auto *passwordRow = new QHBoxLayout;
-    passwordRow->addWidget(Label1);
-    passwordRow->addWidget(Edit1, 1);
-    auto *inner = new QVBoxLayout(GroupBox1);
+    passwordRow->addWidget(passwordLabel);
+    passwordRow->addWidget(passwordEdit, 1);
+    auto *inner = new QVBoxLayout(lockBox);
     inner->addLayout(passwordRow);
-    inner->addLayout(Form::centredRow({BitBtn1, BitBtn2, BitBtn3}));
+    inner->addLayout(Form::centredRow({leaveButton, cancelButton, continueButton}));
     auto *outer = new QVBoxLayout(this);
-    outer->addWidget(GroupBox1);
+    outer->addWidget(lockBox);
     setMinimumWidth(320);
 
-    connect(BitBtn1, &QPushButton::clicked, this, &LockWindow::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &LockWindow::BitBtn2Click);
-    connect(BitBtn3, &QPushButton::clicked, this, &LockWindow::BitBtn3Click);
+    connect(leaveButton, &QPushButton::clicked, this, &LockWindow::lock);
+    connect(cancelButton, &QPushButton::clicked, this, &LockWindow::cancel);
+    connect(continueButton, &QPushButton::clicked, this, &LockWindow::unlock);
 }
 
 void LockWindow::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    FormShow();
+    resetLock();
 }
 
-void LockWindow::FormShow()
+void LockWindow::resetLock()
 {
     if (m_locked)
         return;
-    Edit1->clear();
-    for (QWidget *w : std::initializer_list<QWidget *>{BitBtn3, Label1, Edit1})
+    passwordEdit->clear();
+    for (QWidget *w : std::initializer_list<QWidget *>{continueButton, passwordLabel, passwordEdit})
         w->hide();
 }
 
-void LockWindow::BitBtn1Click()
+void LockWindow::lock()
 {
     m_locked = true;
-    BitBtn3->show();
-    Label1->show();
-    Edit1->show();
-    GroupBox1->setTitle(QStringLiteral("继续使用系统"));
+    continueButton->show();
+    passwordLabel->show();
+    passwordEdit->show();
+    lockBox->setTitle(QStringLiteral("继续使用系统"));
     setWindowTitle(QStringLiteral("继续使用系统"));
-    BitBtn2->hide();
-    BitBtn1->hide();
-    Edit1->clear();
-    Edit1->setFocus();
+    cancelButton->hide();
+    leaveButton->hide();
+    passwordEdit->clear();
+    passwordEdit->setFocus();
 }
 
-void LockWindow::BitBtn2Click() { QDialog::reject(); }
+void LockWindow::cancel() { QDialog::reject(); }
 
-void LockWindow::BitBtn3Click()
+void LockWindow::unlock()
 {
     bool opens = false;
     try {
-        opens = Operators::unlocks(currentOperator(), Edit1->text());
+        opens = Operators::unlocks(currentOperator(), passwordEdit->text());
     } catch (const DbError &e) {
         Msg::box(this, QStringLiteral("错误"), e.text, Msg::Icon::Error);
         return;

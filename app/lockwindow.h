@@ -14,19 +14,19 @@ class LockWindow : public QDialog
 public:
     explicit LockWindow(QWidget *parent = nullptr);
 
-    void FormShow();
-    void BitBtn1Click();  // 离开
-    void BitBtn2Click();  // 取消
-    void BitBtn3Click();  // 继续使用
+    void resetLock();
+    void lock();
+    void cancel();
+    void unlock();
 
     bool isLocked() const { return m_locked; }
 
-    QGroupBox *GroupBox1 = nullptr;
-    QLabel *Label1 = nullptr;
-    QLineEdit *Edit1 = nullptr;
-    QPushButton *BitBtn1 = nullptr;
-    QPushButton *BitBtn2 = nullptr;
-    QPushButton *BitBtn3 = nullptr;
+    QGroupBox *lockBox = nullptr;
+    QLabel *passwordLabel = nullptr;
+    QLineEdit *passwordEdit = nullptr;
+    QPushButton *leaveButton = nullptr;
+    QPushButton *cancelButton = nullptr;
+    QPushButton *continueButton = nullptr;
 
     // Closing by Escape or by the window system (which rejects) is refused
     // while locked; only the password opens the lock.

@@ -33,181 +33,181 @@ LoginWindow::LoginWindow(QWidget *parent)
     setWindowTitle(QStringLiteral("系统登陆"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
 
-    RzGroupBox1 = new QGroupBox(this);
-    RzGroupBox1->setObjectName(QStringLiteral("RzGroupBox1"));
-    auto *grid = new QGridLayout(RzGroupBox1);
-    auto *Label1 = new QLabel(QStringLiteral("操作员编号"), RzGroupBox1);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    auto *Label4 = new QLabel(QStringLiteral("操作员姓名"), RzGroupBox1);
-    Label4->setObjectName(QStringLiteral("Label4"));
-    auto *Label2 = new QLabel(QStringLiteral("操作员密码"), RzGroupBox1);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    cbusername = new QComboBox(RzGroupBox1);
-    cbusername->setObjectName(QStringLiteral("cbusername"));
-    cbusername->setEditable(true);
-    cbusername->setInsertPolicy(QComboBox::NoInsert);
-    cbusername->setCompleter(nullptr);
-    Edit1 = new QLineEdit(RzGroupBox1);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setReadOnly(true);
-    Edit1->setFocusPolicy(Qt::NoFocus);
-    edtpassword = new QLineEdit(RzGroupBox1);
-    edtpassword->setObjectName(QStringLiteral("edtpassword"));
-    edtpassword->setEchoMode(QLineEdit::Password);
-    Label3 = new QLabel(RzGroupBox1);
-    Label3->setObjectName(QStringLiteral("Label3"));
-    Label3->setText(QStringLiteral("      系统管理员没有初始密码！可以直接\n登录。如果要设置密码请登陆软件后点菜单\n"
+    operatorBox = new QGroupBox(this);
+    operatorBox->setObjectName(QStringLiteral("operatorBox"));
+    auto *grid = new QGridLayout(operatorBox);
+    auto *codeLabel = new QLabel(QStringLiteral("操作员编号"), operatorBox);
+    codeLabel->setObjectName(QStringLiteral("codeLabel"));
+    auto *nameLabel = new QLabel(QStringLiteral("操作员姓名"), operatorBox);
+    nameLabel->setObjectName(QStringLiteral("nameLabel"));
+    auto *passwordLabel = new QLabel(QStringLiteral("操作员密码"), operatorBox);
+    passwordLabel->setObjectName(QStringLiteral("passwordLabel"));
+    operatorCombo = new QComboBox(operatorBox);
+    operatorCombo->setObjectName(QStringLiteral("operatorCombo"));
+    operatorCombo->setEditable(true);
+    operatorCombo->setInsertPolicy(QComboBox::NoInsert);
+    operatorCombo->setCompleter(nullptr);
+    nameEdit = new QLineEdit(operatorBox);
+    nameEdit->setObjectName(QStringLiteral("nameEdit"));
+    nameEdit->setReadOnly(true);
+    nameEdit->setFocusPolicy(Qt::NoFocus);
+    passwordEdit = new QLineEdit(operatorBox);
+    passwordEdit->setObjectName(QStringLiteral("passwordEdit"));
+    passwordEdit->setEchoMode(QLineEdit::Password);
+    hintLabel = new QLabel(operatorBox);
+    hintLabel->setObjectName(QStringLiteral("hintLabel"));
+    hintLabel->setText(QStringLiteral("      系统管理员没有初始密码！可以直接\n登录。如果要设置密码请登陆软件后点菜单\n"
                                    "“系统设置”→“修改操作人员登录密码”\n修改登录密码！"));
-    QPalette blue = Label3->palette();
+    QPalette blue = hintLabel->palette();
     blue.setColor(QPalette::WindowText, Qt::blue);
-    Label3->setPalette(blue);
-    Label16 = new QLabel(QStringLiteral("<u>不再提示</u>"), RzGroupBox1);
-    Label16->setObjectName(QStringLiteral("Label16"));
-    Label16->setCursor(Qt::PointingHandCursor);
-    Label16->hide();
-    Label16->installEventFilter(this);
-    grid->addWidget(Label1, 0, 0);
-    grid->addWidget(cbusername, 0, 1);
-    grid->addWidget(Label4, 1, 0);
-    grid->addWidget(Edit1, 1, 1);
-    grid->addWidget(Label2, 2, 0);
-    grid->addWidget(edtpassword, 2, 1);
-    grid->addWidget(Label3, 3, 0, 1, 2);
-    grid->addWidget(Label16, 4, 1, Qt::AlignRight);
+    hintLabel->setPalette(blue);
+    hideHintLabel = new QLabel(QStringLiteral("<u>不再提示</u>"), operatorBox);
+    hideHintLabel->setObjectName(QStringLiteral("hideHintLabel"));
+    hideHintLabel->setCursor(Qt::PointingHandCursor);
+    hideHintLabel->hide();
+    hideHintLabel->installEventFilter(this);
+    grid->addWidget(codeLabel, 0, 0);
+    grid->addWidget(operatorCombo, 0, 1);
+    grid->addWidget(nameLabel, 1, 0);
+    grid->addWidget(nameEdit, 1, 1);
+    grid->addWidget(passwordLabel, 2, 0);
+    grid->addWidget(passwordEdit, 2, 1);
+    grid->addWidget(hintLabel, 3, 0, 1, 2);
+    grid->addWidget(hideHintLabel, 4, 1, Qt::AlignRight);
 
-    button1 = Form::button(this, QStringLiteral("button1"), QStringLiteral("登陆"));
-    button2 = Form::button(this, QStringLiteral("button2"), QStringLiteral("退出"));
-    auto *buttons = Form::centredRow({button1, button2});
+    loginButton = Form::button(this, QStringLiteral("loginButton"), QStringLiteral("登陆"));
+    exitButton = Form::button(this, QStringLiteral("exitButton"), QStringLiteral("退出"));
+    auto *buttons = Form::centredRow({loginButton, exitButton});
     auto *outer = new QVBoxLayout(this);
-    outer->addWidget(RzGroupBox1);
+    outer->addWidget(operatorBox);
     outer->addLayout(buttons);
     setFixedWidth(340);
 
-    connect(button1, &QPushButton::clicked, this, &LoginWindow::Button1Click);
-    connect(button2, &QPushButton::clicked, this, &LoginWindow::Button2Click);
+    connect(loginButton, &QPushButton::clicked, this, &LoginWindow::logIn);
+    connect(exitButton, &QPushButton::clicked, this, &LoginWindow::cancel);
     // A code picked from the list moves on to the password at once; a typed
     // code only shows its name while typing (moving the focus after the first
     // character would check a half-typed code): Enter or Tab moves on, and
     // leaving the box checks the code.
-    connect(cbusername, &QComboBox::activated, this, [this](int) { cbusernameChange(); });
-    connect(cbusername->lineEdit(), &QLineEdit::textEdited, this, [this](const QString &) { showOperatorName(); });
-    connect(cbusername->lineEdit(), &QLineEdit::returnPressed, this, [this] { edtpassword->setFocus(Qt::TabFocusReason); });
-    connect(edtpassword, &QLineEdit::returnPressed, button1, &QPushButton::click);
+    connect(operatorCombo, &QComboBox::activated, this, [this](int) { pickOperator(); });
+    connect(operatorCombo->lineEdit(), &QLineEdit::textEdited, this, [this](const QString &) { showOperatorName(); });
+    connect(operatorCombo->lineEdit(), &QLineEdit::returnPressed, this, [this] { passwordEdit->setFocus(Qt::TabFocusReason); });
+    connect(passwordEdit, &QLineEdit::returnPressed, loginButton, &QPushButton::click);
     // Leaving the code box for another field of the dialog checks the code.
     auto *keys = new FormKeys(this);
-    keys->onLeave(cbusername, [this] { cbusernameExit(QApplication::focusWidget()); });
-    FailedLogins = 0;
+    keys->onLeave(operatorCombo, [this] { checkOperatorCode(QApplication::focusWidget()); });
+    failedLogins = 0;
 }
 
 void LoginWindow::applyLayout(bool withHint)
 {
-    Label3->setVisible(withHint);
-    Label16->setVisible(withHint);
+    hintLabel->setVisible(withHint);
+    hideHintLabel->setVisible(withHint);
     setFixedHeight(withHint ? 272 : 225);
 }
 
 void LoginWindow::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    FormShow();
+    resetForm();
 }
 
-void LoginWindow::FormShow()
+void LoginWindow::resetForm()
 {
     applyLayout(Settings::read(QStringLiteral("登陆提示"), QStringLiteral("是")) == QStringLiteral("是"));
-    FillOperatorList();
-    cbusername->setFocus();
-    Edit1->clear();
+    fillOperatorList();
+    operatorCombo->setFocus();
+    nameEdit->clear();
     showOperatorName();
 }
 
-void LoginWindow::FillOperatorList()
+void LoginWindow::fillOperatorList()
 {
-    cbusername->clear();
-    PasswordList.clear();
+    operatorCombo->clear();
+    passwordHashes.clear();
     try {
         for (const QSqlRecord &r : shopDb->rows(QStringLiteral("select 操作员, 密码 from 操作员 order by rowid"))) {
-            cbusername->addItem(r.value(0).toString());
-            PasswordList.append(r.value(1).toString());
+            operatorCombo->addItem(r.value(0).toString());
+            passwordHashes.append(r.value(1).toString());
         }
     } catch (const DbError &e) {
         Msg::box(this, QStringLiteral("错误"), e.text, Msg::Icon::Error);
     }
-    cbusername->setCurrentIndex(cbusername->count() > 0 ? 0 : -1);
-    edtpassword->clear();
+    operatorCombo->setCurrentIndex(operatorCombo->count() > 0 ? 0 : -1);
+    passwordEdit->clear();
 }
 
 void LoginWindow::showOperatorName()
 {
     try {
-        Edit1->setText(shopDb->scalar(QStringLiteral("select 姓名 from 操作员 where 操作员=?"),
-                                   {cbusername->currentText()})
+        nameEdit->setText(shopDb->scalar(QStringLiteral("select 姓名 from 操作员 where 操作员=?"),
+                                   {operatorCombo->currentText()})
                            .toString());
     } catch (const DbError &e) {
-        Edit1->clear();
+        nameEdit->clear();
         Msg::box(this, QStringLiteral("错误"), e.text, Msg::Icon::Error);
     }
 }
 
-void LoginWindow::cbusernameChange()
+void LoginWindow::pickOperator()
 {
     showOperatorName();
-    edtpassword->setFocus();
+    passwordEdit->setFocus();
 }
 
 int LoginWindow::selectedIndex() const
 {
-    const QString t = cbusername->currentText();
-    for (int i = 0; i < cbusername->count(); ++i)
-        if (cbusername->itemText(i).compare(t, Qt::CaseInsensitive) == 0)
+    const QString t = operatorCombo->currentText();
+    for (int i = 0; i < operatorCombo->count(); ++i)
+        if (operatorCombo->itemText(i).compare(t, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
 }
 
-void LoginWindow::cbusernameExit(QWidget *focusGoesTo)
+void LoginWindow::checkOperatorCode(QWidget *focusGoesTo)
 {
     const int i = selectedIndex();
     if (i >= 0) {
-        if (cbusername->currentIndex() != i || cbusername->currentText() != cbusername->itemText(i))
-            cbusername->setCurrentIndex(i);
+        if (operatorCombo->currentIndex() != i || operatorCombo->currentText() != operatorCombo->itemText(i))
+            operatorCombo->setCurrentIndex(i);
         return;
     }
-    if (focusGoesTo == edtpassword) {
+    if (focusGoesTo == passwordEdit) {
         Msg::box(this, QStringLiteral("提示"), QStringLiteral("不存在的用户！"), Msg::Icon::Error);
-        cbusername->setFocus();
-        cbusername->lineEdit()->selectAll();
+        operatorCombo->setFocus();
+        operatorCombo->lineEdit()->selectAll();
     }
 }
 
 bool LoginWindow::eventFilter(QObject *o, QEvent *e)
 {
-    if (o == Label16 && e->type() == QEvent::MouseButtonRelease) {
-        Label16Click();
+    if (o == hideHintLabel && e->type() == QEvent::MouseButtonRelease) {
+        turnOffHint();
         return true;
     }
     return QDialog::eventFilter(o, e);
 }
 
-void LoginWindow::Label16Click()
+void LoginWindow::turnOffHint()
 {
     if (!Settings::write(QStringLiteral("登陆提示"), QStringLiteral("否")))
         Msg::box(this, QStringLiteral("错误"), Settings::WriteFailed, Msg::Icon::Error);
     applyLayout(false);
 }
 
-void LoginWindow::Button1Click()
+void LoginWindow::logIn()
 {
     const int i = selectedIndex();
     if (i < 0) {
         Msg::box(this, QStringLiteral("提示"), QStringLiteral("不存在的操作人员！"), Msg::Icon::Error);
-        cbusername->setFocus();
-        cbusername->lineEdit()->selectAll();
+        operatorCombo->setFocus();
+        operatorCombo->lineEdit()->selectAll();
         return;
     }
-    const QString typed = edtpassword->text();
-    if (!Password::matches(PasswordList.value(i), typed)) {
-        ++FailedLogins;
-        if (FailedLogins > 4) {
+    const QString typed = passwordEdit->text();
+    if (!Password::matches(passwordHashes.value(i), typed)) {
+        ++failedLogins;
+        if (failedLogins > 4) {
             Msg::box(this, QStringLiteral("提示"),
                      QStringLiteral("密码错误超过五次，软件将被关闭！请联系系统管理员或软件开发公司帮您找回密码。"),
                      Msg::Icon::Error);
@@ -215,11 +215,11 @@ void LoginWindow::Button1Click()
             return;
         }
         Msg::box(this, QStringLiteral("提示"), QStringLiteral("密码错误，请重新输入！"), Msg::Icon::Error);
-        edtpassword->clear();
-        edtpassword->setFocus();
+        passwordEdit->clear();
+        passwordEdit->setFocus();
         return;
     }
-    acceptOperator(cbusername->itemText(i), typed);
+    acceptOperator(operatorCombo->itemText(i), typed);
     done(QDialog::Accepted);
 }
 
@@ -228,9 +228,9 @@ LoginWindow::~LoginWindow() { setCurrentOperator(QString()); }
 void LoginWindow::acceptOperator(const QString &code, const QString &typedPassword)
 {
     setCurrentOperator(code);
-    CurrentPassword = typedPassword;
+    currentPassword = typedPassword;
     if (mainWindow) {
-        mainWindow->RzStatusPane1->setText(QStringLiteral("当前用户为:") + code);
+        mainWindow->operatorLabel->setText(QStringLiteral("当前用户为:") + code);
         QSqlRecord row;
         try {
             row = shopDb->firstRow(QStringLiteral("select * from 操作员 where 操作员=?"), {code});
@@ -241,4 +241,4 @@ void LoginWindow::acceptOperator(const QString &code, const QString &typedPasswo
     }
 }
 
-void LoginWindow::Button2Click() { done(QDialog::Rejected); }
+void LoginWindow::cancel() { done(QDialog::Rejected); }

@@ -19,36 +19,36 @@ public:
     explicit LoginWindow(QWidget *parent = nullptr);
     ~LoginWindow() override;
 
-    void FillOperatorList();
-    void cbusernameChange();
-    void cbusernameExit(QWidget *focusGoesTo);
-    void Label16Click();
-    void Button1Click();
-    void Button2Click();
+    void fillOperatorList();
+    void pickOperator();
+    void checkOperatorCode(QWidget *focusGoesTo);
+    void turnOffHint();
+    void logIn();
+    void cancel();
 
     // Steps after a right password: remember the operator, write the status
     // pane and apply the permissions. Also used by tests to log in directly.
     void acceptOperator(const QString &code, const QString &typedPassword);
 
-    QString CurrentPassword;
-    QStringList PasswordList;  // stored password hashes, parallel to the code list
-    int FailedLogins = 0;
+    QString currentPassword;
+    QStringList passwordHashes;  // stored password hashes, parallel to the code list
+    int failedLogins = 0;
 
-    QGroupBox *RzGroupBox1 = nullptr;
-    QComboBox *cbusername = nullptr;
-    QLineEdit *Edit1 = nullptr;
-    QLineEdit *edtpassword = nullptr;
-    QLabel *Label3 = nullptr;
-    QLabel *Label16 = nullptr;
-    QPushButton *button1 = nullptr;
-    QPushButton *button2 = nullptr;
+    QGroupBox *operatorBox = nullptr;
+    QComboBox *operatorCombo = nullptr;
+    QLineEdit *nameEdit = nullptr;
+    QLineEdit *passwordEdit = nullptr;
+    QLabel *hintLabel = nullptr;
+    QLabel *hideHintLabel = nullptr;
+    QPushButton *loginButton = nullptr;
+    QPushButton *exitButton = nullptr;
 
 protected:
     void showEvent(QShowEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
-    void FormShow();
+    void resetForm();
     void applyLayout(bool withHint);
     void showOperatorName();
     int selectedIndex() const;

@@ -96,17 +96,17 @@ QString suggestedBackupName() { return g_suggested; }
 void install(ExitBackupWindow *reminder, DeleteHistoryWindow *history)
 {
     g_suggested = Text::showDate(Clock::today());
-    Registry::setOpener(QStringLiteral("N3"), N3Click);
-    Registry::setOpener(QStringLiteral("N12"), N12Click);
-    Registry::setOpener(QStringLiteral("N4"), N4Click);
-    Registry::setOpener(QStringLiteral("N6"), [history] { N6Click(history); });
-    Registry::setOpener(QStringLiteral("N5"), N5Click);
-    Registry::setOpener(QStringLiteral("N14"), N14Click);
+    Registry::setOpener(QStringLiteral("backupItem"), backUp);
+    Registry::setOpener(QStringLiteral("restoreItem"), restore);
+    Registry::setOpener(QStringLiteral("initialiseItem"), initialise);
+    Registry::setOpener(QStringLiteral("deleteHistoryItem"), [history] { deleteHistory(history); });
+    Registry::setOpener(QStringLiteral("clearAllPointsItem"), clearAllPoints);
+    Registry::setOpener(QStringLiteral("clearMemberPointsItem"), clearMemberPoints);
     if (mainWindow)
-        mainWindow->onClose = [reminder] { FormClose(reminder); };
+        mainWindow->onClose = [reminder] { backUpOnClose(reminder); };
 }
 
-void FormClose(ExitBackupWindow *reminder)
+void backUpOnClose(ExitBackupWindow *reminder)
 {
     const QString remind = Settings::read(ReminderKey, QStringLiteral("是"));
     // A failed daily copy (full disk, damaged database) is said instead of
@@ -119,13 +119,13 @@ void FormClose(ExitBackupWindow *reminder)
     if (remind != QStringLiteral("是"))
         return;
     reminder->exec();
-    if (reminder->Choice == QStringLiteral("备份"))
-        mainWindow->click(QStringLiteral("N3"));
-    else if (reminder->Choice == QStringLiteral("不提醒") && !Settings::write(ReminderKey, QStringLiteral("否")))
+    if (reminder->choice == QStringLiteral("备份"))
+        mainWindow->click(QStringLiteral("backupItem"));
+    else if (reminder->choice == QStringLiteral("不提醒") && !Settings::write(ReminderKey, QStringLiteral("否")))
         showError(Settings::WriteFailed);
 }
 
-void N3Click()
+void backUp()
 {
     const std::optional<QString> chosen = chooseFile(true);
     if (!chosen || chosen->isEmpty())
@@ -138,7 +138,7 @@ void N3Click()
         showError(QStringLiteral("备份数据失败，请重试！"));
 }
 
-void N12Click()
+void restore()
 {
     if (!administrator(QStringLiteral("只有系统管理员有数据恢复的权限！请用系统管理员重新登录进行数据恢复！")))
         return;
@@ -165,7 +165,7 @@ void N12Click()
     }
 }
 
-void N4Click()
+void initialise()
 {
     if (!administrator(QStringLiteral("只有系统管理员有数据初始化的权限！请用系统管理员重新登录进行数据初始化！")))
         return;
@@ -177,7 +177,7 @@ void N4Click()
         mainWindow->endWithoutQuestion();
 }
 
-void N6Click(DeleteHistoryWindow *history)
+void deleteHistory(DeleteHistoryWindow *history)
 {
     if (!administrator(QStringLiteral("只有系统管理员有历史数据删除的权限！请用系统管理员重新登录进行历史数据删除！")))
         return;
@@ -186,7 +186,7 @@ void N6Click(DeleteHistoryWindow *history)
     history->exec();
 }
 
-void N5Click()
+void clearAllPoints()
 {
     if (!administrator(QStringLiteral("只有系统管理员有此权限！请重新用系统管理员登录后进行清零操作！")))
         return;
@@ -198,7 +198,7 @@ void N5Click()
     report(Backup::clearAllPoints(&error), error, QStringLiteral("全部会员卡内积分清零成功！"));
 }
 
-void N14Click()
+void clearMemberPoints()
 {
     if (!administrator(QStringLiteral("只有系统管理员有此权限！请用系统管理员重新登录后进行清零操作！")))
         return;

@@ -42,10 +42,13 @@ struct ChildWindow {
     const char *caption;
 };
 const ChildWindow ChildWindows[] = {
-    {"N29", "会员档案管理"},         {"N31", "会员信息统计查询"},
-    {"N35", "会员消费-增加积分"},    {"N36", "会员退/换货减少积分"},
-    {"N37", "会员积分兑换"},         {"N39", "会员积分增减历史记录"},
-    {"N43", "查询会员消费记录"},
+    {"memberListItem", "会员档案管理"},
+    {"memberStatisticsItem", "会员信息统计查询"},
+    {"saleItem", "会员消费-增加积分"},
+    {"returnItem", "会员退/换货减少积分"},
+    {"exchangeItem", "会员积分兑换"},
+    {"ledgerHistoryItem", "会员积分增减历史记录"},
+    {"consumptionHistoryItem", "查询会员消费记录"},
 };
 
 // The menu in menu order; "-" is a separator line, a leading "!" an item
@@ -63,29 +66,47 @@ QList<MenuGroup> menuLayout()
     const QPair<QString, QString> sep(QStringLiteral("-"), QString());
     return {
         {"系统设置",
-         {item("N11", "修改操作人员登录密码"), item("N2", "操作人员及权限设置"),
-          item("N7", "店铺名称及小票打印设置"), item("N15", "修改店铺名称、背景图片、滚动字幕"),
-          item("N18", "短信功能设置"), sep, item("N3", "数据备份"), item("N12", "数据恢复"),
-          item("N6", "历史数据删除"), item("N4", "数据初始化"), sep, item("N14", "单个会员积分清零"),
-          item("N5", "全部会员卡内积分清零"), sep, item("N8", "退出系统")}},
+         {item("changePasswordItem", "修改操作人员登录密码"),
+          item("operatorsItem", "操作人员及权限设置"),
+          item("receiptSettingsItem", "店铺名称及小票打印设置"),
+          item("shopAppearanceItem", "修改店铺名称、背景图片、滚动字幕"),
+          item("smsSettingsItem", "短信功能设置"), sep,
+          item("backupItem", "数据备份"),
+          item("restoreItem", "数据恢复"),
+          item("deleteHistoryItem", "历史数据删除"),
+          item("initialiseItem", "数据初始化"), sep,
+          item("clearMemberPointsItem", "单个会员积分清零"),
+          item("clearAllPointsItem", "全部会员卡内积分清零"), sep,
+          item("exitItem", "退出系统")}},
         {"会员管理",
-         {item("N48", "会员类型自动升级/积分规则设置"), item("N10", "会员类型设置"),
-          item("N29", "会员档案管理/新增会员"), item("N30", "会员信息查询"),
-          item("N31", "会员信息统计查询"), item("N32", "会员卡口头挂失/取消口头挂失"),
-          item("N33", "会员卡正式挂失/换卡"), sep, item("N23", "单个会员赠送积分"),
-          item("N24", "全部会员赠送积分")}},
+         {item("pointsRulesItem", "会员类型自动升级/积分规则设置"),
+          item("cardTypesItem", "会员类型设置"),
+          item("memberListItem", "会员档案管理/新增会员"),
+          item("memberInfoItem", "会员信息查询"),
+          item("memberStatisticsItem", "会员信息统计查询"),
+          item("verbalLossItem", "会员卡口头挂失/取消口头挂失"),
+          item("cardReplacementItem", "会员卡正式挂失/换卡"), sep,
+          item("memberBonusItem", "单个会员赠送积分"),
+          item("allMembersBonusItem", "全部会员赠送积分")}},
         {"基本业务",
-         {item("N35", "会员消费-增加积分"), item("N36", "会员退/换货减少积分"),
-          item("N37", "会员积分兑换")}},
-        {"商品档案管理", {item("N17", "商品档案管理")}},
+         {item("saleItem", "会员消费-增加积分"),
+          item("returnItem", "会员退/换货减少积分"),
+          item("exchangeItem", "会员积分兑换")}},
+        {"商品档案管理",
+         {item("goodsCatalogueItem", "商品档案管理")}},
         {"礼品管理",
-         {item("N45", "礼品库存管理/礼品入库"), item("N13", "礼品入库历史记录"),
-          item("N46", "礼品使用历史记录"), item("N47", "礼品库存警戒提醒"), item("!N44", "礼品入库")}},
+         {item("giftStockItem", "礼品库存管理/礼品入库"),
+          item("stockInHistoryItem", "礼品入库历史记录"),
+          item("giftUseHistoryItem", "礼品使用历史记录"),
+          item("stockAlertItem", "礼品库存警戒提醒"),
+          item("!stockInItem", "礼品入库")}},
         {"查询报表",
-         {item("N39", "会员积分增减历史记录"), item("N43", "会员消费记录"),
-          item("N40", "会员卡口头挂失历史记录"), item("N41", "会员卡正式挂失/换卡历史记录"),
-          item("N42", "会员生日/流失客户提醒")}},
-        {"系统帮助", {item("N27", "帮助"), item("N28", "关于")}},
+         {item("ledgerHistoryItem", "会员积分增减历史记录"),
+          item("consumptionHistoryItem", "会员消费记录"),
+          item("verbalLossHistoryItem", "会员卡口头挂失历史记录"),
+          item("replacementHistoryItem", "会员卡正式挂失/换卡历史记录"),
+          item("birthdayReminderItem", "会员生日/流失客户提醒")}},
+        {"系统帮助", {item("helpItem", "帮助"), item("aboutItem", "关于")}},
     };
 }
 
@@ -96,14 +117,14 @@ struct ToolButtonDef {
     QStyle::StandardPixmap icon;
 };
 const ToolButtonDef ToolButtons[] = {
-    {"RzToolButton9", "会员消费/增加积分", "N35", QStyle::SP_DialogApplyButton},
-    {"RzToolButton11", "会员退/换货减少积分", "N36", QStyle::SP_ArrowBack},
-    {"RzToolButton10", "会员积分兑换", "N37", QStyle::SP_DialogYesButton},
-    {"RzToolButton4", "会员档案管理/新增会员", "N29", QStyle::SP_FileDialogDetailedView},
-    {"RzToolButton12", "会员信息查询", "N30", QStyle::SP_FileDialogContentsView},
-    {"RzToolButton14", "系统帮助", "N27", QStyle::SP_DialogHelpButton},
-    {"RzToolButton5", "暂时离开", "", QStyle::SP_BrowserStop},
-    {"RzToolButton6", "退出", "", QStyle::SP_DialogCloseButton},
+    {"saleButton", "会员消费/增加积分", "saleItem", QStyle::SP_DialogApplyButton},
+    {"returnButton", "会员退/换货减少积分", "returnItem", QStyle::SP_ArrowBack},
+    {"exchangeButton", "会员积分兑换", "exchangeItem", QStyle::SP_DialogYesButton},
+    {"memberListButton", "会员档案管理/新增会员", "memberListItem", QStyle::SP_FileDialogDetailedView},
+    {"memberInfoButton", "会员信息查询", "memberInfoItem", QStyle::SP_FileDialogContentsView},
+    {"helpButton", "系统帮助", "helpItem", QStyle::SP_DialogHelpButton},
+    {"lockButton", "暂时离开", "", QStyle::SP_BrowserStop},
+    {"exitButton", "退出", "", QStyle::SP_DialogCloseButton},
 };
 }  // namespace
 
@@ -150,7 +171,7 @@ MainWindow::MainWindow()
     setFont(f);
 
     m_mdi = new QMdiArea(this);
-    m_mdi->setObjectName(QStringLiteral("MdiArea"));
+    m_mdi->setObjectName(QStringLiteral("mdiArea"));
     m_mdi->setBackground(QColor(0xEE, 0xF3, 0xFA));
     setCentralWidget(m_mdi);
     // Each work window keeps its own state when another comes forward: a
@@ -158,10 +179,10 @@ MainWindow::MainWindow()
     m_mdi->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
     m_mdi->viewport()->installEventFilter(this);
 
-    Image1 = new QLabel(m_mdi->viewport());
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setScaledContents(true);
-    Image1->hide();
+    backgroundImage = new QLabel(m_mdi->viewport());
+    backgroundImage->setObjectName(QStringLiteral("backgroundImage"));
+    backgroundImage->setScaledContents(true);
+    backgroundImage->hide();
 
     auto makeLabel = [this](const char *name, int height) {
         auto *l = new QLabel(m_mdi->viewport());
@@ -175,27 +196,27 @@ MainWindow::MainWindow()
         l->setPalette(p);
         return l;
     };
-    Label1 = makeLabel("Label1", 57);
-    Label2 = makeLabel("Label2", 65);
-    Label2->setText(QStringLiteral("会 员 积 分 管 理 系 统"));
+    shopNameLabel = makeLabel("shopNameLabel", 57);
+    titleLabel = makeLabel("titleLabel", 65);
+    titleLabel->setText(QStringLiteral("会 员 积 分 管 理 系 统"));
 
     buildMenus();
     buildToolBar();
     buildStatusBar();
 
-    for (QTimer *t : {&Timer1, &Timer2, &Timer3})
+    for (QTimer *t : {&birthdayTimer, &stockAlertTimer, &resolutionHintTimer})
         t->setSingleShot(true);
-    Timer1.setObjectName(QStringLiteral("Timer1"));
-    Timer2.setObjectName(QStringLiteral("Timer2"));
-    Timer3.setObjectName(QStringLiteral("Timer3"));
-    Timer1.setInterval(100);
-    Timer2.setInterval(1000);
-    Timer3.setInterval(100);
-    connect(&Timer1, &QTimer::timeout, this, &MainWindow::Timer1Timer);
-    connect(&Timer2, &QTimer::timeout, this, &MainWindow::Timer2Timer);
-    connect(&Timer3, &QTimer::timeout, this, &MainWindow::Timer3Timer);
+    birthdayTimer.setObjectName(QStringLiteral("birthdayTimer"));
+    stockAlertTimer.setObjectName(QStringLiteral("stockAlertTimer"));
+    resolutionHintTimer.setObjectName(QStringLiteral("resolutionHintTimer"));
+    birthdayTimer.setInterval(100);
+    stockAlertTimer.setInterval(1000);
+    resolutionHintTimer.setInterval(100);
+    connect(&birthdayTimer, &QTimer::timeout, this, &MainWindow::remindBirthdays);
+    connect(&stockAlertTimer, &QTimer::timeout, this, &MainWindow::remindStockAlert);
+    connect(&resolutionHintTimer, &QTimer::timeout, this, &MainWindow::showResolutionHint);
 
-    DateTimePicker1 = Clock::today();
+    startDay = Clock::today();
     HistoryAutoQuery = true;
     applySettings();
 }
@@ -232,25 +253,25 @@ void MainWindow::buildMenus()
 
 void MainWindow::buildToolBar()
 {
-    RzToolbar2 = new QToolBar(this);
-    RzToolbar2->setObjectName(QStringLiteral("RzToolbar2"));
-    RzToolbar2->setMovable(false);
-    RzToolbar2->setIconSize(QSize(32, 32));
-    RzToolbar2->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    QFont f = RzToolbar2->font();
+    toolBar = new QToolBar(this);
+    toolBar->setObjectName(QStringLiteral("toolBar"));
+    toolBar->setMovable(false);
+    toolBar->setIconSize(QSize(32, 32));
+    toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    QFont f = toolBar->font();
     f.setBold(true);
     f.setPixelSize(14);
-    RzToolbar2->setFont(f);
-    addToolBar(Qt::TopToolBarArea, RzToolbar2);
+    toolBar->setFont(f);
+    addToolBar(Qt::TopToolBarArea, toolBar);
     for (const ToolButtonDef &d : ToolButtons) {
-        auto *b = new QToolButton(RzToolbar2);
+        auto *b = new QToolButton(toolBar);
         const QString name = QString::fromLatin1(d.name);
         b->setObjectName(name);
         b->setText(QString::fromUtf8(d.caption));
         b->setIcon(style()->standardIcon(d.icon));
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         b->setAutoRaise(true);
-        RzToolbar2->addWidget(b);
+        toolBar->addWidget(b);
         m_toolButtons.insert(name, b);
         const QString target = QString::fromLatin1(d.clicks);
         if (!target.isEmpty()) {
@@ -258,35 +279,35 @@ void MainWindow::buildToolBar()
             // The button follows its menu item's enabled state.
             if (QAction *a = action(target))
                 connect(a, &QAction::changed, b, [a, b] { b->setEnabled(a->isEnabled()); });
-        } else if (name == QLatin1String("RzToolButton6")) {
+        } else if (name == QLatin1String("exitButton")) {
             connect(b, &QToolButton::clicked, this, &QWidget::close);
         } else {
             connect(b, &QToolButton::clicked, this, [name] { Registry::open(name); });
         }
     }
-    m_toolBarWidthBeside = RzToolbar2->sizeHint().width();
+    m_toolBarWidthBeside = toolBar->sizeHint().width();
 }
 
 void MainWindow::buildStatusBar()
 {
     QStatusBar *sb = statusBar();
-    sb->setObjectName(QStringLiteral("RzStatusBar1"));
-    RzStatusPane1 = new QLabel(sb);
-    RzStatusPane1->setObjectName(QStringLiteral("RzStatusPane1"));
-    RzStatusPane1->setAlignment(Qt::AlignCenter);
-    RzStatusPane1->setMinimumWidth(180);
-    RzMarqueeStatus1 = new MarqueeLabel(sb);
-    RzMarqueeStatus1->setObjectName(QStringLiteral("RzMarqueeStatus1"));
-    QPalette p = RzMarqueeStatus1->palette();
+    sb->setObjectName(QStringLiteral("statusBar"));
+    operatorLabel = new QLabel(sb);
+    operatorLabel->setObjectName(QStringLiteral("operatorLabel"));
+    operatorLabel->setAlignment(Qt::AlignCenter);
+    operatorLabel->setMinimumWidth(180);
+    advertMarquee = new MarqueeLabel(sb);
+    advertMarquee->setObjectName(QStringLiteral("advertMarquee"));
+    QPalette p = advertMarquee->palette();
     p.setColor(QPalette::WindowText, Qt::red);
-    RzMarqueeStatus1->setPalette(p);
-    RzMarqueeStatus1->setScrollDelay(20);
-    RzClockStatus1 = new QLabel(sb);
-    RzClockStatus1->setObjectName(QStringLiteral("RzClockStatus1"));
-    RzClockStatus1->setAlignment(Qt::AlignCenter);
-    RzClockStatus1->setMinimumWidth(220);
-    sb->addWidget(RzStatusPane1);
-    sb->addWidget(RzMarqueeStatus1, 1);
+    advertMarquee->setPalette(p);
+    advertMarquee->setScrollDelay(20);
+    clockLabel = new QLabel(sb);
+    clockLabel->setObjectName(QStringLiteral("clockLabel"));
+    clockLabel->setAlignment(Qt::AlignCenter);
+    clockLabel->setMinimumWidth(220);
+    sb->addWidget(operatorLabel);
+    sb->addWidget(advertMarquee, 1);
     smsNote = new QLabel(sb);
     smsNote->setObjectName(QStringLiteral("smsNote"));
     smsNote->hide();
@@ -297,7 +318,7 @@ void MainWindow::buildStatusBar()
         smsNote->show();
     });
     sb->addPermanentWidget(smsNote);
-    sb->addPermanentWidget(RzClockStatus1);
+    sb->addPermanentWidget(clockLabel);
     connect(&m_clockTimer, &QTimer::timeout, this, &MainWindow::updateClock);
     m_clockTimer.start(1000);
     updateClock();
@@ -307,47 +328,47 @@ void MainWindow::updateClock()
 {
     const QDateTime now = Clock::now();
     static const QLocale zh(QLocale::Chinese, QLocale::China);
-    RzClockStatus1->setText(zh.toString(now, QStringLiteral("yyyy年M月d日 dddd H:mm:ss")));
+    clockLabel->setText(zh.toString(now, QStringLiteral("yyyy年M月d日 dddd H:mm:ss")));
 }
 
 void MainWindow::applySettings()
 {
     IniFile ini(Settings::path());
     const QString &S = Settings::Section;
-    ResolutionHint = ini.readString(S, QStringLiteral("分辨率提示"), QStringLiteral("未"));
-    StartupBirthdayReminder = ini.readBool(S, QStringLiteral("提醒"), true);
-    StartupStockReminder = ini.readBool(S, QStringLiteral("提醒1"), true);
+    resolutionHint = ini.readString(S, QStringLiteral("分辨率提示"), QStringLiteral("未"));
+    startupBirthdayReminder = ini.readBool(S, QStringLiteral("提醒"), true);
+    startupStockReminder = ini.readBool(S, QStringLiteral("提醒1"), true);
     const QString shopName = ini.readString(S, QStringLiteral("店铺名称"), QString());
     const QString advert = ini.readString(S, QStringLiteral("广告语"), QString());
     const QString toolColour = ini.readString(S, QStringLiteral("工具文字颜色"), QStringLiteral("10485760"));
     const QString centreColour = ini.readString(S, QStringLiteral("中部文字颜色"), QStringLiteral("16711680"));
     const QString showCentre = ini.readString(S, QStringLiteral("显示中部文字"), QStringLiteral("是"));
     const QString defaultPicture = ProgramFolder::file(QStringLiteral("image/001.jpg"));
-    BackgroundPicture = ini.readString(S, QStringLiteral("背景"), defaultPicture);
-    if (BackgroundPicture.isEmpty())
-        BackgroundPicture = defaultPicture;
+    backgroundPicture = ini.readString(S, QStringLiteral("背景"), defaultPicture);
+    if (backgroundPicture.isEmpty())
+        backgroundPicture = defaultPicture;
 
     setWindowTitle(shopName + Title + Version);
-    Label1->setText(shopName);
+    shopNameLabel->setText(shopName);
 
-    Image1->hide();
+    backgroundImage->hide();
     QPixmap pic;
-    if (pic.load(BackgroundPicture)) {
-        Image1->setPixmap(pic);
-        Image1->show();
+    if (pic.load(backgroundPicture)) {
+        backgroundImage->setPixmap(pic);
+        backgroundImage->show();
     }
 
-    RzMarqueeStatus1->setText(advert);
+    advertMarquee->setText(advert);
 
     if (const auto c = colourFromSetting(toolColour)) {
         // The shop's colour for the buttons it may use; a disabled button
         // keeps the grey of the disabled look.
-        QPalette p = RzToolbar2->palette();
+        QPalette p = toolBar->palette();
         for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
             p.setColor(g, QPalette::ButtonText, *c);
             p.setColor(g, QPalette::WindowText, *c);
         }
-        RzToolbar2->setPalette(p);
+        toolBar->setPalette(p);
         for (QToolButton *b : std::as_const(m_toolButtons))
             b->setPalette(p);
     }
@@ -355,16 +376,16 @@ void MainWindow::applySettings()
     // The centre labels: a colour that is not a number leaves both labels in
     // their colour and their visibility as they were (visible at start-up).
     if (const auto c = colourFromSetting(centreColour)) {
-        for (QLabel *l : {Label1, Label2}) {
+        for (QLabel *l : {shopNameLabel, titleLabel}) {
             QPalette p = l->palette();
             p.setColor(QPalette::WindowText, *c);
             l->setPalette(p);
         }
         const bool hide = showCentre == QStringLiteral("否");
-        Label1->setVisible(!hide);
-        Label2->setVisible(!hide);
+        shopNameLabel->setVisible(!hide);
+        titleLabel->setVisible(!hide);
     }
-    FormResize();
+    placeCentreLabels();
 }
 
 void MainWindow::keepOnlyRestore()
@@ -372,17 +393,17 @@ void MainWindow::keepOnlyRestore()
     // Nothing may write into the damaged file: only the restore (for whoever
     // may use it), the exit, the help and the lock stay, and no start-up
     // reminder runs.
-    static const QStringList kept = {QStringLiteral("N12"), QStringLiteral("N8"), QStringLiteral("N27"),
-                                     QStringLiteral("N28")};
+    static const QStringList kept = {QStringLiteral("restoreItem"), QStringLiteral("exitItem"),
+                                     QStringLiteral("helpItem"), QStringLiteral("aboutItem")};
     for (const QString &name : std::as_const(m_actionNames))
         if (!kept.contains(name))
             action(name)->setEnabled(false);
-    StartupTimersEnabled = false;
+    startupTimersEnabled = false;
 }
 
-bool MainWindow::FormCreate()
+bool MainWindow::start()
 {
-    DateTimePicker1 = Clock::today();
+    startDay = Clock::today();
     HistoryAutoQuery = true;
     applySettings();
 
@@ -414,21 +435,21 @@ bool MainWindow::FormCreate()
 void MainWindow::showEvent(QShowEvent *e)
 {
     QMainWindow::showEvent(e);
-    if (!m_shown && StartupTimersEnabled) {
+    if (!m_shown && startupTimersEnabled) {
         m_shown = true;
-        // FormShow: the three one-shot start-up timers.
-        Timer1.start();
-        Timer2.start();
-        Timer3.start();
+        // The three one-shot start-up reminders.
+        birthdayTimer.start();
+        stockAlertTimer.start();
+        resolutionHintTimer.start();
     }
 }
 
-void MainWindow::Timer1Timer()
+void MainWindow::remindBirthdays()
 {
-    Timer1.stop();
+    birthdayTimer.stop();
     try {
         const bool loggedToday = shopDb->exists(QStringLiteral("select 1 from 生日短信记录 where 日期=?"),
-                                             QVariantList{Text::dbDate(DateTimePicker1)});
+                                             QVariantList{Text::dbDate(startDay)});
         const QVariant sendOn = shopDb->scalar(QStringLiteral("select 生日发 from 短信设置"));
         if (isTrue(sendOn) && !loggedToday && sendBirthdayMessages) {
             try {
@@ -439,21 +460,21 @@ void MainWindow::Timer1Timer()
     } catch (const DbError &e) {
         Msg::box(this, QStringLiteral("错误"), e.text, Msg::Icon::Error);
     }
-    if (StartupBirthdayReminder)
-        click(QStringLiteral("N42"));
+    if (startupBirthdayReminder)
+        click(QStringLiteral("birthdayReminderItem"));
 }
 
-void MainWindow::Timer2Timer()
+void MainWindow::remindStockAlert()
 {
-    Timer2.stop();
-    if (StartupStockReminder)
-        click(QStringLiteral("N47"));
+    stockAlertTimer.stop();
+    if (startupStockReminder)
+        click(QStringLiteral("stockAlertItem"));
 }
 
-void MainWindow::Timer3Timer()
+void MainWindow::showResolutionHint()
 {
-    Timer3.stop();
-    if (ResolutionHint != QStringLiteral("未"))
+    resolutionHintTimer.stop();
+    if (resolutionHint != QStringLiteral("未"))
         return;
     Msg::box(this, QStringLiteral("温馨提示"),
              QStringLiteral("本软件使用的最佳电脑分辨率为1280*768，建议调整电脑分辨率为1280*768以便达到软件的最佳显示效果！"
@@ -461,29 +482,29 @@ void MainWindow::Timer3Timer()
                             "可以联系我们，我们远程给你修改电脑设置(本提示只显示一次)。"),
              Msg::Icon::Information, Msg::Ok);
     if (Settings::write(QStringLiteral("分辨率提示"), QStringLiteral("已")))
-        ResolutionHint = QStringLiteral("已");
+        resolutionHint = QStringLiteral("已");
 }
 
-void MainWindow::FormResize()
+void MainWindow::placeCentreLabels()
 {
     // Centred against the outer size of the window: the title in the middle,
     // the shop name two of its own heights above the middle.
     const QRect outer = frameGeometry();
     const QPoint origin = m_mdi->viewport()->mapTo(this, QPoint(0, 0));
-    for (QLabel *l : {Label1, Label2})
+    for (QLabel *l : {shopNameLabel, titleLabel})
         l->setFixedWidth(qMax(l->sizeHint().width(), 10));
     const int w = outer.width(), h = outer.height();
-    Label1->move((w - Label1->width()) / 2 - origin.x(), (h - 4 * Label1->height()) / 2 - origin.y());
-    Label2->move((w - Label2->width()) / 2 - origin.x(), (h - Label2->height()) / 2 - origin.y());
-    Image1->setGeometry(m_mdi->viewport()->rect());
-    Image1->lower();
+    shopNameLabel->move((w - shopNameLabel->width()) / 2 - origin.x(), (h - 4 * shopNameLabel->height()) / 2 - origin.y());
+    titleLabel->move((w - titleLabel->width()) / 2 - origin.x(), (h - titleLabel->height()) / 2 - origin.y());
+    backgroundImage->setGeometry(m_mdi->viewport()->rect());
+    backgroundImage->lower();
 }
 
 void MainWindow::resizeEvent(QResizeEvent *e)
 {
     QMainWindow::resizeEvent(e);
     fitToolBar();
-    FormResize();
+    placeCentreLabels();
 }
 
 void MainWindow::fitToolBar()
@@ -491,7 +512,7 @@ void MainWindow::fitToolBar()
     // Captions beside their images where the window is wide enough; on a
     // narrower screen (1024 pixels) under them, so every button, 退出 among
     // them, stays on the bar rather than behind its overflow arrow.
-    if (!RzToolbar2)
+    if (!toolBar)
         return;
     const Qt::ToolButtonStyle style =
         m_toolBarWidthBeside <= width() ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonTextUnderIcon;
@@ -503,7 +524,7 @@ void MainWindow::fitToolBar()
 bool MainWindow::eventFilter(QObject *o, QEvent *e)
 {
     if (o == m_mdi->viewport() && e->type() == QEvent::Resize)
-        FormResize();
+        placeCentreLabels();
     return QMainWindow::eventFilter(o, e);
 }
 
@@ -528,7 +549,7 @@ bool MainWindow::handOverPreFiltered(const QString &name)
     return true;
 }
 
-bool MainWindow::ActivateMdiChild(const QString &caption)
+bool MainWindow::activateChild(const QString &caption)
 {
     for (QMdiSubWindow *sub : m_mdi->subWindowList()) {
         if (sub->windowTitle() == caption) {
@@ -546,7 +567,7 @@ bool MainWindow::ActivateMdiChild(const QString &caption)
 
 void MainWindow::openChild(const QString &name, const QString &caption)
 {
-    if (ActivateMdiChild(caption))
+    if (activateChild(caption))
         return;
     QWidget *w = Registry::createChild(name);
     if (!w)
@@ -573,15 +594,15 @@ void MainWindow::openHelp()
 void MainWindow::onMenu(const QString &name)
 {
     const QString ask = QStringLiteral("询问");
-    if (name == QLatin1String("N8")) {
+    if (name == QLatin1String("exitItem")) {
         close();
         return;
     }
-    if (name == QLatin1String("N27")) {
+    if (name == QLatin1String("helpItem")) {
         openHelp();
         return;
     }
-    if (name == QLatin1String("N15") || name == QLatin1String("N18")) {
+    if (name == QLatin1String("shopAppearanceItem") || name == QLatin1String("smsSettingsItem")) {
         if (!isAdministrator()) {
             Msg::box(this, QStringLiteral("提示"),
                      QStringLiteral("只有系统管理员有设置的权限！请用系统管理员重新登录进行此项设置！"),
@@ -589,13 +610,13 @@ void MainWindow::onMenu(const QString &name)
             return;
         }
     }
-    if (name == QLatin1String("N23") || name == QLatin1String("N24")) {
+    if (name == QLatin1String("memberBonusItem") || name == QLatin1String("allMembersBonusItem")) {
         if (!isAdministrator()) {
             Msg::box(this, QStringLiteral("提示"),
                      QStringLiteral("只有系统管理员有此权限！请用系统管理员身份登陆后进行操作！"), Msg::Icon::Error);
             return;
         }
-        if (name == QLatin1String("N23")) {
+        if (name == QLatin1String("memberBonusItem")) {
             if (!Msg::confirm(this, ask, QStringLiteral("确实对单个会员赠送积分吗？")))
                 return;
         } else {
@@ -626,7 +647,7 @@ void MainWindow::closeEvent(QCloseEvent *e)
             e->ignore();
             return;
         }
-        // FormClose: the daily backup and the backup reminder.
+        // The daily backup and the backup reminder.
         if (onClose)
             onClose();
     }

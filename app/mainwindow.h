@@ -28,12 +28,12 @@ public:
 
     // Reads the settings, opens the database and runs the log-in; shows the
     // window after a successful log-in. False: the program must end.
-    bool FormCreate();
-    // The parts of FormCreate that only read the settings file (also used by
+    bool start();
+    // The parts of start() that only read the settings file (also used by
     // tests and by the settings windows that change the look).
     void applySettings();
 
-    // Menu items and tool buttons by their names ("N35", "RzToolButton9").
+    // Menu items and tool buttons by their names ("saleItem", "saleButton").
     QAction *action(const QString &name) const override;
     QToolButton *toolButton(const QString &name) const;
     const QStringList &actionNames() const { return m_actionNames; }
@@ -44,7 +44,7 @@ public:
     bool open(const QString &item) override;
 
     // Brings an open child window with this exact caption forward.
-    bool ActivateMdiChild(const QString &caption);
+    bool activateChild(const QString &caption);
     QMdiArea *mdiArea() const { return m_mdi; }
 
     // Ends the program without the exit question and without the daily backup
@@ -52,33 +52,33 @@ public:
     void endWithoutQuestion();
 
     // Tests that do not look at the start-up reminders switch them off.
-    bool StartupTimersEnabled = true;
-    bool StartupBirthdayReminder = true;
-    bool StartupStockReminder = true;
-    QString ResolutionHint;
-    QString BackgroundPicture;
-    QDate DateTimePicker1;
+    bool startupTimersEnabled = true;
+    bool startupBirthdayReminder = true;
+    bool startupStockReminder = true;
+    QString resolutionHint;
+    QString backgroundPicture;
+    QDate startDay;
 
     // Hooks filled when their windows exist.
-    std::function<void()> sendBirthdayMessages;  // shengri.SpeedButton1
+    std::function<void()> sendBirthdayMessages;  // the birthday reminder's sendGreetings()
     std::function<void()> onClose;                // daily backup on closing
 
-    QLabel *Image1 = nullptr;
-    QLabel *Label1 = nullptr;
-    QLabel *Label2 = nullptr;
-    QLabel *RzStatusPane1 = nullptr;
-    MarqueeLabel *RzMarqueeStatus1 = nullptr;
-    QLabel *RzClockStatus1 = nullptr;
+    QLabel *backgroundImage = nullptr;
+    QLabel *shopNameLabel = nullptr;
+    QLabel *titleLabel = nullptr;
+    QLabel *operatorLabel = nullptr;
+    MarqueeLabel *advertMarquee = nullptr;
+    QLabel *clockLabel = nullptr;
     // The last failure of a message that went out on its own.
     QLabel *smsNote = nullptr;
-    QToolBar *RzToolbar2 = nullptr;
-    QTimer Timer1, Timer2, Timer3;
+    QToolBar *toolBar = nullptr;
+    QTimer birthdayTimer, stockAlertTimer, resolutionHintTimer;
 
 public slots:
-    void Timer1Timer();
-    void Timer2Timer();
-    void Timer3Timer();
-    void FormResize();
+    void remindBirthdays();
+    void remindStockAlert();
+    void showResolutionHint();
+    void placeCentreLabels();
 
 protected:
     void showEvent(QShowEvent *e) override;

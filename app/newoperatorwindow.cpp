@@ -19,103 +19,103 @@ OperatorEditForm::OperatorEditForm(const QString &name, const QString &caption, 
     setWindowTitle(caption);
 
     auto *basic = new QGroupBox(QStringLiteral("基本信息"), this);
-    Edit1 = Form::edit(basic, QStringLiteral("Edit1"));
-    Edit2 = Form::edit(basic, QStringLiteral("Edit2"));
-    Edit3 = Form::edit(basic, QStringLiteral("Edit3"));
-    Edit4 = Form::edit(basic, QStringLiteral("Edit4"));
-    Edit3->setEchoMode(QLineEdit::Password);
-    Edit4->setEchoMode(QLineEdit::Password);
+    codeEdit = Form::edit(basic, QStringLiteral("codeEdit"));
+    nameEdit = Form::edit(basic, QStringLiteral("nameEdit"));
+    passwordEdit = Form::edit(basic, QStringLiteral("passwordEdit"));
+    repeatPasswordEdit = Form::edit(basic, QStringLiteral("repeatPasswordEdit"));
+    passwordEdit->setEchoMode(QLineEdit::Password);
+    repeatPasswordEdit->setEchoMode(QLineEdit::Password);
     auto *form = new QFormLayout(basic);
-    form->addRow(QStringLiteral("编号"), Edit1);
-    form->addRow(QStringLiteral("姓名"), Edit2);
-    form->addRow(QStringLiteral("密码"), Edit3);
-    form->addRow(QStringLiteral("重复密码"), Edit4);
+    form->addRow(QStringLiteral("编号"), codeEdit);
+    form->addRow(QStringLiteral("姓名"), nameEdit);
+    form->addRow(QStringLiteral("密码"), passwordEdit);
+    form->addRow(QStringLiteral("重复密码"), repeatPasswordEdit);
 
-    QGroupBox *rights = Operators::buildRightsGroup(this, QStringLiteral("CheckBox"), CheckBoxes);
-    Button1 = Form::button(this, QStringLiteral("Button1"), QStringLiteral("全选"));
-    BitBtn1 = Form::button(this, QStringLiteral("BitBtn1"), QStringLiteral("保存"));
-    BitBtn3 = Form::button(this, QStringLiteral("BitBtn3"), QStringLiteral("退出"));
+    QGroupBox *rights = Operators::buildRightsGroup(this, QStringLiteral("rightBox"), rightBoxes);
+    selectAllButton = Form::button(this, QStringLiteral("selectAllButton"), QStringLiteral("全选"));
+    saveButton = Form::button(this, QStringLiteral("saveButton"), QStringLiteral("保存"));
+    exitButton = Form::button(this, QStringLiteral("exitButton"), QStringLiteral("退出"));
 
     auto *outer = new QVBoxLayout(this);
     outer->addWidget(basic);
     outer->addWidget(rights, 1);
-    outer->addLayout(Form::centredRow({Button1, BitBtn1, BitBtn3}));
+    outer->addLayout(Form::centredRow({selectAllButton, saveButton, exitButton}));
 
     // Enter moves from field to field and then to the save button (which it
     // does not press).
-    connect(Edit1, &QLineEdit::returnPressed, Edit2, [this] { Edit2->setFocus(); });
-    connect(Edit2, &QLineEdit::returnPressed, Edit3, [this] { Edit3->setFocus(); });
-    connect(Edit3, &QLineEdit::returnPressed, Edit4, [this] { Edit4->setFocus(); });
-    connect(Edit4, &QLineEdit::returnPressed, BitBtn1, [this] { BitBtn1->setFocus(); });
-    connect(Button1, &QPushButton::clicked, this, &OperatorEditForm::Button1Click);
-    connect(BitBtn3, &QPushButton::clicked, this, &OperatorEditForm::BitBtn3Click);
+    connect(codeEdit, &QLineEdit::returnPressed, nameEdit, [this] { nameEdit->setFocus(); });
+    connect(nameEdit, &QLineEdit::returnPressed, passwordEdit, [this] { passwordEdit->setFocus(); });
+    connect(passwordEdit, &QLineEdit::returnPressed, repeatPasswordEdit, [this] { repeatPasswordEdit->setFocus(); });
+    connect(repeatPasswordEdit, &QLineEdit::returnPressed, saveButton, [this] { saveButton->setFocus(); });
+    connect(selectAllButton, &QPushButton::clicked, this, &OperatorEditForm::toggleAllRights);
+    connect(exitButton, &QPushButton::clicked, this, &OperatorEditForm::closeWindow);
 }
 
-void OperatorEditForm::Button1Click()
+void OperatorEditForm::toggleAllRights()
 {
-    const bool all = Button1->text() == QStringLiteral("全选");
-    for (QCheckBox *b : std::as_const(CheckBoxes))
+    const bool all = selectAllButton->text() == QStringLiteral("全选");
+    for (QCheckBox *b : std::as_const(rightBoxes))
         b->setChecked(all);
-    Button1->setText(all ? QStringLiteral("全清") : QStringLiteral("全选"));
+    selectAllButton->setText(all ? QStringLiteral("全清") : QStringLiteral("全选"));
 }
 
-void OperatorEditForm::BitBtn3Click() { reject(); }
+void OperatorEditForm::closeWindow() { reject(); }
 
 Operators::Input OperatorEditForm::trimmedInput()
 {
-    for (QLineEdit *e : {Edit1, Edit2, Edit3, Edit4})
+    for (QLineEdit *e : {codeEdit, nameEdit, passwordEdit, repeatPasswordEdit})
         e->setText(Text::trim(e->text()));
     Operators::Input in;
-    in.code = Edit1->text();
-    in.name = Text::trim(Edit2->text());
-    in.password = Edit3->text();
-    in.flags = Operators::checked(CheckBoxes);
+    in.code = codeEdit->text();
+    in.name = Text::trim(nameEdit->text());
+    in.password = passwordEdit->text();
+    in.flags = Operators::checked(rightBoxes);
     return in;
 }
 
 bool OperatorEditForm::checkCode()
 {
-    if (!Edit1->text().isEmpty())
+    if (!codeEdit->text().isEmpty())
         return true;
     Msg::box(this, QStringLiteral("提示"), QStringLiteral("必须输入操作人员编号！"), Msg::Icon::Error);
-    Edit1->setFocus();
+    codeEdit->setFocus();
     return false;
 }
 
 bool OperatorEditForm::checkPasswords()
 {
-    if (Edit3->text() == Edit4->text())
+    if (passwordEdit->text() == repeatPasswordEdit->text())
         return true;
     Msg::box(this, QStringLiteral("提示"), QStringLiteral("两次密码不一致！"), Msg::Icon::Error);
-    Edit3->clear();
-    Edit4->clear();
-    Edit3->setFocus();
+    passwordEdit->clear();
+    repeatPasswordEdit->clear();
+    passwordEdit->setFocus();
     return false;
 }
 
 NewOperatorWindow::NewOperatorWindow(QWidget *parent)
-    : OperatorEditForm(QStringLiteral("xinzengcaozuorenyuan"), QStringLiteral("新增操作人员"), parent)
+    : OperatorEditForm(QStringLiteral("newOperatorWindow"), QStringLiteral("新增操作人员"), parent)
 {
-    connect(BitBtn1, &QPushButton::clicked, this, &NewOperatorWindow::BitBtn1Click);
+    connect(saveButton, &QPushButton::clicked, this, &NewOperatorWindow::save);
 }
 
 void NewOperatorWindow::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    FormShow();
+    resetForm();
 }
 
-void NewOperatorWindow::FormShow() { ClearInputs(); }
+void NewOperatorWindow::resetForm() { clearInputs(); }
 
-void NewOperatorWindow::ClearInputs()
+void NewOperatorWindow::clearInputs()
 {
-    for (QLineEdit *e : {Edit1, Edit2, Edit3, Edit4})
+    for (QLineEdit *e : {codeEdit, nameEdit, passwordEdit, repeatPasswordEdit})
         e->clear();
-    Operators::setChecked(CheckBoxes, {});
-    Edit1->setFocus();
+    Operators::setChecked(rightBoxes, {});
+    codeEdit->setFocus();
 }
 
-void NewOperatorWindow::BitBtn1Click()
+void NewOperatorWindow::save()
 {
     const Operators::Input in = trimmedInput();
     if (!checkCode())
@@ -123,8 +123,8 @@ void NewOperatorWindow::BitBtn1Click()
     try {
         if (Operators::exists(in.code)) {
             Msg::box(this, QStringLiteral("提示"), QStringLiteral("此操作人员编号已经存在！"), Msg::Icon::Error);
-            Edit1->clear();
-            Edit1->setFocus();
+            codeEdit->clear();
+            codeEdit->setFocus();
             return;
         }
     } catch (const DbError &e) {
@@ -139,6 +139,6 @@ void NewOperatorWindow::BitBtn1Click()
         return;
     }
     Msg::autoCloseInfo(this, QStringLiteral("提示"), QStringLiteral("新增操作人员成功！"));
-    ClearInputs();
+    clearInputs();
     emit saved();
 }

@@ -16,17 +16,17 @@ class OperatorEditForm : public QDialog
 {
     Q_OBJECT
 public:
-    void Button1Click();  // 全选 / 全清
-    void BitBtn3Click();  // 退出
+    void toggleAllRights();
+    void closeWindow();
 
-    QLineEdit *Edit1 = nullptr;
-    QLineEdit *Edit2 = nullptr;
-    QLineEdit *Edit3 = nullptr;
-    QLineEdit *Edit4 = nullptr;
-    QList<QCheckBox *> CheckBoxes;  // CheckBox1 … CheckBox27
-    QPushButton *Button1 = nullptr;
-    QPushButton *BitBtn1 = nullptr;
-    QPushButton *BitBtn3 = nullptr;
+    QLineEdit *codeEdit = nullptr;
+    QLineEdit *nameEdit = nullptr;
+    QLineEdit *passwordEdit = nullptr;
+    QLineEdit *repeatPasswordEdit = nullptr;
+    QList<QCheckBox *> rightBoxes;
+    QPushButton *selectAllButton = nullptr;
+    QPushButton *saveButton = nullptr;
+    QPushButton *exitButton = nullptr;
 
 signals:
     // A save went through; the operators list reloads.
@@ -48,9 +48,9 @@ class NewOperatorWindow : public OperatorEditForm
 public:
     explicit NewOperatorWindow(QWidget *parent = nullptr);
 
-    void FormShow();
-    void ClearInputs();
-    void BitBtn1Click();  // 保存
+    void resetForm();
+    void clearInputs();
+    void save();
 
 protected:
     void showEvent(QShowEvent *e) override;

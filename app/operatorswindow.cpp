@@ -24,67 +24,67 @@ OperatorsWindow::OperatorsWindow(NewOperatorWindow *addWindow, EditOperatorWindo
                                QWidget *parent)
     : QDialog(parent), m_add(addWindow), m_change(changeWindow)
 {
-    setObjectName(QStringLiteral("caozuorenyuan"));
+    setObjectName(QStringLiteral("operatorsWindow"));
     setWindowTitle(QStringLiteral("操作人员及权限设置"));
 
-    DBGridEh1 = new ResultGrid(this);
-    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
+    operatorsGrid = new ResultGrid(this);
+    operatorsGrid->setObjectName(QStringLiteral("operatorsGrid"));
     GridColumn code{QStringLiteral("操作员"), QStringLiteral("操作人员编号")};
     code.kind = GridColumn::Kind::Text;
     GridColumn name{QStringLiteral("姓名"), QStringLiteral("操作人员姓名")};
-    DBGridEh1->setColumns({code, name});
-    DBGridEh1->setMinimumWidth(240);
-    DBGridEh1->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+    operatorsGrid->setColumns({code, name});
+    operatorsGrid->setMinimumWidth(240);
+    operatorsGrid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
 
-    QGroupBox *rights = Operators::buildRightsGroup(this, QStringLiteral("RzCheckBox"), RzCheckBoxes);
-    for (QCheckBox *b : std::as_const(RzCheckBoxes)) {
+    QGroupBox *rights = Operators::buildRightsGroup(this, QStringLiteral("rightBox"), rightBoxes);
+    for (QCheckBox *b : std::as_const(rightBoxes)) {
         b->installEventFilter(this);  // read-only: clicks do not change them
         b->setFocusPolicy(Qt::NoFocus);
     }
 
-    BitBtn1 = Form::button(this, QStringLiteral("BitBtn1"), QStringLiteral("新增"));
-    BitBtn2 = Form::button(this, QStringLiteral("BitBtn2"), QStringLiteral("修改"));
-    BitBtn3 = Form::button(this, QStringLiteral("BitBtn3"), QStringLiteral("删除"));
-    BitBtn4 = Form::button(this, QStringLiteral("BitBtn4"), QStringLiteral("退出"));
-    Label1 = new QLabel(QStringLiteral("<a href=\"#\">操作人员密码忘记了怎么办？</a>"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
+    addButton = Form::button(this, QStringLiteral("addButton"), QStringLiteral("新增"));
+    editButton = Form::button(this, QStringLiteral("editButton"), QStringLiteral("修改"));
+    deleteButton = Form::button(this, QStringLiteral("deleteButton"), QStringLiteral("删除"));
+    exitButton = Form::button(this, QStringLiteral("exitButton"), QStringLiteral("退出"));
+    forgottenPasswordLink = new QLabel(QStringLiteral("<a href=\"#\">操作人员密码忘记了怎么办？</a>"), this);
+    forgottenPasswordLink->setObjectName(QStringLiteral("forgottenPasswordLink"));
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    N1 = PopupMenu1->addAction(QStringLiteral("修改操作人员"));
-    N1->setObjectName(QStringLiteral("N1"));
-    N2 = PopupMenu1->addAction(QStringLiteral("删除操作人员"));
-    N2->setObjectName(QStringLiteral("N2"));
+    gridMenu = new QMenu(this);
+    gridMenu->setObjectName(QStringLiteral("gridMenu"));
+    editAction = gridMenu->addAction(QStringLiteral("修改操作人员"));
+    editAction->setObjectName(QStringLiteral("editAction"));
+    deleteAction = gridMenu->addAction(QStringLiteral("删除操作人员"));
+    deleteAction->setObjectName(QStringLiteral("deleteAction"));
 
     auto *top = new QHBoxLayout;
-    top->addWidget(DBGridEh1);
+    top->addWidget(operatorsGrid);
     top->addWidget(rights, 1);
-    auto *buttons = Form::centredRow({BitBtn1, BitBtn2, BitBtn3, BitBtn4});
-    buttons->addWidget(Label1);
+    auto *buttons = Form::centredRow({addButton, editButton, deleteButton, exitButton});
+    buttons->addWidget(forgottenPasswordLink);
     auto *outer = new QVBoxLayout(this);
     outer->addLayout(top, 1);
     outer->addLayout(buttons);
 
-    connect(BitBtn1, &QPushButton::clicked, this, &OperatorsWindow::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &OperatorsWindow::BitBtn2Click);
-    connect(BitBtn3, &QPushButton::clicked, this, &OperatorsWindow::BitBtn3Click);
-    connect(BitBtn4, &QPushButton::clicked, this, &OperatorsWindow::BitBtn4Click);
-    connect(N1, &QAction::triggered, BitBtn2, &QPushButton::click);
-    connect(N2, &QAction::triggered, BitBtn3, &QPushButton::click);
-    connect(Label1, &QLabel::linkActivated, this, &OperatorsWindow::Label1Click);
-    connect(DBGridEh1->view(), &QTableView::clicked, this, &OperatorsWindow::DBGridEh1CellClick);
-    connect(DBGridEh1->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
-        PopupMenu1->popup(DBGridEh1->view()->viewport()->mapToGlobal(p));
+    connect(addButton, &QPushButton::clicked, this, &OperatorsWindow::addOperator);
+    connect(editButton, &QPushButton::clicked, this, &OperatorsWindow::editOperator);
+    connect(deleteButton, &QPushButton::clicked, this, &OperatorsWindow::deleteOperator);
+    connect(exitButton, &QPushButton::clicked, this, &OperatorsWindow::closeWindow);
+    connect(editAction, &QAction::triggered, editButton, &QPushButton::click);
+    connect(deleteAction, &QAction::triggered, deleteButton, &QPushButton::click);
+    connect(forgottenPasswordLink, &QLabel::linkActivated, this, &OperatorsWindow::explainForgottenPassword);
+    connect(operatorsGrid->view(), &QTableView::clicked, this, &OperatorsWindow::showClickedOperator);
+    connect(operatorsGrid->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
+        gridMenu->popup(operatorsGrid->view()->viewport()->mapToGlobal(p));
     });
-    connect(m_add, &NewOperatorWindow::saved, this, &OperatorsWindow::LoadOperators);
-    connect(m_change, &EditOperatorWindow::saved, this, &OperatorsWindow::LoadOperators);
+    connect(m_add, &NewOperatorWindow::saved, this, &OperatorsWindow::loadOperators);
+    connect(m_change, &EditOperatorWindow::saved, this, &OperatorsWindow::loadOperators);
 }
 
 bool OperatorsWindow::eventFilter(QObject *o, QEvent *e)
 {
     const bool click = e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease
                        || e->type() == QEvent::MouseButtonDblClick;
-    if (click && RzCheckBoxes.contains(qobject_cast<QCheckBox *>(o)))
+    if (click && rightBoxes.contains(qobject_cast<QCheckBox *>(o)))
         return true;
     return QDialog::eventFilter(o, e);
 }
@@ -92,28 +92,28 @@ bool OperatorsWindow::eventFilter(QObject *o, QEvent *e)
 void OperatorsWindow::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    FormShow();
+    resetForm();
 }
 
-void OperatorsWindow::FormShow() { LoadOperators(); }
+void OperatorsWindow::resetForm() { loadOperators(); }
 
-void OperatorsWindow::LoadOperators()
+void OperatorsWindow::loadOperators()
 {
     try {
         SharedQuery *q = Operators::reloadList();
-        if (DBGridEh1->model()->sourceModel() != q) {
-            DBGridEh1->setSourceModel(q);
-            connect(DBGridEh1, &ResultGrid::currentSourceRowChanged, q, &SharedQuery::setCurrentRow);
+        if (operatorsGrid->model()->sourceModel() != q) {
+            operatorsGrid->setSourceModel(q);
+            connect(operatorsGrid, &ResultGrid::currentSourceRowChanged, q, &SharedQuery::setCurrentRow);
             // The boxes follow the selection however it moves (keys too).
-            connect(DBGridEh1, &ResultGrid::currentSourceRowChanged, this, &OperatorsWindow::ShowOperatorRights);
+            connect(operatorsGrid, &ResultGrid::currentSourceRowChanged, this, &OperatorsWindow::showOperatorRights);
         }
         // The first row is the first one shown in the grid's own order.
-        DBGridEh1->setCurrentRow(DBGridEh1->rowCount() > 0 ? 0 : -1);
-        q->setCurrentRow(DBGridEh1->currentSourceRow());
+        operatorsGrid->setCurrentRow(operatorsGrid->rowCount() > 0 ? 0 : -1);
+        q->setCurrentRow(operatorsGrid->currentSourceRow());
     } catch (const DbError &e) {
         Msg::box(this, QStringLiteral("错误"), e.text, Msg::Icon::Error);
     }
-    ShowOperatorRights();
+    showOperatorRights();
 }
 
 QString OperatorsWindow::currentCode() const
@@ -122,7 +122,7 @@ QString OperatorsWindow::currentCode() const
     return q->currentRow() < 0 ? QString() : Text::trim(q->text(QStringLiteral("操作员")));
 }
 
-void OperatorsWindow::ShowOperatorRights()
+void OperatorsWindow::showOperatorRights()
 {
     const QString code = currentCode();
     QList<bool> flags;
@@ -133,23 +133,23 @@ void OperatorsWindow::ShowOperatorRights()
             Msg::box(this, QStringLiteral("错误"), e.text, Msg::Icon::Error);
         }
     }
-    Operators::setChecked(RzCheckBoxes, flags);
+    Operators::setChecked(rightBoxes, flags);
 }
 
-void OperatorsWindow::DBGridEh1CellClick() { ShowOperatorRights(); }
+void OperatorsWindow::showClickedOperator() { showOperatorRights(); }
 
-void OperatorsWindow::BitBtn1Click() { m_add->exec(); }
+void OperatorsWindow::addOperator() { m_add->exec(); }
 
-void OperatorsWindow::BitBtn2Click()
+void OperatorsWindow::editOperator()
 {
     const QString code = currentCode();
     if (code.isEmpty())
         return;
-    m_change->OriginalOperator = code;
+    m_change->originalOperator = code;
     m_change->exec();
 }
 
-void OperatorsWindow::BitBtn3Click()
+void OperatorsWindow::deleteOperator()
 {
     const QString code = currentCode();
     if (code.isEmpty())
@@ -168,12 +168,12 @@ void OperatorsWindow::BitBtn3Click()
         Msg::box(this, QStringLiteral("错误"), error, Msg::Icon::Error);
     else
         Msg::box(this, QStringLiteral("提示"), QStringLiteral("删除操作人员成功！"), Msg::Icon::Information);
-    LoadOperators();
+    loadOperators();
 }
 
-void OperatorsWindow::BitBtn4Click() { reject(); }
+void OperatorsWindow::closeWindow() { reject(); }
 
-void OperatorsWindow::Label1Click()
+void OperatorsWindow::explainForgottenPassword()
 {
     Msg::box(this, QStringLiteral("提示"),
              QStringLiteral("如果系统管理员密码忘记，请联系软件开发公司找回密码。如果普通操作人员密码忘记，请用系统管理员登录，"

@@ -20,26 +20,26 @@ public:
     OperatorsWindow(NewOperatorWindow *addWindow, EditOperatorWindow *changeWindow,
                    QWidget *parent = nullptr);
 
-    void FormShow();
-    void LoadOperators();
-    void ShowOperatorRights();
-    void DBGridEh1CellClick();
-    void BitBtn1Click();  // 新增
-    void BitBtn2Click();  // 修改
-    void BitBtn3Click();  // 删除
-    void BitBtn4Click();  // 退出
-    void Label1Click();
+    void resetForm();
+    void loadOperators();
+    void showOperatorRights();
+    void showClickedOperator();
+    void addOperator();
+    void editOperator();
+    void deleteOperator();
+    void closeWindow();
+    void explainForgottenPassword();
 
-    ResultGrid *DBGridEh1 = nullptr;
-    QList<QCheckBox *> RzCheckBoxes;  // RzCheckBox1 … RzCheckBox27
-    QPushButton *BitBtn1 = nullptr;
-    QPushButton *BitBtn2 = nullptr;
-    QPushButton *BitBtn3 = nullptr;
-    QPushButton *BitBtn4 = nullptr;
-    QLabel *Label1 = nullptr;
-    QMenu *PopupMenu1 = nullptr;
-    QAction *N1 = nullptr;
-    QAction *N2 = nullptr;
+    ResultGrid *operatorsGrid = nullptr;
+    QList<QCheckBox *> rightBoxes;
+    QPushButton *addButton = nullptr;
+    QPushButton *editButton = nullptr;
+    QPushButton *deleteButton = nullptr;
+    QPushButton *exitButton = nullptr;
+    QLabel *forgottenPasswordLink = nullptr;
+    QMenu *gridMenu = nullptr;
+    QAction *editAction = nullptr;
+    QAction *deleteAction = nullptr;
 
 protected:
     void showEvent(QShowEvent *e) override;

@@ -9,7 +9,7 @@ class MainWindow;
 struct PermissionEntry
 {
     int column;         // 操作员 column "1" … "27"
-    QString menuItem;   // e.g. "N35"
+    QString menuItem;   // e.g. "saleItem"
     QString toolButton; // empty when no tool button goes with it
 };
 

@@ -109,7 +109,7 @@ QLabel *label(QWidget *parent, const QString &text)
 
 ReceiptSettingsWindow::ReceiptSettingsWindow(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("dayinshezhi"));
+    setObjectName(QStringLiteral("receiptSettingsWindow"));
     setWindowTitle(QStringLiteral("小票打印及店铺名称设置"));
     setModal(true);
 
@@ -117,78 +117,78 @@ ReceiptSettingsWindow::ReceiptSettingsWindow(QWidget *parent) : QDialog(parent)
 
     // The uncaptioned first group: shop name, scrolling text, picture.
     auto *shop = new QGroupBox(this);
-    shop->setObjectName(QStringLiteral("GroupBox1"));
-    Edit1 = Form::edit(shop, QStringLiteral("Edit1"));
-    Memo1 = memo(shop, QStringLiteral("Memo1"), MemoLimit);
-    Memo1->setFixedHeight(48);
-    Edit4 = Form::edit(shop, QStringLiteral("Edit4"));
-    Button1 = Form::button(shop, QStringLiteral("Button1"), QStringLiteral("..."));
-    Button1->setFixedWidth(32);
+    shop->setObjectName(QStringLiteral("shopBox"));
+    shopNameEdit = Form::edit(shop, QStringLiteral("shopNameEdit"));
+    advertEdit = memo(shop, QStringLiteral("advertEdit"), MemoLimit);
+    advertEdit->setFixedHeight(48);
+    pictureEdit = Form::edit(shop, QStringLiteral("pictureEdit"));
+    pictureButton = Form::button(shop, QStringLiteral("pictureButton"), QStringLiteral("..."));
+    pictureButton->setFixedWidth(32);
     auto *shopGrid = new QGridLayout(shop);
     shopGrid->addWidget(label(shop, QStringLiteral("店铺名称")), 0, 0);
-    shopGrid->addWidget(Edit1, 0, 1, 1, 2);
+    shopGrid->addWidget(shopNameEdit, 0, 1, 1, 2);
     shopGrid->addWidget(label(shop, QStringLiteral("滚动字幕")), 1, 0);
-    shopGrid->addWidget(Memo1, 1, 1, 1, 2);
+    shopGrid->addWidget(advertEdit, 1, 1, 1, 2);
     shopGrid->addWidget(label(shop, QStringLiteral("背景图片")), 2, 0);
-    shopGrid->addWidget(Edit4, 2, 1);
-    shopGrid->addWidget(Button1, 2, 2);
+    shopGrid->addWidget(pictureEdit, 2, 1);
+    shopGrid->addWidget(pictureButton, 2, 2);
 
     // Receipt details.
     auto *receipt = new QGroupBox(QStringLiteral("小票详细信息"), this);
-    receipt->setObjectName(QStringLiteral("GroupBox2"));
-    RadioGroup3 = choiceGroup(receipt, QStringLiteral("RadioGroup3"), QStringLiteral("会员消费/会员退货是否打印小票"),
+    receipt->setObjectName(QStringLiteral("receiptBox"));
+    salePrintGroup = choiceGroup(receipt, QStringLiteral("salePrintGroup"), QStringLiteral("会员消费/会员退货是否打印小票"),
                               printItems, 2);
-    RadioGroup4 = choiceGroup(receipt, QStringLiteral("RadioGroup4"), QStringLiteral("会员积分兑换是否打印小票"),
+    exchangePrintGroup = choiceGroup(receipt, QStringLiteral("exchangePrintGroup"), QStringLiteral("会员积分兑换是否打印小票"),
                               printItems, 2);
-    RadioGroup1 = choiceGroup(receipt, QStringLiteral("RadioGroup1"), QStringLiteral("请选择您使用的打印纸张的宽度"),
+    paperWidthGroup = choiceGroup(receipt, QStringLiteral("paperWidthGroup"), QStringLiteral("请选择您使用的打印纸张的宽度"),
                               {QStringLiteral("58 毫米"), QStringLiteral("76 毫米"), QStringLiteral("120 毫米")}, 3);
-    setChoice(RadioGroup1, 1);  // the preset item, kept when 宽度 holds another value
-    RadioGroup5 = choiceGroup(receipt, QStringLiteral("RadioGroup5"), QStringLiteral("小票左边距"),
+    setChoice(paperWidthGroup, 1);  // the preset item, kept when 宽度 holds another value
+    leftMarginGroup = choiceGroup(receipt, QStringLiteral("leftMarginGroup"), QStringLiteral("小票左边距"),
                               {QStringLiteral("0.4 毫米"), QStringLiteral("0.2 毫米")}, 2);
-    Memo2 = memo(receipt, QStringLiteral("Memo2"), MemoLimit);
-    Memo2->setFixedHeight(60);
-    RadioGroup2 = choiceGroup(receipt, QStringLiteral("RadioGroup2"), QStringLiteral("打印是否预览"),
+    footerEdit = memo(receipt, QStringLiteral("footerEdit"), MemoLimit);
+    footerEdit->setFixedHeight(60);
+    previewGroup = choiceGroup(receipt, QStringLiteral("previewGroup"), QStringLiteral("打印是否预览"),
                               {QStringLiteral("预览后打印"), QStringLiteral("不预览直接打印")}, 2);
-    Edit2 = Form::edit(receipt, QStringLiteral("Edit2"));
+    copiesEdit = Form::edit(receipt, QStringLiteral("copiesEdit"));
     // Copies: digits and "." only (control keys pass as usual).
-    Edit2->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), Edit2));
+    copiesEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), copiesEdit));
     auto *footerRow = new QHBoxLayout;
     footerRow->addWidget(label(receipt, QStringLiteral("小票尾\n部文字")));
-    footerRow->addWidget(Memo2, 1);
+    footerRow->addWidget(footerEdit, 1);
     auto *copiesRow = new QHBoxLayout;
     copiesRow->addWidget(label(receipt, QStringLiteral("小票同时打印")));
-    copiesRow->addWidget(Edit2);
+    copiesRow->addWidget(copiesEdit);
     copiesRow->addWidget(label(receipt, QStringLiteral("份")));
     copiesRow->addStretch();
     auto *receiptLayout = new QVBoxLayout(receipt);
     auto *printRow = new QHBoxLayout;
-    printRow->addWidget(RadioGroup3);
-    printRow->addWidget(RadioGroup4);
+    printRow->addWidget(salePrintGroup);
+    printRow->addWidget(exchangePrintGroup);
     receiptLayout->addLayout(printRow);
     auto *paperRow = new QHBoxLayout;
-    paperRow->addWidget(RadioGroup1, 3);
-    paperRow->addWidget(RadioGroup5, 2);
+    paperRow->addWidget(paperWidthGroup, 3);
+    paperRow->addWidget(leftMarginGroup, 2);
     receiptLayout->addLayout(paperRow);
     receiptLayout->addLayout(footerRow);
-    receiptLayout->addWidget(RadioGroup2);
+    receiptLayout->addWidget(previewGroup);
     receiptLayout->addLayout(copiesRow);
 
     // Hints at log-in and exit.
     auto *hints = new QGroupBox(QStringLiteral("登陆和退出时的提示设置（把要显示的提示勾选）"), this);
-    hints->setObjectName(QStringLiteral("GroupBox3"));
-    CheckBox2 = checkBox(hints, "CheckBox2", QStringLiteral("显示登陆界面“登陆后修改密码”的提示"));
-    CheckBox3 = checkBox(hints, "CheckBox3", QStringLiteral("显示退出时”再次手动备份“的提示"));
+    hints->setObjectName(QStringLiteral("hintsBox"));
+    loginHintBox = checkBox(hints, "loginHintBox", QStringLiteral("显示登陆界面“登陆后修改密码”的提示"));
+    backupHintBox = checkBox(hints, "backupHintBox", QStringLiteral("显示退出时”再次手动备份“的提示"));
     auto *hintsLayout = new QVBoxLayout(hints);
-    hintsLayout->addWidget(CheckBox2);
-    hintsLayout->addWidget(CheckBox3);
+    hintsLayout->addWidget(loginHintBox);
+    hintsLayout->addWidget(backupHintBox);
 
     // Help text.
     auto *help = new QGroupBox(QStringLiteral("说明"), this);
-    help->setObjectName(QStringLiteral("GroupBox4"));
-    Memo3 = memo(help, QStringLiteral("Memo3"), 0);
-    Memo3->setReadOnly(true);
-    Memo3->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Memo3->setPlainText(QStringLiteral(
+    help->setObjectName(QStringLiteral("helpBox"));
+    helpText = memo(help, QStringLiteral("helpText"), 0);
+    helpText->setReadOnly(true);
+    helpText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    helpText->setPlainText(QStringLiteral(
         "1、请正确填写你的店铺名称，该名称将出现在打印的小票上；\n"
         "2、如果想要打印小票，请您选择使用热敏或针式打印机，需要你正确地安装准备用来打印小票的打印机的驱动，"
         "并把该打印机设置为默认打印机。然后选择你准备使用的打印纸张的宽度（请选用该宽度的连续打印纸），"
@@ -196,23 +196,23 @@ ReceiptSettingsWindow::ReceiptSettingsWindow(QWidget *parent) : QDialog(parent)
         "填写准备同时打印几张小票，全部填写正确后，保存；\n"
         "3、可以点“小票打印测试”测试打印机；\n"
         "4、可以设置是否显示登录界面密码和退出系统再次备份的提示。"));
-    Memo3->setMinimumWidth(220);
+    helpText->setMinimumWidth(220);
     auto *helpLayout = new QVBoxLayout(help);
-    helpLayout->addWidget(Memo3);
+    helpLayout->addWidget(helpText);
 
-    BitBtn1 = Form::button(this, QStringLiteral("BitBtn1"), QStringLiteral("保存"));
-    BitBtn3 = Form::button(this, QStringLiteral("BitBtn3"), QStringLiteral("小票打印测试"));
-    BitBtn2 = Form::button(this, QStringLiteral("BitBtn2"), QStringLiteral("退出"));
-    connect(BitBtn1, &QPushButton::clicked, this, &ReceiptSettingsWindow::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &ReceiptSettingsWindow::BitBtn2Click);
-    connect(BitBtn3, &QPushButton::clicked, this, &ReceiptSettingsWindow::BitBtn3Click);
-    connect(Button1, &QPushButton::clicked, this, &ReceiptSettingsWindow::Button1Click);
+    saveButton = Form::button(this, QStringLiteral("saveButton"), QStringLiteral("保存"));
+    testPrintButton = Form::button(this, QStringLiteral("testPrintButton"), QStringLiteral("小票打印测试"));
+    exitButton = Form::button(this, QStringLiteral("exitButton"), QStringLiteral("退出"));
+    connect(saveButton, &QPushButton::clicked, this, &ReceiptSettingsWindow::save);
+    connect(exitButton, &QPushButton::clicked, this, &ReceiptSettingsWindow::closeWindow);
+    connect(testPrintButton, &QPushButton::clicked, this, &ReceiptSettingsWindow::printTestReceipt);
+    connect(pictureButton, &QPushButton::clicked, this, &ReceiptSettingsWindow::choosePicture);
 
     auto *left = new QVBoxLayout;
     left->addWidget(shop);
     left->addWidget(receipt);
     left->addWidget(hints);
-    left->addLayout(Form::centredRow({BitBtn1, BitBtn3, BitBtn2}));
+    left->addLayout(Form::centredRow({saveButton, testPrintButton, exitButton}));
     auto *layout = new QHBoxLayout(this);
     layout->addLayout(left, 3);
     layout->addWidget(help, 1);
@@ -220,14 +220,14 @@ ReceiptSettingsWindow::ReceiptSettingsWindow(QWidget *parent) : QDialog(parent)
     // Enter moves on: shop name → scrolling text → picture → width;
     // footer → copies → the save button (focused, not pressed).
     auto *keys = new FormKeys(this);
-    keys->link(Edit1, Memo1);
-    keys->link(Memo1, Edit4);
-    keys->link(Edit4, [this]() -> QWidget * {
-        const int i = choiceIndex(RadioGroup1);
-        return RadioGroup1->findChild<QRadioButton *>(QStringLiteral("RadioGroup1_") + QString::number(qMax(i, 0)));
+    keys->link(shopNameEdit, advertEdit);
+    keys->link(advertEdit, pictureEdit);
+    keys->link(pictureEdit, [this]() -> QWidget * {
+        const int i = choiceIndex(paperWidthGroup);
+        return paperWidthGroup->findChild<QRadioButton *>(QStringLiteral("paperWidthGroup_") + QString::number(qMax(i, 0)));
     });
-    keys->link(Memo2, Edit2);
-    keys->link(Edit2, BitBtn1);
+    keys->link(footerEdit, copiesEdit);
+    keys->link(copiesEdit, saveButton);
 }
 
 void ReceiptSettingsWindow::showEvent(QShowEvent *e)
@@ -235,17 +235,17 @@ void ReceiptSettingsWindow::showEvent(QShowEvent *e)
     QDialog::showEvent(e);
     if (!m_shown) {
         m_shown = true;
-        FormShow();
+        loadSettings();
     }
 }
 
-void ReceiptSettingsWindow::FormShow()
+void ReceiptSettingsWindow::loadSettings()
 {
     auto read = [](const char *key, const QString &def = QString()) {
         return Settings::read(QString::fromUtf8(key), def);
     };
-    Edit1->setText(read("店铺名称"));
-    Memo1->setPlainText(read("广告语"));
+    shopNameEdit->setText(read("店铺名称"));
+    advertEdit->setPlainText(read("广告语"));
     // The footer receipts print is the row of 票尾; the settings key is only
     // the editor's copy (empty on a new install and out of date after the
     // data initialisation), so saving from it would lose the printed footer.
@@ -257,39 +257,39 @@ void ReceiptSettingsWindow::FormShow()
     } catch (const DbError &) {
         // An unreadable table leaves the settings copy in the editor.
     }
-    Memo2->setPlainText(footer);
-    Edit4->setText(read("背景"));
-    Edit2->setText(read("份数", QStringLiteral("1")));
-    setChoice(RadioGroup3, read("消费打印", Yes) == No ? 1 : 0);
-    setChoice(RadioGroup4, read("兑换打印", Yes) == No ? 1 : 0);
-    setChoice(RadioGroup5, read("左边距", QStringLiteral("4")) == QLatin1String("2") ? 1 : 0);
-    setChoice(RadioGroup2, read("预览", No) == No ? 1 : 0);
+    footerEdit->setPlainText(footer);
+    pictureEdit->setText(read("背景"));
+    copiesEdit->setText(read("份数", QStringLiteral("1")));
+    setChoice(salePrintGroup, read("消费打印", Yes) == No ? 1 : 0);
+    setChoice(exchangePrintGroup, read("兑换打印", Yes) == No ? 1 : 0);
+    setChoice(leftMarginGroup, read("左边距", QStringLiteral("4")) == QLatin1String("2") ? 1 : 0);
+    setChoice(previewGroup, read("预览", No) == No ? 1 : 0);
     const QString width = read("宽度", Widths[0]);
     for (int i = 0; i < 3; ++i)
         if (width == Widths[i])
-            setChoice(RadioGroup1, i);
-    CheckBox2->setChecked(read("登陆提示", Yes) == Yes);
-    CheckBox3->setChecked(read("备份提示", Yes) == Yes);
-    Edit1->setFocus();
+            setChoice(paperWidthGroup, i);
+    loginHintBox->setChecked(read("登陆提示", Yes) == Yes);
+    backupHintBox->setChecked(read("备份提示", Yes) == Yes);
+    shopNameEdit->setFocus();
 }
 
 bool ReceiptSettingsWindow::writeSettings()
 {
     IniFile ini(Settings::path());
-    const QString width = Widths[qBound(0, choiceIndex(RadioGroup1), 2)];
+    const QString width = Widths[qBound(0, choiceIndex(paperWidthGroup), 2)];
     const QList<QPair<const char *, QString>> values = {
-        {"店铺名称", Edit1->text()},
-        {"广告语", Memo1->toPlainText()},
-        {"背景", Edit4->text()},
-        {"小票尾", Memo2->toPlainText()},
-        {"份数", Edit2->text()},
+        {"店铺名称", shopNameEdit->text()},
+        {"广告语", advertEdit->toPlainText()},
+        {"背景", pictureEdit->text()},
+        {"小票尾", footerEdit->toPlainText()},
+        {"份数", copiesEdit->text()},
         {"宽度", width},
-        {"预览", choiceIndex(RadioGroup2) == 0 ? Yes : No},
-        {"登陆提示", CheckBox2->isChecked() ? Yes : No},
-        {"备份提示", CheckBox3->isChecked() ? Yes : No},
-        {"消费打印", choiceIndex(RadioGroup3) == 1 ? No : Yes},
-        {"兑换打印", choiceIndex(RadioGroup4) == 1 ? No : Yes},
-        {"左边距", choiceIndex(RadioGroup5) == 1 ? QStringLiteral("2") : QStringLiteral("4")},
+        {"预览", choiceIndex(previewGroup) == 0 ? Yes : No},
+        {"登陆提示", loginHintBox->isChecked() ? Yes : No},
+        {"备份提示", backupHintBox->isChecked() ? Yes : No},
+        {"消费打印", choiceIndex(salePrintGroup) == 1 ? No : Yes},
+        {"兑换打印", choiceIndex(exchangePrintGroup) == 1 ? No : Yes},
+        {"左边距", choiceIndex(leftMarginGroup) == 1 ? QStringLiteral("2") : QStringLiteral("4")},
     };
     for (const auto &[key, value] : values)
         if (!ini.writeString(Settings::Section, QString::fromUtf8(key), value))
@@ -297,27 +297,27 @@ bool ReceiptSettingsWindow::writeSettings()
     return true;
 }
 
-void ReceiptSettingsWindow::BitBtn1Click()
+void ReceiptSettingsWindow::save()
 {
-    Edit1->setText(Text::trim(Edit1->text()));
-    Edit2->setText(Text::trim(Edit2->text()));
-    Edit4->setText(Text::trim(Edit4->text()));
-    Memo1->setPlainText(Text::trim(Memo1->toPlainText()));
-    Memo2->setPlainText(Text::trim(Memo2->toPlainText()));
-    if (Edit1->text().isEmpty()) {
+    shopNameEdit->setText(Text::trim(shopNameEdit->text()));
+    copiesEdit->setText(Text::trim(copiesEdit->text()));
+    pictureEdit->setText(Text::trim(pictureEdit->text()));
+    advertEdit->setPlainText(Text::trim(advertEdit->toPlainText()));
+    footerEdit->setPlainText(Text::trim(footerEdit->toPlainText()));
+    if (shopNameEdit->text().isEmpty()) {
         Msg::box(this, QStringLiteral("提示"), QStringLiteral("店铺名称不能为空！"), Msg::Icon::Error);
-        Edit1->setFocus();
+        shopNameEdit->setFocus();
         return;
     }
-    if (Edit2->text().isEmpty())
-        Edit2->setText(QStringLiteral("1"));
+    if (copiesEdit->text().isEmpty())
+        copiesEdit->setText(QStringLiteral("1"));
 
     QString error;
     bool saved = writeSettings();
     if (!saved)
         error = Settings::WriteFailed;
     else
-        saved = shopDb->transaction([&] { ShopSettings::replaceReceiptFooter(Memo2->toPlainText()); }, &error);
+        saved = shopDb->transaction([&] { ShopSettings::replaceReceiptFooter(footerEdit->toPlainText()); }, &error);
     if (!saved) {
         // What reached the settings file stays there; the window stays as typed.
         Msg::box(this, QStringLiteral("提示"), QStringLiteral("保存失败！\n") + error, Msg::Icon::Error);
@@ -329,31 +329,31 @@ void ReceiptSettingsWindow::BitBtn1Click()
     close();
 }
 
-void ReceiptSettingsWindow::BitBtn2Click()
+void ReceiptSettingsWindow::closeWindow()
 {
     close();
 }
 
-void ReceiptSettingsWindow::BitBtn3Click()
+void ReceiptSettingsWindow::printTestReceipt()
 {
-    const int i = choiceIndex(RadioGroup1);
+    const int i = choiceIndex(paperWidthGroup);
     if (i < 0)
         return;
-    Receipt::previewTestReceipt(this, Widths[i].toInt(), Edit1->text());
+    Receipt::previewTestReceipt(this, Widths[i].toInt(), shopNameEdit->text());
 }
 
-void ReceiptSettingsWindow::Button1Click()
+void ReceiptSettingsWindow::choosePicture()
 {
-    const QString file = OpenDialog2 ? OpenDialog2(this) : QString();
+    const QString file = pictureDialog ? pictureDialog(this) : QString();
     if (!file.isEmpty())
-        Edit4->setText(file);
-    ApplyBackground();
+        pictureEdit->setText(file);
+    applyBackground();
 }
 
-void ReceiptSettingsWindow::ApplyBackground()
+void ReceiptSettingsWindow::applyBackground()
 {
     // A picture that cannot be loaded leaves the background hidden, silently.
-    if (!Settings::write(QStringLiteral("背景"), Edit4->text()))
+    if (!Settings::write(QStringLiteral("背景"), pictureEdit->text()))
         Msg::box(this, QStringLiteral("错误"), Settings::WriteFailed, Msg::Icon::Error);
     if (mainWindow)
         mainWindow->applySettings();

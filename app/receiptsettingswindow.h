@@ -33,34 +33,34 @@ class ReceiptSettingsWindow : public QDialog
 public:
     explicit ReceiptSettingsWindow(QWidget *parent = nullptr);
 
-    void FormShow();
-    void BitBtn1Click();  // 保存
-    void BitBtn2Click();  // 退出
-    void BitBtn3Click();  // 小票打印测试
-    void Button1Click();  // browse for the background picture
-    // Stores 背景 = Edit4 at once and shows the picture in the main window.
-    void ApplyBackground();
+    void loadSettings();
+    void save();
+    void closeWindow();
+    void printTestReceipt();
+    void choosePicture();
+    // Stores 背景 = pictureEdit at once and shows the picture in the main window.
+    void applyBackground();
 
     // The picture dialog (tests answer it themselves).
-    std::function<QString(QWidget *)> OpenDialog2 = ShopSettings::askForPicture;
+    std::function<QString(QWidget *)> pictureDialog = ShopSettings::askForPicture;
 
-    QLineEdit *Edit1 = nullptr;       // 店铺名称
-    QPlainTextEdit *Memo1 = nullptr;  // 滚动字幕
-    QLineEdit *Edit4 = nullptr;       // 背景图片
-    QPushButton *Button1 = nullptr;
-    QGroupBox *RadioGroup3 = nullptr;  // receipt after sale and return
-    QGroupBox *RadioGroup4 = nullptr;  // receipt after exchange
-    QGroupBox *RadioGroup1 = nullptr;  // paper width
-    QGroupBox *RadioGroup5 = nullptr;  // left margin
-    QPlainTextEdit *Memo2 = nullptr;   // receipt footer
-    QGroupBox *RadioGroup2 = nullptr;  // preview
-    QLineEdit *Edit2 = nullptr;        // copies
-    QCheckBox *CheckBox2 = nullptr;    // log-in hint
-    QCheckBox *CheckBox3 = nullptr;    // backup hint on exit
-    QPlainTextEdit *Memo3 = nullptr;   // help text
-    QPushButton *BitBtn1 = nullptr;
-    QPushButton *BitBtn2 = nullptr;
-    QPushButton *BitBtn3 = nullptr;
+    QLineEdit *shopNameEdit = nullptr;
+    QPlainTextEdit *advertEdit = nullptr;
+    QLineEdit *pictureEdit = nullptr;
+    QPushButton *pictureButton = nullptr;
+    QGroupBox *salePrintGroup = nullptr;  // receipt after sale and return
+    QGroupBox *exchangePrintGroup = nullptr;
+    QGroupBox *paperWidthGroup = nullptr;
+    QGroupBox *leftMarginGroup = nullptr;
+    QPlainTextEdit *footerEdit = nullptr;
+    QGroupBox *previewGroup = nullptr;
+    QLineEdit *copiesEdit = nullptr;
+    QCheckBox *loginHintBox = nullptr;
+    QCheckBox *backupHintBox = nullptr;
+    QPlainTextEdit *helpText = nullptr;
+    QPushButton *saveButton = nullptr;
+    QPushButton *exitButton = nullptr;
+    QPushButton *testPrintButton = nullptr;
 
 protected:
     void showEvent(QShowEvent *e) override;

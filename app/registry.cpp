@@ -85,13 +85,13 @@ W *modal(W *w, std::initializer_list<const char *> items)
 
 void createChildFactories()
 {
-    g_children.insert(QStringLiteral("N35"), [] { return new SaleWindow; });
-    g_children.insert(QStringLiteral("N36"), [] { return new ReturnWindow; });
-    g_children.insert(QStringLiteral("N37"), [] { return new ExchangeWindow; });
-    g_children.insert(QStringLiteral("N29"), [] { return new MemberListWindow; });
-    g_children.insert(QStringLiteral("N31"), [] { return new MemberStatisticsWindow; });
-    g_children.insert(QStringLiteral("N39"), [] { return new LedgerHistoryWindow; });
-    g_children.insert(QStringLiteral("N43"), [] { return new ConsumptionHistoryWindow; });
+    g_children.insert(QStringLiteral("saleItem"), [] { return new SaleWindow; });
+    g_children.insert(QStringLiteral("returnItem"), [] { return new ReturnWindow; });
+    g_children.insert(QStringLiteral("exchangeItem"), [] { return new ExchangeWindow; });
+    g_children.insert(QStringLiteral("memberListItem"), [] { return new MemberListWindow; });
+    g_children.insert(QStringLiteral("memberStatisticsItem"), [] { return new MemberStatisticsWindow; });
+    g_children.insert(QStringLiteral("ledgerHistoryItem"), [] { return new LedgerHistoryWindow; });
+    g_children.insert(QStringLiteral("consumptionHistoryItem"), [] { return new ConsumptionHistoryWindow; });
 }
 }  // namespace
 
@@ -103,57 +103,57 @@ void createRunWindows()
     createChildFactories();
 
     // Administration.
-    modal(new OperatorsWindow(keep(new NewOperatorWindow), keep(new EditOperatorWindow)), {"N2"});
-    modal(new ChangePasswordWindow, {"N11"});
+    modal(new OperatorsWindow(keep(new NewOperatorWindow), keep(new EditOperatorWindow)), {"operatorsItem"});
+    modal(new ChangePasswordWindow, {"changePasswordItem"});
     // The lock and the receipt settings window are made afresh at each use.
-    setOpener(QStringLiteral("RzToolButton5"), [] { Lock::run(mainWindow); });
-    setOpener(QStringLiteral("N7"), [] {
+    setOpener(QStringLiteral("lockButton"), [] { Lock::run(mainWindow); });
+    setOpener(QStringLiteral("receiptSettingsItem"), [] {
         ReceiptSettingsWindow w;
         w.exec();
     });
-    modal(new ShopAppearanceWindow, {"N15"});
-    modal(new AboutWindow, {"N28"});
+    modal(new ShopAppearanceWindow, {"shopAppearanceItem"});
+    modal(new AboutWindow, {"aboutItem"});
     // Backup, restore and data maintenance, with the daily backup on closing.
     Maintenance::install(keep(new ExitBackupWindow), keep(new DeleteHistoryWindow));
 
     // Members. The member list opens the add, change and import windows by
     // their class names; the add window opens the duplicate-prompt switch.
-    modal(new CardTypesWindow(keep(new CardTypeEditWindow)), {"N10"});
+    modal(new CardTypesWindow(keep(new CardTypeEditWindow)), {"cardTypesItem"});
     modal(new NewMemberWindow, {"NewMemberWindow"});
     modal(new EditMemberWindow, {"EditMemberWindow"});
     modal(new DuplicateCheckWindow, {"DuplicateCheckWindow"});
     modal(new MemberImportWindow, {"MemberImportWindow"});
     modal(new SheetNameHelpWindow, {"SheetNameHelpWindow"});
     keep(new CameraWindow);
-    jifenchaxun = modal(new MemberInfoWindow, {"N30"});
-    koutou = modal(new VerbalLossWindow, {"N32"});
-    guashi = modal(new CardReplacementWindow, {"N33"});
-    koutoujilu = modal(new VerbalLossHistoryWindow, {"N40"});
-    guashilishi = modal(new ReplacementHistoryWindow, {"N41"});
-    BirthdayReminderWindow *birthdays = modal(new BirthdayReminderWindow, {"N42"});
+    memberInfoWindow = modal(new MemberInfoWindow, {"memberInfoItem"});
+    verbalLossWindow = modal(new VerbalLossWindow, {"verbalLossItem"});
+    cardReplacementWindow = modal(new CardReplacementWindow, {"cardReplacementItem"});
+    verbalLossHistoryWindow = modal(new VerbalLossHistoryWindow, {"verbalLossHistoryItem"});
+    replacementHistoryWindow = modal(new ReplacementHistoryWindow, {"replacementHistoryItem"});
+    BirthdayReminderWindow *birthdays = modal(new BirthdayReminderWindow, {"birthdayReminderItem"});
     if (mainWindow)
-        mainWindow->sendBirthdayMessages = [birthdays] { birthdays->SpeedButton1Click(); };
+        mainWindow->sendBirthdayMessages = [birthdays] { birthdays->sendGreetings(); };
 
     // Points, goods and gifts.
-    modal(new PointsRulesWindow, {"N48"});
-    modal(new MemberBonusWindow, {"N23"});
-    modal(new AllMembersBonusWindow, {"N24"});
+    modal(new PointsRulesWindow, {"pointsRulesItem"});
+    modal(new MemberBonusWindow, {"memberBonusItem"});
+    modal(new AllMembersBonusWindow, {"allMembersBonusItem"});
     // The exchange window's gift picker and cash ratio window.
-    xuanzelipin = keep(new GiftPickerWindow);
+    giftPicker = keep(new GiftPickerWindow);
     modal(new CashRateWindow, {"CashRateWindow"});
     // The consumption history opens the totals per member.
     modal(new SpendingSummaryWindow, {"SpendingSummaryWindow"});
-    modal(new GoodsCatalogueWindow(keep(new NewGoodsWindow), keep(new EditGoodsWindow), keep(new GoodsImportWindow)), {"N17"});
+    modal(new GoodsCatalogueWindow(keep(new NewGoodsWindow), keep(new EditGoodsWindow), keep(new GoodsImportWindow)), {"goodsCatalogueItem"});
     // The stock list fills the stock-in window, then clicks the hidden item
-    // N44 that opens it.
-    modal(new GiftStockWindow(modal(new StockInWindow, {"N44"})), {"N45"});
-    modal(new StockAlertWindow, {"N47"});
-    modal(new StockInHistoryWindow, {"N13"});
-    modal(new GiftUseHistoryWindow, {"N46"});
+    // stockInItem that opens it.
+    modal(new GiftStockWindow(modal(new StockInWindow, {"stockInItem"})), {"giftStockItem"});
+    modal(new StockAlertWindow, {"stockAlertItem"});
+    modal(new StockInHistoryWindow, {"stockInHistoryItem"});
+    modal(new GiftUseHistoryWindow, {"giftUseHistoryItem"});
 
     // Text messages: the settings window with the one sender, the text
     // dialog and the recipient chooser.
-    modal(new SmsSettingsWindow, {"N18"});
+    modal(new SmsSettingsWindow, {"smsSettingsItem"});
     keep(new SmsTextWindow);
     keep(new SmsRecipientsWindow);
 }

@@ -21,7 +21,7 @@ namespace {
 const QString ToolColourDefault = QStringLiteral("10485760");
 const QString CentreColourDefault = QStringLiteral("16711680");
 
-QToolButton *speedButton(QWidget *parent, const char *name)
+QToolButton *pickButton(QWidget *parent, const char *name)
 {
     auto *b = new QToolButton(parent);
     b->setObjectName(QString::fromLatin1(name));
@@ -41,7 +41,7 @@ std::optional<QColor> askForColour(QWidget *parent, const QColor &initial)
 ShopAppearanceWindow::ShopAppearanceWindow(QWidget *parent)
     : QDialog(parent), pictureDialog(ShopSettings::askForPicture), colourDialog(askForColour)
 {
-    setObjectName(QStringLiteral("beijing"));
+    setObjectName(QStringLiteral("shopAppearanceWindow"));
     setWindowTitle(QStringLiteral("修改店铺名称、背景图片、滚动字幕"));
     setModal(true);
     setAutoFillBackground(true);
@@ -49,18 +49,18 @@ ShopAppearanceWindow::ShopAppearanceWindow(QWidget *parent)
     p.setColor(QPalette::Window, *colourFromSetting(QStringLiteral("10930928")));
     setPalette(p);
 
-    Edit5 = Form::edit(this, QStringLiteral("Edit5"));
-    Edit1 = Form::edit(this, QStringLiteral("Edit1"));
-    Edit2 = Form::edit(this, QStringLiteral("Edit2"));
-    Edit3 = Form::edit(this, QStringLiteral("Edit3"));
-    Edit4 = Form::edit(this, QStringLiteral("Edit4"));
-    SpeedButton1 = speedButton(this, "SpeedButton1");
-    SpeedButton2 = speedButton(this, "SpeedButton2");
-    SpeedButton3 = speedButton(this, "SpeedButton3");
-    RadioGroup1 = ShopSettings::choiceGroup(this, QStringLiteral("RadioGroup1"), QStringLiteral("是否显示图片中部文字"),
+    shopNameEdit = Form::edit(this, QStringLiteral("shopNameEdit"));
+    pictureEdit = Form::edit(this, QStringLiteral("pictureEdit"));
+    toolBarColourEdit = Form::edit(this, QStringLiteral("toolBarColourEdit"));
+    centreColourEdit = Form::edit(this, QStringLiteral("centreColourEdit"));
+    advertEdit = Form::edit(this, QStringLiteral("advertEdit"));
+    pictureButton = pickButton(this, "pictureButton");
+    toolBarColourButton = pickButton(this, "toolBarColourButton");
+    centreColourButton = pickButton(this, "centreColourButton");
+    showCentreGroup = ShopSettings::choiceGroup(this, QStringLiteral("showCentreGroup"), QStringLiteral("是否显示图片中部文字"),
                                             {QStringLiteral("显示"), QStringLiteral("不显示")}, 2);
-    BitBtn1 = Form::button(this, QStringLiteral("BitBtn1"), QStringLiteral("确定"));
-    BitBtn2 = Form::button(this, QStringLiteral("BitBtn2"), QStringLiteral("退出"));
+    okButton = Form::button(this, QStringLiteral("okButton"), QStringLiteral("确定"));
+    exitButton = Form::button(this, QStringLiteral("exitButton"), QStringLiteral("退出"));
 
     auto *grid = new QGridLayout;
     int row = 0;
@@ -71,56 +71,56 @@ ShopAppearanceWindow::ShopAppearanceWindow(QWidget *parent)
             grid->addWidget(button, row, 2);
         ++row;
     };
-    addRow(QStringLiteral("店铺名称"), Edit5, nullptr);
-    addRow(QStringLiteral("背景图片"), Edit1, SpeedButton1);
-    addRow(QStringLiteral("软件工具\n栏文字颜色"), Edit2, SpeedButton2);
-    grid->addWidget(RadioGroup1, row++, 0, 1, 3);
-    addRow(QStringLiteral("图片中部\n文字颜色"), Edit3, SpeedButton3);
-    addRow(QStringLiteral("滚动字幕"), Edit4, nullptr);
+    addRow(QStringLiteral("店铺名称"), shopNameEdit, nullptr);
+    addRow(QStringLiteral("背景图片"), pictureEdit, pictureButton);
+    addRow(QStringLiteral("软件工具\n栏文字颜色"), toolBarColourEdit, toolBarColourButton);
+    grid->addWidget(showCentreGroup, row++, 0, 1, 3);
+    addRow(QStringLiteral("图片中部\n文字颜色"), centreColourEdit, centreColourButton);
+    addRow(QStringLiteral("滚动字幕"), advertEdit, nullptr);
     grid->setColumnMinimumWidth(1, 320);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);
-    layout->addLayout(Form::centredRow({BitBtn1, BitBtn2}));
+    layout->addLayout(Form::centredRow({okButton, exitButton}));
 
-    connect(BitBtn1, &QPushButton::clicked, this, &ShopAppearanceWindow::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &ShopAppearanceWindow::BitBtn2Click);
-    connect(SpeedButton1, &QToolButton::clicked, this, &ShopAppearanceWindow::SpeedButton1Click);
-    connect(SpeedButton2, &QToolButton::clicked, this, &ShopAppearanceWindow::SpeedButton2Click);
-    connect(SpeedButton3, &QToolButton::clicked, this, &ShopAppearanceWindow::SpeedButton3Click);
+    connect(okButton, &QPushButton::clicked, this, &ShopAppearanceWindow::save);
+    connect(exitButton, &QPushButton::clicked, this, &ShopAppearanceWindow::closeWindow);
+    connect(pictureButton, &QToolButton::clicked, this, &ShopAppearanceWindow::choosePicture);
+    connect(toolBarColourButton, &QToolButton::clicked, this, &ShopAppearanceWindow::chooseToolBarColour);
+    connect(centreColourButton, &QToolButton::clicked, this, &ShopAppearanceWindow::chooseCentreColour);
 }
 
 void ShopAppearanceWindow::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
     if (!e->spontaneous())
-        FormShow();
+        loadSettings();
 }
 
-void ShopAppearanceWindow::FormShow()
+void ShopAppearanceWindow::loadSettings()
 {
-    Edit4->setText(Settings::read(QStringLiteral("广告语"), QString()));
-    Edit5->setText(Settings::read(QStringLiteral("店铺名称"), QString()));
-    Edit1->setText(Settings::read(QStringLiteral("背景"), QString()));
-    Edit2->setText(Settings::read(QStringLiteral("工具文字颜色"), ToolColourDefault));
-    Edit3->setText(Settings::read(QStringLiteral("中部文字颜色"), CentreColourDefault));
-    ShopSettings::setChoice(RadioGroup1,
+    advertEdit->setText(Settings::read(QStringLiteral("广告语"), QString()));
+    shopNameEdit->setText(Settings::read(QStringLiteral("店铺名称"), QString()));
+    pictureEdit->setText(Settings::read(QStringLiteral("背景"), QString()));
+    toolBarColourEdit->setText(Settings::read(QStringLiteral("工具文字颜色"), ToolColourDefault));
+    centreColourEdit->setText(Settings::read(QStringLiteral("中部文字颜色"), CentreColourDefault));
+    ShopSettings::setChoice(showCentreGroup,
                             Settings::read(QStringLiteral("显示中部文字"), QStringLiteral("是")) == QStringLiteral("是")
                                 ? 0
                                 : 1);
 }
 
-void ShopAppearanceWindow::BitBtn1Click()
+void ShopAppearanceWindow::save()
 {
-    if (Text::trim(Edit2->text()).isEmpty() || Text::trim(Edit3->text()).isEmpty()) {
+    if (Text::trim(toolBarColourEdit->text()).isEmpty() || Text::trim(centreColourEdit->text()).isEmpty()) {
         Msg::box(this, QStringLiteral("提示"), QStringLiteral("请您选择颜色!"), Msg::Icon::Error);
-        Edit2->setFocus();
+        toolBarColourEdit->setFocus();
         return;
     }
     // A colour that is no colour number would be written and then ignored:
     // refuse it, so the stored colour stays.
-    const QList<QPair<QLineEdit *, QString>> colours = {{Edit2, QStringLiteral("软件工具栏文字颜色")},
-                                                         {Edit3, QStringLiteral("图片中部文字颜色")}};
+    const QList<QPair<QLineEdit *, QString>> colours = {{toolBarColourEdit, QStringLiteral("软件工具栏文字颜色")},
+                                                         {centreColourEdit, QStringLiteral("图片中部文字颜色")}};
     for (const auto &[edit, caption] : colours) {
         if (!colourFromSetting(edit->text())) {
             Msg::box(this, QStringLiteral("提示"),
@@ -134,12 +134,12 @@ void ShopAppearanceWindow::BitBtn1Click()
     // Written as typed (the settings file drops blanks at the ends).
     IniFile ini(Settings::path());
     const QList<QPair<QString, QString>> values = {
-        {QStringLiteral("广告语"), Edit4->text()},
-        {QStringLiteral("店铺名称"), Edit5->text()},
-        {QStringLiteral("背景"), Edit1->text()},
-        {QStringLiteral("工具文字颜色"), Edit2->text()},
-        {QStringLiteral("中部文字颜色"), Edit3->text()},
-        {QStringLiteral("显示中部文字"), ShopSettings::choiceIndex(RadioGroup1) == 1 ? QStringLiteral("否")
+        {QStringLiteral("广告语"), advertEdit->text()},
+        {QStringLiteral("店铺名称"), shopNameEdit->text()},
+        {QStringLiteral("背景"), pictureEdit->text()},
+        {QStringLiteral("工具文字颜色"), toolBarColourEdit->text()},
+        {QStringLiteral("中部文字颜色"), centreColourEdit->text()},
+        {QStringLiteral("显示中部文字"), ShopSettings::choiceIndex(showCentreGroup) == 1 ? QStringLiteral("否")
                                                                                     : QStringLiteral("是")},
     };
     for (const auto &[key, value] : values) {
@@ -153,16 +153,16 @@ void ShopAppearanceWindow::BitBtn1Click()
     close();
 }
 
-void ShopAppearanceWindow::BitBtn2Click()
+void ShopAppearanceWindow::closeWindow()
 {
     close();
 }
 
-void ShopAppearanceWindow::SpeedButton1Click()
+void ShopAppearanceWindow::choosePicture()
 {
     const QString file = pictureDialog ? pictureDialog(this) : QString();
     if (!file.isEmpty())
-        Edit1->setText(file);
+        pictureEdit->setText(file);
 }
 
 void ShopAppearanceWindow::pickColour(QLineEdit *edit)
@@ -172,5 +172,5 @@ void ShopAppearanceWindow::pickColour(QLineEdit *edit)
         edit->setText(settingFromColour(*c));
 }
 
-void ShopAppearanceWindow::SpeedButton2Click() { pickColour(Edit2); }
-void ShopAppearanceWindow::SpeedButton3Click() { pickColour(Edit3); }
+void ShopAppearanceWindow::chooseToolBarColour() { pickColour(toolBarColourEdit); }
+void ShopAppearanceWindow::chooseCentreColour() { pickColour(centreColourEdit); }

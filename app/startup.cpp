@@ -9,7 +9,7 @@ bool startProgram()
 {
     shopDb = new ShopDatabase;
     mainWindow = new MainWindow;
-    if (!mainWindow->FormCreate()) {
+    if (!mainWindow->start()) {
         endProgram();
         return false;
     }

@@ -277,7 +277,7 @@ void quietStatusBar()
 void startMainWindow()
 {
     mainWindow = new MainWindow;
-    mainWindow->StartupTimersEnabled = false;
+    mainWindow->startupTimersEnabled = false;
     loginWindow->acceptOperator(Database::AdministratorCode, QString());
     Registry::createRunWindows();
     mainWindow->showMaximized();
@@ -307,7 +307,7 @@ void loginRows()
                     double *shownAt;
                     bool eventFilter(QObject *o, QEvent *e) override
                     {
-                        if (*shownAt < 0 && e->type() == QEvent::Paint && o->objectName() == QStringLiteral("shengri")) {
+                        if (*shownAt < 0 && e->type() == QEvent::Paint && o->objectName() == QStringLiteral("birthdayReminderWindow")) {
                             auto *d = qobject_cast<QDialog *>(o);
                             double *at = shownAt;
                             *at = 0;
@@ -351,12 +351,12 @@ void loginRows()
         [](int) {
             double took = -1;
             whenPainted(
-                QStringLiteral("shengri"),
+                QStringLiteral("birthdayReminderWindow"),
                 [&took](QDialog *d) {
-                    auto *tabs = d->findChild<QTabWidget *>(QStringLiteral("RzPageControl1"));
+                    auto *tabs = d->findChild<QTabWidget *>(QStringLiteral("tabs"));
                     took = timed([tabs] { tabs->setCurrentIndex(1); }, 100);
                 },
-                [] { mainWindow->click(QStringLiteral("N42")); });
+                [] { mainWindow->click(QStringLiteral("birthdayReminderItem")); });
             return took;
         },
         [today](int) {
@@ -377,8 +377,8 @@ void historyRows()
     const QDate today = Clock::today();
     const QDate from = QDate(today.year(), today.month(), 1).addMonths(-1);
     const QDate to = from.addMonths(1).addDays(-1);
-    for (const H &h : {H{"N39", "会员积分增减历史记录", "流水记录", "*", "开始查询", "ledger"},
-                       H{"N43", "查询会员消费记录", "消费记录", "rowid, *", "开始查询", "consumption"}}) {
+    for (const H &h : {H{"ledgerHistoryItem", "会员积分增减历史记录", "流水记录", "*", "开始查询", "ledger"},
+                       H{"consumptionHistoryItem", "查询会员消费记录", "消费记录", "rowid, *", "开始查询", "consumption"}}) {
         const QString caption = QString::fromUtf8(h.caption);
         const QString all = QStringLiteral("select %1 from %2 order by 日期,会员卡号")
                                 .arg(QString::fromUtf8(h.fields), QString::fromUtf8(h.table));
@@ -396,9 +396,9 @@ void historyRows()
             Result r = timeRow(
                 op2, g_options.runs,
                 [&](int) {
-                    child<QDateEdit>(w, "DateTimePicker1")->setDate(from);
-                    child<QDateEdit>(w, "DateTimePicker2")->setDate(to);
-                    child<QCheckBox>(w, "CheckBox1")->setChecked(false);
+                    child<QDateEdit>(w, "fromDate")->setDate(from);
+                    child<QDateEdit>(w, "toDate")->setDate(to);
+                    child<QCheckBox>(w, "allDatesBox")->setChecked(false);
                     QPushButton *query = buttonWithText(w, QString::fromUtf8(h.queryButton));
                     return timed([query] { query->click(); }, 300);
                 },
@@ -426,12 +426,12 @@ void memberListRows()
     if (wanted(op)) {
         Result r = timeRow(
             op, g_options.runs,
-            [&](int) { return reopenChild(QStringLiteral("N29"), caption); },
+            [&](int) { return reopenChild(QStringLiteral("memberListItem"), caption); },
             [&](int) { g_raw->run(QStringLiteral("select * from 会员卡信息") + order); });
         add(r, QStringLiteral("≤ 300 ms"), r.program <= 300);
     }
 
-    QWidget *w = openChild(QStringLiteral("N29"), caption);
+    QWidget *w = openChild(QStringLiteral("memberListItem"), caption);
     if (!w)
         return;
     auto *fields = child<QComboBox>(w, "ComboBox3");
@@ -522,7 +522,7 @@ void memberListRows()
 
 void saleWindowRows()
 {
-    mainWindow->click(QStringLiteral("N35"));
+    mainWindow->click(QStringLiteral("saleItem"));
     Measure::settle(200);
     SaleOrReturnWindow *sale = nullptr;
     for (QMdiSubWindow *s : mainWindow->mdiArea()->subWindowList())
@@ -614,7 +614,9 @@ void memoryRows()
     Measure::trimHeap();
     const double before = Measure::rssMb();
     Measure::resetPeak();
-    const char *items[] = {"N29", "N31", "N35", "N36", "N37", "N39", "N43"};
+    const char *items[] = {"memberListItem",    "memberStatisticsItem", "saleItem",
+                           "returnItem",        "exchangeItem",         "ledgerHistoryItem",
+                           "consumptionHistoryItem"};
     for (const char *item : items) {
         mainWindow->click(QString::fromLatin1(item));
         Measure::settle(200);
@@ -828,7 +830,7 @@ int main(int argc, char **argv)
     loginRows();
     // Leave the birthday reminder closed from here on.
     if (mainWindow)
-        mainWindow->StartupBirthdayReminder = false;
+        mainWindow->startupBirthdayReminder = false;
     if (!mainWindow)
         startMainWindow();
     quietStatusBar();

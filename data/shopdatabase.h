@@ -1,5 +1,5 @@
 #pragma once
-// The data module: the one database connection, the save pattern and the
+// The shop's database: the one connection, the save pattern and the
 // named queries that windows share.
 #include "platform/pagedsqlmodel.h"
 
@@ -25,7 +25,7 @@ struct DbError
 // database's own text on the next line.
 QString dbErrorText(const QSqlError &e);
 
-// A named query shared between windows (memberList and friends): a model of
+// A list shared between windows (the member list and the others below): a model of
 // its rows, fetched as they are shown, and a current row.
 class SharedQuery : public PagedSqlModel
 {
@@ -71,7 +71,7 @@ public:
     // The program's database file: program folder + "database/database.db".
     static QString databasePath();
 
-    // Opens connection on an existing database of this program. A missing,
+    // Opens the connection on an existing database of this program. A missing,
     // empty or foreign file, and one that cannot be written, is refused
     // (nothing is ever created). A damaged file (quick check failed) is
     // opened but marked: damage() says what SQLite found, and the program

@@ -23,7 +23,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-BirthdayReminderWindow *shengri = nullptr;
+BirthdayReminderWindow *birthdayReminderWindow = nullptr;
 
 namespace {
 QLabel *redLabel(QWidget *parent, const char *name)
@@ -49,101 +49,101 @@ GridColumn textColumn(const char *field, const char *title = nullptr)
 BirthdayReminderWindow::BirthdayReminderWindow(QWidget *parent)
     : QDialog(parent)
 {
-    setObjectName(QStringLiteral("shengri"));
+    setObjectName(QStringLiteral("birthdayReminderWindow"));
     setWindowTitle(QStringLiteral("会员生日/流失客户提醒"));
-    shengri = this;
+    birthdayReminderWindow = this;
 
-    RzPageControl1 = new QTabWidget(this);
-    RzPageControl1->setObjectName(QStringLiteral("RzPageControl1"));
+    tabs = new QTabWidget(this);
+    tabs->setObjectName(QStringLiteral("tabs"));
 
     auto *tab1 = new QWidget;
-    tab1->setObjectName(QStringLiteral("TabSheet1"));
-    Label3 = redLabel(tab1, "Label3");
-    Label4 = redLabel(tab1, "Label4");
-    BitBtn6 = Form::button(tab1, QStringLiteral("BitBtn6"), QStringLiteral("当天(默认)"));
-    BitBtn1 = Form::button(tab1, QStringLiteral("BitBtn1"), QStringLiteral("三日"));
-    BitBtn2 = Form::button(tab1, QStringLiteral("BitBtn2"), QStringLiteral("五日"));
-    BitBtn5 = Form::button(tab1, QStringLiteral("BitBtn5"), QStringLiteral("EXCEL"));
-    BitBtn3 = Form::button(tab1, QStringLiteral("BitBtn3"), QStringLiteral("退出"));
-    CheckBox1 = new QCheckBox(QStringLiteral("软件启动后自动显示该提示"), tab1);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    SpeedButton1 = new QToolButton(tab1);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setText(QStringLiteral("生日短信"));
-    SpeedButton1->hide();
-    DBGridEh1 = new ResultGrid(tab1);
-    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->setToolTip(QStringLiteral("单机列头可以排序！"));
+    tab1->setObjectName(QStringLiteral("birthdayTab"));
+    solarTodayLabel = redLabel(tab1, "solarTodayLabel");
+    lunarTodayLabel = redLabel(tab1, "lunarTodayLabel");
+    todayButton = Form::button(tab1, QStringLiteral("todayButton"), QStringLiteral("当天(默认)"));
+    threeDaysButton = Form::button(tab1, QStringLiteral("threeDaysButton"), QStringLiteral("三日"));
+    fiveDaysButton = Form::button(tab1, QStringLiteral("fiveDaysButton"), QStringLiteral("五日"));
+    exportBirthdaysButton = Form::button(tab1, QStringLiteral("exportBirthdaysButton"), QStringLiteral("EXCEL"));
+    exitButton = Form::button(tab1, QStringLiteral("exitButton"), QStringLiteral("退出"));
+    showAtStartBox = new QCheckBox(QStringLiteral("软件启动后自动显示该提示"), tab1);
+    showAtStartBox->setObjectName(QStringLiteral("showAtStartBox"));
+    greetingButton = new QToolButton(tab1);
+    greetingButton->setObjectName(QStringLiteral("greetingButton"));
+    greetingButton->setText(QStringLiteral("生日短信"));
+    greetingButton->hide();
+    birthdaysGrid = new ResultGrid(tab1);
+    birthdaysGrid->setObjectName(QStringLiteral("birthdaysGrid"));
+    birthdaysGrid->setToolTip(QStringLiteral("单机列头可以排序！"));
     GridColumn points;
     points.field = QStringLiteral("积分");
     points.kind = GridColumn::Kind::Number;
-    DBGridEh1->setColumns({textColumn("会员卡号"), textColumn("会员姓名"), textColumn("生日类型"),
+    birthdaysGrid->setColumns({textColumn("会员卡号"), textColumn("会员姓名"), textColumn("生日类型"),
                            textColumn("会员生日"), points, textColumn("固定电话"), textColumn("手机")});
-    DBGridEh1->setSourceModel(shopDb->birthdayList());
+    birthdaysGrid->setSourceModel(shopDb->birthdayList());
     auto *today = new QHBoxLayout;
     today->addWidget(new QLabel(QStringLiteral("今日公历日期："), tab1));
-    today->addWidget(Label3);
+    today->addWidget(solarTodayLabel);
     today->addSpacing(24);
     today->addWidget(new QLabel(QStringLiteral("今日农历日期："), tab1));
-    today->addWidget(Label4);
+    today->addWidget(lunarTodayLabel);
     today->addStretch();
     auto *buttons = new QHBoxLayout;
-    for (QWidget *w : {static_cast<QWidget *>(BitBtn6), static_cast<QWidget *>(BitBtn1),
-                       static_cast<QWidget *>(BitBtn2), static_cast<QWidget *>(BitBtn5)})
+    for (QWidget *w : {static_cast<QWidget *>(todayButton), static_cast<QWidget *>(threeDaysButton),
+                       static_cast<QWidget *>(fiveDaysButton), static_cast<QWidget *>(exportBirthdaysButton)})
         buttons->addWidget(w);
     buttons->addStretch();
-    buttons->addWidget(CheckBox1);
-    buttons->addWidget(BitBtn3);
+    buttons->addWidget(showAtStartBox);
+    buttons->addWidget(exitButton);
     auto *l1 = new QVBoxLayout(tab1);
     l1->addLayout(today);
     l1->addLayout(buttons);
-    l1->addWidget(DBGridEh1, 1);
-    RzPageControl1->addTab(tab1, QStringLiteral("会员生日提醒"));
+    l1->addWidget(birthdaysGrid, 1);
+    tabs->addTab(tab1, QStringLiteral("会员生日提醒"));
 
     auto *tab2 = new QWidget;
-    tab2->setObjectName(QStringLiteral("TabSheet2"));
-    ComboBox1 = new QComboBox(tab2);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->setEditable(true);
-    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
-    BitBtn4 = Form::button(tab2, QStringLiteral("BitBtn4"), QStringLiteral("导出到EXCEL"));
-    DBGridEh2 = new ResultGrid(tab2);
-    DBGridEh2->setObjectName(QStringLiteral("DBGridEh2"));
-    DBGridEh2->setToolTip(QStringLiteral("单击列头可以排序！"));
+    tab2->setObjectName(QStringLiteral("lapsedTab"));
+    monthsBox = new QComboBox(tab2);
+    monthsBox->setObjectName(QStringLiteral("monthsBox"));
+    monthsBox->setEditable(true);
+    monthsBox->setInsertPolicy(QComboBox::NoInsert);
+    exportLapsedButton = Form::button(tab2, QStringLiteral("exportLapsedButton"), QStringLiteral("导出到EXCEL"));
+    lapsedGrid = new ResultGrid(tab2);
+    lapsedGrid->setObjectName(QStringLiteral("lapsedGrid"));
+    lapsedGrid->setToolTip(QStringLiteral("单击列头可以排序！"));
     GridColumn lastVisit = textColumn("最大日期", "上次消费日期");
     lastVisit.convert = Text::showStoredDate;
-    DBGridEh2->setColumns({textColumn("会员卡号"), textColumn("会员姓名"), lastVisit});
-    DBGridEh2->setSourceModel(shopDb->lapsedCustomers());
+    lapsedGrid->setColumns({textColumn("会员卡号"), textColumn("会员姓名"), lastVisit});
+    lapsedGrid->setSourceModel(shopDb->lapsedCustomers());
     auto *months = new QHBoxLayout;
     months->addWidget(new QLabel(QStringLiteral("超过"), tab2));
-    months->addWidget(ComboBox1);
+    months->addWidget(monthsBox);
     months->addWidget(new QLabel(QStringLiteral("个月未在本店消费的会员列表"), tab2));
     months->addStretch();
-    months->addWidget(BitBtn4);
+    months->addWidget(exportLapsedButton);
     auto *l2 = new QVBoxLayout(tab2);
     l2->addLayout(months);
-    l2->addWidget(DBGridEh2, 1);
-    RzPageControl1->addTab(tab2, QStringLiteral("客户流失提醒"));
+    l2->addWidget(lapsedGrid, 1);
+    tabs->addTab(tab2, QStringLiteral("客户流失提醒"));
 
     auto *outer = new QVBoxLayout(this);
-    outer->addWidget(RzPageControl1);
+    outer->addWidget(tabs);
     resize(820, 520);
 
-    connect(BitBtn6, &QPushButton::clicked, this, &BirthdayReminderWindow::BitBtn6Click);
-    connect(BitBtn1, &QPushButton::clicked, this, &BirthdayReminderWindow::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &BirthdayReminderWindow::BitBtn2Click);
-    connect(BitBtn5, &QPushButton::clicked, this, &BirthdayReminderWindow::BitBtn5Click);
-    connect(BitBtn4, &QPushButton::clicked, this, &BirthdayReminderWindow::BitBtn4Click);
-    connect(BitBtn3, &QPushButton::clicked, this, &QDialog::accept);
-    connect(SpeedButton1, &QToolButton::clicked, this, &BirthdayReminderWindow::SpeedButton1Click);
+    connect(todayButton, &QPushButton::clicked, this, &BirthdayReminderWindow::showToday);
+    connect(threeDaysButton, &QPushButton::clicked, this, &BirthdayReminderWindow::showThreeDays);
+    connect(fiveDaysButton, &QPushButton::clicked, this, &BirthdayReminderWindow::showFiveDays);
+    connect(exportBirthdaysButton, &QPushButton::clicked, this, &BirthdayReminderWindow::exportBirthdays);
+    connect(exportLapsedButton, &QPushButton::clicked, this, &BirthdayReminderWindow::exportLapsed);
+    connect(exitButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(greetingButton, &QToolButton::clicked, this, &BirthdayReminderWindow::sendGreetings);
     // Typed or picked month counts; the list filled by the program does not count.
-    connect(ComboBox1, &QComboBox::activated, this, &BirthdayReminderWindow::QueryLapsedCustomers);
-    connect(ComboBox1->lineEdit(), &QLineEdit::textEdited, this, &BirthdayReminderWindow::QueryLapsedCustomers);
+    connect(monthsBox, &QComboBox::activated, this, &BirthdayReminderWindow::queryLapsedCustomers);
+    connect(monthsBox->lineEdit(), &QLineEdit::textEdited, this, &BirthdayReminderWindow::queryLapsedCustomers);
     // The lapsed-customer list reads every purchase ever made: it is made
     // when its tab is first looked at, not at every showing (the reminder
     // opens right after the log-in).
-    connect(RzPageControl1, &QTabWidget::currentChanged, this, [this](int index) {
-        if (index == RzPageControl1->indexOf(DBGridEh2->parentWidget()))
+    connect(tabs, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index == tabs->indexOf(lapsedGrid->parentWidget()))
             ensureLapsedList();
     });
 }
@@ -151,26 +151,26 @@ BirthdayReminderWindow::BirthdayReminderWindow(QWidget *parent)
 void BirthdayReminderWindow::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    FormShow();
+    refresh();
 }
 
-void BirthdayReminderWindow::FormShow()
+void BirthdayReminderWindow::refresh()
 {
-    CheckBox1->setChecked(Settings::readBool(QStringLiteral("提醒"), true));
+    showAtStartBox->setChecked(Settings::readBool(QStringLiteral("提醒"), true));
     const QDate today = Clock::today();
-    Label3->setText(Birthdays::solarKey(today));
-    Label4->setText(LunarCalendar::LunarDateText(today));
-    BitBtn6Click();
+    solarTodayLabel->setText(Birthdays::solarKey(today));
+    lunarTodayLabel->setText(LunarCalendar::lunarDateText(today));
+    showToday();
     {
-        const QSignalBlocker block(ComboBox1);
-        ComboBox1->clear();
+        const QSignalBlocker block(monthsBox);
+        monthsBox->clear();
         for (int m = 1; m <= 12; ++m)
-            ComboBox1->addItem(QString::number(m));
-        ComboBox1->setCurrentIndex(5);
+            monthsBox->addItem(QString::number(m));
+        monthsBox->setCurrentIndex(5);
     }
     // The six-month list is made again when its tab is shown.
     m_lapsedListStale = true;
-    RzPageControl1->setCurrentIndex(0);
+    tabs->setCurrentIndex(0);
     shopDb->lapsedCustomers()->close();
 }
 
@@ -183,27 +183,27 @@ void BirthdayReminderWindow::queryBirthdays(int days)
     }
 }
 
-void BirthdayReminderWindow::BitBtn6Click() { queryBirthdays(1); }
-void BirthdayReminderWindow::BitBtn1Click() { queryBirthdays(3); }
-void BirthdayReminderWindow::BitBtn2Click() { queryBirthdays(5); }
-void BirthdayReminderWindow::BitBtn5Click() { ExportGridToFile(this, DBGridEh1, QStringLiteral("会员生日提醒")); }
-void BirthdayReminderWindow::BitBtn4Click()
+void BirthdayReminderWindow::showToday() { queryBirthdays(1); }
+void BirthdayReminderWindow::showThreeDays() { queryBirthdays(3); }
+void BirthdayReminderWindow::showFiveDays() { queryBirthdays(5); }
+void BirthdayReminderWindow::exportBirthdays() { ExportGridToFile(this, birthdaysGrid, QStringLiteral("会员生日提醒")); }
+void BirthdayReminderWindow::exportLapsed()
 {
     ensureLapsedList();
-    ExportGridToFile(this, DBGridEh2, QStringLiteral("客户流失提醒"));
+    ExportGridToFile(this, lapsedGrid, QStringLiteral("客户流失提醒"));
 }
 
 void BirthdayReminderWindow::ensureLapsedList()
 {
     if (m_lapsedListStale)
-        QueryLapsedCustomers();
+        queryLapsedCustomers();
 }
 
-void BirthdayReminderWindow::QueryLapsedCustomers()
+void BirthdayReminderWindow::queryLapsedCustomers()
 {
     // A month count that is not a whole number leaves the list as it was.
     bool ok = false;
-    const int months = Text::trim(ComboBox1->currentText()).toInt(&ok);
+    const int months = Text::trim(monthsBox->currentText()).toInt(&ok);
     if (!ok)
         return;
     m_lapsedListStale = false;
@@ -215,7 +215,7 @@ void BirthdayReminderWindow::QueryLapsedCustomers()
     QApplication::restoreOverrideCursor();
 }
 
-void BirthdayReminderWindow::SpeedButton1Click()
+void BirthdayReminderWindow::sendGreetings()
 {
     // In the background; its failures become notes in the status bar.
     try {
@@ -227,13 +227,13 @@ void BirthdayReminderWindow::SpeedButton1Click()
 
 void BirthdayReminderWindow::done(int r)
 {
-    if (!Settings::writeBool(QStringLiteral("提醒"), CheckBox1->isChecked()))
+    if (!Settings::writeBool(QStringLiteral("提醒"), showAtStartBox->isChecked()))
         Msg::box(this, QStringLiteral("错误"), Settings::WriteFailed, Msg::Icon::Error);
     QDialog::done(r);
 }
 
 BirthdayReminderWindow::~BirthdayReminderWindow()
 {
-    if (shengri == this)
-        shengri = nullptr;
+    if (birthdayReminderWindow == this)
+        birthdayReminderWindow = nullptr;
 }

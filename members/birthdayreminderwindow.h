@@ -19,28 +19,30 @@ public:
     explicit BirthdayReminderWindow(QWidget *parent = nullptr);
     ~BirthdayReminderWindow() override;
 
-    void FormShow();
-    void BitBtn6Click();  // 当天(默认)
-    void BitBtn1Click();  // 三日
-    void BitBtn2Click();  // 五日
-    void BitBtn5Click();  // EXCEL
-    void BitBtn4Click();  // 导出到EXCEL
-    void QueryLapsedCustomers();
+    // At each showing: today's dates and birthdays, the start-up switch and
+    // six months for the lapsed list.
+    void refresh();
+    void showToday();
+    void showThreeDays();
+    void showFiveDays();
+    void exportBirthdays();
+    void exportLapsed();
+    void queryLapsedCustomers();
     // Runs the lapsed-customer query unless it ran since the last showing.
     void ensureLapsedList();
     // The birthday greeting of the day (also run by the start-up timer).
-    void SpeedButton1Click();
+    void sendGreetings();
 
-    QTabWidget *RzPageControl1 = nullptr;
-    QLabel *Label3 = nullptr;  // today, month-day
-    QLabel *Label4 = nullptr;  // today, lunar
-    QPushButton *BitBtn6 = nullptr, *BitBtn1 = nullptr, *BitBtn2 = nullptr, *BitBtn5 = nullptr,
-                *BitBtn3 = nullptr, *BitBtn4 = nullptr;
-    QCheckBox *CheckBox1 = nullptr;
-    QToolButton *SpeedButton1 = nullptr;
-    ResultGrid *DBGridEh1 = nullptr;
-    ResultGrid *DBGridEh2 = nullptr;
-    QComboBox *ComboBox1 = nullptr;
+    QTabWidget *tabs = nullptr;
+    QLabel *solarTodayLabel = nullptr;
+    QLabel *lunarTodayLabel = nullptr;
+    QPushButton *todayButton = nullptr, *threeDaysButton = nullptr, *fiveDaysButton = nullptr;
+    QPushButton *exportBirthdaysButton = nullptr, *exitButton = nullptr, *exportLapsedButton = nullptr;
+    QCheckBox *showAtStartBox = nullptr;
+    QToolButton *greetingButton = nullptr;
+    ResultGrid *birthdaysGrid = nullptr;
+    ResultGrid *lapsedGrid = nullptr;
+    QComboBox *monthsBox = nullptr;
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -51,4 +53,4 @@ private:
     bool m_lapsedListStale = true;
 };
 
-extern BirthdayReminderWindow *shengri;
+extern BirthdayReminderWindow *birthdayReminderWindow;

@@ -14,7 +14,7 @@ namespace Birthdays {
 
 QString solarKey(const QDate &day) { return day.toString(QStringLiteral("M-d")); }
 
-QString LunarNamesToMonthDay(const QString &monthName, const QString &dayName)
+QString lunarNamesToMonthDay(const QString &monthName, const QString &dayName)
 {
     static const QStringList chars = {QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三"),
                                       QStringLiteral("四"), QStringLiteral("五"), QStringLiteral("六"),
@@ -29,7 +29,7 @@ QString LunarNamesToMonthDay(const QString &monthName, const QString &dayName)
     }
     QString day = dayName;
     for (int d = 1; d <= 30; ++d) {
-        if (dayName == LunarCalendar::LunarDayNameOf(d)) {
+        if (dayName == LunarCalendar::lunarDayNameOf(d)) {
             day = QString::number(d);
             break;
         }
@@ -39,9 +39,9 @@ QString LunarNamesToMonthDay(const QString &monthName, const QString &dayName)
 
 QString lunarKey(const QDate &day)
 {
-    if (LunarCalendar::LunarDateCode(day) == 0)
+    if (LunarCalendar::lunarDateCode(day) == 0)
         return QString();
-    return LunarNamesToMonthDay(LunarCalendar::LunarMonthName(day), LunarCalendar::LunarDayName(day));
+    return lunarNamesToMonthDay(LunarCalendar::lunarMonthName(day), LunarCalendar::lunarDayName(day));
 }
 
 QStringList lunarKeys(const QDate &day)
@@ -50,8 +50,8 @@ QStringList lunarKeys(const QDate &day)
     if (key.isEmpty())
         return {};
     QStringList keys{key};
-    const int code = LunarCalendar::LunarDateCode(day);
-    if (std::abs(code) % 100 == 29 && std::abs(LunarCalendar::LunarDateCode(day.addDays(1))) % 100 == 1)
+    const int code = LunarCalendar::lunarDateCode(day);
+    if (std::abs(code) % 100 == 29 && std::abs(LunarCalendar::lunarDateCode(day.addDays(1))) % 100 == 1)
         keys << QString::number(std::abs(code) / 100) + QStringLiteral("-30");
     return keys;
 }

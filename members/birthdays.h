@@ -16,7 +16,7 @@ QString solarKey(const QDate &day);
 // A lunar month name and day name ("闰四", "十五") as the stored month-day
 // text ("4-15"); a leap month counts as the plain month of its number; a
 // name that is none of these passes through unchanged.
-QString LunarNamesToMonthDay(const QString &monthName, const QString &dayName);
+QString lunarNamesToMonthDay(const QString &monthName, const QString &dayName);
 // The lunar month-day key of a day ("" outside the calendar's years).
 QString lunarKey(const QDate &day);
 // The lunar keys a day is matched by: its own key and, on the 29th of a

@@ -14,11 +14,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-CardReplacementWindow *guashi = nullptr;
+CardReplacementWindow *cardReplacementWindow = nullptr;
 
 CardReplacementWindow::CardReplacementWindow(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("guashi"));
+    setObjectName(QStringLiteral("cardReplacementWindow"));
     setWindowTitle(QStringLiteral("会员卡正式挂失/换卡"));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(MemberLookupPanel::createControls(MemberLookupPanel::Mode::Replacement, this), 1);
@@ -27,41 +27,41 @@ CardReplacementWindow::CardReplacementWindow(QWidget *parent) : QDialog(parent)
     auto *label = new QLabel(QStringLiteral("新卡号"), this);
     label->setStyleSheet(QStringLiteral("color: red;"));
     newRow->addWidget(label);
-    Edit15 = Form::edit(this, QStringLiteral("Edit15"));
-    newRow->addWidget(Edit15);
+    newCardEdit = Form::edit(this, QStringLiteral("newCardEdit"));
+    newRow->addWidget(newCardEdit);
     newRow->addStretch(1);
     layout->addLayout(newRow);
 
-    BitBtn2 = Form::button(this, QStringLiteral("BitBtn2"), QStringLiteral("确定"));
-    SpeedButton1 = new QToolButton(this);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setText(QStringLiteral("退出"));
-    layout->addLayout(Form::centredRow({BitBtn2, SpeedButton1}));
+    okButton = Form::button(this, QStringLiteral("okButton"), QStringLiteral("确定"));
+    exitButton = new QToolButton(this);
+    exitButton->setObjectName(QStringLiteral("exitButton"));
+    exitButton->setText(QStringLiteral("退出"));
+    layout->addLayout(Form::centredRow({okButton, exitButton}));
 
     m_panel = new MemberLookupPanel(MemberLookupPanel::Mode::Replacement, this);
-    connect(Edit15, &QLineEdit::returnPressed, this, &CardReplacementWindow::Edit15KeyDown);
-    connect(BitBtn2, &QPushButton::clicked, this, &CardReplacementWindow::BitBtn2Click);
-    connect(SpeedButton1, &QToolButton::clicked, this, &CardReplacementWindow::SpeedButton1Click);
+    connect(newCardEdit, &QLineEdit::returnPressed, this, &CardReplacementWindow::focusOkButton);
+    connect(okButton, &QPushButton::clicked, this, &CardReplacementWindow::replaceCard);
+    connect(exitButton, &QToolButton::clicked, this, &CardReplacementWindow::quit);
 }
 
 CardReplacementWindow::~CardReplacementWindow()
 {
-    if (guashi == this)
-        guashi = nullptr;
+    if (cardReplacementWindow == this)
+        cardReplacementWindow = nullptr;
 }
 
 void CardReplacementWindow::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    FormShow();
+    reset();
 }
 
 // Every clearing of the panel also empties the new-number box.
-void CardReplacementWindow::FormShow() { m_panel->reset(); }
+void CardReplacementWindow::reset() { m_panel->reset(); }
 
-void CardReplacementWindow::Edit15KeyDown() { BitBtn2->setFocus(); }
+void CardReplacementWindow::focusOkButton() { okButton->setFocus(); }
 
-void CardReplacementWindow::SpeedButton1Click() { close(); }
+void CardReplacementWindow::quit() { close(); }
 
 void CardReplacementWindow::refuse(const QString &text, QWidget *focus)
 {
@@ -69,34 +69,34 @@ void CardReplacementWindow::refuse(const QString &text, QWidget *focus)
     focus->setFocus();
 }
 
-void CardReplacementWindow::BitBtn2Click()
+void CardReplacementWindow::replaceCard()
 {
-    QLineEdit *edit1 = m_panel->cardBox();
-    const QString oldCard = Text::trim(edit1->text());
-    const QString newCard = Text::trim(Edit15->text());
-    edit1->setText(oldCard);
-    Edit15->setText(newCard);
+    QLineEdit *cardBox = m_panel->cardBox();
+    const QString oldCard = Text::trim(cardBox->text());
+    const QString newCard = Text::trim(newCardEdit->text());
+    cardBox->setText(oldCard);
+    newCardEdit->setText(newCard);
     if (oldCard.isEmpty())
-        return refuse(QStringLiteral("请将旧卡号填写完整后回车！"), edit1);
+        return refuse(QStringLiteral("请将旧卡号填写完整后回车！"), cardBox);
     if (newCard.isEmpty())
-        return refuse(QStringLiteral("请输入新卡号！"), Edit15);
+        return refuse(QStringLiteral("请输入新卡号！"), newCardEdit);
     QString error;
     try {
         switch (CardLoss::checkNewNumber(newCard)) {
         case CardLoss::NewNumber::Replaced:
-            return refuse(QStringLiteral("此新卡号已经被挂失，不能使用！"), Edit15);
+            return refuse(QStringLiteral("此新卡号已经被挂失，不能使用！"), newCardEdit);
         case CardLoss::NewNumber::InUse:
-            Edit15->clear();
-            return refuse(QStringLiteral("此新卡号已经存在！请选择其他空闲卡号！"), Edit15);
+            newCardEdit->clear();
+            return refuse(QStringLiteral("此新卡号已经存在！请选择其他空闲卡号！"), newCardEdit);
         case CardLoss::NewNumber::Free:
             break;
         }
         // The old number must be a member's card that was not replaced
         // already (a refused look-up leaves the number in its box).
         if (MemberRules::isReplacedCard(oldCard))
-            return refuse(QStringLiteral("此卡已经挂失/换卡，不能使用！"), edit1);
+            return refuse(QStringLiteral("此卡已经挂失/换卡，不能使用！"), cardBox);
         if (!MemberRules::memberExists(oldCard))
-            return refuse(QStringLiteral("此会员卡号不存在！"), edit1);
+            return refuse(QStringLiteral("此会员卡号不存在！"), cardBox);
     } catch (const DbError &e) {
         error = e.text;
     }

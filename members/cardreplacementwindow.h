@@ -18,15 +18,15 @@ public:
 
     MemberLookupPanel *panel() const { return m_panel; }
 
-    QLineEdit *Edit15 = nullptr;          // the new card number
-    QPushButton *BitBtn2 = nullptr;       // "确定"
-    QToolButton *SpeedButton1 = nullptr;  // "退出"
+    QLineEdit *newCardEdit = nullptr;
+    QPushButton *okButton = nullptr;
+    QToolButton *exitButton = nullptr;
 
 public slots:
-    void FormShow();
-    void BitBtn2Click();
-    void Edit15KeyDown();
-    void SpeedButton1Click();
+    void reset();
+    void replaceCard();
+    void focusOkButton();
+    void quit();
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -37,4 +37,4 @@ private:
     MemberLookupPanel *m_panel = nullptr;
 };
 
-extern CardReplacementWindow *guashi;
+extern CardReplacementWindow *cardReplacementWindow;

@@ -22,43 +22,43 @@ QString shown(const QVariant &v) { return v.isNull() ? QString() : Text::number(
 CardTypeEditWindow::CardTypeEditWindow(QWidget *parent)
     : QDialog(parent), m_keys(new FormKeys(this))
 {
-    setObjectName(QStringLiteral("kaleibiexiugai"));
+    setObjectName(QStringLiteral("cardTypeEditWindow"));
     setWindowTitle(QStringLiteral("会员类型修改"));
     fields.build(this, true);
-    BitBtn4 = Form::button(this, QStringLiteral("BitBtn4"), QStringLiteral("保存"));
-    BitBtn5 = Form::button(this, QStringLiteral("BitBtn5"), QStringLiteral("退出"));
-    auto *buttons = Form::centredRow({BitBtn4, BitBtn5});
+    saveButton = Form::button(this, QStringLiteral("saveButton"), QStringLiteral("保存"));
+    exitButton = Form::button(this, QStringLiteral("exitButton"), QStringLiteral("退出"));
+    auto *buttons = Form::centredRow({saveButton, exitButton});
     auto *outer = new QVBoxLayout(this);
     outer->addWidget(fields.group);
     outer->addLayout(buttons);
 
     // Enter in the upper bound does nothing here.
-    fields.linkKeys(m_keys, BitBtn4, false);
-    connect(BitBtn4, &QPushButton::clicked, this, &CardTypeEditWindow::BitBtn4Click);
-    connect(BitBtn5, &QPushButton::clicked, this, &CardTypeEditWindow::BitBtn5Click);
+    fields.linkKeys(m_keys, saveButton, false);
+    connect(saveButton, &QPushButton::clicked, this, &CardTypeEditWindow::save);
+    connect(exitButton, &QPushButton::clicked, this, &CardTypeEditWindow::quit);
 }
 
 void CardTypeEditWindow::load(const QSqlRecord &row)
 {
-    fields.Edit1->setText(row.value(QStringLiteral("卡类别")).toString());
-    fields.Edit3->setText(shown(row.value(QStringLiteral("积分比例"))));
-    fields.CheckBox1->setChecked(isTrue(row.value(QStringLiteral("允许兑换礼品"))));
-    fields.CheckBox2->setChecked(isTrue(row.value(QStringLiteral("允许返现金"))));
-    OldLowerBound = shown(row.value(QStringLiteral("自动变卡下限")));
-    OldUpperBound = shown(row.value(QStringLiteral("自动变卡上限")));
-    fields.Edit2->setText(OldLowerBound);
-    fields.Edit4->setText(OldUpperBound);
+    fields.nameEdit->setText(row.value(QStringLiteral("卡类别")).toString());
+    fields.ratioEdit->setText(shown(row.value(QStringLiteral("积分比例"))));
+    fields.allowGiftBox->setChecked(isTrue(row.value(QStringLiteral("允许兑换礼品"))));
+    fields.allowCashBox->setChecked(isTrue(row.value(QStringLiteral("允许返现金"))));
+    oldLowerBound = shown(row.value(QStringLiteral("自动变卡下限")));
+    oldUpperBound = shown(row.value(QStringLiteral("自动变卡上限")));
+    fields.lowerEdit->setText(oldLowerBound);
+    fields.upperEdit->setText(oldUpperBound);
 }
 
 void CardTypeEditWindow::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    FormShow();
+    refresh();
 }
 
-void CardTypeEditWindow::FormShow() { fields.applyUpgradingSwitch(this); }
+void CardTypeEditWindow::refresh() { fields.applyUpgradingSwitch(this); }
 
-void CardTypeEditWindow::BitBtn4Click()
+void CardTypeEditWindow::save()
 {
     // The texts are taken as they stand; the name is the key and cannot change.
     if (!fields.checkAndSave(this, fields.input(), false))
@@ -71,4 +71,4 @@ void CardTypeEditWindow::BitBtn4Click()
     accept();
 }
 
-void CardTypeEditWindow::BitBtn5Click() { reject(); }
+void CardTypeEditWindow::quit() { reject(); }

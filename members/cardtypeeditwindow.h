@@ -17,16 +17,17 @@ public:
     // Copies one row of 卡类别 into the fields and the opening bounds.
     void load(const QSqlRecord &row);
 
-    void FormShow();
-    void BitBtn4Click();  // 保存
-    void BitBtn5Click();  // 退出
+    // At each showing: the bounds enabled as the upgrade switch says.
+    void refresh();
+    void save();
+    void quit();
 
     CardTypeFields fields;
-    QPushButton *BitBtn4 = nullptr;
-    QPushButton *BitBtn5 = nullptr;
+    QPushButton *saveButton = nullptr;
+    QPushButton *exitButton = nullptr;
     // The type's bounds as they were when the window was opened.
-    QString OldLowerBound;
-    QString OldUpperBound;
+    QString oldLowerBound;
+    QString oldUpperBound;
 
 protected:
     void showEvent(QShowEvent *e) override;

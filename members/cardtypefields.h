@@ -12,14 +12,14 @@ class FormKeys;
 
 struct CardTypeFields {
     QGroupBox *group = nullptr;
-    QLineEdit *Edit1 = nullptr;  // name
-    QLineEdit *Edit3 = nullptr;  // ratio
-    QGroupBox *GroupBox1 = nullptr;
-    QLineEdit *Edit2 = nullptr;  // lower bound
-    QLineEdit *Edit4 = nullptr;  // upper bound
-    QCheckBox *CheckBox1 = nullptr;
-    QCheckBox *CheckBox2 = nullptr;
-    QToolButton *SpeedButton1 = nullptr;  // list window only
+    QLineEdit *nameEdit = nullptr;
+    QLineEdit *ratioEdit = nullptr;
+    QGroupBox *boundsGroup = nullptr;
+    QLineEdit *lowerEdit = nullptr;
+    QLineEdit *upperEdit = nullptr;
+    QCheckBox *allowGiftBox = nullptr;
+    QCheckBox *allowCashBox = nullptr;
+    QToolButton *upgradeButton = nullptr;  // list window only
 
     // Builds the group into window; the edit window's labels differ a little.
     void build(QWidget *window, bool editWindow);

@@ -55,34 +55,34 @@ public:
 CardTypesWindow::CardTypesWindow(CardTypeEditWindow *editWindow, QWidget *parent)
     : QDialog(parent), m_edit(editWindow), m_keys(new FormKeys(this))
 {
-    setObjectName(QStringLiteral("leibie"));
+    setObjectName(QStringLiteral("cardTypesWindow"));
     setWindowTitle(QStringLiteral("会员类型设置"));
     fields.build(this, false);
-    BitBtn4 = Form::button(this, QStringLiteral("BitBtn4"), QStringLiteral("保存"));
-    BitBtn5 = Form::button(this, QStringLiteral("BitBtn5"), QStringLiteral("退出"));
-    BitBtn2 = Form::button(this, QStringLiteral("BitBtn2"), QStringLiteral("修改会员类型"));
-    BitBtn3 = Form::button(this, QStringLiteral("BitBtn3"), QStringLiteral("删除会员类型"));
+    saveButton = Form::button(this, QStringLiteral("saveButton"), QStringLiteral("保存"));
+    exitButton = Form::button(this, QStringLiteral("exitButton"), QStringLiteral("退出"));
+    editButton = Form::button(this, QStringLiteral("editButton"), QStringLiteral("修改会员类型"));
+    deleteButton = Form::button(this, QStringLiteral("deleteButton"), QStringLiteral("删除会员类型"));
 
     auto *listGroup = new QGroupBox(QStringLiteral("会员类型列表"), this);
-    DBGridEh1 = new QTableView(listGroup);
-    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGridEh1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGridEh1->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    DBGridEh1->setModel(new TypeListView(DBGridEh1));
-    DBGridEh1->setContextMenuPolicy(Qt::CustomContextMenu);
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    N1 = PopupMenu1->addAction(QStringLiteral("修改会员类型"));
-    N1->setObjectName(QStringLiteral("N1"));
-    N2 = PopupMenu1->addAction(QStringLiteral("删除会员类型"));
-    N2->setObjectName(QStringLiteral("N2"));
+    typesGrid = new QTableView(listGroup);
+    typesGrid->setObjectName(QStringLiteral("typesGrid"));
+    typesGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    typesGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    typesGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    typesGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    typesGrid->setModel(new TypeListView(typesGrid));
+    typesGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    gridMenu = new QMenu(this);
+    gridMenu->setObjectName(QStringLiteral("gridMenu"));
+    editAction = gridMenu->addAction(QStringLiteral("修改会员类型"));
+    editAction->setObjectName(QStringLiteral("editAction"));
+    deleteAction = gridMenu->addAction(QStringLiteral("删除会员类型"));
+    deleteAction->setObjectName(QStringLiteral("deleteAction"));
     auto *listLayout = new QVBoxLayout(listGroup);
-    listLayout->addWidget(DBGridEh1);
+    listLayout->addWidget(typesGrid);
 
     auto *buttons = new QHBoxLayout;
-    for (QPushButton *b : {BitBtn4, BitBtn5, BitBtn2, BitBtn3})
+    for (QPushButton *b : {saveButton, exitButton, editButton, deleteButton})
         buttons->addWidget(b);
     auto *outer = new QVBoxLayout(this);
     outer->addWidget(fields.group);
@@ -90,45 +90,45 @@ CardTypesWindow::CardTypesWindow(CardTypeEditWindow *editWindow, QWidget *parent
     outer->addWidget(listGroup, 1);
     resize(560, 560);
 
-    fields.linkKeys(m_keys, BitBtn4, true);
-    m_keys->onLeave(fields.Edit1, [this] { Edit1Exit(); });
-    connect(BitBtn4, &QPushButton::clicked, this, &CardTypesWindow::BitBtn4Click);
-    connect(BitBtn5, &QPushButton::clicked, this, &CardTypesWindow::BitBtn5Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &CardTypesWindow::BitBtn2Click);
-    connect(BitBtn3, &QPushButton::clicked, this, &CardTypesWindow::BitBtn3Click);
-    connect(N1, &QAction::triggered, BitBtn2, &QPushButton::click);
-    connect(N2, &QAction::triggered, BitBtn3, &QPushButton::click);
-    connect(fields.SpeedButton1, &QToolButton::clicked, this, &CardTypesWindow::SpeedButton1Click);
-    connect(DBGridEh1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &p) { PopupMenu1->popup(DBGridEh1->viewport()->mapToGlobal(p)); });
+    fields.linkKeys(m_keys, saveButton, true);
+    m_keys->onLeave(fields.nameEdit, [this] { checkNewName(); });
+    connect(saveButton, &QPushButton::clicked, this, &CardTypesWindow::save);
+    connect(exitButton, &QPushButton::clicked, this, &CardTypesWindow::quit);
+    connect(editButton, &QPushButton::clicked, this, &CardTypesWindow::editType);
+    connect(deleteButton, &QPushButton::clicked, this, &CardTypesWindow::deleteType);
+    connect(editAction, &QAction::triggered, editButton, &QPushButton::click);
+    connect(deleteAction, &QAction::triggered, deleteButton, &QPushButton::click);
+    connect(fields.upgradeButton, &QToolButton::clicked, this, &CardTypesWindow::openUpgradeRules);
+    connect(typesGrid, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &p) { gridMenu->popup(typesGrid->viewport()->mapToGlobal(p)); });
 }
 
 void CardTypesWindow::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    FormShow();
+    reset();
 }
 
 void CardTypesWindow::resetFields()
 {
-    fields.Edit1->clear();
-    fields.Edit2->clear();
-    fields.Edit4->clear();
-    fields.Edit3->setText(QStringLiteral("1"));
-    fields.CheckBox1->setChecked(true);
-    fields.CheckBox2->setChecked(true);
+    fields.nameEdit->clear();
+    fields.lowerEdit->clear();
+    fields.upperEdit->clear();
+    fields.ratioEdit->setText(QStringLiteral("1"));
+    fields.allowGiftBox->setChecked(true);
+    fields.allowCashBox->setChecked(true);
 }
 
 void CardTypesWindow::reloadList()
 {
     try {
         SharedQuery *q = CardTypes::reloadList();
-        auto *view = static_cast<QIdentityProxyModel *>(DBGridEh1->model());
+        auto *view = static_cast<QIdentityProxyModel *>(typesGrid->model());
         if (view->sourceModel() != q) {
             view->setSourceModel(q);
             for (const char *hidden : {"允许兑换礼品", "允许返现金"})
-                DBGridEh1->setColumnHidden(q->record().indexOf(QString::fromUtf8(hidden)), true);
-            connect(DBGridEh1->selectionModel(), &QItemSelectionModel::currentRowChanged, q,
+                typesGrid->setColumnHidden(q->record().indexOf(QString::fromUtf8(hidden)), true);
+            connect(typesGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, q,
                     [q](const QModelIndex &current) { q->setCurrentRow(current.row()); });
             connect(q, &SharedQuery::reopened, this, &CardTypesWindow::showCurrentRow);
         }
@@ -140,24 +140,24 @@ void CardTypesWindow::reloadList()
 
 void CardTypesWindow::showCurrentRow()
 {
-    auto *view = static_cast<QIdentityProxyModel *>(DBGridEh1->model());
+    auto *view = static_cast<QIdentityProxyModel *>(typesGrid->model());
     auto *q = qobject_cast<SharedQuery *>(view->sourceModel());
     if (q && q->currentRow() >= 0)
-        DBGridEh1->selectRow(q->currentRow());
+        typesGrid->selectRow(q->currentRow());
 }
 
-void CardTypesWindow::FormShow()
+void CardTypesWindow::reset()
 {
     resetFields();
     reloadList();
-    fields.Edit1->setFocus();
+    fields.nameEdit->setFocus();
     fields.applyUpgradingSwitch(this);
 }
 
-void CardTypesWindow::Edit1Exit()
+void CardTypesWindow::checkNewName()
 {
-    const QString name = Text::trim(fields.Edit1->text());
-    fields.Edit1->setText(name);
+    const QString name = Text::trim(fields.nameEdit->text());
+    fields.nameEdit->setText(name);
     try {
         if (!CardTypes::nameExists(name))
             return;
@@ -167,11 +167,11 @@ void CardTypesWindow::Edit1Exit()
     }
     Msg::box(this, QStringLiteral("提示"), QStringLiteral("该会员类型名称已经存在！请重新设定一个新的会员类型名称！"),
              Msg::Icon::Error);
-    fields.Edit1->clear();
-    fields.Edit1->setFocus();
+    fields.nameEdit->clear();
+    fields.nameEdit->setFocus();
 }
 
-void CardTypesWindow::BitBtn4Click()
+void CardTypesWindow::save()
 {
     CardTypes::Input in = fields.input();
     for (QString *t : {&in.name, &in.ratio, &in.lower, &in.upper})
@@ -180,10 +180,10 @@ void CardTypesWindow::BitBtn4Click()
         return;
     resetFields();
     reloadList();
-    fields.Edit1->setFocus();
+    fields.nameEdit->setFocus();
 }
 
-void CardTypesWindow::BitBtn2Click()
+void CardTypesWindow::editType()
 {
     SharedQuery *q = shopDb->cardTypes();
     if (q->currentRow() < 0)
@@ -192,7 +192,7 @@ void CardTypesWindow::BitBtn2Click()
     m_edit->exec();
 }
 
-void CardTypesWindow::BitBtn3Click()
+void CardTypesWindow::deleteType()
 {
     SharedQuery *q = shopDb->cardTypes();
     if (q->currentRow() < 0)
@@ -209,11 +209,11 @@ void CardTypesWindow::BitBtn3Click()
     Msg::box(this, QStringLiteral("提示"), QStringLiteral("删除当前会员类型成功！"), Msg::Icon::Information);
 }
 
-void CardTypesWindow::SpeedButton1Click()
+void CardTypesWindow::openUpgradeRules()
 {
     if (Navigator::current())
-        Navigator::current()->click(QStringLiteral("N48"));
+        Navigator::current()->click(QStringLiteral("pointsRulesItem"));
     reject();
 }
 
-void CardTypesWindow::BitBtn5Click() { reject(); }
+void CardTypesWindow::quit() { reject(); }

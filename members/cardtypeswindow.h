@@ -18,23 +18,27 @@ class CardTypesWindow : public QDialog
 public:
     explicit CardTypesWindow(CardTypeEditWindow *editWindow, QWidget *parent = nullptr);
 
-    void FormShow();
-    void BitBtn4Click();  // 保存
-    void Edit1Exit();
-    void BitBtn2Click();  // 修改会员类型
-    void BitBtn3Click();  // 删除会员类型
-    void SpeedButton1Click();
-    void BitBtn5Click();  // 退出
+    // At each showing: empty fields, the list loaded again and the bounds
+    // enabled as the upgrade switch says.
+    void reset();
+    void save();
+    // On leaving the name box: a name already taken is refused and cleared.
+    void checkNewName();
+    void editType();
+    void deleteType();
+    // Opens the points rules, where the automatic upgrade is switched on.
+    void openUpgradeRules();
+    void quit();
 
     CardTypeFields fields;
-    QPushButton *BitBtn4 = nullptr;
-    QPushButton *BitBtn5 = nullptr;
-    QPushButton *BitBtn2 = nullptr;
-    QPushButton *BitBtn3 = nullptr;
-    QTableView *DBGridEh1 = nullptr;
-    QMenu *PopupMenu1 = nullptr;
-    QAction *N1 = nullptr;
-    QAction *N2 = nullptr;
+    QPushButton *saveButton = nullptr;
+    QPushButton *exitButton = nullptr;
+    QPushButton *editButton = nullptr;
+    QPushButton *deleteButton = nullptr;
+    QTableView *typesGrid = nullptr;
+    QMenu *gridMenu = nullptr;
+    QAction *editAction = nullptr;
+    QAction *deleteAction = nullptr;
 
 protected:
     void showEvent(QShowEvent *e) override;

@@ -73,7 +73,7 @@ QList<FieldSlot> fieldSlots(Mode mode)
     list.append({QStringLiteral("微信"), extra[1], false});
     list.append({QStringLiteral("备注"), extra[2], false});
     if (mode == Mode::Replacement)  // the new-number box is cleared with the panel
-        list.append({QString(), QStringLiteral("Edit15"), true});
+        list.append({QString(), QStringLiteral("newCardEdit"), true});
     return list;
 }
 
@@ -375,10 +375,10 @@ void MemberLookupPanel::LoadMemberCard()
         }
         LoadedCardNumber = card;
         if (m_mode == Mode::VerbalLoss) {
-            if (QWidget *ok = hostChild(QStringLiteral("BitBtn2")))
+            if (QWidget *ok = hostChild(QStringLiteral("okButton")))
                 ok->setFocus();
         } else if (m_mode == Mode::Replacement) {
-            if (QWidget *newNumber = hostChild(QStringLiteral("Edit15")))
+            if (QWidget *newNumber = hostChild(QStringLiteral("newCardEdit")))
                 newNumber->setFocus();
         }
         emit memberLoaded(card);
@@ -399,7 +399,7 @@ bool MemberLookupPanel::refuseReplaced(const QString &number)
                                               : QStringLiteral("select * from 挂失记录 where 旧卡号 = ?");
         shopDb->replacementLog()->open(sql, {number});
         if (Navigator::current())
-            Navigator::current()->handOverPreFiltered(QStringLiteral("N41"));
+            Navigator::current()->handOverPreFiltered(QStringLiteral("replacementHistoryItem"));
     }
     focusCardBox();
     if (!transactionMode())
@@ -418,7 +418,7 @@ void MemberLookupPanel::refuseVerbalLoss(const QString &number)
         shopDb->verbalLossLog()
             ->open(QStringLiteral("select * from 口头挂失记录 where 会员卡号 = ? order by 口头挂失日期"), {number});
         if (Navigator::current())
-            Navigator::current()->handOverPreFiltered(QStringLiteral("N40"));
+            Navigator::current()->handOverPreFiltered(QStringLiteral("verbalLossHistoryItem"));
     }
     focusCardBox();
     clearDetails(false);
@@ -559,5 +559,5 @@ void MemberLookupPanel::handOverPointsHistory()
         return;
     }
     if (Navigator::current())
-        Navigator::current()->handOverPreFiltered(QStringLiteral("N39"));
+        Navigator::current()->handOverPreFiltered(QStringLiteral("ledgerHistoryItem"));
 }

@@ -34,7 +34,7 @@ const char *const Digits[10] = {"", "一", "二", "三", "四", "五", "六", "�
 
 }  // namespace
 
-QString LunarDayNameOf(int day)
+QString lunarDayNameOf(int day)
 {
     if (day < 1 || day > 30)
         return QString();
@@ -49,9 +49,9 @@ QString LunarDayNameOf(int day)
     return QStringLiteral("三十");
 }
 
-int GregorianDayOfYear(const QDate &date) { return date.dayOfYear(); }
+int gregorianDayOfYear(const QDate &date) { return date.dayOfYear(); }
 
-int LunarDateCode(const QDate &date)
+int lunarDateCode(const QDate &date)
 {
     const int y = date.year();
     if (!date.isValid() || y < 1901 || y > 2050)
@@ -75,14 +75,14 @@ int LunarDateCode(const QDate &date)
             mon[i + 1] = std::abs(mon[i]) % 12 + 1;
     }
 
-    const int k = GregorianDayOfYear(date) - 1;
+    const int k = gregorianDayOfYear(date) - 1;
     const int r = len[0] - firstDay;
     int month, day;
     if (k <= r) {
         day = firstDay + k;
         month = firstMonth;
         // Whether the first month is a leap month shows in the year before.
-        if (y > 1901 && LunarDateCode(QDate(y - 1, 12, 31)) < 0)
+        if (y > 1901 && lunarDateCode(QDate(y - 1, 12, 31)) < 0)
             month = -month;
     } else {
         int cum = r, i = 1;
@@ -96,17 +96,17 @@ int LunarDateCode(const QDate &date)
     return month > 0 ? month * 100 + day : month * 100 - day;
 }
 
-QString LunarMonthName(const QDate &date)
+QString lunarMonthName(const QDate &date)
 {
-    const int m = LunarDateCode(date) / 100;
+    const int m = lunarDateCode(date) / 100;
     if (m == 0)
         return QString();
     const QString ch = QString::fromUtf8(LunarMonthChars[std::abs(m)]);
     return m < 0 ? QStringLiteral("闰") + ch : ch + QStringLiteral("月");
 }
 
-QString LunarDayName(const QDate &date) { return LunarDayNameOf(std::abs(LunarDateCode(date)) % 100); }
+QString lunarDayName(const QDate &date) { return lunarDayNameOf(std::abs(lunarDateCode(date)) % 100); }
 
-QString LunarDateText(const QDate &date) { return LunarMonthName(date) + LunarDayName(date); }
+QString lunarDateText(const QDate &date) { return lunarMonthName(date) + lunarDayName(date); }
 
 }  // namespace LunarCalendar

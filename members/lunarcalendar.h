@@ -8,17 +8,17 @@
 namespace LunarCalendar {
 
 // Day of the year, 1 January = 1.
-int GregorianDayOfYear(const QDate &date);
+int gregorianDayOfYear(const QDate &date);
 // month × 100 + day; negated in a leap month (the leap fourth month, day 15,
 // is −415); 0 outside 1901 to 2050.
-int LunarDateCode(const QDate &date);
+int lunarDateCode(const QDate &date);
 // "一月" … "十月", "冬月", "蜡月"; a leap month "闰四", "闰冬"; empty outside the years covered.
-QString LunarMonthName(const QDate &date);
+QString lunarMonthName(const QDate &date);
 // "初一" … "三十"; empty outside the years covered.
-QString LunarDayName(const QDate &date);
+QString lunarDayName(const QDate &date);
 // The name of a lunar day number 1–30 ("初一" … "三十"); empty for any other number.
-QString LunarDayNameOf(int day);
+QString lunarDayNameOf(int day);
 // Month name and day name together: "四月十五", "闰四初一", "蜡月三十".
-QString LunarDateText(const QDate &date);
+QString lunarDateText(const QDate &date);
 
 }  // namespace LunarCalendar

@@ -17,13 +17,13 @@ public:
 
     MemberLookupPanel *panel() const { return m_panel; }
 
-    QPushButton *BitBtn4 = nullptr;   // "积分增减记录"
-    QToolButton *SpeedButton1 = nullptr;  // "退出"
+    QPushButton *pointsHistoryButton = nullptr;
+    QToolButton *exitButton = nullptr;
 
 public slots:
-    void FormShow();
-    void BitBtn4Click();
-    void SpeedButton1Click();
+    void reset();
+    void openPointsHistory();
+    void quit();
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -32,4 +32,4 @@ private:
     MemberLookupPanel *m_panel = nullptr;
 };
 
-extern MemberInfoWindow *jifenchaxun;
+extern MemberInfoWindow *memberInfoWindow;

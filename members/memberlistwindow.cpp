@@ -398,12 +398,12 @@ void MemberListWindow::N2Click()
     try {
         const Sms::Account account = Sms::readAccount();
         const auto text = SmsText::ask();
-        if (!text || !duanxinhuiyuan)
+        if (!text || !smsRecipientsWindow)
             return;
         shopDb->smsRecipients()->open(QStringLiteral("select * from 会员卡信息 order by 会员卡号"));
-        duanxinhuiyuan->prepare(account.account, account.password,
+        smsRecipientsWindow->prepare(account.account, account.password,
                                 QStringLiteral("尊敬的客户！") + *text + account.signatureTag());
-        duanxinhuiyuan->exec();
+        smsRecipientsWindow->exec();
     } catch (const DbError &e) {
         showError(e.text);
     }

@@ -32,14 +32,15 @@ class MemberStatisticsWindow : public QWidget
 public:
     explicit MemberStatisticsWindow(QWidget *parent = nullptr);
 
-    void FormShow();
-    void BitBtn1Click();  // 开始查询
-    void BitBtn6Click();  // 导出到EXCEL
+    // Loads the card types, sets every condition to "all" and runs the query.
+    void showAll();
+    void runQuery();
+    void exportList();
 
-    QDateEdit *DateTimePicker1 = nullptr, *DateTimePicker2 = nullptr;
-    QCheckBox *CheckBox1 = nullptr, *CheckBox2 = nullptr, *CheckBox3 = nullptr;
-    QLineEdit *Edit1 = nullptr, *Edit2 = nullptr;
-    QComboBox *ComboBox1 = nullptr;
-    QPushButton *BitBtn1 = nullptr, *BitBtn6 = nullptr, *BitBtn2 = nullptr;
-    ResultGrid *DBGridEh1 = nullptr;
+    QDateEdit *fromDate = nullptr, *toDate = nullptr;
+    QCheckBox *allDatesBox = nullptr, *allPointsBox = nullptr, *allTypesBox = nullptr;
+    QLineEdit *lowerPointsEdit = nullptr, *upperPointsEdit = nullptr;
+    QComboBox *cardTypeBox = nullptr;
+    QPushButton *queryButton = nullptr, *exportButton = nullptr, *exitButton = nullptr;
+    ResultGrid *membersGrid = nullptr;
 };

@@ -153,7 +153,7 @@ void NewMemberWindow::SpeedButton1Click()
 {
     // The card-type window opens over this one; this one goes once it closes.
     if (Navigator::current())
-        Navigator::current()->click(QStringLiteral("N10"));
+        Navigator::current()->click(QStringLiteral("cardTypesItem"));
     reject();
 }
 

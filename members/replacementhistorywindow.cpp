@@ -12,7 +12,7 @@
 #include <QMouseEvent>
 #include <QTableView>
 
-ReplacementHistoryWindow *guashilishi = nullptr;
+ReplacementHistoryWindow *replacementHistoryWindow = nullptr;
 
 namespace {
 QList<GridColumn> replacementColumns()
@@ -33,49 +33,47 @@ QList<GridColumn> replacementColumns()
 
 ReplacementHistoryWindow::ReplacementHistoryWindow(QWidget *parent)
     : LossHistoryWindow(CardLoss::Log::Replacement, QStringLiteral("replacementLog"),
-                        {QStringLiteral("guashilishi"), QStringLiteral("会员卡正式挂失/换卡历史记录"), QStringLiteral("挂失/换卡日期"),
+                        {QStringLiteral("replacementHistoryWindow"), QStringLiteral("会员卡正式挂失/换卡历史记录"), QStringLiteral("挂失/换卡日期"),
                          QStringLiteral("旧卡号、新卡号、会员姓名包含"), QStringLiteral("全部挂失历史记录"),
                          QStringLiteral("会员卡正式挂失-换卡历史记录")},
                         replacementColumns(), parent)
 {
-    Label12 = new QLabel(QStringLiteral("删除挂失/换卡记录、重新启用旧卡号"), this);
-    Label12->setObjectName(QStringLiteral("Label12"));
-    Label12->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline;"));
-    Label12->setCursor(Qt::PointingHandCursor);
-    Label12->installEventFilter(this);
-    filterLayout->addWidget(Label12);
+    deleteLink = new QLabel(QStringLiteral("删除挂失/换卡记录、重新启用旧卡号"), this);
+    deleteLink->setObjectName(QStringLiteral("deleteLink"));
+    deleteLink->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline;"));
+    deleteLink->setCursor(Qt::PointingHandCursor);
+    deleteLink->installEventFilter(this);
+    filterLayout->addWidget(deleteLink);
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    N1 = PopupMenu1->addAction(QStringLiteral("删除该条记录、重新启用旧卡号"));
-    N1->setObjectName(QStringLiteral("N1"));
-    DBGridEh1->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGridEh1->view(), &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &at) { PopupMenu1->popup(DBGridEh1->view()->viewport()->mapToGlobal(at)); });
-    connect(N1, &QAction::triggered, this, &ReplacementHistoryWindow::N1Click);
+    gridMenu = new QMenu(this);
+    gridMenu->setObjectName(QStringLiteral("gridMenu"));
+    deleteAction = gridMenu->addAction(QStringLiteral("删除该条记录、重新启用旧卡号"));
+    deleteAction->setObjectName(QStringLiteral("deleteAction"));
+    historyGrid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(historyGrid->view(), &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { gridMenu->popup(historyGrid->view()->viewport()->mapToGlobal(at)); });
+    connect(deleteAction, &QAction::triggered, this, &ReplacementHistoryWindow::deleteRecord);
 }
 
 ReplacementHistoryWindow::~ReplacementHistoryWindow()
 {
-    if (guashilishi == this)
-        guashilishi = nullptr;
+    if (replacementHistoryWindow == this)
+        replacementHistoryWindow = nullptr;
 }
 
 bool ReplacementHistoryWindow::eventFilter(QObject *o, QEvent *e)
 {
-    if (o == Label12 && e->type() == QEvent::MouseButtonRelease
+    if (o == deleteLink && e->type() == QEvent::MouseButtonRelease
         && static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton) {
-        Label12Click();
+        deleteRecord();
         return true;
     }
     return LossHistoryWindow::eventFilter(o, e);
 }
 
-void ReplacementHistoryWindow::Label12Click() { N1Click(); }
-
 // Deleting the record is all it takes to free the old number; the member
 // keeps the new one.
-void ReplacementHistoryWindow::N1Click()
+void ReplacementHistoryWindow::deleteRecord()
 {
     const QString caption = QStringLiteral("提示");
     if (!isAdministrator()) {

@@ -15,16 +15,17 @@ public:
     explicit ReplacementHistoryWindow(QWidget *parent = nullptr);
     ~ReplacementHistoryWindow() override;
 
-    QLabel *Label12 = nullptr;  // "删除挂失/换卡记录、重新启用旧卡号"
-    QMenu *PopupMenu1 = nullptr;
-    QAction *N1 = nullptr;      // "删除该条记录、重新启用旧卡号"
+    QLabel *deleteLink = nullptr;
+    QMenu *gridMenu = nullptr;
+    QAction *deleteAction = nullptr;
 
 public slots:
-    void N1Click();
-    void Label12Click();
+    // Deletes the chosen replacement record (administrator only, asked three
+    // times) so that its old card number can be used again.
+    void deleteRecord();
 
 protected:
     bool eventFilter(QObject *o, QEvent *e) override;
 };
 
-extern ReplacementHistoryWindow *guashilishi;
+extern ReplacementHistoryWindow *replacementHistoryWindow;

@@ -18,7 +18,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-VerbalLossHistoryWindow *koutoujilu = nullptr;
+VerbalLossHistoryWindow *verbalLossHistoryWindow = nullptr;
 
 LossHistoryWindow::LossHistoryWindow(CardLoss::Log log, const QString &queryName, const Texts &texts,
                                      const QList<GridColumn> &columns, QWidget *parent)
@@ -31,69 +31,69 @@ LossHistoryWindow::LossHistoryWindow(CardLoss::Log log, const QString &queryName
     titles.dateGroup = texts.dateGroup;
     titles.otherGroup = QStringLiteral("模糊查找");
     panel = new HistoryFilterPanel(this, titles);
-    panel->CheckBox2->hide();  // the filter has no "all" box: an empty text lists every row
-    DateTimePicker1 = panel->DateTimePicker1;
-    DateTimePicker2 = panel->DateTimePicker2;
-    CheckBox1 = panel->CheckBox1;
-    BitBtn2 = Form::button(this, QStringLiteral("BitBtn2"), QStringLiteral("查询"));
+    panel->allOtherBox->hide();  // the filter has no "all" box: an empty text lists every row
+    fromDate = panel->fromDate;
+    toDate = panel->toDate;
+    allDatesBox = panel->allDatesBox;
+    queryButton = Form::button(this, QStringLiteral("queryButton"), QStringLiteral("查询"));
     filterLayout = panel->otherLayout();
-    Edit1 = Form::edit(panel->otherGroup, QStringLiteral("Edit1"));
-    Edit1->setMinimumWidth(140);
+    filterEdit = Form::edit(panel->otherGroup, QStringLiteral("filterEdit"));
+    filterEdit->setMinimumWidth(140);
     filterLayout->addWidget(new QLabel(texts.filterLabel, panel->otherGroup));
-    filterLayout->addWidget(Edit1, 1);
+    filterLayout->addWidget(filterEdit, 1);
 
     auto *gridGroup = new QGroupBox(texts.gridGroup, this);
-    DBGridEh1 = new ResultGrid(gridGroup);
-    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->setColumns(columns);
-    DBGridEh1->setSourceModel(m_query);
-    DBGridEh1->view()->horizontalHeader()->setToolTip(QStringLiteral("单击列头可实现排序"));
+    historyGrid = new ResultGrid(gridGroup);
+    historyGrid->setObjectName(QStringLiteral("historyGrid"));
+    historyGrid->setColumns(columns);
+    historyGrid->setSourceModel(m_query);
+    historyGrid->view()->horizontalHeader()->setToolTip(QStringLiteral("单击列头可实现排序"));
     // The grid's selection is the query's current row (the delete acts on it).
-    connect(DBGridEh1, &ResultGrid::currentSourceRowChanged, m_query, &SharedQuery::setCurrentRow);
-    connect(m_query, &SharedQuery::currentRowChanged, DBGridEh1, &ResultGrid::setCurrentSourceRow);
+    connect(historyGrid, &ResultGrid::currentSourceRowChanged, m_query, &SharedQuery::setCurrentRow);
+    connect(m_query, &SharedQuery::currentRowChanged, historyGrid, &ResultGrid::setCurrentSourceRow);
     auto *gridLayout = new QVBoxLayout(gridGroup);
-    gridLayout->addWidget(DBGridEh1);
+    gridLayout->addWidget(historyGrid);
 
-    BitBtn6 = Form::button(this, QStringLiteral("BitBtn6"), QStringLiteral("EXCEL"));
-    BitBtn1 = Form::button(this, QStringLiteral("BitBtn1"), QStringLiteral("退出"));
+    exportButton = Form::button(this, QStringLiteral("exportButton"), QStringLiteral("EXCEL"));
+    exitButton = Form::button(this, QStringLiteral("exitButton"), QStringLiteral("退出"));
 
     auto *top = new QHBoxLayout;
     top->addWidget(panel, 1);
-    top->addWidget(BitBtn2);
+    top->addWidget(queryButton);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(gridGroup, 1);
-    layout->addLayout(Form::centredRow({BitBtn6, BitBtn1}));
+    layout->addLayout(Form::centredRow({exportButton, exitButton}));
 
-    connect(BitBtn2, &QPushButton::clicked, this, &LossHistoryWindow::BitBtn2Click);
-    connect(Edit1, &QLineEdit::textChanged, this, &LossHistoryWindow::Edit1Change);
-    connect(BitBtn6, &QPushButton::clicked, this, &LossHistoryWindow::BitBtn6Click);
-    connect(BitBtn1, &QPushButton::clicked, this, &LossHistoryWindow::BitBtn1Click);
+    connect(queryButton, &QPushButton::clicked, this, &LossHistoryWindow::queryByDate);
+    connect(filterEdit, &QLineEdit::textChanged, this, &LossHistoryWindow::queryByFilter);
+    connect(exportButton, &QPushButton::clicked, this, &LossHistoryWindow::exportList);
+    connect(exitButton, &QPushButton::clicked, this, &LossHistoryWindow::quit);
     resize(820, 520);
 }
 
 void LossHistoryWindow::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    FormShow();
+    refresh();
 }
 
 void LossHistoryWindow::showError(const QString &text) { Msg::box(this, QStringLiteral("错误"), text, Msg::Icon::Error); }
 
-void LossHistoryWindow::FormShow()
+void LossHistoryWindow::refresh()
 {
     panel->reset();  // all dates ticked, both dates today; the filter text stays
     // A caller that handed over one card's rows cleared the flag: its rows
     // stay as they are.
     if (!Navigator::current() || Navigator::current()->HistoryAutoQuery)
-        BitBtn2Click();
+        queryByDate();
     if (Navigator::current())
         Navigator::current()->HistoryAutoQuery = true;
-    DBGridEh1->setCurrentSourceRow(m_query->currentRow());
-    Edit1->setFocus();
+    historyGrid->setCurrentSourceRow(m_query->currentRow());
+    filterEdit->setFocus();
 }
 
-void LossHistoryWindow::BitBtn2Click()
+void LossHistoryWindow::queryByDate()
 {
     try {
         CardLoss::queryByDate(m_query, m_log, panel->conditions());
@@ -102,18 +102,18 @@ void LossHistoryWindow::BitBtn2Click()
     }
 }
 
-void LossHistoryWindow::Edit1Change()
+void LossHistoryWindow::queryByFilter()
 {
     try {
-        CardLoss::queryByFilter(m_query, m_log, Edit1->text());
+        CardLoss::queryByFilter(m_query, m_log, filterEdit->text());
     } catch (const DbError &e) {
         showError(e.text);
     }
 }
 
-void LossHistoryWindow::BitBtn6Click() { ExportGridToFile(this, DBGridEh1, m_exportName); }
+void LossHistoryWindow::exportList() { ExportGridToFile(this, historyGrid, m_exportName); }
 
-void LossHistoryWindow::BitBtn1Click() { close(); }
+void LossHistoryWindow::quit() { close(); }
 
 namespace {
 QList<GridColumn> verbalLossColumns()
@@ -135,7 +135,7 @@ QList<GridColumn> verbalLossColumns()
 
 VerbalLossHistoryWindow::VerbalLossHistoryWindow(QWidget *parent)
     : LossHistoryWindow(CardLoss::Log::VerbalLoss, QStringLiteral("verbalLossLog"),
-                        {QStringLiteral("koutoujilu"), QStringLiteral("会员卡口头挂失历史记录"), QStringLiteral("口头挂失日期"),
+                        {QStringLiteral("verbalLossHistoryWindow"), QStringLiteral("会员卡口头挂失历史记录"), QStringLiteral("口头挂失日期"),
                          QStringLiteral("会员卡号、会员姓名包含"), QStringLiteral("口头挂失历史记录"),
                          QStringLiteral("会员卡口头挂失历史记录")},
                         verbalLossColumns(), parent)
@@ -144,6 +144,6 @@ VerbalLossHistoryWindow::VerbalLossHistoryWindow(QWidget *parent)
 
 VerbalLossHistoryWindow::~VerbalLossHistoryWindow()
 {
-    if (koutoujilu == this)
-        koutoujilu = nullptr;
+    if (verbalLossHistoryWindow == this)
+        verbalLossHistoryWindow = nullptr;
 }

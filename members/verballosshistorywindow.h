@@ -34,22 +34,22 @@ public:
     // The date half of the history query panel; its second group holds the
     // filter box.
     HistoryFilterPanel *panel = nullptr;
-    QDateEdit *DateTimePicker1 = nullptr;
-    QDateEdit *DateTimePicker2 = nullptr;
-    QCheckBox *CheckBox1 = nullptr;       // "查询全部日期"
-    QPushButton *BitBtn2 = nullptr;       // "查询"
+    QDateEdit *fromDate = nullptr;
+    QDateEdit *toDate = nullptr;
+    QCheckBox *allDatesBox = nullptr;
+    QPushButton *queryButton = nullptr;
     QHBoxLayout *filterLayout = nullptr;  // inside the group "模糊查找"
-    QLineEdit *Edit1 = nullptr;           // the filter text
-    ResultGrid *DBGridEh1 = nullptr;
-    QPushButton *BitBtn6 = nullptr;       // "EXCEL"
-    QPushButton *BitBtn1 = nullptr;       // "退出"
+    QLineEdit *filterEdit = nullptr;
+    ResultGrid *historyGrid = nullptr;
+    QPushButton *exportButton = nullptr;
+    QPushButton *exitButton = nullptr;
 
 public slots:
-    void FormShow();
-    void BitBtn2Click();
-    void Edit1Change();
-    void BitBtn6Click();
-    void BitBtn1Click();
+    void refresh();
+    void queryByDate();
+    void queryByFilter();
+    void exportList();
+    void quit();
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -69,4 +69,4 @@ public:
     ~VerbalLossHistoryWindow() override;
 };
 
-extern VerbalLossHistoryWindow *koutoujilu;
+extern VerbalLossHistoryWindow *verbalLossHistoryWindow;

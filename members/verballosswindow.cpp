@@ -18,48 +18,49 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-VerbalLossWindow *koutou = nullptr;
+VerbalLossWindow *verbalLossWindow = nullptr;
 
 VerbalLossWindow::VerbalLossWindow(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("koutou"));
+    setObjectName(QStringLiteral("verbalLossWindow"));
     setWindowTitle(QStringLiteral("会员卡口头挂失/取消口头挂失"));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(MemberLookupPanel::createControls(MemberLookupPanel::Mode::VerbalLoss, this), 1);
 
-    RzRadioGroup1 = new QGroupBox(this);
-    RzRadioGroup1->setObjectName(QStringLiteral("RzRadioGroup1"));
+    choiceGroup = new QGroupBox(this);
+    choiceGroup->setObjectName(QStringLiteral("choiceGroup"));
     m_choice = new QButtonGroup(this);
-    auto *choices = new QHBoxLayout(RzRadioGroup1);
+    auto *choices = new QHBoxLayout(choiceGroup);
+    const char *const radioNames[] = {"reportRadio", "cancelRadio"};
     int index = 0;
     for (const QString &item : {QStringLiteral("口头挂失"), QStringLiteral("取消口头挂失")}) {
-        auto *radio = new QRadioButton(item, RzRadioGroup1);
-        radio->setObjectName(QStringLiteral("RzRadioGroup1Item%1").arg(index));
+        auto *radio = new QRadioButton(item, choiceGroup);
+        radio->setObjectName(QString::fromLatin1(radioNames[index]));
         m_choice->addButton(radio, index++);
         choices->addWidget(radio);
     }
     setItemIndex(0);
     auto *choiceRow = new QHBoxLayout;
     choiceRow->addWidget(new QLabel(QStringLiteral("请选择"), this));
-    choiceRow->addWidget(RzRadioGroup1);
+    choiceRow->addWidget(choiceGroup);
     choiceRow->addStretch(1);
     layout->addLayout(choiceRow);
 
-    BitBtn2 = Form::button(this, QStringLiteral("BitBtn2"), QStringLiteral("确定"));
-    SpeedButton1 = new QToolButton(this);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setText(QStringLiteral("退出"));
-    layout->addLayout(Form::centredRow({BitBtn2, SpeedButton1}));
+    okButton = Form::button(this, QStringLiteral("okButton"), QStringLiteral("确定"));
+    exitButton = new QToolButton(this);
+    exitButton->setObjectName(QStringLiteral("exitButton"));
+    exitButton->setText(QStringLiteral("退出"));
+    layout->addLayout(Form::centredRow({okButton, exitButton}));
 
     m_panel = new MemberLookupPanel(MemberLookupPanel::Mode::VerbalLoss, this);
-    connect(BitBtn2, &QPushButton::clicked, this, &VerbalLossWindow::BitBtn2Click);
-    connect(SpeedButton1, &QToolButton::clicked, this, &VerbalLossWindow::SpeedButton1Click);
+    connect(okButton, &QPushButton::clicked, this, &VerbalLossWindow::apply);
+    connect(exitButton, &QToolButton::clicked, this, &VerbalLossWindow::quit);
 }
 
 VerbalLossWindow::~VerbalLossWindow()
 {
-    if (koutou == this)
-        koutou = nullptr;
+    if (verbalLossWindow == this)
+        verbalLossWindow = nullptr;
 }
 
 int VerbalLossWindow::itemIndex() const { return m_choice->checkedId(); }
@@ -73,11 +74,11 @@ void VerbalLossWindow::setItemIndex(int index)
 void VerbalLossWindow::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    FormShow();
+    reset();
 }
 
 // The choice between report and cancellation stays as it was.
-void VerbalLossWindow::FormShow() { m_panel->reset(); }
+void VerbalLossWindow::reset() { m_panel->reset(); }
 
 void VerbalLossWindow::refuse(const QString &text)
 {
@@ -85,11 +86,11 @@ void VerbalLossWindow::refuse(const QString &text)
     m_panel->cardBox()->setFocus();
 }
 
-void VerbalLossWindow::BitBtn2Click()
+void VerbalLossWindow::apply()
 {
-    QLineEdit *edit1 = m_panel->cardBox();
-    const QString number = Text::trim(edit1->text());
-    edit1->setText(number);
+    QLineEdit *cardBox = m_panel->cardBox();
+    const QString number = Text::trim(cardBox->text());
+    cardBox->setText(number);
     const bool report = itemIndex() != 1;
     // The flag as the last look-up found it.
     const bool flagged = findChild<QCheckBox *>(QStringLiteral("RzCheckBox1"))->isChecked();
@@ -120,4 +121,4 @@ void VerbalLossWindow::BitBtn2Click()
     m_panel->reset();
 }
 
-void VerbalLossWindow::SpeedButton1Click() { close(); }
+void VerbalLossWindow::quit() { close(); }

@@ -18,18 +18,18 @@ public:
     ~VerbalLossWindow() override;
 
     MemberLookupPanel *panel() const { return m_panel; }
-    // The choice of RzRadioGroup1: 0 "口头挂失", 1 "取消口头挂失".
+    // The choice: 0 "口头挂失", 1 "取消口头挂失".
     int itemIndex() const;
     void setItemIndex(int index);
 
-    QGroupBox *RzRadioGroup1 = nullptr;
-    QPushButton *BitBtn2 = nullptr;       // "确定"
-    QToolButton *SpeedButton1 = nullptr;  // "退出"
+    QGroupBox *choiceGroup = nullptr;
+    QPushButton *okButton = nullptr;
+    QToolButton *exitButton = nullptr;
 
 public slots:
-    void FormShow();
-    void BitBtn2Click();
-    void SpeedButton1Click();
+    void reset();
+    void apply();
+    void quit();
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -41,4 +41,4 @@ private:
     QButtonGroup *m_choice = nullptr;
 };
 
-extern VerbalLossWindow *koutou;
+extern VerbalLossWindow *verbalLossWindow;

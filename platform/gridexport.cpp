@@ -14,6 +14,8 @@
 #include <QProgressDialog>
 #include <QSaveFile>
 #include <QStringEncoder>
+#include <algorithm>
+#include <cstdio>
 
 bool GridTable::forEachRow(const RowVisitor &visit) const
 {
@@ -65,25 +67,32 @@ int displayWidth(const QString &s)
     return w;
 }
 
-QString rtfEscape(const QString &s)
+// Appends a text as RTF: braces and backslashes escaped, line breaks and
+// tabs as RTF words, other control characters dropped, the rest beyond
+// ASCII as \uN? escapes.
+void appendRtf(QString &out, QStringView s)
 {
-    QString out;
     for (QChar c : s) {
         const ushort u = c.unicode();
-        if (c == u'\\' || c == u'{' || c == u'}')
-            out += QLatin1Char('\\') + c;
-        else if (c == u'\n')
-            out += QLatin1String("\\line ");
-        else if (c == u'\t')
-            out += QLatin1String("\\tab ");
-        else if (u < 0x20)
-            continue;
-        else if (u < 0x80)
+        if (c == u'\\' || c == u'{' || c == u'}') {
+            out += QLatin1Char('\\');
             out += c;
-        else
-            out += QStringLiteral("\\u%1?").arg(int(qint16(u)));
+        } else if (c == u'\n') {
+            out += QLatin1String("\\line ");
+        } else if (c == u'\t') {
+            out += QLatin1String("\\tab ");
+        } else if (u < 0x20) {
+            continue;
+        } else if (u < 0x80) {
+            out += c;
+        } else {
+            out += QLatin1String("\\u");
+            char digits[8];
+            const int n = std::snprintf(digits, sizeof digits, "%d", int(qint16(u)));
+            out += QLatin1String(digits, n);
+            out += QLatin1Char('?');
+        }
     }
-    return out;
 }
 
 // Rows measured for the column widths of RTF and Excel files.
@@ -162,34 +171,44 @@ private:
 };
 
 // Cells joined by a separator, lines by CR LF (none after the last),
-// encoded GB18030.
-bool writeDelimited(LineWriter &w, const GridTable &t, QChar separator, const std::function<QString(QString)> &cell)
+// encoded GB18030. Each line is put together in one buffer kept for the
+// next.
+bool writeDelimited(LineWriter &w, const GridTable &t, QChar separator, void (*appendCell)(QString &, const QString &))
 {
     QStringEncoder enc("GB18030");
+    QString text;
     return w.lines(t, [&](const QVariantList &line, bool first) {
-        QString text = first ? QString() : QStringLiteral("\r\n");
+        text.resize(0);
+        if (!first)
+            text += QLatin1String("\r\n");
         for (int c = 0; c < line.size(); ++c) {
             if (c > 0)
                 text += separator;
-            text += cell(cellText(line.at(c)));
+            appendCell(text, cellText(line.at(c)));
         }
         return w.put(enc.isValid() ? QByteArray(enc.encode(text)) : text.toUtf8());
     });
 }
 
-QString textCell(QString s)
+void appendTextCell(QString &out, const QString &s)
 {
     // A tab or line break inside a cell would split it.
-    for (QChar &c : s)
-        if (c == u'\t' || c == u'\r' || c == u'\n')
-            c = u' ';
-    return s;
+    const qsizetype from = out.size();
+    out += s;
+    QChar *c = out.data() + from;
+    for (QChar *end = out.data() + out.size(); c != end; ++c)
+        if (*c == u'\t' || *c == u'\r' || *c == u'\n')
+            *c = u' ';
 }
 
-QString csvCell(QString s)
+void appendCsvCell(QString &out, const QString &s)
 {
-    s.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + s + QLatin1Char('"');
+    out += QLatin1Char('"');
+    if (s.contains(QLatin1Char('"')))
+        out += QString(s).replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    else
+        out += s;
+    out += QLatin1Char('"');
 }
 
 bool writeHtml(LineWriter &w, const GridTable &t, const QString &title)
@@ -204,14 +223,23 @@ bool writeHtml(LineWriter &w, const GridTable &t, const QString &title)
     h += QStringLiteral("</tr>\n</thead>\n<tbody>\n");
     if (!w.put(h.toUtf8()))
         return false;
-    auto row = [](const QVariantList &cells) {
-        QString r = QStringLiteral("<tr>");
+    QString r;
+    auto row = [&r](const QVariantList &cells) -> const QString & {
+        r.resize(0);
+        r += QLatin1String("<tr>");
         for (const QVariant &v : cells) {
-            r += isNumber(v) ? QStringLiteral("<td class=\"n\">") : QStringLiteral("<td class=\"t\">");
-            r += cellText(v).toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
-            r += QStringLiteral("</td>");
+            r += isNumber(v) ? QLatin1String("<td class=\"n\">") : QLatin1String("<td class=\"t\">");
+            const QString text = cellText(v);
+            // Most cells hold nothing to escape.
+            if (std::any_of(text.cbegin(), text.cend(),
+                            [](QChar c) { return c == u'<' || c == u'>' || c == u'&' || c == u'"' || c == u'\n'; }))
+                r += text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+            else
+                r += text;
+            r += QLatin1String("</td>");
         }
-        return r + QStringLiteral("</tr>\n");
+        r += QLatin1String("</tr>\n");
+        return r;
     };
     GridTable body = t;
     body.footer.clear();
@@ -261,16 +289,22 @@ bool writeRtf(LineWriter &w, const GridTable &t)
             + QString::number(edge);
     }
     rowHead += QLatin1Char('\n');
+    // Every row starts with the same head; the cells are put together in
+    // one buffer kept for the next row.
+    const QByteArray head = rowHead.toLatin1();
+    QString r;
     const bool ok = w.lines(t, [&](const QVariantList &line, bool first) {
-        QString r = rowHead;
+        r.resize(0);
         for (int c = 0; c < widths.size(); ++c) {
             const QVariant v = line.value(c);
-            r += QStringLiteral("\\pard\\intbl") + (isNumber(v) ? QStringLiteral("\\qr") : QStringLiteral("\\ql"));
-            r += first ? QStringLiteral("{\\b ") : QStringLiteral("{");
-            r += rtfEscape(cellText(v)) + QStringLiteral("}\\cell\n");
+            r += QLatin1String("\\pard\\intbl");
+            r += isNumber(v) ? QLatin1String("\\qr") : QLatin1String("\\ql");
+            r += first ? QLatin1String("{\\b ") : QLatin1String("{");
+            appendRtf(r, cellText(v));
+            r += QLatin1String("}\\cell\n");
         }
-        r += QStringLiteral("\\row\n");
-        return w.put(r.toLatin1());
+        r += QLatin1String("\\row\n");
+        return w.put(head) && w.put(r.toLatin1());
     });
     return ok && w.put(QByteArrayLiteral("\\pard\\par\n}\n"));
 }
@@ -378,8 +412,8 @@ bool writeTo(QIODevice *out, const GridTable &t, Format format, const QString &t
         return writeXls(out, t, title, progress, error);
     LineWriter w(out, progress, error);
     switch (format) {
-    case Format::Text: return writeDelimited(w, t, QLatin1Char('\t'), textCell);
-    case Format::Csv: return writeDelimited(w, t, QLatin1Char(';'), csvCell);
+    case Format::Text: return writeDelimited(w, t, QLatin1Char('\t'), appendTextCell);
+    case Format::Csv: return writeDelimited(w, t, QLatin1Char(';'), appendCsvCell);
     case Format::Html: return writeHtml(w, t, title);
     case Format::Rtf: return writeRtf(w, t);
     case Format::Excel: break;

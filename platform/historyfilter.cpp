@@ -85,26 +85,26 @@ HistoryFilterPanel::HistoryFilterPanel(QWidget *parent, const HistoryFilterTitle
         d->setDisplayFormat(QStringLiteral("yyyy-M-d"));
         return d;
     };
-    DateTimePicker1 = picker("DateTimePicker1");
-    DateTimePicker2 = picker("DateTimePicker2");
-    CheckBox1 = new QCheckBox(QStringLiteral("查询全部日期"), dateGroup);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    fromDate = picker("fromDate");
+    toDate = picker("toDate");
+    allDatesBox = new QCheckBox(QStringLiteral("查询全部日期"), dateGroup);
+    allDatesBox->setObjectName(QStringLiteral("allDatesBox"));
     auto *dates = new QHBoxLayout;
     dates->addWidget(new QLabel(QStringLiteral("从"), dateGroup));
-    dates->addWidget(DateTimePicker1);
+    dates->addWidget(fromDate);
     dates->addWidget(new QLabel(QStringLiteral("到"), dateGroup));
-    dates->addWidget(DateTimePicker2);
+    dates->addWidget(toDate);
     auto *dateLayout = new QVBoxLayout(dateGroup);
     dateLayout->addLayout(dates);
-    dateLayout->addWidget(CheckBox1);
+    dateLayout->addWidget(allDatesBox);
 
     otherGroup = new QGroupBox(titles.otherGroup, this);
-    CheckBox2 = new QCheckBox(titles.allOther, otherGroup);
-    CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
+    allOtherBox = new QCheckBox(titles.allOther, otherGroup);
+    allOtherBox->setObjectName(QStringLiteral("allOtherBox"));
     m_otherLayout = new QHBoxLayout;
     auto *otherLayout = new QVBoxLayout(otherGroup);
     otherLayout->addLayout(m_otherLayout);
-    otherLayout->addWidget(CheckBox2);
+    otherLayout->addWidget(allOtherBox);
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -115,51 +115,51 @@ HistoryFilterPanel::HistoryFilterPanel(QWidget *parent, const HistoryFilterTitle
 void HistoryFilterPanel::addColumnCondition(const QStringList &columns)
 {
     m_columns = columns;
-    ComboBox1 = new QComboBox(otherGroup);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->setEditable(true);
-    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
-    ComboBox1->setMinimumContentsLength(8);
+    columnBox = new QComboBox(otherGroup);
+    columnBox->setObjectName(QStringLiteral("columnBox"));
+    columnBox->setEditable(true);
+    columnBox->setInsertPolicy(QComboBox::NoInsert);
+    columnBox->setMinimumContentsLength(8);
     equalsLabel = new QLabel(QStringLiteral("="), otherGroup);
     equalsLabel->setStyleSheet(QStringLiteral("color: red;"));
-    Edit1 = new QLineEdit(otherGroup);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setMinimumWidth(120);
-    m_otherLayout->addWidget(ComboBox1);
+    valueEdit = new QLineEdit(otherGroup);
+    valueEdit->setObjectName(QStringLiteral("valueEdit"));
+    valueEdit->setMinimumWidth(120);
+    m_otherLayout->addWidget(columnBox);
     m_otherLayout->addWidget(equalsLabel);
-    m_otherLayout->addWidget(Edit1, 1);
+    m_otherLayout->addWidget(valueEdit, 1);
 }
 
 void HistoryFilterPanel::reset()
 {
-    if (ComboBox1) {
-        ComboBox1->clear();
-        ComboBox1->addItems(m_columns);
-        ComboBox1->setCurrentIndex(0);
-        Edit1->clear();
+    if (columnBox) {
+        columnBox->clear();
+        columnBox->addItems(m_columns);
+        columnBox->setCurrentIndex(0);
+        valueEdit->clear();
     }
-    DateTimePicker1->setDate(Clock::today());
-    DateTimePicker2->setDate(Clock::today());
-    CheckBox1->setChecked(true);
-    CheckBox2->setChecked(true);
+    fromDate->setDate(Clock::today());
+    toDate->setDate(Clock::today());
+    allDatesBox->setChecked(true);
+    allOtherBox->setChecked(true);
 }
 
 void HistoryFilterPanel::trimInputs()
 {
-    if (!ComboBox1)
+    if (!columnBox)
         return;
-    ComboBox1->setEditText(Text::trim(ComboBox1->currentText()));
-    Edit1->setText(Text::trim(Edit1->text()));
+    columnBox->setEditText(Text::trim(columnBox->currentText()));
+    valueEdit->setText(Text::trim(valueEdit->text()));
 }
 
 HistoryConditions HistoryFilterPanel::conditions() const
 {
     HistoryConditions c;
-    c.allDates = CheckBox1->isChecked();
-    c.from = DateTimePicker1->date();
-    c.to = DateTimePicker2->date();
-    c.allOther = CheckBox2->isChecked();
-    if (ComboBox1)
-        c.equals.append({ComboBox1->currentText(), Edit1->text()});
+    c.allDates = allDatesBox->isChecked();
+    c.from = fromDate->date();
+    c.to = toDate->date();
+    c.allOther = allOtherBox->isChecked();
+    if (columnBox)
+        c.equals.append({columnBox->currentText(), valueEdit->text()});
     return c;
 }

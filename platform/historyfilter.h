@@ -69,9 +69,9 @@ class HistoryFilterPanel : public QWidget
 public:
     explicit HistoryFilterPanel(QWidget *parent = nullptr, const HistoryFilterTitles &titles = HistoryFilterTitles());
 
-    // The "column = value" condition of the histories: ComboBox1, an editable
+    // The "column = value" condition of the histories: columnBox, an editable
     // list of the columns offered (a typed name is taken as well), a red "="
-    // and Edit1 for the value.
+    // and valueEdit for the value.
     void addColumnCondition(const QStringList &columns);
     // Windows with other conditions place their controls here.
     QHBoxLayout *otherLayout() const { return m_otherLayout; }
@@ -84,14 +84,14 @@ public:
     HistoryConditions conditions() const;
 
     QGroupBox *dateGroup = nullptr;
-    QDateEdit *DateTimePicker1 = nullptr;
-    QDateEdit *DateTimePicker2 = nullptr;
-    QCheckBox *CheckBox1 = nullptr;
+    QDateEdit *fromDate = nullptr;
+    QDateEdit *toDate = nullptr;
+    QCheckBox *allDatesBox = nullptr;
     QGroupBox *otherGroup = nullptr;
-    QCheckBox *CheckBox2 = nullptr;
-    QComboBox *ComboBox1 = nullptr;
+    QCheckBox *allOtherBox = nullptr;
+    QComboBox *columnBox = nullptr;
     QLabel *equalsLabel = nullptr;
-    QLineEdit *Edit1 = nullptr;
+    QLineEdit *valueEdit = nullptr;
 
 private:
     QHBoxLayout *m_otherLayout = nullptr;

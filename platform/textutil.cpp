@@ -114,10 +114,51 @@ QDate parseDate(const QString &s)
     return d;
 }
 
+namespace {
+// The shown form of a text in the exact stored form "yyyy-MM-dd" that is a
+// real date, without the general date parser (a grid converts the dates of
+// every row it shows or exports); empty for any other text.
+QString showPlainStoredDate(QStringView s)
+{
+    if (s.size() != 10 || s.at(4) != u'-' || s.at(7) != u'-')
+        return QString();
+    int digits[8];
+    int n = 0;
+    for (int i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+        const char16_t c = s.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return QString();
+        digits[n++] = c - u'0';
+    }
+    const int month = digits[4] * 10 + digits[5], day = digits[6] * 10 + digits[7];
+    if (!QDate::isValid(digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3], month, day))
+        return QString();
+    // The year keeps its four digits, month and day lose a leading zero.
+    char text[10];
+    int len = 0;
+    for (int i = 0; i < 4; ++i)
+        text[len++] = char('0' + digits[i]);
+    text[len++] = '-';
+    if (month >= 10)
+        text[len++] = '1';
+    text[len++] = char('0' + month % 10);
+    text[len++] = '-';
+    if (day >= 10)
+        text[len++] = char('0' + day / 10);
+    text[len++] = char('0' + day % 10);
+    return QString::fromLatin1(text, len);
+}
+}  // namespace
+
 QVariant showStoredDate(const QVariant &v)
 {
     if (v.isNull())
         return v;
+    if (v.typeId() == QMetaType::QString) {
+        const QString shown = showPlainStoredDate(*static_cast<const QString *>(v.constData()));
+        if (!shown.isEmpty())
+            return shown;
+    }
     const QDate d = QDate::fromString(trim(v.toString()), QStringLiteral("yyyy-MM-dd"));
     return d.isValid() ? QVariant(showDate(d)) : v;
 }

@@ -26,14 +26,6 @@ struct Bytes
         qToLittleEndian(v, x);
         b.append(x, 4);
     }
-    void f64(double v)
-    {
-        quint64 bits;
-        std::memcpy(&bits, &v, 8);
-        char x[8];
-        qToLittleEndian(bits, x);
-        b.append(x, 8);
-    }
     void utf16(const QString &s)
     {
         for (QChar c : s)
@@ -134,46 +126,117 @@ QString sheetName(QString s)
     return s.isEmpty() ? QStringLiteral("Sheet1") : s;
 }
 
-// The shared string table split into record bodies, with where each string
-// starts (for the EXTSST index).
-struct StringTable
+// Each text of the shared string table once, numbered in the order first
+// met: the characters one after another, and an open-addressing table from
+// a hash of the text to its number. A big export looks up every text cell
+// here, so a look-up compares stored hashes and touches the characters only
+// on a match.
+class TextTable
 {
-    QList<QByteArray> chunks;
-    struct Place { int chunk; int offset; };
-    QList<Place> places;
+public:
+    // The number of the text, added when new.
+    quint32 indexOf(QStringView s)
+    {
+        if ((size() + 1) * 2 > m_slots.size())
+            grow();
+        const size_t full = qHash(s);
+        const quint32 hash = quint32(full) ^ quint32(full >> 32);
+        const qsizetype mask = m_slots.size() - 1;
+        for (qsizetype i = hash & mask;; i = (i + 1) & mask) {
+            const quint64 slot = m_slots.at(i);
+            if (slot == 0) {
+                const quint32 index = quint32(size());
+                m_chars.append(s);
+                m_starts.append(m_chars.size());
+                m_slots[i] = quint64(hash) << 32 | (index + 1);
+                return index;
+            }
+            if (quint32(slot >> 32) == hash && at(quint32(slot) - 1) == s)
+                return quint32(slot) - 1;
+        }
+    }
+    qsizetype size() const { return m_starts.size() - 1; }
+    QStringView at(qsizetype i) const
+    {
+        return QStringView(m_chars).mid(m_starts.at(i), m_starts.at(i + 1) - m_starts.at(i));
+    }
+
+private:
+    void grow()
+    {
+        QList<quint64> table(qMax<qsizetype>(1024, m_slots.size() * 2), 0);
+        const qsizetype mask = table.size() - 1;
+        for (quint64 slot : std::as_const(m_slots)) {
+            if (slot == 0)
+                continue;
+            qsizetype i = quint32(slot >> 32) & mask;
+            while (table.at(i) != 0)
+                i = (i + 1) & mask;
+            table[i] = slot;
+        }
+        m_slots.swap(table);
+    }
+
+    QString m_chars;
+    QList<qsizetype> m_starts{0};
+    QList<quint64> m_slots;  // hash << 32 | number + 1; 0 when free
 };
 
-StringTable buildStringTable(const QStringList &strings, quint32 total)
+// Appends the shared string table to the stream as an SST record and as
+// many CONTINUE records as it needs, then its EXTSST index.
+void appendStringTable(Bytes &out, const TextTable &texts, quint32 textCells)
 {
-    StringTable t;
-    Bytes first;
-    first.u32(total);
-    first.u32(quint32(strings.size()));
-    t.chunks.append(first.b);
-    auto room = [&t] { return MaxRecordData - int(t.chunks.last().size()); };
-    for (const QString &s : strings) {
+    const qsizetype n = texts.size();
+    // Where every eighth string starts (more per bucket when there would be
+    // over 128 buckets): in the stream, and within its record.
+    const int perBucket = int(qMax<qsizetype>(8, (n + 127) / 128));
+    QList<QPair<quint32, quint16>> buckets;
+    qsizetype recordAt = out.size();
+    auto beginRecord = [&](quint16 type) {
+        recordAt = out.size();
+        out.u16(type);
+        out.u16(0);  // the length, set when the record ends
+    };
+    auto endRecord = [&] { qToLittleEndian(quint16(out.size() - recordAt - 4), out.b.data() + recordAt + 2); };
+    auto room = [&] { return MaxRecordData - int(out.size() - recordAt - 4); };
+    beginRecord(SST);
+    out.u32(textCells);
+    out.u32(quint32(n));
+    for (qsizetype i = 0; i < n; ++i) {
+        const QStringView s = texts.at(i);
         // The three header bytes and the first character stay together.
-        if (room() < 5)
-            t.chunks.append(QByteArray());
-        t.places.append({int(t.chunks.size()) - 1, int(t.chunks.last().size())});
-        Bytes h;
-        h.u16(quint16(s.size()));
-        h.u8(1);
-        t.chunks.last().append(h.b);
-        int done = 0;
+        if (room() < 5) {
+            endRecord();
+            beginRecord(CONTINUE);
+        }
+        if (i % perBucket == 0)
+            buckets.append({quint32(out.size()), quint16(out.size() - recordAt)});
+        out.u16(quint16(s.size()));
+        out.u8(1);  // 16-bit characters
+        qsizetype done = 0;
         while (done < s.size()) {
             if (room() < 2) {
                 // A string goes on in the next record, which repeats the flags.
-                t.chunks.append(QByteArray(1, char(1)));
+                endRecord();
+                beginRecord(CONTINUE);
+                out.u8(1);
             }
-            const int n = qMin(int(s.size()) - done, room() / 2);
-            Bytes c;
-            c.utf16(s.mid(done, n));
-            t.chunks.last().append(c.b);
-            done += n;
+            const qsizetype count = qMin(s.size() - done, qsizetype(room() / 2));
+            const qsizetype at = out.b.size();
+            out.b.resize(at + count * 2);
+            qToLittleEndian<quint16>(s.utf16() + done, count, out.b.data() + at);
+            done += count;
         }
     }
-    return t;
+    endRecord();
+    Bytes x;
+    x.u16(quint16(perBucket));
+    for (const auto &[inStream, inRecord] : buckets) {
+        x.u32(inStream);
+        x.u16(inRecord);
+        x.u16(0);
+    }
+    record(out, EXTSST, x.b);
 }
 
 }  // namespace
@@ -198,8 +261,7 @@ struct Book::Data
         QByteArray cells;  // NUMBER and LABELSST records
     };
     QList<SheetData> sheets;
-    QStringList strings;
-    QHash<QString, quint32> stringIndex;
+    TextTable texts;
     quint32 textCells = 0;
 };
 
@@ -242,35 +304,36 @@ bool Book::addRow(const QVariantList &row, bool bold, QString *error)
     }
     const int r = sheet.rows++;
     sheet.columns = qMax(sheet.columns, int(row.size()));
-    Bytes cells;
-    cells.b.swap(sheet.cells);
+    // Each cell's record is put together here and appended whole.
+    char cell[18];
+    qToLittleEndian(quint16(r), cell + 4);
     for (int c = 0; c < row.size(); ++c) {
         const QVariant &v = row.at(c);
         if (v.isNull() || !v.isValid())
             continue;
-        Bytes x;
-        x.u16(quint16(r));
-        x.u16(quint16(c));
+        qToLittleEndian(quint16(c), cell + 6);
         if (isNumber(v)) {
-            x.u16(bold ? XfBoldNumber : XfGeneral);
-            x.f64(v.toDouble());
-            record(cells, NUMBER, x.b);
+            qToLittleEndian(quint16(NUMBER), cell);
+            qToLittleEndian(quint16(14), cell + 2);
+            qToLittleEndian(bold ? XfBoldNumber : XfGeneral, cell + 8);
+            const double number = v.toDouble();
+            quint64 bits;
+            std::memcpy(&bits, &number, 8);
+            qToLittleEndian(bits, cell + 10);
+            sheet.cells.append(cell, 18);
             continue;
         }
-        const QString s = v.toString().left(MaxCellText);
+        const QString text = v.toString();
+        const QStringView s = QStringView(text).left(MaxCellText);
         if (s.isEmpty())
             continue;
-        auto it = d->stringIndex.constFind(s);
-        if (it == d->stringIndex.constEnd()) {
-            it = d->stringIndex.insert(s, quint32(d->strings.size()));
-            d->strings.append(s);
-        }
-        x.u16(bold ? XfBoldText : XfText);
-        x.u32(it.value());
-        record(cells, LABELSST, x.b);
+        qToLittleEndian(quint16(LABELSST), cell);
+        qToLittleEndian(quint16(10), cell + 2);
+        qToLittleEndian(bold ? XfBoldText : XfText, cell + 8);
+        qToLittleEndian(d->texts.indexOf(s), cell + 10);
+        sheet.cells.append(cell, 14);
         ++d->textCells;
     }
-    cells.b.swap(sheet.cells);
     return true;
 }
 
@@ -335,35 +398,17 @@ bool Book::write(QIODevice *out, QString *error) const
         x.b.append(shortName(sheetName(sheet.name)));
         record(g, BOUNDSHEET, x.b);
     }
-    const StringTable sst = buildStringTable(d->strings, d->textCells);
-    QList<int> chunkStart;
-    for (int i = 0; i < sst.chunks.size(); ++i) {
-        chunkStart.append(g.size());
-        record(g, i == 0 ? SST : CONTINUE, sst.chunks.at(i));
-    }
-    {
-        // Index into the string table: every eighth string's position (more
-        // per bucket when there would be over 128 buckets).
-        const int n = int(d->strings.size());
-        const int perBucket = qMax(8, (n + 127) / 128);
-        Bytes x;
-        x.u16(quint16(perBucket));
-        for (int i = 0; i < n; i += perBucket) {
-            const StringTable::Place p = sst.places.at(i);
-            x.u32(quint32(chunkStart.at(p.chunk) + 4 + p.offset));
-            x.u16(quint16(4 + p.offset));
-            x.u16(0);
-        }
-        record(g, EXTSST, x.b);
-    }
+    appendStringTable(g, d->texts, d->textCells);
     record(g, EOF_, QByteArray());
 
     // The worksheets: each one's head, its cells as they were built, its end.
-    QList<QByteArray> stream{g.b};
+    QList<QByteArray> heads;
+    Bytes end;
+    record(end, EOF_, QByteArray());
     qint64 at = g.size();
     for (int i = 0; i < sheets.size(); ++i) {
         const Data::SheetData &sheet = sheets.at(i);
-        qToLittleEndian(quint32(at), stream.first().data() + boundSheetAt.at(i) + 4);
+        qToLittleEndian(quint32(at), g.b.data() + boundSheetAt.at(i) + 4);
         Bytes h;
         record(h, BOF, bof(0x0010));
         {
@@ -397,11 +442,12 @@ bool Book::write(QIODevice *out, QString *error) const
             x.u32(0);
             record(h, WINDOW2, x.b);
         }
-        Bytes end;
-        record(end, EOF_, QByteArray());
-        stream << h.b << sheet.cells << end.b;
+        heads.append(h.b);
         at += h.size() + sheet.cells.size() + end.size();
     }
+    QList<QByteArray> stream{g.b};
+    for (int i = 0; i < sheets.size(); ++i)
+        stream << heads.at(i) << sheets.at(i).cells << end.b;
     if (!writeCompoundFile(out, QStringLiteral("Workbook"), stream)) {
         if (error)
             *error = out->errorString();

@@ -16,7 +16,7 @@
 AllMembersBonusWindow::AllMembersBonusWindow(QWidget *parent)
     : QDialog(parent)
 {
-    setObjectName(QStringLiteral("songjifen"));
+    setObjectName(QStringLiteral("allMembersBonusWindow"));
     setWindowTitle(QStringLiteral("全部会员赠送积分"));
     auto *warning = new QGroupBox(this);
     auto *text = new QLabel(QStringLiteral("   本操作对全部的会员赠送积分，\n赠送的积分没有历史记录，无法删\n除，请确定后再进行赠送积分操作！"),
@@ -25,44 +25,44 @@ AllMembersBonusWindow::AllMembersBonusWindow(QWidget *parent)
     red.setColor(QPalette::WindowText, Qt::red);
     text->setPalette(red);
     (new QVBoxLayout(warning))->addWidget(text);
-    Edit1 = Form::edit(this, QStringLiteral("Edit1"));
-    Edit1->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-0-9.]*")), Edit1));
+    pointsEdit = Form::edit(this, QStringLiteral("pointsEdit"));
+    pointsEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-0-9.]*")), pointsEdit));
     auto *row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("赠送积分"), this));
-    row->addWidget(Edit1);
+    row->addWidget(pointsEdit);
     row->addWidget(new QLabel(QStringLiteral("分"), this));
-    BitBtn1 = Form::button(this, QStringLiteral("BitBtn1"), QStringLiteral("确定"));
-    BitBtn2 = Form::button(this, QStringLiteral("BitBtn2"), QStringLiteral("退出"));
+    okButton = Form::button(this, QStringLiteral("okButton"), QStringLiteral("确定"));
+    exitButton = Form::button(this, QStringLiteral("exitButton"), QStringLiteral("退出"));
     auto *outer = new QVBoxLayout(this);
     outer->addWidget(warning);
     outer->addLayout(row);
-    outer->addLayout(Form::centredRow({BitBtn1, BitBtn2}));
-    connect(Edit1, &QLineEdit::returnPressed, BitBtn1, qOverload<>(&QWidget::setFocus));
-    connect(BitBtn1, &QPushButton::clicked, this, &AllMembersBonusWindow::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    outer->addLayout(Form::centredRow({okButton, exitButton}));
+    connect(pointsEdit, &QLineEdit::returnPressed, okButton, qOverload<>(&QWidget::setFocus));
+    connect(okButton, &QPushButton::clicked, this, &AllMembersBonusWindow::giveToAll);
+    connect(exitButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void AllMembersBonusWindow::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    Edit1->clear();
-    Edit1->setFocus();
+    pointsEdit->clear();
+    pointsEdit->setFocus();
 }
 
-void AllMembersBonusWindow::BitBtn1Click()
+void AllMembersBonusWindow::giveToAll()
 {
-    Edit1->setText(Text::trim(Edit1->text()));
-    if (Edit1->text().isEmpty()) {
+    pointsEdit->setText(Text::trim(pointsEdit->text()));
+    if (pointsEdit->text().isEmpty()) {
         Msg::box(this, QStringLiteral("提示"), QStringLiteral("请输入赠送积分数量！"), Msg::Icon::Error);
-        Edit1->setFocus();
+        pointsEdit->setFocus();
         return;
     }
     QString why;
     const auto points =
-        Text::readNumber(QStringLiteral("赠送积分"), Edit1->text(), &why, QStringLiteral("赠送积分必须是数字！"));
+        Text::readNumber(QStringLiteral("赠送积分"), pointsEdit->text(), &why, QStringLiteral("赠送积分必须是数字！"));
     if (!points) {
         Msg::box(this, QStringLiteral("提示"), why, Msg::Icon::Error);
-        Edit1->setFocus();
+        pointsEdit->setFocus();
         return;
     }
     QString error;

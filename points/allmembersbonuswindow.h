@@ -10,10 +10,10 @@ class AllMembersBonusWindow : public QDialog
     Q_OBJECT
 public:
     explicit AllMembersBonusWindow(QWidget *parent = nullptr);
-    void BitBtn1Click();
+    void giveToAll();
 
-    QLineEdit *Edit1 = nullptr;
-    QPushButton *BitBtn1 = nullptr, *BitBtn2 = nullptr;
+    QLineEdit *pointsEdit = nullptr;
+    QPushButton *okButton = nullptr, *exitButton = nullptr;
 
 protected:
     void showEvent(QShowEvent *e) override;

@@ -16,56 +16,56 @@
 CashRateWindow::CashRateWindow(QWidget *parent)
     : QDialog(parent)
 {
-    setObjectName(QStringLiteral("xianjinbili"));
+    setObjectName(QStringLiteral("cashRateWindow"));
     setWindowTitle(QStringLiteral("现金兑换比例设置"));
-    Edit1 = Form::edit(this, QStringLiteral("Edit1"));
-    Edit1->setValidator(Exchange::pointsValidator(Edit1));
-    BitBtn1 = Form::button(this, QStringLiteral("BitBtn1"), QStringLiteral("保存"));
-    BitBtn2 = Form::button(this, QStringLiteral("BitBtn2"), QStringLiteral("退出"));
+    rateEdit = Form::edit(this, QStringLiteral("rateEdit"));
+    rateEdit->setValidator(Exchange::pointsValidator(rateEdit));
+    saveButton = Form::button(this, QStringLiteral("saveButton"), QStringLiteral("保存"));
+    exitButton = Form::button(this, QStringLiteral("exitButton"), QStringLiteral("退出"));
 
     // Read together: "积分 1 分可以兑换现金 … 元".
     auto *row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("积分"), this));
     row->addWidget(new QLabel(QStringLiteral("1"), this));
     row->addWidget(new QLabel(QStringLiteral("分可以兑换现金"), this));
-    row->addWidget(Edit1);
+    row->addWidget(rateEdit);
     row->addWidget(new QLabel(QStringLiteral("元"), this));
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(row);
-    layout->addLayout(Form::centredRow({BitBtn1, BitBtn2}));
+    layout->addLayout(Form::centredRow({saveButton, exitButton}));
 
-    connect(BitBtn1, &QPushButton::clicked, this, &CashRateWindow::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(saveButton, &QPushButton::clicked, this, &CashRateWindow::save);
+    connect(exitButton, &QPushButton::clicked, this, &QDialog::reject);
     auto *keys = new FormKeys(this);
-    keys->link(Edit1, BitBtn1);
+    keys->link(rateEdit, saveButton);
 }
 
 void CashRateWindow::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    FormShow();
+    load();
 }
 
-void CashRateWindow::FormShow()
+void CashRateWindow::load()
 {
-    Edit1->setText(Settings::read(QStringLiteral("现金比例"), QStringLiteral("1")));
-    Edit1->setFocus();
+    rateEdit->setText(Settings::read(QStringLiteral("现金比例"), QStringLiteral("1")));
+    rateEdit->setFocus();
 }
 
-void CashRateWindow::BitBtn1Click()
+void CashRateWindow::save()
 {
-    if (Edit1->text().isEmpty()) {
+    if (rateEdit->text().isEmpty()) {
         Msg::box(this, QStringLiteral("提示"), QStringLiteral("兑换现金比例不能为空！"), Msg::Icon::Error);
-        Edit1->setFocus();
+        rateEdit->setFocus();
         return;
     }
     // The exchange multiplies by it at every keystroke: it must be a number.
-    if (QString why; !Text::readNumber(QStringLiteral("兑换现金比例"), Edit1->text(), &why)) {
+    if (QString why; !Text::readNumber(QStringLiteral("兑换现金比例"), rateEdit->text(), &why)) {
         Msg::box(this, QStringLiteral("提示"), why, Msg::Icon::Error);
-        Edit1->setFocus();
+        rateEdit->setFocus();
         return;
     }
-    if (!Settings::write(QStringLiteral("现金比例"), Edit1->text())) {
+    if (!Settings::write(QStringLiteral("现金比例"), rateEdit->text())) {
         Msg::box(this, QStringLiteral("提示"), QStringLiteral("设置失败！"), Msg::Icon::Error);
         return;
     }

@@ -12,12 +12,12 @@ class CashRateWindow : public QDialog
 public:
     explicit CashRateWindow(QWidget *parent = nullptr);
 
-    void FormShow();
-    void BitBtn1Click();  // 保存
+    void load();
+    void save();
 
-    QLineEdit *Edit1 = nullptr;
-    QPushButton *BitBtn1 = nullptr;
-    QPushButton *BitBtn2 = nullptr;
+    QLineEdit *rateEdit = nullptr;
+    QPushButton *saveButton = nullptr;
+    QPushButton *exitButton = nullptr;
 
 protected:
     void showEvent(QShowEvent *e) override;

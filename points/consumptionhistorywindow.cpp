@@ -72,30 +72,30 @@ SharedQuery *consumption() { return shopDb->consumptionHistory(); }
 }  // namespace
 
 ConsumptionHistoryWindow::ConsumptionHistoryWindow(QWidget *parent)
-    : HistoryWindow(QStringLiteral("xiaofeijilu"), QStringLiteral("查询会员消费记录"), ConsumptionHistory::gridColumns(),
+    : HistoryWindow(QStringLiteral("consumptionHistoryWindow"), QStringLiteral("查询会员消费记录"), ConsumptionHistory::gridColumns(),
                     consumption(), QStringLiteral("修改商品名"), parent)
 {
-    BitBtn1 = addButton(QStringLiteral("BitBtn1"), QStringLiteral("开始查询"), [this] { BitBtn1Click(); });
-    BitBtn4 = addButton(QStringLiteral("BitBtn4"), QStringLiteral("打印"), [this] { BitBtn4Click(); });
-    BitBtn3 = addButton(QStringLiteral("BitBtn3"), QStringLiteral("汇总查询"), [this] { BitBtn3Click(); });
-    BitBtn6 = addButton(QStringLiteral("BitBtn6"), QStringLiteral("EXCEL"), [this] { BitBtn6Click(); });
-    BitBtn2 = addButton(QStringLiteral("BitBtn2"), QStringLiteral("退出"), [this] { BitBtn2Click(); });
-    connect(N1, &QAction::triggered, this, &ConsumptionHistoryWindow::N1Click);
+    queryButton = addButton(QStringLiteral("queryButton"), QStringLiteral("开始查询"), [this] { runQuery(); });
+    printButton = addButton(QStringLiteral("printButton"), QStringLiteral("打印"), [this] { printList(); });
+    summaryButton = addButton(QStringLiteral("summaryButton"), QStringLiteral("汇总查询"), [this] { showSummary(); });
+    excelButton = addButton(QStringLiteral("excelButton"), QStringLiteral("EXCEL"), [this] { exportToExcel(); });
+    exitButton = addButton(QStringLiteral("exitButton"), QStringLiteral("退出"), [this] { closeWindow(); });
+    connect(rowAction, &QAction::triggered, this, &ConsumptionHistoryWindow::renameGoods);
 }
 
-void ConsumptionHistoryWindow::FormShow()
+void ConsumptionHistoryWindow::resetAndQuery()
 {
     panel->reset();
-    BitBtn1->click();
+    queryButton->click();
 }
 
-void ConsumptionHistoryWindow::BitBtn1Click()
+void ConsumptionHistoryWindow::runQuery()
 {
     panel->trimInputs();
     run([this] { ConsumptionHistory::query(consumption(), panel->conditions()); });
 }
 
-void ConsumptionHistoryWindow::BitBtn3Click()
+void ConsumptionHistoryWindow::showSummary()
 {
     bool opened = false;
     run([&] {
@@ -107,7 +107,7 @@ void ConsumptionHistoryWindow::BitBtn3Click()
         Navigator::openWindow(QStringLiteral("SpendingSummaryWindow"));
 }
 
-void ConsumptionHistoryWindow::N1Click()
+void ConsumptionHistoryWindow::renameGoods()
 {
     SharedQuery *q = consumption();
     if (q->currentRow() < 0) {
@@ -116,7 +116,7 @@ void ConsumptionHistoryWindow::N1Click()
     }
     const QVariant rowid = q->field(QStringLiteral("rowid"));
     QInputDialog box(this);
-    box.setObjectName(QStringLiteral("InputBox"));
+    box.setObjectName(QStringLiteral("goodsNameBox"));
     box.setWindowTitle(QStringLiteral("请输入"));
     box.setLabelText(QStringLiteral("请输入新商品名          "));
     box.setTextValue(QString());
@@ -139,11 +139,11 @@ void ConsumptionHistoryWindow::N1Click()
     });
 }
 
-void ConsumptionHistoryWindow::BitBtn4Click() { Receipt::previewHistoryList(this, Receipt::HistoryList::Consumption); }
+void ConsumptionHistoryWindow::printList() { Receipt::previewHistoryList(this, Receipt::HistoryList::Consumption); }
 
-void ConsumptionHistoryWindow::BitBtn6Click()
+void ConsumptionHistoryWindow::exportToExcel()
 {
-    ExportGridToFile(this, DBGridEh1, QStringLiteral("会员消费记录"), GridExport::alternateFilter());
+    ExportGridToFile(this, historyGrid, QStringLiteral("会员消费记录"), GridExport::alternateFilter());
 }
 
-void ConsumptionHistoryWindow::BitBtn2Click() { History::closeWindow(this); }
+void ConsumptionHistoryWindow::closeWindow() { History::closeWindow(this); }

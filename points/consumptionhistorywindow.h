@@ -23,17 +23,17 @@ class ConsumptionHistoryWindow : public HistoryWindow
 public:
     explicit ConsumptionHistoryWindow(QWidget *parent = nullptr);
 
-    void FormShow() override;
-    void BitBtn1Click();
-    void BitBtn3Click();
-    void N1Click();
-    void BitBtn4Click();
-    void BitBtn6Click();
-    void BitBtn2Click();
+    void resetAndQuery() override;
+    void runQuery();
+    void showSummary();
+    void renameGoods();
+    void printList();
+    void exportToExcel();
+    void closeWindow();
 
-    QPushButton *BitBtn1 = nullptr;
-    QPushButton *BitBtn4 = nullptr;
-    QPushButton *BitBtn3 = nullptr;
-    QPushButton *BitBtn6 = nullptr;
-    QPushButton *BitBtn2 = nullptr;
+    QPushButton *queryButton = nullptr;
+    QPushButton *printButton = nullptr;
+    QPushButton *summaryButton = nullptr;
+    QPushButton *excelButton = nullptr;
+    QPushButton *exitButton = nullptr;
 };

@@ -9,54 +9,54 @@
 #include <QPushButton>
 
 EditGoodsWindow::EditGoodsWindow(QWidget *parent)
-    : GoodsItemWindow(QStringLiteral("xiugaikucun"), QStringLiteral("修改商品档案"), parent)
+    : GoodsItemWindow(QStringLiteral("editGoodsWindow"), QStringLiteral("修改商品档案"), parent)
 {
     // The row as it was filled: its name, unit and spec key the update.
-    OldGoodsName = Form::edit(this, QStringLiteral("OldGoodsName"));
-    OldGoodsUnit = Form::edit(this, QStringLiteral("OldGoodsUnit"));
-    OldGoodsSpec = Form::edit(this, QStringLiteral("OldGoodsSpec"));
-    for (QLineEdit *e : {OldGoodsName, OldGoodsUnit, OldGoodsSpec})
+    oldNameEdit = Form::edit(this, QStringLiteral("oldNameEdit"));
+    oldUnitEdit = Form::edit(this, QStringLiteral("oldUnitEdit"));
+    oldSpecEdit = Form::edit(this, QStringLiteral("oldSpecEdit"));
+    for (QLineEdit *e : {oldNameEdit, oldUnitEdit, oldSpecEdit})
         e->hide();
-    connect(BitBtn1, &QPushButton::clicked, this, &EditGoodsWindow::BitBtn1Click);
+    connect(saveButton, &QPushButton::clicked, this, &EditGoodsWindow::save);
 }
 
 void EditGoodsWindow::fill(const QSqlRecord &row)
 {
     auto value = [&](const char *column) { return Text::trim(row.value(QString::fromUtf8(column)).toString()); };
-    Edit1->setText(value("拼音"));
+    pinyinEdit->setText(value("拼音"));
     // The name's change handler replaces the pinyin with the initials of the
     // name whenever the name differs from what the field held.
-    Edit2->setText(value("商品名称"));
-    OldGoodsName->setText(value("商品名称"));
-    ComboBox1->setEditText(value("单位"));
-    OldGoodsUnit->setText(value("单位"));
-    ComboBox2->setEditText(value("规格"));
-    OldGoodsSpec->setText(value("规格"));
+    nameEdit->setText(value("商品名称"));
+    oldNameEdit->setText(value("商品名称"));
+    unitBox->setEditText(value("单位"));
+    oldUnitEdit->setText(value("单位"));
+    specBox->setEditText(value("规格"));
+    oldSpecEdit->setText(value("规格"));
     const QVariant price = row.value(QStringLiteral("售价"));
-    Edit4->setText(price.isNull() ? QString() : Text::number(price.toDouble()));
+    priceEdit->setText(price.isNull() ? QString() : Text::number(price.toDouble()));
 }
 
 void EditGoodsWindow::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    FormShow();
+    focusName();
 }
 
-void EditGoodsWindow::FormShow() { Edit2->setFocus(); }
+void EditGoodsWindow::focusName() { nameEdit->setFocus(); }
 
-void EditGoodsWindow::BitBtn1Click()
+void EditGoodsWindow::save()
 {
     trimFields();
-    Goods::Item item{Edit2->text(), Edit1->text(), ComboBox1->currentText(), ComboBox2->currentText()};
+    Goods::Item item{nameEdit->text(), pinyinEdit->text(), unitBox->currentText(), specBox->currentText()};
     // Two rows with one name, unit and spec would from then on be changed
     // together; the change keeps what was typed when it is refused.
-    const Goods::Item before{OldGoodsName->text(), {}, OldGoodsUnit->text(), OldGoodsSpec->text()};
+    const Goods::Item before{oldNameEdit->text(), {}, oldUnitEdit->text(), oldSpecEdit->text()};
     if (checkItem(item, &before) != Check::Ok)
         return;
     if (!readPrice(&item.price))
         return;
     QString error;
-    if (!Goods::change(OldGoodsName->text(), OldGoodsUnit->text(), OldGoodsSpec->text(), item, &error)) {
+    if (!Goods::change(oldNameEdit->text(), oldUnitEdit->text(), oldSpecEdit->text(), item, &error)) {
         showError(error);
         return;
     }

@@ -15,12 +15,12 @@ public:
     // of the catalogue list.
     void fill(const QSqlRecord &row);
 
-    void FormShow();
-    void BitBtn1Click();
+    void focusName();
+    void save();
 
-    QLineEdit *OldGoodsName = nullptr;
-    QLineEdit *OldGoodsUnit = nullptr;
-    QLineEdit *OldGoodsSpec = nullptr;
+    QLineEdit *oldNameEdit = nullptr;
+    QLineEdit *oldUnitEdit = nullptr;
+    QLineEdit *oldSpecEdit = nullptr;
 
 protected:
     void showEvent(QShowEvent *e) override;

@@ -439,10 +439,10 @@ void ExchangeWindow::onFocusChanged(QWidget *old, QWidget *now)
 
 void ExchangeWindow::SpeedButton4Click()
 {
-    if (!xuanzelipin)
+    if (!giftPicker)
         return;
-    xuanzelipin->exec();
-    if (xuanzelipin->GiftChosen == QStringLiteral("否")) {
+    giftPicker->exec();
+    if (giftPicker->GiftChosen == QStringLiteral("否")) {
         Msg::box(this, QStringLiteral("提示"), QStringLiteral("您没有选择礼品，请重新选择！"), Msg::Icon::Error);
         return;
     }
@@ -452,7 +452,7 @@ void ExchangeWindow::SpeedButton4Click()
                  QStringLiteral("该礼品的库存已经小于或等于0，因此无法兑换该礼品！请对该礼品进行礼品入库操作后再次兑换！"),
                  Msg::Icon::Error);
         if (Navigator::current())
-            Navigator::current()->click(QStringLiteral("N45"));
+            Navigator::current()->click(QStringLiteral("giftStockItem"));
         return;
     }
     const QVariant each = q->field(QStringLiteral("需要积分"));

@@ -14,7 +14,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-GiftPickerWindow *xuanzelipin = nullptr;
+GiftPickerWindow *giftPicker = nullptr;
 
 namespace {
 SharedQuery *gifts() { return shopDb->giftPickList(); }
@@ -25,74 +25,74 @@ const QString GiftOrder = QStringLiteral(" order by 礼品名称 collate PINYIN,
 GiftPickerWindow::GiftPickerWindow(QWidget *parent)
     : QDialog(parent)
 {
-    setObjectName(QStringLiteral("xuanzelipin"));
+    setObjectName(QStringLiteral("giftPickerWindow"));
     setWindowTitle(QStringLiteral("选择礼品"));
     resize(520, 420);
 
     auto *search = new QGroupBox(QStringLiteral("输入部分礼品名称、包装单位快速查找礼品"), this);
-    Edit3 = Form::edit(search, QStringLiteral("Edit3"));
+    searchEdit = Form::edit(search, QStringLiteral("searchEdit"));
     auto *sl = new QHBoxLayout(search);
-    sl->addWidget(Edit3);
-    BitBtn2 = Form::button(this, QStringLiteral("BitBtn2"), QStringLiteral("显示全部库存礼品"));
+    sl->addWidget(searchEdit);
+    showAllButton = Form::button(this, QStringLiteral("showAllButton"), QStringLiteral("显示全部库存礼品"));
 
     auto *list = new QGroupBox(QStringLiteral("请用鼠标双击选中的礼品"), this);
-    DBGridEh2 = new ResultGrid(list);
-    DBGridEh2->setObjectName(QStringLiteral("DBGridEh2"));
-    DBGridEh2->setToolTip(QStringLiteral("请用鼠标双击选中的礼品！"));
+    giftsGrid = new ResultGrid(list);
+    giftsGrid->setObjectName(QStringLiteral("giftsGrid"));
+    giftsGrid->setToolTip(QStringLiteral("请用鼠标双击选中的礼品！"));
     using K = GridColumn::Kind;
     using F = GridColumn::Footer;
-    DBGridEh2->setColumns({{QStringLiteral("礼品名称"), QStringLiteral("礼品名称"), F::None, {}, K::Text, {}},
+    giftsGrid->setColumns({{QStringLiteral("礼品名称"), QStringLiteral("礼品名称"), F::None, {}, K::Text, {}},
                            {QStringLiteral("单位"), QStringLiteral("包装单位"), F::None, {}, K::Text, {}},
                            {QStringLiteral("数量"), QStringLiteral("库存数量"), F::None, {}, K::Number, {}},
                            {QStringLiteral("需要积分"), QStringLiteral("兑换需要积分"), F::None, {}, K::Number, {}}});
     if (shopDb) {
         SharedQuery *q = gifts();
-        DBGridEh2->setSourceModel(q);
-        connect(DBGridEh2, &ResultGrid::currentSourceRowChanged, q, &SharedQuery::setCurrentRow);
-        connect(q, &SharedQuery::currentRowChanged, DBGridEh2, &ResultGrid::setCurrentSourceRow);
+        giftsGrid->setSourceModel(q);
+        connect(giftsGrid, &ResultGrid::currentSourceRowChanged, q, &SharedQuery::setCurrentRow);
+        connect(q, &SharedQuery::currentRowChanged, giftsGrid, &ResultGrid::setCurrentSourceRow);
     }
     auto *ll = new QVBoxLayout(list);
-    ll->addWidget(DBGridEh2);
+    ll->addWidget(giftsGrid);
 
     auto *top = new QHBoxLayout;
     top->addWidget(search, 1);
-    top->addWidget(BitBtn2);
+    top->addWidget(showAllButton);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(list, 1);
 
-    connect(Edit3, &QLineEdit::textChanged, this, &GiftPickerWindow::Edit3Change);
-    connect(Edit3, &QLineEdit::returnPressed, DBGridEh2->view(), qOverload<>(&QWidget::setFocus));
-    connect(BitBtn2, &QPushButton::clicked, this, &GiftPickerWindow::BitBtn2Click);
-    connect(DBGridEh2, &ResultGrid::rowDoubleClicked, this, &GiftPickerWindow::DBGridEh2DblClick);
-    DBGridEh2->view()->installEventFilter(this);
+    connect(searchEdit, &QLineEdit::textChanged, this, &GiftPickerWindow::searchGifts);
+    connect(searchEdit, &QLineEdit::returnPressed, giftsGrid->view(), qOverload<>(&QWidget::setFocus));
+    connect(showAllButton, &QPushButton::clicked, this, &GiftPickerWindow::showAllGifts);
+    connect(giftsGrid, &ResultGrid::rowDoubleClicked, this, &GiftPickerWindow::chooseGift);
+    giftsGrid->view()->installEventFilter(this);
 }
 
 GiftPickerWindow::~GiftPickerWindow()
 {
-    if (xuanzelipin == this)
-        xuanzelipin = nullptr;
+    if (giftPicker == this)
+        giftPicker = nullptr;
 }
 
 void GiftPickerWindow::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    FormShow();
+    resetSearch();
 }
 
-void GiftPickerWindow::FormShow()
+void GiftPickerWindow::resetSearch()
 {
     GiftChosen = QStringLiteral("否");
-    if (Edit3->text().isEmpty())
-        Edit3Change();  // an empty box lists every gift
+    if (searchEdit->text().isEmpty())
+        searchGifts();  // an empty box lists every gift
     else
-        Edit3->clear();
-    Edit3->setFocus();
+        searchEdit->clear();
+    searchEdit->setFocus();
 }
 
-void GiftPickerWindow::Edit3Change()
+void GiftPickerWindow::searchGifts()
 {
-    const QString pattern = Text::likeContains(Text::trim(Edit3->text()));
+    const QString pattern = Text::likeContains(Text::trim(searchEdit->text()));
     try {
         SharedQuery *q = gifts();
         q->close();
@@ -104,7 +104,7 @@ void GiftPickerWindow::Edit3Change()
     }
 }
 
-void GiftPickerWindow::BitBtn2Click()
+void GiftPickerWindow::showAllGifts()
 {
     try {
         SharedQuery *q = gifts();
@@ -113,13 +113,13 @@ void GiftPickerWindow::BitBtn2Click()
     } catch (const DbError &e) {
         Msg::box(this, QStringLiteral("错误"), e.text, Msg::Icon::Error);
     }
-    DBGridEh2->view()->setFocus();
+    giftsGrid->view()->setFocus();
 }
 
-void GiftPickerWindow::DBGridEh2DblClick()
+void GiftPickerWindow::chooseGift()
 {
     SharedQuery *q = gifts();
-    const int row = DBGridEh2->currentSourceRow();
+    const int row = giftsGrid->currentSourceRow();
     if (row < 0)
         return;  // an empty list has nothing to choose
     q->setCurrentRow(row);
@@ -133,10 +133,10 @@ void GiftPickerWindow::DBGridEh2DblClick()
 
 bool GiftPickerWindow::eventFilter(QObject *o, QEvent *e)
 {
-    if (o == DBGridEh2->view() && e->type() == QEvent::KeyPress) {
+    if (o == giftsGrid->view() && e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(e)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            DBGridEh2DblClick();
+            chooseGift();
             return true;
         }
     }

@@ -15,19 +15,19 @@ public:
     explicit GiftPickerWindow(QWidget *parent = nullptr);
     ~GiftPickerWindow() override;
 
-    void FormShow();
-    void Edit3Change();
-    void BitBtn2Click();     // 显示全部库存礼品
-    void DBGridEh2DblClick();  // chooses the current row
+    void resetSearch();
+    void searchGifts();
+    void showAllGifts();
+    void chooseGift();
 
     // "是" when a gift was chosen at this opening, else "否".
     QString GiftChosen = QStringLiteral("否");
     // The chosen row as texts: name, unit, stock, points per unit.
     QString ChosenName, ChosenUnit, ChosenStock, ChosenPoints;
 
-    QLineEdit *Edit3 = nullptr;
-    QPushButton *BitBtn2 = nullptr;
-    ResultGrid *DBGridEh2 = nullptr;
+    QLineEdit *searchEdit = nullptr;
+    QPushButton *showAllButton = nullptr;
+    ResultGrid *giftsGrid = nullptr;
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -35,4 +35,4 @@ protected:
 };
 
 // The one picker, made at start-up for the whole run.
-extern GiftPickerWindow *xuanzelipin;
+extern GiftPickerWindow *giftPicker;

@@ -16,28 +16,28 @@ class GiftStockWindow : public QDialog
 public:
     explicit GiftStockWindow(StockInWindow *stockIn, QWidget *parent = nullptr);
 
-    void FormShow();
-    void Edit3Change();
-    void BitBtn2Click();  // 显示全部礼品
-    void BitBtn1Click();  // 礼品入库
-    void N3Click();       // 对选中的礼品入库
-    void BitBtn5Click();  // 删除选中礼品
-    void BitBtn6Click();  // 删除全部礼品
-    void BitBtn4Click();  // 导出到EXCEL
-    void BitBtn3Click();  // 退出
+    void resetSearch();
+    void searchGifts();
+    void showAllGifts();
+    void stockInNewGift();
+    void stockInChosenGift();
+    void deleteChosenGift();
+    void deleteAllGifts();
+    void exportToExcel();
+    void closeWindow();
 
-    QLineEdit *Edit3 = nullptr;
-    QPushButton *BitBtn2 = nullptr;
-    QPushButton *BitBtn1 = nullptr;
-    QPushButton *BitBtn5 = nullptr;
-    QPushButton *BitBtn6 = nullptr;
-    QPushButton *BitBtn4 = nullptr;
-    QPushButton *BitBtn3 = nullptr;
-    ResultGrid *DBGridEh1 = nullptr;
-    QMenu *PopupMenu1 = nullptr;
-    QAction *N3 = nullptr;
-    QAction *N2 = nullptr;
-    QAction *EXCEL1 = nullptr;
+    QLineEdit *searchEdit = nullptr;
+    QPushButton *showAllButton = nullptr;
+    QPushButton *stockInButton = nullptr;
+    QPushButton *deleteButton = nullptr;
+    QPushButton *deleteAllButton = nullptr;
+    QPushButton *excelButton = nullptr;
+    QPushButton *exitButton = nullptr;
+    ResultGrid *giftsGrid = nullptr;
+    QMenu *gridMenu = nullptr;
+    QAction *stockInAction = nullptr;
+    QAction *deleteAction = nullptr;
+    QAction *excelAction = nullptr;
 
 protected:
     void showEvent(QShowEvent *e) override;

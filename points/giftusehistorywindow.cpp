@@ -7,7 +7,7 @@ GiftUseHistoryWindow::GiftUseHistoryWindow(QWidget *parent)
               using F = GridColumn::Footer;
               using K = GridColumn::Kind;
               GiftLogKind k;
-              k.formName = QStringLiteral("lipinjilu");
+              k.objectName = QStringLiteral("giftUseHistoryWindow");
               k.caption = QStringLiteral("礼品使用历史记录");
               k.table = QStringLiteral("礼品使用记录");
               k.queryName = QStringLiteral("giftUseLog");

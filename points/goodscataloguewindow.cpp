@@ -26,109 +26,109 @@ GoodsCatalogueWindow::GoodsCatalogueWindow(NewGoodsWindow *addWindow, EditGoodsW
                              QWidget *parent)
     : QDialog(parent), m_add(addWindow), m_change(changeWindow), m_import(importWindow)
 {
-    setObjectName(QStringLiteral("peijiankucun"));
+    setObjectName(QStringLiteral("goodsCatalogueWindow"));
     setWindowTitle(QStringLiteral("商品档案管理"));
 
     auto *nav = new QGroupBox(QStringLiteral("操作导航"), this);
     auto *searchBox = new QGroupBox(QStringLiteral("快速检索"), nav);
-    Edit3 = Form::edit(searchBox, QStringLiteral("Edit3"));
+    searchEdit = Form::edit(searchBox, QStringLiteral("searchEdit"));
     auto *searchLayout = new QVBoxLayout(searchBox);
     searchLayout->addWidget(new QLabel(QStringLiteral("输入部分商品名称、拼音、\n单位或商品规格快速查找"), searchBox));
-    searchLayout->addWidget(Edit3);
+    searchLayout->addWidget(searchEdit);
 
     auto *commands = new QGroupBox(QStringLiteral("商品档案操作"), nav);
-    BitBtn4 = Form::button(commands, QStringLiteral("BitBtn4"), QStringLiteral("增加新商品档案"));
-    BitBtn8 = Form::button(commands, QStringLiteral("BitBtn8"), QStringLiteral("修改商品档案信息"));
-    BitBtn1 = Form::button(commands, QStringLiteral("BitBtn1"), QStringLiteral("删除选中的商品档案"));
-    BitBtn6 = Form::button(commands, QStringLiteral("BitBtn6"), QStringLiteral("删除全部商品档案"));
-    BitBtn5 = Form::button(commands, QStringLiteral("BitBtn5"), QStringLiteral("从EXCEL表格导入"));
-    BitBtn3 = Form::button(commands, QStringLiteral("BitBtn3"), QStringLiteral("导出到EXCEL表格"));
+    addButton = Form::button(commands, QStringLiteral("addButton"), QStringLiteral("增加新商品档案"));
+    changeButton = Form::button(commands, QStringLiteral("changeButton"), QStringLiteral("修改商品档案信息"));
+    deleteButton = Form::button(commands, QStringLiteral("deleteButton"), QStringLiteral("删除选中的商品档案"));
+    deleteAllButton = Form::button(commands, QStringLiteral("deleteAllButton"), QStringLiteral("删除全部商品档案"));
+    importButton = Form::button(commands, QStringLiteral("importButton"), QStringLiteral("从EXCEL表格导入"));
+    excelButton = Form::button(commands, QStringLiteral("excelButton"), QStringLiteral("导出到EXCEL表格"));
     auto *commandLayout = new QVBoxLayout(commands);
-    for (QPushButton *b : {BitBtn4, BitBtn8, BitBtn1, BitBtn6, BitBtn5, BitBtn3})
+    for (QPushButton *b : {addButton, changeButton, deleteButton, deleteAllButton, importButton, excelButton})
         commandLayout->addWidget(b);
-    BitBtn2 = Form::button(nav, QStringLiteral("BitBtn2"), QStringLiteral("退出"));
+    exitButton = Form::button(nav, QStringLiteral("exitButton"), QStringLiteral("退出"));
     auto *navLayout = new QVBoxLayout(nav);
     navLayout->addWidget(searchBox);
     navLayout->addWidget(commands);
     navLayout->addStretch();
-    navLayout->addWidget(BitBtn2);
+    navLayout->addWidget(exitButton);
 
     auto *listBox = new QGroupBox(QStringLiteral("商品档案列表"), this);
-    DBGridEh1 = new ResultGrid(listBox);
-    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->setToolTip(QStringLiteral("双击表格修改商品信息！"));
-    DBGridEh1->setColumns(Goods::gridColumns());
+    goodsGrid = new ResultGrid(listBox);
+    goodsGrid->setObjectName(QStringLiteral("goodsGrid"));
+    goodsGrid->setToolTip(QStringLiteral("双击表格修改商品信息！"));
+    goodsGrid->setColumns(Goods::gridColumns());
     SharedQuery *q = Goods::catalogue();
-    DBGridEh1->setSourceModel(q);
-    connect(DBGridEh1, &ResultGrid::currentSourceRowChanged, q, &SharedQuery::setCurrentRow);
-    connect(q, &SharedQuery::currentRowChanged, DBGridEh1, &ResultGrid::setCurrentSourceRow);
+    goodsGrid->setSourceModel(q);
+    connect(goodsGrid, &ResultGrid::currentSourceRowChanged, q, &SharedQuery::setCurrentRow);
+    connect(q, &SharedQuery::currentRowChanged, goodsGrid, &ResultGrid::setCurrentSourceRow);
     auto *listLayout = new QVBoxLayout(listBox);
-    listLayout->addWidget(DBGridEh1);
+    listLayout->addWidget(goodsGrid);
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    N3 = PopupMenu1->addAction(QStringLiteral("修改商品档案信息"));
-    N3->setObjectName(QStringLiteral("N3"));
-    N2 = PopupMenu1->addAction(QStringLiteral("删除商品档案"));
-    N2->setObjectName(QStringLiteral("N2"));
-    EXCEL1 = PopupMenu1->addAction(QStringLiteral("导出到EXCEL"));
-    EXCEL1->setObjectName(QStringLiteral("EXCEL1"));
-    DBGridEh1->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGridEh1->view(), &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &at) { PopupMenu1->popup(DBGridEh1->view()->viewport()->mapToGlobal(at)); });
+    gridMenu = new QMenu(this);
+    gridMenu->setObjectName(QStringLiteral("gridMenu"));
+    changeAction = gridMenu->addAction(QStringLiteral("修改商品档案信息"));
+    changeAction->setObjectName(QStringLiteral("changeAction"));
+    deleteAction = gridMenu->addAction(QStringLiteral("删除商品档案"));
+    deleteAction->setObjectName(QStringLiteral("deleteAction"));
+    excelAction = gridMenu->addAction(QStringLiteral("导出到EXCEL"));
+    excelAction->setObjectName(QStringLiteral("excelAction"));
+    goodsGrid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(goodsGrid->view(), &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { gridMenu->popup(goodsGrid->view()->viewport()->mapToGlobal(at)); });
 
     auto *layout = new QHBoxLayout(this);
     layout->addWidget(nav);
     layout->addWidget(listBox, 1);
     resize(820, 560);
 
-    connect(Edit3, &QLineEdit::textChanged, this, &GoodsCatalogueWindow::Edit3Change);
-    connect(BitBtn4, &QPushButton::clicked, this, &GoodsCatalogueWindow::BitBtn4Click);
-    connect(BitBtn8, &QPushButton::clicked, this, &GoodsCatalogueWindow::BitBtn8Click);
-    connect(BitBtn1, &QPushButton::clicked, this, &GoodsCatalogueWindow::BitBtn1Click);
-    connect(BitBtn6, &QPushButton::clicked, this, &GoodsCatalogueWindow::BitBtn6Click);
-    connect(BitBtn5, &QPushButton::clicked, this, &GoodsCatalogueWindow::BitBtn5Click);
-    connect(BitBtn3, &QPushButton::clicked, this, &GoodsCatalogueWindow::BitBtn3Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &GoodsCatalogueWindow::BitBtn2Click);
-    connect(N3, &QAction::triggered, BitBtn8, &QPushButton::click);
-    connect(N2, &QAction::triggered, this, &GoodsCatalogueWindow::BitBtn1Click);
-    connect(EXCEL1, &QAction::triggered, this, &GoodsCatalogueWindow::BitBtn3Click);
-    connect(DBGridEh1, &ResultGrid::rowDoubleClicked, BitBtn8, &QPushButton::click);
+    connect(searchEdit, &QLineEdit::textChanged, this, &GoodsCatalogueWindow::searchGoods);
+    connect(addButton, &QPushButton::clicked, this, &GoodsCatalogueWindow::addGoods);
+    connect(changeButton, &QPushButton::clicked, this, &GoodsCatalogueWindow::changeGoods);
+    connect(deleteButton, &QPushButton::clicked, this, &GoodsCatalogueWindow::deleteChosenGoods);
+    connect(deleteAllButton, &QPushButton::clicked, this, &GoodsCatalogueWindow::deleteAllGoods);
+    connect(importButton, &QPushButton::clicked, this, &GoodsCatalogueWindow::importGoods);
+    connect(excelButton, &QPushButton::clicked, this, &GoodsCatalogueWindow::exportToExcel);
+    connect(exitButton, &QPushButton::clicked, this, &GoodsCatalogueWindow::closeWindow);
+    connect(changeAction, &QAction::triggered, changeButton, &QPushButton::click);
+    connect(deleteAction, &QAction::triggered, this, &GoodsCatalogueWindow::deleteChosenGoods);
+    connect(excelAction, &QAction::triggered, this, &GoodsCatalogueWindow::exportToExcel);
+    connect(goodsGrid, &ResultGrid::rowDoubleClicked, changeButton, &QPushButton::click);
 }
 
 void GoodsCatalogueWindow::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    FormShow();
+    resetSearch();
 }
 
 void GoodsCatalogueWindow::showError(const QString &text) { Msg::box(this, QStringLiteral("错误"), text, Msg::Icon::Error); }
 
-void GoodsCatalogueWindow::FormShow()
+void GoodsCatalogueWindow::resetSearch()
 {
     // Every showing lists all goods, also when the search box was empty already.
     {
-        const QSignalBlocker block(Edit3);
-        Edit3->clear();
+        const QSignalBlocker block(searchEdit);
+        searchEdit->clear();
     }
-    Edit3Change();
-    Edit3->setFocus();
+    searchGoods();
+    searchEdit->setFocus();
 }
 
-void GoodsCatalogueWindow::Edit3Change()
+void GoodsCatalogueWindow::searchGoods()
 {
     SharedQuery *q = Goods::catalogue();
     try {
-        Goods::search(q, Edit3->text());
+        Goods::search(q, searchEdit->text());
     } catch (const DbError &e) {
         q->close();
         showError(e.text);
     }
 }
 
-void GoodsCatalogueWindow::BitBtn4Click() { m_add->exec(); }
+void GoodsCatalogueWindow::addGoods() { m_add->exec(); }
 
-void GoodsCatalogueWindow::BitBtn8Click()
+void GoodsCatalogueWindow::changeGoods()
 {
     if (!isAdministrator()) {
         Msg::box(this, QStringLiteral("提示"),
@@ -144,7 +144,7 @@ void GoodsCatalogueWindow::BitBtn8Click()
     m_change->exec();
 }
 
-void GoodsCatalogueWindow::BitBtn1Click()
+void GoodsCatalogueWindow::deleteChosenGoods()
 {
     SharedQuery *q = Goods::catalogue();
     if (isAdministrator() && q->currentRow() < 0) {
@@ -171,7 +171,7 @@ void GoodsCatalogueWindow::BitBtn1Click()
     Msg::box(this, QStringLiteral("提示"), QStringLiteral("商品档案删除成功！"), Msg::Icon::Information);
 }
 
-void GoodsCatalogueWindow::BitBtn6Click()
+void GoodsCatalogueWindow::deleteAllGoods()
 {
     if (!mayDeleteStock(this, QStringLiteral("只有系统管理员有删除全部商品档案的权限！请用系统管理员身份登陆后进行操作！"),
                    QStringLiteral("确实要删除全部商品档案？该操作不可恢复！")))
@@ -186,8 +186,8 @@ void GoodsCatalogueWindow::BitBtn6Click()
     Msg::box(this, QStringLiteral("提示"), QStringLiteral("全部商品档案删除成功！"), Msg::Icon::Information);
 }
 
-void GoodsCatalogueWindow::BitBtn5Click() { m_import->exec(); }
+void GoodsCatalogueWindow::importGoods() { m_import->exec(); }
 
-void GoodsCatalogueWindow::BitBtn3Click() { ExportGridToFile(this, DBGridEh1, QStringLiteral("商品档案")); }
+void GoodsCatalogueWindow::exportToExcel() { ExportGridToFile(this, goodsGrid, QStringLiteral("商品档案")); }
 
-void GoodsCatalogueWindow::BitBtn2Click() { close(); }
+void GoodsCatalogueWindow::closeWindow() { close(); }

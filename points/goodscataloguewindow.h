@@ -19,29 +19,29 @@ public:
     GoodsCatalogueWindow(NewGoodsWindow *addWindow, EditGoodsWindow *changeWindow, GoodsImportWindow *importWindow,
                   QWidget *parent = nullptr);
 
-    void FormShow();
-    void Edit3Change();
-    void BitBtn4Click();  // 增加新商品档案
-    void BitBtn8Click();  // 修改商品档案信息
-    void BitBtn1Click();  // 删除选中的商品档案
-    void BitBtn6Click();  // 删除全部商品档案
-    void BitBtn5Click();  // 从EXCEL表格导入
-    void BitBtn3Click();  // 导出到EXCEL表格
-    void BitBtn2Click();  // 退出
+    void resetSearch();
+    void searchGoods();
+    void addGoods();
+    void changeGoods();
+    void deleteChosenGoods();
+    void deleteAllGoods();
+    void importGoods();
+    void exportToExcel();
+    void closeWindow();
 
-    QLineEdit *Edit3 = nullptr;
-    QPushButton *BitBtn4 = nullptr;
-    QPushButton *BitBtn8 = nullptr;
-    QPushButton *BitBtn1 = nullptr;
-    QPushButton *BitBtn6 = nullptr;
-    QPushButton *BitBtn5 = nullptr;
-    QPushButton *BitBtn3 = nullptr;
-    QPushButton *BitBtn2 = nullptr;
-    ResultGrid *DBGridEh1 = nullptr;
-    QMenu *PopupMenu1 = nullptr;
-    QAction *N3 = nullptr;
-    QAction *N2 = nullptr;
-    QAction *EXCEL1 = nullptr;
+    QLineEdit *searchEdit = nullptr;
+    QPushButton *addButton = nullptr;
+    QPushButton *changeButton = nullptr;
+    QPushButton *deleteButton = nullptr;
+    QPushButton *deleteAllButton = nullptr;
+    QPushButton *importButton = nullptr;
+    QPushButton *excelButton = nullptr;
+    QPushButton *exitButton = nullptr;
+    ResultGrid *goodsGrid = nullptr;
+    QMenu *gridMenu = nullptr;
+    QAction *changeAction = nullptr;
+    QAction *deleteAction = nullptr;
+    QAction *excelAction = nullptr;
 
 protected:
     void showEvent(QShowEvent *e) override;

@@ -105,18 +105,18 @@ HistoryWindow::HistoryWindow(const QString &name, const QString &caption, const 
     m_buttons = new QHBoxLayout;
     m_buttons->addStretch();
 
-    DBGridEh1 = new ResultGrid(this);
-    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->setColumns(columns);
-    History::showInGrid(DBGridEh1, q);
+    historyGrid = new ResultGrid(this);
+    historyGrid->setObjectName(QStringLiteral("historyGrid"));
+    historyGrid->setColumns(columns);
+    History::showInGrid(historyGrid, q);
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    N1 = PopupMenu1->addAction(popupItem);
-    N1->setObjectName(QStringLiteral("N1"));
-    DBGridEh1->view()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGridEh1->view(), &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &at) { PopupMenu1->popup(DBGridEh1->view()->viewport()->mapToGlobal(at)); });
+    gridMenu = new QMenu(this);
+    gridMenu->setObjectName(QStringLiteral("gridMenu"));
+    rowAction = gridMenu->addAction(popupItem);
+    rowAction->setObjectName(QStringLiteral("rowAction"));
+    historyGrid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(historyGrid->view(), &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { gridMenu->popup(historyGrid->view()->viewport()->mapToGlobal(at)); });
 
     auto *top = new QHBoxLayout;
     top->addWidget(panel);
@@ -124,7 +124,7 @@ HistoryWindow::HistoryWindow(const QString &name, const QString &caption, const 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(m_buttons);
-    layout->addWidget(DBGridEh1, 1);
+    layout->addWidget(historyGrid, 1);
 }
 
 QPushButton *HistoryWindow::addButton(const QString &name, const QString &text, const std::function<void()> &onClick)
@@ -143,7 +143,7 @@ void HistoryWindow::showEvent(QShowEvent *e)
     if (m_shown)
         return;
     m_shown = true;
-    FormShow();
+    resetAndQuery();
 }
 
 void HistoryWindow::showError(const QString &text) { Msg::box(this, QStringLiteral("错误"), text, Msg::Icon::Error); }
@@ -162,46 +162,46 @@ SharedQuery *ledger() { return shopDb->ledgerHistory(); }
 }  // namespace
 
 LedgerHistoryWindow::LedgerHistoryWindow(QWidget *parent)
-    : HistoryWindow(QStringLiteral("xiangxijilu"), QStringLiteral("会员积分增减历史记录"), PointsHistory::gridColumns(),
+    : HistoryWindow(QStringLiteral("ledgerHistoryWindow"), QStringLiteral("会员积分增减历史记录"), PointsHistory::gridColumns(),
                     ledger(), QStringLiteral("删除记录"), parent)
 {
-    BitBtn2 = addButton(QStringLiteral("BitBtn2"), QStringLiteral("开始查询"), [this] { BitBtn2Click(); });
-    BitBtn1 = addButton(QStringLiteral("BitBtn1"), QStringLiteral("删除记录"), [this] { BitBtn1Click(); });
-    BitBtn4 = addButton(QStringLiteral("BitBtn4"), QStringLiteral("打印"), [this] { BitBtn4Click(); });
-    BitBtn6 = addButton(QStringLiteral("BitBtn6"), QStringLiteral("EXCEL"), [this] { BitBtn6Click(); });
-    BitBtn3 = addButton(QStringLiteral("BitBtn3"), QStringLiteral("退出"), [this] { BitBtn3Click(); });
-    connect(N1, &QAction::triggered, BitBtn1, &QPushButton::click);
+    queryButton = addButton(QStringLiteral("queryButton"), QStringLiteral("开始查询"), [this] { runQuery(); });
+    deleteButton = addButton(QStringLiteral("deleteButton"), QStringLiteral("删除记录"), [this] { deleteRecord(); });
+    printButton = addButton(QStringLiteral("printButton"), QStringLiteral("打印"), [this] { printList(); });
+    excelButton = addButton(QStringLiteral("excelButton"), QStringLiteral("EXCEL"), [this] { exportToExcel(); });
+    exitButton = addButton(QStringLiteral("exitButton"), QStringLiteral("退出"), [this] { closeWindow(); });
+    connect(rowAction, &QAction::triggered, deleteButton, &QPushButton::click);
 
     // A hand-over while the window is shown only brings it forward and shows
     // the caller's rows; the flag it cleared is set again here, so the next
     // opening from the menu lists the whole ledger again.
     if (Navigator::current()) {
-        if (QAction *n39 = Navigator::current()->action(QStringLiteral("N39")))
-            connect(n39, &QAction::triggered, this, [this] {
+        if (QAction *ledgerItem = Navigator::current()->action(QStringLiteral("ledgerHistoryItem")))
+            connect(ledgerItem, &QAction::triggered, this, [this] {
                 if (Navigator::current() && shownOnce())
                     Navigator::current()->HistoryAutoQuery = true;
             });
     }
 }
 
-void LedgerHistoryWindow::FormShow()
+void LedgerHistoryWindow::resetAndQuery()
 {
     panel->reset();
     // A caller that handed over one card's rows cleared the flag: its rows
     // stay as they are.
     if (!Navigator::current() || Navigator::current()->HistoryAutoQuery)
-        BitBtn2->click();
+        queryButton->click();
     if (Navigator::current())
         Navigator::current()->HistoryAutoQuery = true;
 }
 
-void LedgerHistoryWindow::BitBtn2Click()
+void LedgerHistoryWindow::runQuery()
 {
     panel->trimInputs();
     run([this] { PointsHistory::query(ledger(), panel->conditions()); });
 }
 
-void LedgerHistoryWindow::BitBtn1Click()
+void LedgerHistoryWindow::deleteRecord()
 {
     const QString caption = QStringLiteral("提示");
     if (!isAdministrator()) {
@@ -235,8 +235,8 @@ void LedgerHistoryWindow::BitBtn1Click()
     Msg::box(this, caption, QStringLiteral("删除成功！如果是错误录入，请重新录入！"), Msg::Icon::Information);
 }
 
-void LedgerHistoryWindow::BitBtn4Click() { Receipt::previewHistoryList(this, Receipt::HistoryList::Points); }
+void LedgerHistoryWindow::printList() { Receipt::previewHistoryList(this, Receipt::HistoryList::Points); }
 
-void LedgerHistoryWindow::BitBtn6Click() { ExportGridToFile(this, DBGridEh1, QStringLiteral("会员积分增减历史记录")); }
+void LedgerHistoryWindow::exportToExcel() { ExportGridToFile(this, historyGrid, QStringLiteral("会员积分增减历史记录")); }
 
-void LedgerHistoryWindow::BitBtn3Click() { History::closeWindow(this); }
+void LedgerHistoryWindow::closeWindow() { History::closeWindow(this); }

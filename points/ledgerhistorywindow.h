@@ -43,14 +43,14 @@ class HistoryWindow : public QWidget
 {
     Q_OBJECT
 public:
-    virtual void FormShow() = 0;
+    virtual void resetAndQuery() = 0;
     // Room for the panel and most of the grid's columns.
     QSize sizeHint() const override;
 
     HistoryFilterPanel *panel = nullptr;
-    ResultGrid *DBGridEh1 = nullptr;
-    QMenu *PopupMenu1 = nullptr;
-    QAction *N1 = nullptr;
+    ResultGrid *historyGrid = nullptr;
+    QMenu *gridMenu = nullptr;
+    QAction *rowAction = nullptr;
 
 protected:
     HistoryWindow(const QString &name, const QString &caption, const QList<GridColumn> &columns, SharedQuery *q,
@@ -74,16 +74,16 @@ class LedgerHistoryWindow : public HistoryWindow
 public:
     explicit LedgerHistoryWindow(QWidget *parent = nullptr);
 
-    void FormShow() override;
-    void BitBtn2Click();
-    void BitBtn1Click();
-    void BitBtn4Click();
-    void BitBtn6Click();
-    void BitBtn3Click();
+    void resetAndQuery() override;
+    void runQuery();
+    void deleteRecord();
+    void printList();
+    void exportToExcel();
+    void closeWindow();
 
-    QPushButton *BitBtn2 = nullptr;
-    QPushButton *BitBtn1 = nullptr;
-    QPushButton *BitBtn4 = nullptr;
-    QPushButton *BitBtn6 = nullptr;
-    QPushButton *BitBtn3 = nullptr;
+    QPushButton *queryButton = nullptr;
+    QPushButton *deleteButton = nullptr;
+    QPushButton *printButton = nullptr;
+    QPushButton *excelButton = nullptr;
+    QPushButton *exitButton = nullptr;
 };

@@ -24,51 +24,51 @@
 MemberBonusWindow::MemberBonusWindow(QWidget *parent)
     : QDialog(parent)
 {
-    setObjectName(QStringLiteral("dangejifen"));
+    setObjectName(QStringLiteral("memberBonusWindow"));
     setWindowTitle(QStringLiteral("单个会员赠送积分"));
 
     auto *member = new QGroupBox(QStringLiteral("会员信息"), this);
-    Edit1 = Form::edit(member, QStringLiteral("Edit1"));
-    Edit2 = Form::edit(member, QStringLiteral("Edit2"), true);
-    Edit3 = Form::edit(member, QStringLiteral("Edit3"), true);
-    Edit4 = Form::edit(member, QStringLiteral("Edit4"), true);
-    SpeedButton1 = new QToolButton(member);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setText(QStringLiteral("模糊查找会员"));
+    cardEdit = Form::edit(member, QStringLiteral("cardEdit"));
+    nameEdit = Form::edit(member, QStringLiteral("nameEdit"), true);
+    phoneEdit = Form::edit(member, QStringLiteral("phoneEdit"), true);
+    currentPointsEdit = Form::edit(member, QStringLiteral("currentPointsEdit"), true);
+    searchButton = new QToolButton(member);
+    searchButton->setObjectName(QStringLiteral("searchButton"));
+    searchButton->setText(QStringLiteral("模糊查找会员"));
     auto *hint = new QLabel(QStringLiteral("(回车)"), member);
     QPalette red = hint->palette();
     red.setColor(QPalette::WindowText, Qt::red);
     hint->setPalette(red);
     auto *cardRow = new QHBoxLayout;
-    cardRow->addWidget(Edit1);
+    cardRow->addWidget(cardEdit);
     cardRow->addWidget(hint);
-    cardRow->addWidget(SpeedButton1);
+    cardRow->addWidget(searchButton);
     auto *ml = new QFormLayout(member);
     ml->addRow(QStringLiteral("会员卡号"), cardRow);
-    ml->addRow(QStringLiteral("会员姓名"), Edit2);
-    ml->addRow(QStringLiteral("联系电话"), Edit3);
-    ml->addRow(QStringLiteral("现有积分"), Edit4);
+    ml->addRow(QStringLiteral("会员姓名"), nameEdit);
+    ml->addRow(QStringLiteral("联系电话"), phoneEdit);
+    ml->addRow(QStringLiteral("现有积分"), currentPointsEdit);
 
     auto *bonus = new QGroupBox(QStringLiteral("赠送信息"), this);
-    Edit5 = Form::edit(bonus, QStringLiteral("Edit5"));
-    Edit5->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), Edit5));
-    Memo1 = new QPlainTextEdit(bonus);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setMaximumHeight(70);
+    bonusPointsEdit = Form::edit(bonus, QStringLiteral("bonusPointsEdit"));
+    bonusPointsEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), bonusPointsEdit));
+    noteBox = new QPlainTextEdit(bonus);
+    noteBox->setObjectName(QStringLiteral("noteBox"));
+    noteBox->setMaximumHeight(70);
     auto *bl = new QFormLayout(bonus);
-    bl->addRow(QStringLiteral("赠送积分"), Edit5);
-    bl->addRow(QStringLiteral("赠送说明"), Memo1);
+    bl->addRow(QStringLiteral("赠送积分"), bonusPointsEdit);
+    bl->addRow(QStringLiteral("赠送说明"), noteBox);
 
-    BitBtn1 = Form::button(this, QStringLiteral("BitBtn1"), QStringLiteral("保存"));
-    SpeedButton2 = new QToolButton(this);
-    SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
-    SpeedButton2->setText(QStringLiteral("退出"));
+    saveButton = Form::button(this, QStringLiteral("saveButton"), QStringLiteral("保存"));
+    exitButton = new QToolButton(this);
+    exitButton->setObjectName(QStringLiteral("exitButton"));
+    exitButton->setText(QStringLiteral("退出"));
 
     searchGroup = new QGroupBox(QStringLiteral("请双击选中的会员"), this);
-    Edit13 = Form::edit(searchGroup, QStringLiteral("Edit13"));
-    BitBtn10 = Form::button(searchGroup, QStringLiteral("BitBtn10"), QStringLiteral("关闭"));
-    DBGridEh5 = new ResultGrid(searchGroup);
-    DBGridEh5->setObjectName(QStringLiteral("DBGridEh5"));
+    searchEdit = Form::edit(searchGroup, QStringLiteral("searchEdit"));
+    closeSearchButton = Form::button(searchGroup, QStringLiteral("closeSearchButton"), QStringLiteral("关闭"));
+    membersGrid = new ResultGrid(searchGroup);
+    membersGrid->setObjectName(QStringLiteral("membersGrid"));
     QList<GridColumn> columns;
     for (const char *f : {"会员卡号", "会员姓名", "手机"}) {
         GridColumn c;
@@ -76,75 +76,75 @@ MemberBonusWindow::MemberBonusWindow(QWidget *parent)
         c.kind = GridColumn::Kind::Text;
         columns << c;
     }
-    DBGridEh5->setColumns(columns);
-    DBGridEh5->setSourceModel(shopDb->bonusMembers());
+    membersGrid->setColumns(columns);
+    membersGrid->setSourceModel(shopDb->bonusMembers());
     auto *searchRow = new QHBoxLayout;
     searchRow->addWidget(new QLabel(QStringLiteral("卡号、姓名、手机包含"), searchGroup));
-    searchRow->addWidget(Edit13, 1);
-    searchRow->addWidget(BitBtn10);
+    searchRow->addWidget(searchEdit, 1);
+    searchRow->addWidget(closeSearchButton);
     auto *sl = new QVBoxLayout(searchGroup);
     sl->addLayout(searchRow);
-    sl->addWidget(DBGridEh5, 1);
+    sl->addWidget(membersGrid, 1);
 
-    Label22 = new QLabel(this);
-    Label22->setObjectName(QStringLiteral("Label22"));
-    Label22->hide();
+    serialLabel = new QLabel(this);
+    serialLabel->setObjectName(QStringLiteral("serialLabel"));
+    serialLabel->hide();
 
     auto *left = new QVBoxLayout;
     left->addWidget(member);
     left->addWidget(bonus);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(SpeedButton2);
+    buttons->addWidget(saveButton);
+    buttons->addWidget(exitButton);
     left->addLayout(buttons);
     auto *outer = new QHBoxLayout(this);
     outer->addLayout(left);
     outer->addWidget(searchGroup, 1);
 
-    connect(SpeedButton1, &QToolButton::clicked, this, &MemberBonusWindow::SpeedButton1Click);
-    connect(Edit13, &QLineEdit::textChanged, this, &MemberBonusWindow::Edit13Change);
-    connect(DBGridEh5, &ResultGrid::rowDoubleClicked, this, &MemberBonusWindow::DBGridEh5DblClick);
-    connect(BitBtn10, &QPushButton::clicked, searchGroup, &QWidget::hide);
-    connect(BitBtn1, &QPushButton::clicked, this, &MemberBonusWindow::BitBtn1Click);
-    connect(SpeedButton2, &QToolButton::clicked, this, &QDialog::reject);
+    connect(searchButton, &QToolButton::clicked, this, &MemberBonusWindow::openSearch);
+    connect(searchEdit, &QLineEdit::textChanged, this, &MemberBonusWindow::searchMembers);
+    connect(membersGrid, &ResultGrid::rowDoubleClicked, this, &MemberBonusWindow::pickMember);
+    connect(closeSearchButton, &QPushButton::clicked, searchGroup, &QWidget::hide);
+    connect(saveButton, &QPushButton::clicked, this, &MemberBonusWindow::save);
+    connect(exitButton, &QToolButton::clicked, this, &QDialog::reject);
     auto *keys = new FormKeys(this);
-    keys->link(Edit1, Edit5);
-    keys->link(Edit5, Memo1);
-    keys->link(Memo1, BitBtn1);
-    keys->onLeave(Edit1, [this] { LoadBonusMember(); });
+    keys->link(cardEdit, bonusPointsEdit);
+    keys->link(bonusPointsEdit, noteBox);
+    keys->link(noteBox, saveButton);
+    keys->onLeave(cardEdit, [this] { loadMember(); });
 }
 
 void MemberBonusWindow::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    FormShow();
+    clearForm();
 }
 
-void MemberBonusWindow::FormShow()
+void MemberBonusWindow::clearForm()
 {
-    for (QLineEdit *e : {Edit1, Edit2, Edit3, Edit4, Edit5})
+    for (QLineEdit *e : {cardEdit, nameEdit, phoneEdit, currentPointsEdit, bonusPointsEdit})
         e->clear();
-    Memo1->clear();
+    noteBox->clear();
     searchGroup->hide();
-    Edit1->setFocus();
+    cardEdit->setFocus();
 }
 
 void MemberBonusWindow::clearMember()
 {
-    for (QLineEdit *e : {Edit2, Edit3, Edit4, Edit5})
+    for (QLineEdit *e : {nameEdit, phoneEdit, currentPointsEdit, bonusPointsEdit})
         e->clear();
-    Memo1->clear();
+    noteBox->clear();
 }
 
-void MemberBonusWindow::LoadBonusMember()
+void MemberBonusWindow::loadMember()
 {
-    Edit1->setText(Text::trim(Edit1->text()));
-    if (Edit1->text().isEmpty())
+    cardEdit->setText(Text::trim(cardEdit->text()));
+    if (cardEdit->text().isEmpty())
         return;
     QSqlRecord row;
     try {
-        row = shopDb->firstRow(QStringLiteral("select 会员姓名, 手机, 积分 from 会员卡信息 where 会员卡号=?"), {Edit1->text()});
+        row = shopDb->firstRow(QStringLiteral("select 会员姓名, 手机, 积分 from 会员卡信息 where 会员卡号=?"), {cardEdit->text()});
     } catch (const DbError &e) {
         Msg::box(this, QStringLiteral("错误"), e.text, Msg::Icon::Error);
         return;
@@ -152,73 +152,73 @@ void MemberBonusWindow::LoadBonusMember()
     if (row.isEmpty()) {
         Msg::box(this, QStringLiteral("提示"), QStringLiteral("会员卡号不正确！"), Msg::Icon::Error);
         clearMember();
-        Edit1->setFocus();
+        cardEdit->setFocus();
         return;
     }
-    Edit2->setText(row.value(0).toString());
-    Edit3->setText(row.value(1).toString());
-    Edit4->setText(Text::number(row.value(2).toDouble()));
-    Edit5->setFocus();
+    nameEdit->setText(row.value(0).toString());
+    phoneEdit->setText(row.value(1).toString());
+    currentPointsEdit->setText(Text::number(row.value(2).toDouble()));
+    bonusPointsEdit->setFocus();
 }
 
-void MemberBonusWindow::SpeedButton1Click()
+void MemberBonusWindow::openSearch()
 {
-    Edit1->clear();
+    cardEdit->clear();
     searchGroup->show();
-    Edit13->clear();
-    Edit13Change();  // an empty text lists every member
+    searchEdit->clear();
+    searchMembers();  // an empty text lists every member
 }
 
-void MemberBonusWindow::Edit13Change()
+void MemberBonusWindow::searchMembers()
 {
     try {
         shopDb->bonusMembers()
             ->open(QStringLiteral("select * from 会员卡信息 where 会员卡号 like ? escape '\\' or 会员姓名 like ? escape '\\' "
                                   "or 手机 like ? escape '\\' order by 会员卡号"),
-                   QVariantList(3, Text::likeContains(Text::trim(Edit13->text()))));
+                   QVariantList(3, Text::likeContains(Text::trim(searchEdit->text()))));
     } catch (const DbError &e) {
         Msg::box(this, QStringLiteral("错误"), e.text, Msg::Icon::Error);
     }
 }
 
-void MemberBonusWindow::DBGridEh5DblClick()
+void MemberBonusWindow::pickMember()
 {
-    const int row = DBGridEh5->currentSourceRow();
+    const int row = membersGrid->currentSourceRow();
     if (row < 0)
         return;
-    Edit1->setText(Text::trim(shopDb->bonusMembers()->text(QStringLiteral("会员卡号"), row)));
+    cardEdit->setText(Text::trim(shopDb->bonusMembers()->text(QStringLiteral("会员卡号"), row)));
     searchGroup->hide();
-    LoadBonusMember();
+    loadMember();
 }
 
-void MemberBonusWindow::BitBtn1Click()
+void MemberBonusWindow::save()
 {
-    for (QLineEdit *e : {Edit1, Edit2, Edit5})
+    for (QLineEdit *e : {cardEdit, nameEdit, bonusPointsEdit})
         e->setText(Text::trim(e->text()));
-    Memo1->setPlainText(Text::trim(Memo1->toPlainText()));
-    if (Edit1->text().isEmpty()) {
+    noteBox->setPlainText(Text::trim(noteBox->toPlainText()));
+    if (cardEdit->text().isEmpty()) {
         Msg::box(this, QStringLiteral("提示"), QStringLiteral("请输入会员卡号后回车或模糊查找会员！"), Msg::Icon::Error);
-        Edit1->setFocus();
+        cardEdit->setFocus();
         return;
     }
-    if (Edit5->text().isEmpty()) {
+    if (bonusPointsEdit->text().isEmpty()) {
         Msg::box(this, QStringLiteral("提示"), QStringLiteral("请输入本次赠送积分！"), Msg::Icon::Error);
-        Edit5->setFocus();
+        bonusPointsEdit->setFocus();
         return;
     }
     QString why;
     const auto points =
-        Text::readNumber(QStringLiteral("赠送积分"), Edit5->text(), &why, QStringLiteral("赠送积分必须是数字！"));
+        Text::readNumber(QStringLiteral("赠送积分"), bonusPointsEdit->text(), &why, QStringLiteral("赠送积分必须是数字！"));
     if (!points) {
         Msg::box(this, QStringLiteral("提示"), why, Msg::Icon::Error);
-        Edit5->setFocus();
+        bonusPointsEdit->setFocus();
         return;
     }
     Bonus::Single b;
-    b.card = Edit1->text();
-    b.name = Edit2->text();
-    b.mobile = Text::trim(Edit3->text());
-    b.note = Memo1->toPlainText();
+    b.card = cardEdit->text();
+    b.name = nameEdit->text();
+    b.mobile = Text::trim(phoneEdit->text());
+    b.note = noteBox->toPlainText();
     b.points = *points;
     b.operatorCode = currentOperator();
     b.date = Clock::today();
@@ -229,10 +229,10 @@ void MemberBonusWindow::BitBtn1Click()
         Msg::box(this, QStringLiteral("错误"), error, Msg::Icon::Error);
         return;
     }
-    Label22->setText(serial);
+    serialLabel->setText(serial);
     Msg::autoCloseInfo(this, QStringLiteral("提示"), QStringLiteral("单个会员赠送积分成功！"));
-    for (QLineEdit *e : {Edit1, Edit2, Edit3, Edit4, Edit5})
+    for (QLineEdit *e : {cardEdit, nameEdit, phoneEdit, currentPointsEdit, bonusPointsEdit})
         e->clear();
-    Memo1->clear();
-    Edit1->setFocus();
+    noteBox->clear();
+    cardEdit->setFocus();
 }

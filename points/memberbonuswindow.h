@@ -16,21 +16,25 @@ class MemberBonusWindow : public QDialog
 public:
     explicit MemberBonusWindow(QWidget *parent = nullptr);
 
-    void FormShow();
-    void LoadBonusMember();
-    void SpeedButton1Click();  // 模糊查找会员
-    void Edit13Change();
-    void DBGridEh5DblClick();
-    void BitBtn1Click();  // 保存
+    void clearForm();
+    void loadMember();
+    void openSearch();
+    void searchMembers();
+    void pickMember();
+    void save();
 
-    QLineEdit *Edit1 = nullptr, *Edit2 = nullptr, *Edit3 = nullptr, *Edit4 = nullptr, *Edit5 = nullptr;
-    QPlainTextEdit *Memo1 = nullptr;
-    QPushButton *BitBtn1 = nullptr, *BitBtn10 = nullptr;
-    QToolButton *SpeedButton1 = nullptr, *SpeedButton2 = nullptr;
+    QLineEdit *cardEdit = nullptr;
+    QLineEdit *nameEdit = nullptr;
+    QLineEdit *phoneEdit = nullptr;
+    QLineEdit *currentPointsEdit = nullptr;
+    QLineEdit *bonusPointsEdit = nullptr;
+    QPlainTextEdit *noteBox = nullptr;
+    QPushButton *saveButton = nullptr, *closeSearchButton = nullptr;
+    QToolButton *searchButton = nullptr, *exitButton = nullptr;
     QGroupBox *searchGroup = nullptr;
-    QLineEdit *Edit13 = nullptr;
-    ResultGrid *DBGridEh5 = nullptr;
-    QLabel *Label22 = nullptr;
+    QLineEdit *searchEdit = nullptr;
+    ResultGrid *membersGrid = nullptr;
+    QLabel *serialLabel = nullptr;
 
 protected:
     void showEvent(QShowEvent *e) override;

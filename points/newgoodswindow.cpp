@@ -31,48 +31,48 @@ void RefillComboBox::showPopup()
     QComboBox::showPopup();
 }
 
-GoodsItemWindow::GoodsItemWindow(const QString &formName, const QString &caption, QWidget *parent)
+GoodsItemWindow::GoodsItemWindow(const QString &name, const QString &caption, QWidget *parent)
     : QDialog(parent), m_keys(new FormKeys(this))
 {
-    setObjectName(formName);
+    setObjectName(name);
     setWindowTitle(caption);
-    Edit2 = Form::edit(this, QStringLiteral("Edit2"));
-    Edit1 = Form::edit(this, QStringLiteral("Edit1"));
-    ComboBox1 = new RefillComboBox(this);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox2 = new RefillComboBox(this);
-    ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
-    Edit4 = Form::edit(this, QStringLiteral("Edit4"));
-    Edit4->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.\\-]*")), Edit4));
-    BitBtn1 = Form::button(this, QStringLiteral("BitBtn1"), QStringLiteral("保存"));
-    BitBtn2 = Form::button(this, QStringLiteral("BitBtn2"), QStringLiteral("退出"));
+    nameEdit = Form::edit(this, QStringLiteral("nameEdit"));
+    pinyinEdit = Form::edit(this, QStringLiteral("pinyinEdit"));
+    unitBox = new RefillComboBox(this);
+    unitBox->setObjectName(QStringLiteral("unitBox"));
+    specBox = new RefillComboBox(this);
+    specBox->setObjectName(QStringLiteral("specBox"));
+    priceEdit = Form::edit(this, QStringLiteral("priceEdit"));
+    priceEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.\\-]*")), priceEdit));
+    saveButton = Form::button(this, QStringLiteral("saveButton"), QStringLiteral("保存"));
+    exitButton = Form::button(this, QStringLiteral("exitButton"), QStringLiteral("退出"));
 
     auto *price = new QHBoxLayout;
-    price->addWidget(Edit4, 1);
+    price->addWidget(priceEdit, 1);
     price->addWidget(new QLabel(QStringLiteral("元"), this));
     auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("商品名称"), Edit2);
-    form->addRow(QStringLiteral("拼音字头"), Edit1);
-    form->addRow(QStringLiteral("单位"), ComboBox1);
-    form->addRow(QStringLiteral("规格"), ComboBox2);
+    form->addRow(QStringLiteral("商品名称"), nameEdit);
+    form->addRow(QStringLiteral("拼音字头"), pinyinEdit);
+    form->addRow(QStringLiteral("单位"), unitBox);
+    form->addRow(QStringLiteral("规格"), specBox);
     form->addRow(QStringLiteral("售价"), price);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(Form::centredRow({BitBtn1, BitBtn2}));
+    layout->addLayout(Form::centredRow({saveButton, exitButton}));
     setMinimumWidth(340);
 
-    m_keys->link(Edit2, ComboBox1);
-    m_keys->link(Edit1, ComboBox1);
-    m_keys->link(ComboBox1, ComboBox2);
-    m_keys->link(ComboBox2, Edit4);
-    m_keys->link(Edit4, BitBtn1);
-    connect(Edit2, &QLineEdit::textChanged, this, &GoodsItemWindow::Edit2Change);
-    ComboBox1->onDropDown = [this] { ComboBox1DropDown(); };
-    ComboBox2->onDropDown = [this] { ComboBox2DropDown(); };
-    connect(BitBtn2, &QPushButton::clicked, this, &GoodsItemWindow::BitBtn2Click);
+    m_keys->link(nameEdit, unitBox);
+    m_keys->link(pinyinEdit, unitBox);
+    m_keys->link(unitBox, specBox);
+    m_keys->link(specBox, priceEdit);
+    m_keys->link(priceEdit, saveButton);
+    connect(nameEdit, &QLineEdit::textChanged, this, &GoodsItemWindow::fillPinyin);
+    unitBox->onDropDown = [this] { refillUnits(); };
+    specBox->onDropDown = [this] { refillSpecs(); };
+    connect(exitButton, &QPushButton::clicked, this, &GoodsItemWindow::closeWindow);
 }
 
-void GoodsItemWindow::Edit2Change() { Edit1->setText(Pinyin::PinyinInitials(Edit2->text())); }
+void GoodsItemWindow::fillPinyin() { pinyinEdit->setText(Pinyin::PinyinInitials(nameEdit->text())); }
 
 void GoodsItemWindow::refill(RefillComboBox *box, const QString &column)
 {
@@ -90,34 +90,34 @@ void GoodsItemWindow::refill(RefillComboBox *box, const QString &column)
     box->setEditText(typed);
 }
 
-void GoodsItemWindow::ComboBox1DropDown() { refill(ComboBox1, QStringLiteral("单位")); }
+void GoodsItemWindow::refillUnits() { refill(unitBox, QStringLiteral("单位")); }
 
-void GoodsItemWindow::ComboBox2DropDown() { refill(ComboBox2, QStringLiteral("规格")); }
+void GoodsItemWindow::refillSpecs() { refill(specBox, QStringLiteral("规格")); }
 
-void GoodsItemWindow::BitBtn2Click() { close(); }
+void GoodsItemWindow::closeWindow() { close(); }
 
 void GoodsItemWindow::trimFields()
 {
-    Edit1->setText(Text::trim(Edit1->text()));
-    Edit2->setText(Text::trim(Edit2->text()));
-    ComboBox2->setEditText(Text::trim(ComboBox2->currentText()));
-    Edit4->setText(Text::trim(Edit4->text()));
-    ComboBox1->setEditText(Text::trim(ComboBox1->currentText()));
+    pinyinEdit->setText(Text::trim(pinyinEdit->text()));
+    nameEdit->setText(Text::trim(nameEdit->text()));
+    specBox->setEditText(Text::trim(specBox->currentText()));
+    priceEdit->setText(Text::trim(priceEdit->text()));
+    unitBox->setEditText(Text::trim(unitBox->currentText()));
 }
 
 bool GoodsItemWindow::readPrice(double *price)
 {
     QString why;
     const std::optional<double> p =
-        Goods::parsePrice(Edit4->text(), QStringLiteral("售价"), &why,
-                          QStringLiteral("售价“%1”不是正确的数字！请重新输入售价。").arg(Edit4->text()));
+        Goods::parsePrice(priceEdit->text(), QStringLiteral("售价"), &why,
+                          QStringLiteral("售价“%1”不是正确的数字！请重新输入售价。").arg(priceEdit->text()));
     if (!p) {
         Msg::box(this, QStringLiteral("提示"), why, Msg::Icon::Error);
-        Edit4->setFocus();
+        priceEdit->setFocus();
         return false;
     }
-    if (Edit4->text().isEmpty())
-        Edit4->setText(QStringLiteral("0"));
+    if (priceEdit->text().isEmpty())
+        priceEdit->setText(QStringLiteral("0"));
     *price = *p;
     return true;
 }
@@ -128,7 +128,7 @@ GoodsItemWindow::Check GoodsItemWindow::checkItem(const Goods::Item &item, const
 {
     if (item.name.isEmpty()) {
         Msg::box(this, QStringLiteral("提示"), QStringLiteral("请填写商品名称！"), Msg::Icon::Error);
-        Edit2->setFocus();
+        nameEdit->setFocus();
         return Check::NameMissing;
     }
     if (self && Goods::sameTriple(item, *self))
@@ -141,48 +141,48 @@ GoodsItemWindow::Check GoodsItemWindow::checkItem(const Goods::Item &item, const
         return Check::Failed;
     }
     Msg::box(this, QStringLiteral("提示"), QStringLiteral("该商品档案已经存在！"), Msg::Icon::Error);
-    Edit2->setFocus();
+    nameEdit->setFocus();
     return Check::Taken;
 }
 
 NewGoodsWindow::NewGoodsWindow(QWidget *parent)
-    : GoodsItemWindow(QStringLiteral("xinshangpin"), QStringLiteral("增加新商品档案"), parent)
+    : GoodsItemWindow(QStringLiteral("newGoodsWindow"), QStringLiteral("增加新商品档案"), parent)
 {
-    connect(BitBtn1, &QPushButton::clicked, this, &NewGoodsWindow::BitBtn1Click);
+    connect(saveButton, &QPushButton::clicked, this, &NewGoodsWindow::save);
 }
 
 void NewGoodsWindow::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    FormShow();
+    startNewItem();
 }
 
 void NewGoodsWindow::clearFields()
 {
-    Edit2->clear();
-    Edit1->clear();
-    ComboBox1->setEditText(QString());
-    ComboBox2->setEditText(QString());
-    Edit4->clear();
+    nameEdit->clear();
+    pinyinEdit->clear();
+    unitBox->setEditText(QString());
+    specBox->setEditText(QString());
+    priceEdit->clear();
 }
 
-void NewGoodsWindow::FormShow()
+void NewGoodsWindow::startNewItem()
 {
     clearFields();
-    Edit2->setFocus();
+    nameEdit->setFocus();
 }
 
-void NewGoodsWindow::BitBtn1Click()
+void NewGoodsWindow::save()
 {
     trimFields();
-    Goods::Item item{Edit2->text(), Edit1->text(), ComboBox1->currentText(), ComboBox2->currentText()};
+    Goods::Item item{nameEdit->text(), pinyinEdit->text(), unitBox->currentText(), specBox->currentText()};
     const Check check = checkItem(item);
     if (check == Check::Taken) {
         // The add window starts the item afresh; the price stays.
-        Edit1->clear();
-        Edit2->clear();
-        ComboBox2->setEditText(QString());
-        ComboBox1->setEditText(QString());
+        pinyinEdit->clear();
+        nameEdit->clear();
+        specBox->setEditText(QString());
+        unitBox->setEditText(QString());
     }
     if (check != Check::Ok)
         return;
@@ -194,7 +194,7 @@ void NewGoodsWindow::BitBtn1Click()
         return;
     }
     clearFields();
-    Edit2->setFocus();
+    nameEdit->setFocus();
     if (!Goods::refreshCatalogue(&error))
         showError(error);
 }

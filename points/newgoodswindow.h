@@ -26,21 +26,21 @@ class GoodsItemWindow : public QDialog
 {
     Q_OBJECT
 public:
-    void Edit2Change();
-    void ComboBox1DropDown();
-    void ComboBox2DropDown();
-    void BitBtn2Click();  // 退出
+    void fillPinyin();
+    void refillUnits();
+    void refillSpecs();
+    void closeWindow();
 
-    QLineEdit *Edit2 = nullptr;  // 商品名称
-    QLineEdit *Edit1 = nullptr;  // 拼音字头
-    RefillComboBox *ComboBox1 = nullptr;  // 单位
-    RefillComboBox *ComboBox2 = nullptr;  // 规格
-    QLineEdit *Edit4 = nullptr;  // 售价
-    QPushButton *BitBtn1 = nullptr;  // 保存
-    QPushButton *BitBtn2 = nullptr;
+    QLineEdit *nameEdit = nullptr;
+    QLineEdit *pinyinEdit = nullptr;
+    RefillComboBox *unitBox = nullptr;
+    RefillComboBox *specBox = nullptr;
+    QLineEdit *priceEdit = nullptr;
+    QPushButton *saveButton = nullptr;
+    QPushButton *exitButton = nullptr;
 
 protected:
-    GoodsItemWindow(const QString &formName, const QString &caption, QWidget *parent);
+    GoodsItemWindow(const QString &name, const QString &caption, QWidget *parent);
     // Trims the five fields and writes the texts back.
     void trimFields();
     // The price field as a number (empty is 0); refuses a bad number with a
@@ -64,8 +64,8 @@ class NewGoodsWindow : public GoodsItemWindow
 public:
     explicit NewGoodsWindow(QWidget *parent = nullptr);
 
-    void FormShow();
-    void BitBtn1Click();
+    void startNewItem();
+    void save();
 
 protected:
     void showEvent(QShowEvent *e) override;

@@ -33,36 +33,36 @@ QGroupBox *radioGroup(QWidget *parent, const QString &name, const QString &capti
 
 PointsRulesWindow::PointsRulesWindow(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("canshu"));
+    setObjectName(QStringLiteral("pointsRulesWindow"));
     setWindowTitle(QStringLiteral("会员类型自动升级/积分规则设置"));
     setModal(true);
 
-    RadioGroup1 = radioGroup(this, QStringLiteral("RadioGroup1"), QStringLiteral("会员类型自动升级设置"),
-                             {QStringLiteral("会员类型根据积分自动改变（会员类型自动升级）"),
-                              QStringLiteral("会员类型不根据积分自动改变（手动改变会员类型）")},
-                             &m_items1);
-    RadioGroup2 = radioGroup(this, QStringLiteral("RadioGroup2"), QStringLiteral("积分计算规则配置"),
-                             {QStringLiteral("四舍五入，保留两位小数"), QStringLiteral("舍弃小数，直接取整数")},
-                             &m_items2);
+    upgradeGroup = radioGroup(this, QStringLiteral("upgradeGroup"), QStringLiteral("会员类型自动升级设置"),
+                              {QStringLiteral("会员类型根据积分自动改变（会员类型自动升级）"),
+                               QStringLiteral("会员类型不根据积分自动改变（手动改变会员类型）")},
+                              &m_upgradeItems);
+    roundingGroup = radioGroup(this, QStringLiteral("roundingGroup"), QStringLiteral("积分计算规则配置"),
+                               {QStringLiteral("四舍五入，保留两位小数"), QStringLiteral("舍弃小数，直接取整数")},
+                               &m_roundingItems);
 
-    BitBtn1 = Form::button(this, QStringLiteral("BitBtn1"), QStringLiteral("保存"));
-    BitBtn2 = Form::button(this, QStringLiteral("BitBtn2"), QStringLiteral("退出"));
-    connect(BitBtn1, &QPushButton::clicked, this, &PointsRulesWindow::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &PointsRulesWindow::BitBtn2Click);
+    saveButton = Form::button(this, QStringLiteral("saveButton"), QStringLiteral("保存"));
+    exitButton = Form::button(this, QStringLiteral("exitButton"), QStringLiteral("退出"));
+    connect(saveButton, &QPushButton::clicked, this, &PointsRulesWindow::save);
+    connect(exitButton, &QPushButton::clicked, this, &PointsRulesWindow::closeWindow);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
+    buttons->addWidget(saveButton);
+    buttons->addWidget(exitButton);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(RadioGroup1);
-    layout->addWidget(RadioGroup2);
+    layout->addWidget(upgradeGroup);
+    layout->addWidget(roundingGroup);
     layout->addLayout(buttons);
 }
 
 QButtonGroup *PointsRulesWindow::itemsOf(const QGroupBox *group) const
 {
-    return group == RadioGroup1 ? m_items1 : m_items2;
+    return group == upgradeGroup ? m_upgradeItems : m_roundingItems;
 }
 
 int PointsRulesWindow::itemIndex(const QGroupBox *group) const
@@ -79,24 +79,24 @@ void PointsRulesWindow::setItemIndex(QGroupBox *group, int index)
 void PointsRulesWindow::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    FormShow();
+    load();
 }
 
-void PointsRulesWindow::FormShow()
+void PointsRulesWindow::load()
 {
     try {
         const Points::PointsRules rules = Points::readPointsRules();
-        setItemIndex(RadioGroup1, rules.autoUpgrade ? 0 : 1);
-        setItemIndex(RadioGroup2, rules.rule == Points::RoundHalfUp2 ? 0 : 1);
+        setItemIndex(upgradeGroup, rules.autoUpgrade ? 0 : 1);
+        setItemIndex(roundingGroup, rules.rule == Points::RoundHalfUp2 ? 0 : 1);
     } catch (const DbError &e) {
         Msg::box(this, QStringLiteral("错误"), e.text, Msg::Icon::Error);
     }
 }
 
-void PointsRulesWindow::BitBtn1Click()
+void PointsRulesWindow::save()
 {
-    const bool autoUpgrade = itemIndex(RadioGroup1) == 0;
-    const int rule = itemIndex(RadioGroup2) == 0 ? Points::RoundHalfUp2 : Points::Truncate;
+    const bool autoUpgrade = itemIndex(upgradeGroup) == 0;
+    const int rule = itemIndex(roundingGroup) == 0 ? Points::RoundHalfUp2 : Points::Truncate;
     QString error;
     if (!shopDb->transaction([&] { Points::writePointsRules(autoUpgrade, rule); }, &error)) {
         // The window stays open and the table as it was.
@@ -107,7 +107,7 @@ void PointsRulesWindow::BitBtn1Click()
     close();
 }
 
-void PointsRulesWindow::BitBtn2Click()
+void PointsRulesWindow::closeWindow()
 {
     close();
 }

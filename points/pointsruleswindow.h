@@ -13,18 +13,18 @@ class PointsRulesWindow : public QDialog
 public:
     explicit PointsRulesWindow(QWidget *parent = nullptr);
 
-    void FormShow();
-    void BitBtn1Click();
-    void BitBtn2Click();
+    void load();
+    void save();
+    void closeWindow();
 
     // Selected item of a group (-1 when none), and selecting one.
     int itemIndex(const QGroupBox *group) const;
     void setItemIndex(QGroupBox *group, int index);
 
-    QGroupBox *RadioGroup1 = nullptr;
-    QGroupBox *RadioGroup2 = nullptr;
-    QPushButton *BitBtn1 = nullptr;
-    QPushButton *BitBtn2 = nullptr;
+    QGroupBox *upgradeGroup = nullptr;
+    QGroupBox *roundingGroup = nullptr;
+    QPushButton *saveButton = nullptr;
+    QPushButton *exitButton = nullptr;
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -32,6 +32,6 @@ protected:
 private:
     QButtonGroup *itemsOf(const QGroupBox *group) const;
 
-    QButtonGroup *m_items1 = nullptr;
-    QButtonGroup *m_items2 = nullptr;
+    QButtonGroup *m_upgradeItems = nullptr;
+    QButtonGroup *m_roundingItems = nullptr;
 };

@@ -14,31 +14,31 @@
 SpendingSummaryWindow::SpendingSummaryWindow(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
-    setObjectName(QStringLiteral("huizongchaxun"));
+    setObjectName(QStringLiteral("spendingSummaryWindow"));
     setWindowTitle(QStringLiteral("消费金额按会员汇总查询"));
     setModal(true);
 
-    BitBtn6 = Form::button(this, QStringLiteral("BitBtn6"), QStringLiteral("EXCEL"));
-    BitBtn2 = Form::button(this, QStringLiteral("BitBtn2"), QStringLiteral("退出"));
+    excelButton = Form::button(this, QStringLiteral("excelButton"), QStringLiteral("EXCEL"));
+    exitButton = Form::button(this, QStringLiteral("exitButton"), QStringLiteral("退出"));
 
     using F = GridColumn::Footer;
     using K = GridColumn::Kind;
-    DBGridEh1 = new ResultGrid(this);
-    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->setColumns({
+    summaryGrid = new ResultGrid(this);
+    summaryGrid->setObjectName(QStringLiteral("summaryGrid"));
+    summaryGrid->setColumns({
         {QStringLiteral("会员卡号"), {}, F::Text, QStringLiteral("合计"), K::Text},
         {QStringLiteral("会员姓名"), {}, F::None, {}, K::Text},
         {QStringLiteral("消费总金额"), {}, F::Sum, {}, K::Number},
     });
-    History::showInGrid(DBGridEh1, shopDb->spendingSummary());
+    History::showInGrid(summaryGrid, shopDb->spendingSummary());
 
     auto *layout = new QVBoxLayout(this);
-    layout->addLayout(Form::centredRow({BitBtn6, BitBtn2}));
-    layout->addWidget(DBGridEh1, 1);
+    layout->addLayout(Form::centredRow({excelButton, exitButton}));
+    layout->addWidget(summaryGrid, 1);
     resize(520, 420);
 
-    connect(BitBtn6, &QPushButton::clicked, this, &SpendingSummaryWindow::BitBtn6Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &SpendingSummaryWindow::BitBtn2Click);
+    connect(excelButton, &QPushButton::clicked, this, &SpendingSummaryWindow::exportToExcel);
+    connect(exitButton, &QPushButton::clicked, this, &SpendingSummaryWindow::closeWindow);
 }
 
 void SpendingSummaryWindow::showEvent(QShowEvent *e)
@@ -52,9 +52,9 @@ void SpendingSummaryWindow::showEvent(QShowEvent *e)
     }
 }
 
-void SpendingSummaryWindow::BitBtn6Click()
+void SpendingSummaryWindow::exportToExcel()
 {
-    ExportGridToFile(this, DBGridEh1, QStringLiteral("会员消费记录汇总查询"), GridExport::alternateFilter());
+    ExportGridToFile(this, summaryGrid, QStringLiteral("会员消费记录汇总查询"), GridExport::alternateFilter());
 }
 
-void SpendingSummaryWindow::BitBtn2Click() { close(); }
+void SpendingSummaryWindow::closeWindow() { close(); }

@@ -12,12 +12,12 @@ class SpendingSummaryWindow : public QDialog
 public:
     explicit SpendingSummaryWindow(QWidget *parent = nullptr);
 
-    void BitBtn6Click();
-    void BitBtn2Click();
+    void exportToExcel();
+    void closeWindow();
 
-    QPushButton *BitBtn6 = nullptr;
-    QPushButton *BitBtn2 = nullptr;
-    ResultGrid *DBGridEh1 = nullptr;
+    QPushButton *excelButton = nullptr;
+    QPushButton *exitButton = nullptr;
+    ResultGrid *summaryGrid = nullptr;
 
 protected:
     void showEvent(QShowEvent *e) override;

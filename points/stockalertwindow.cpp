@@ -26,67 +26,67 @@ const QString kThresholdKey = QStringLiteral("警戒");
 StockAlertWindow::StockAlertWindow(QWidget *parent)
     : QDialog(parent)
 {
-    setObjectName(QStringLiteral("kucuntixing"));
+    setObjectName(QStringLiteral("stockAlertWindow"));
     setWindowTitle(QStringLiteral("礼品库存警戒提醒"));
 
-    Edit1 = Form::edit(this, QStringLiteral("Edit1"));
-    Edit1->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), Edit1));
-    Edit1->setMinimumWidth(Edit1->sizeHint().width());
-    CheckBox1 = new QCheckBox(QStringLiteral("软件启动后自动显示"), this);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    BitBtn5 = Form::button(this, QStringLiteral("BitBtn5"), QStringLiteral("EXCEL"));
-    BitBtn3 = Form::button(this, QStringLiteral("BitBtn3"), QStringLiteral("退出"));
+    thresholdEdit = Form::edit(this, QStringLiteral("thresholdEdit"));
+    thresholdEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), thresholdEdit));
+    thresholdEdit->setMinimumWidth(thresholdEdit->sizeHint().width());
+    showAtStartBox = new QCheckBox(QStringLiteral("软件启动后自动显示"), this);
+    showAtStartBox->setObjectName(QStringLiteral("showAtStartBox"));
+    excelButton = Form::button(this, QStringLiteral("excelButton"), QStringLiteral("EXCEL"));
+    exitButton = Form::button(this, QStringLiteral("exitButton"), QStringLiteral("退出"));
 
     auto *listBox = new QGroupBox(QStringLiteral("低于库存警戒线的礼品列表"), this);
-    DBGridEh1 = new ResultGrid(listBox);
-    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->setColumns(GiftStock::stockColumns(QStringLiteral("库存数量")));
-    DBGridEh1->setToolTip(QStringLiteral("单击列头可以实现排序！"));
-    DBGridEh1->setSourceModel(shopDb->stockAlertList());
+    giftsGrid = new ResultGrid(listBox);
+    giftsGrid->setObjectName(QStringLiteral("giftsGrid"));
+    giftsGrid->setColumns(GiftStock::stockColumns(QStringLiteral("库存数量")));
+    giftsGrid->setToolTip(QStringLiteral("单击列头可以实现排序！"));
+    giftsGrid->setSourceModel(shopDb->stockAlertList());
     auto *listLayout = new QVBoxLayout(listBox);
-    listLayout->addWidget(DBGridEh1);
+    listLayout->addWidget(giftsGrid);
 
     auto *top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("库存礼品数量低于"), this));
-    top->addWidget(Edit1);
+    top->addWidget(thresholdEdit);
     top->addWidget(new QLabel(QStringLiteral("后开始提醒"), this));
     top->addSpacing(12);
-    top->addWidget(CheckBox1);
+    top->addWidget(showAtStartBox);
     top->addStretch();
-    top->addWidget(BitBtn5);
-    top->addWidget(BitBtn3);
+    top->addWidget(excelButton);
+    top->addWidget(exitButton);
     auto *outer = new QVBoxLayout(this);
     outer->addLayout(top);
     outer->addWidget(listBox, 1);
     resize(640, 460);
 
-    connect(BitBtn5, &QPushButton::clicked, this, &StockAlertWindow::BitBtn5Click);
-    connect(BitBtn3, &QPushButton::clicked, this, &StockAlertWindow::BitBtn3Click);
+    connect(excelButton, &QPushButton::clicked, this, &StockAlertWindow::exportToExcel);
+    connect(exitButton, &QPushButton::clicked, this, &StockAlertWindow::closeWindow);
 }
 
 void StockAlertWindow::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    FormShow();
+    listLowStock();
 }
 
 void StockAlertWindow::done(int result)
 {
-    FormClose();
+    saveSettings();
     QDialog::done(result);
 }
 
-void StockAlertWindow::FormShow()
+void StockAlertWindow::listLowStock()
 {
-    CheckBox1->setChecked(Settings::readBool(kRemindKey, true));
-    Edit1->setText(Settings::read(kThresholdKey, QStringLiteral("10")));
+    showAtStartBox->setChecked(Settings::readBool(kRemindKey, true));
+    thresholdEdit->setText(Settings::read(kThresholdKey, QStringLiteral("10")));
     SharedQuery *q = shopDb->stockAlertList();
     // The threshold is checked here: a threshold that is no number lists
     // nothing and says why.
     QString why;
     const std::optional<double> threshold =
-        Text::readNumber(QStringLiteral("库存警戒数量"), Edit1->text(), &why,
-                         QStringLiteral("库存警戒数量“%1”不是正确的数字！请重新输入后再次打开本窗口！").arg(Edit1->text()));
+        Text::readNumber(QStringLiteral("库存警戒数量"), thresholdEdit->text(), &why,
+                         QStringLiteral("库存警戒数量“%1”不是正确的数字！请重新输入后再次打开本窗口！").arg(thresholdEdit->text()));
     if (!threshold) {
         q->close();
         Msg::box(this, QStringLiteral("错误"), why, Msg::Icon::Error);
@@ -100,12 +100,12 @@ void StockAlertWindow::FormShow()
     }
 }
 
-void StockAlertWindow::FormClose()
+void StockAlertWindow::saveSettings()
 {
-    if (!Settings::writeBool(kRemindKey, CheckBox1->isChecked()) || !Settings::write(kThresholdKey, Edit1->text()))
+    if (!Settings::writeBool(kRemindKey, showAtStartBox->isChecked()) || !Settings::write(kThresholdKey, thresholdEdit->text()))
         Msg::box(this, QStringLiteral("错误"), Settings::WriteFailed, Msg::Icon::Error);
 }
 
-void StockAlertWindow::BitBtn5Click() { ExportGridToFile(this, DBGridEh1, QStringLiteral("礼品库存警戒提醒")); }
+void StockAlertWindow::exportToExcel() { ExportGridToFile(this, giftsGrid, QStringLiteral("礼品库存警戒提醒")); }
 
-void StockAlertWindow::BitBtn3Click() { reject(); }
+void StockAlertWindow::closeWindow() { reject(); }

@@ -14,16 +14,16 @@ class StockAlertWindow : public QDialog
 public:
     explicit StockAlertWindow(QWidget *parent = nullptr);
 
-    void FormShow();
-    void FormClose();
-    void BitBtn5Click();  // EXCEL
-    void BitBtn3Click();  // 退出
+    void listLowStock();
+    void saveSettings();
+    void exportToExcel();
+    void closeWindow();
 
-    QLineEdit *Edit1 = nullptr;  // threshold
-    QCheckBox *CheckBox1 = nullptr;
-    QPushButton *BitBtn5 = nullptr;
-    QPushButton *BitBtn3 = nullptr;
-    ResultGrid *DBGridEh1 = nullptr;
+    QLineEdit *thresholdEdit = nullptr;
+    QCheckBox *showAtStartBox = nullptr;
+    QPushButton *excelButton = nullptr;
+    QPushButton *exitButton = nullptr;
+    ResultGrid *giftsGrid = nullptr;
 
 protected:
     void showEvent(QShowEvent *e) override;

@@ -18,7 +18,7 @@
 GiftLogWindow::GiftLogWindow(GiftLogKind kind, QWidget *parent)
     : QDialog(parent), m_kind(std::move(kind))
 {
-    setObjectName(m_kind.formName);
+    setObjectName(m_kind.objectName);
     setWindowTitle(m_kind.caption);
 
     // The shared query panel: its dates, and the gift as second condition.
@@ -27,35 +27,35 @@ GiftLogWindow::GiftLogWindow(GiftLogKind kind, QWidget *parent)
     titles.otherGroup = m_kind.giftGroup;
     titles.allOther = QStringLiteral("查询全部礼品");
     panel = new HistoryFilterPanel(this, titles);
-    DateTimePicker1 = panel->DateTimePicker1;
-    DateTimePicker2 = panel->DateTimePicker2;
-    CheckBox1 = panel->CheckBox1;
-    CheckBox2 = panel->CheckBox2;
+    fromDate = panel->fromDate;
+    toDate = panel->toDate;
+    allDatesBox = panel->allDatesBox;
+    allGiftsBox = panel->allOtherBox;
     const QString table = m_kind.table;
     QWidget *giftBox = panel->otherGroup;
-    ComboBox1 = new GiftPickList(QStringLiteral("ComboBox1"),
-                                 [table] { return GiftStock::distinctValues(table, QStringLiteral("礼品名称")); }, giftBox);
-    ComboBox2 = new GiftPickList(QStringLiteral("ComboBox2"),
-                                 [table] { return GiftStock::distinctValues(table, QStringLiteral("单位")); }, giftBox);
+    giftNameBox = new GiftPickList(QStringLiteral("giftNameBox"),
+                                   [table] { return GiftStock::distinctValues(table, QStringLiteral("礼品名称")); }, giftBox);
+    unitBox = new GiftPickList(QStringLiteral("unitBox"),
+                               [table] { return GiftStock::distinctValues(table, QStringLiteral("单位")); }, giftBox);
     auto *giftLayout = new QGridLayout;
     giftLayout->addWidget(new QLabel(QStringLiteral("礼品名称"), giftBox), 0, 0);
-    giftLayout->addWidget(ComboBox1, 0, 1);
+    giftLayout->addWidget(giftNameBox, 0, 1);
     giftLayout->addWidget(new QLabel(QStringLiteral("包装单位"), giftBox), 1, 0);
-    giftLayout->addWidget(ComboBox2, 1, 1);
+    giftLayout->addWidget(unitBox, 1, 1);
     panel->otherLayout()->addLayout(giftLayout);
 
-    BitBtn1 = Form::button(this, QStringLiteral("BitBtn1"), QStringLiteral("查询"));
-    BitBtn6 = Form::button(this, QStringLiteral("BitBtn6"), QStringLiteral("EXCEL"));
-    BitBtn3 = Form::button(this, QStringLiteral("BitBtn3"), QStringLiteral("退出"));
+    queryButton = Form::button(this, QStringLiteral("queryButton"), QStringLiteral("查询"));
+    excelButton = Form::button(this, QStringLiteral("excelButton"), QStringLiteral("EXCEL"));
+    exitButton = Form::button(this, QStringLiteral("exitButton"), QStringLiteral("退出"));
     auto *buttons = new QVBoxLayout;
-    for (QPushButton *b : {BitBtn1, BitBtn6, BitBtn3})
+    for (QPushButton *b : {queryButton, excelButton, exitButton})
         buttons->addWidget(b);
 
-    DBGridEh1 = new ResultGrid(this);
-    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->setColumns(m_kind.columns);
-    DBGridEh1->setToolTip(QStringLiteral("单击列头可以实现排序！"));
-    DBGridEh1->setSourceModel(shopDb->query(m_kind.queryName));
+    logGrid = new ResultGrid(this);
+    logGrid->setObjectName(QStringLiteral("logGrid"));
+    logGrid->setColumns(m_kind.columns);
+    logGrid->setToolTip(QStringLiteral("单击列头可以实现排序！"));
+    logGrid->setSourceModel(shopDb->query(m_kind.queryName));
 
     auto *top = new QHBoxLayout;
     top->addWidget(panel);
@@ -63,37 +63,37 @@ GiftLogWindow::GiftLogWindow(GiftLogKind kind, QWidget *parent)
     top->addStretch();
     auto *outer = new QVBoxLayout(this);
     outer->addLayout(top);
-    outer->addWidget(DBGridEh1, 1);
+    outer->addWidget(logGrid, 1);
     resize(820, 540);
 
-    connect(BitBtn1, &QPushButton::clicked, this, &GiftLogWindow::BitBtn1Click);
-    connect(BitBtn6, &QPushButton::clicked, this, &GiftLogWindow::BitBtn6Click);
-    connect(BitBtn3, &QPushButton::clicked, this, &GiftLogWindow::BitBtn3Click);
+    connect(queryButton, &QPushButton::clicked, this, &GiftLogWindow::runQuery);
+    connect(excelButton, &QPushButton::clicked, this, &GiftLogWindow::exportToExcel);
+    connect(exitButton, &QPushButton::clicked, this, &GiftLogWindow::closeWindow);
 }
 
 void GiftLogWindow::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    FormShow();
+    resetAndQuery();
 }
 
-void GiftLogWindow::FormShow()
+void GiftLogWindow::resetAndQuery()
 {
     panel->reset();
-    for (GiftPickList *c : {ComboBox1, ComboBox2}) {
+    for (GiftPickList *c : {giftNameBox, unitBox}) {
         c->clear();
         c->clearEditText();
     }
-    BitBtn1->click();
+    queryButton->click();
 }
 
-void GiftLogWindow::BitBtn1Click()
+void GiftLogWindow::runQuery()
 {
-    ComboBox1->setEditText(Text::trim(ComboBox1->currentText()));
-    ComboBox2->setEditText(Text::trim(ComboBox2->currentText()));
+    giftNameBox->setEditText(Text::trim(giftNameBox->currentText()));
+    unitBox->setEditText(Text::trim(unitBox->currentText()));
     HistoryConditions filter = panel->conditions();
-    filter.equals = {{QStringLiteral("礼品名称"), ComboBox1->currentText()},
-                     {QStringLiteral("单位"), ComboBox2->currentText()}};
+    filter.equals = {{QStringLiteral("礼品名称"), giftNameBox->currentText()},
+                     {QStringLiteral("单位"), unitBox->currentText()}};
     SharedQuery *q = shopDb->query(m_kind.queryName);
     try {
         GiftStock::queryLog(q, m_kind.table, filter);
@@ -103,9 +103,9 @@ void GiftLogWindow::BitBtn1Click()
     }
 }
 
-void GiftLogWindow::BitBtn6Click() { ExportGridToFile(this, DBGridEh1, m_kind.exportName); }
+void GiftLogWindow::exportToExcel() { ExportGridToFile(this, logGrid, m_kind.exportName); }
 
-void GiftLogWindow::BitBtn3Click() { reject(); }
+void GiftLogWindow::closeWindow() { reject(); }
 
 StockInHistoryWindow::StockInHistoryWindow(QWidget *parent)
     : GiftLogWindow(
@@ -113,7 +113,7 @@ StockInHistoryWindow::StockInHistoryWindow(QWidget *parent)
               using F = GridColumn::Footer;
               using K = GridColumn::Kind;
               GiftLogKind k;
-              k.formName = QStringLiteral("rukujilu");
+              k.objectName = QStringLiteral("stockInHistoryWindow");
               k.caption = QStringLiteral("礼品入库历史记录");
               k.table = QStringLiteral("礼品入库记录");
               k.queryName = QStringLiteral("stockInLog");

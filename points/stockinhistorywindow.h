@@ -14,7 +14,7 @@ class QPushButton;
 // What tells the two gift logs apart.
 struct GiftLogKind
 {
-    QString formName, caption;
+    QString objectName, caption;
     QString table, queryName;
     QString dateGroup, giftGroup;
     QList<GridColumn> columns;
@@ -27,22 +27,22 @@ class GiftLogWindow : public QDialog
 public:
     explicit GiftLogWindow(GiftLogKind kind, QWidget *parent = nullptr);
 
-    void FormShow();
-    void BitBtn1Click();  // 查询
-    void BitBtn6Click();  // EXCEL
-    void BitBtn3Click();  // 退出
+    void resetAndQuery();
+    void runQuery();
+    void exportToExcel();
+    void closeWindow();
 
     HistoryFilterPanel *panel = nullptr;
-    QDateEdit *DateTimePicker1 = nullptr;  // 从
-    QDateEdit *DateTimePicker2 = nullptr;  // 到
-    QCheckBox *CheckBox1 = nullptr;        // 查询全部日期
-    GiftPickList *ComboBox1 = nullptr;     // 礼品名称
-    GiftPickList *ComboBox2 = nullptr;     // 包装单位
-    QCheckBox *CheckBox2 = nullptr;        // 查询全部礼品
-    QPushButton *BitBtn1 = nullptr;
-    QPushButton *BitBtn6 = nullptr;
-    QPushButton *BitBtn3 = nullptr;
-    ResultGrid *DBGridEh1 = nullptr;
+    QDateEdit *fromDate = nullptr;
+    QDateEdit *toDate = nullptr;
+    QCheckBox *allDatesBox = nullptr;
+    GiftPickList *giftNameBox = nullptr;
+    GiftPickList *unitBox = nullptr;
+    QCheckBox *allGiftsBox = nullptr;
+    QPushButton *queryButton = nullptr;
+    QPushButton *excelButton = nullptr;
+    QPushButton *exitButton = nullptr;
+    ResultGrid *logGrid = nullptr;
 
 protected:
     void showEvent(QShowEvent *e) override;

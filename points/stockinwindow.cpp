@@ -21,85 +21,85 @@
 StockInWindow::StockInWindow(QWidget *parent)
     : QDialog(parent)
 {
-    setObjectName(QStringLiteral("ruku"));
+    setObjectName(QStringLiteral("stockInWindow"));
     setWindowTitle(QStringLiteral("礼品入库"));
 
-    DateTimePicker1 = new QDateEdit(this);
-    DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
-    DateTimePicker1->setCalendarPopup(true);
-    DateTimePicker1->setDisplayFormat(QStringLiteral("yyyy-M-d"));
-    DateTimePicker1->setDate(Clock::today());
+    dateEdit = new QDateEdit(this);
+    dateEdit->setObjectName(QStringLiteral("dateEdit"));
+    dateEdit->setCalendarPopup(true);
+    dateEdit->setDisplayFormat(QStringLiteral("yyyy-M-d"));
+    dateEdit->setDate(Clock::today());
     using GiftStock::distinctValues;
-    ComboBox1 = new GiftPickList(QStringLiteral("ComboBox1"),
-                                 [] { return distinctValues(QStringLiteral("礼品"), QStringLiteral("礼品名称")); }, this);
-    ComboBox2 = new GiftPickList(QStringLiteral("ComboBox2"),
-                                 [] { return distinctValues(QStringLiteral("礼品"), QStringLiteral("单位")); }, this);
-    ComboBox3 = new GiftPickList(QStringLiteral("ComboBox3"),
+    giftNameBox = new GiftPickList(QStringLiteral("giftNameBox"),
+                                   [] { return distinctValues(QStringLiteral("礼品"), QStringLiteral("礼品名称")); }, this);
+    unitBox = new GiftPickList(QStringLiteral("unitBox"),
+                               [] { return distinctValues(QStringLiteral("礼品"), QStringLiteral("单位")); }, this);
+    remarkBox = new GiftPickList(QStringLiteral("remarkBox"),
                                  [] { return distinctValues(QStringLiteral("礼品入库记录"), QStringLiteral("备注")); }, this);
-    Edit3 = Form::edit(this, QStringLiteral("Edit3"));
-    Edit4 = Form::edit(this, QStringLiteral("Edit4"));
+    quantityEdit = Form::edit(this, QStringLiteral("quantityEdit"));
+    pointsEdit = Form::edit(this, QStringLiteral("pointsEdit"));
     // Digits, point and minus: a negative quantity takes stock out again.
     const QRegularExpression numberKeys(QStringLiteral("[0-9.\\-]*"));
-    Edit3->setValidator(new QRegularExpressionValidator(numberKeys, Edit3));
-    Edit4->setValidator(new QRegularExpressionValidator(numberKeys, Edit4));
-    BitBtn1 = Form::button(this, QStringLiteral("BitBtn1"), QStringLiteral("保存"));
-    BitBtn3 = Form::button(this, QStringLiteral("BitBtn3"), QStringLiteral("退出"));
+    quantityEdit->setValidator(new QRegularExpressionValidator(numberKeys, quantityEdit));
+    pointsEdit->setValidator(new QRegularExpressionValidator(numberKeys, pointsEdit));
+    saveButton = Form::button(this, QStringLiteral("saveButton"), QStringLiteral("保存"));
+    exitButton = Form::button(this, QStringLiteral("exitButton"), QStringLiteral("退出"));
 
     auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("入库日期"), DateTimePicker1);
-    form->addRow(QStringLiteral("礼品名称"), ComboBox1);
-    form->addRow(QStringLiteral("包装单位"), ComboBox2);
-    form->addRow(QStringLiteral("入库数量"), Edit3);
+    form->addRow(QStringLiteral("入库日期"), dateEdit);
+    form->addRow(QStringLiteral("礼品名称"), giftNameBox);
+    form->addRow(QStringLiteral("包装单位"), unitBox);
+    form->addRow(QStringLiteral("入库数量"), quantityEdit);
     auto *pointsRow = new QHBoxLayout;
-    pointsRow->addWidget(Edit4, 1);
+    pointsRow->addWidget(pointsEdit, 1);
     pointsRow->addWidget(new QLabel(QStringLiteral("分"), this));
     form->addRow(QStringLiteral("兑换本礼品需要积分"), pointsRow);
-    form->addRow(QStringLiteral("备注"), ComboBox3);
+    form->addRow(QStringLiteral("备注"), remarkBox);
     auto *outer = new QVBoxLayout(this);
     outer->addLayout(form);
-    outer->addLayout(Form::centredRow({BitBtn1, BitBtn3}));
+    outer->addLayout(Form::centredRow({saveButton, exitButton}));
 
-    setTabOrder(DateTimePicker1, ComboBox1);
-    setTabOrder(ComboBox1, ComboBox2);
-    setTabOrder(ComboBox2, Edit3);
-    setTabOrder(Edit3, Edit4);
-    setTabOrder(Edit4, ComboBox3);
-    setTabOrder(ComboBox3, BitBtn1);
-    setTabOrder(BitBtn1, BitBtn3);
+    setTabOrder(dateEdit, giftNameBox);
+    setTabOrder(giftNameBox, unitBox);
+    setTabOrder(unitBox, quantityEdit);
+    setTabOrder(quantityEdit, pointsEdit);
+    setTabOrder(pointsEdit, remarkBox);
+    setTabOrder(remarkBox, saveButton);
+    setTabOrder(saveButton, exitButton);
 
     // Enter walks the fields in their order and ends on the save button
     // without pressing it; Enter on a focused button presses it.
     auto *keys = new FormKeys(this);
-    keys->link(DateTimePicker1, ComboBox1);
-    keys->link(ComboBox1, ComboBox2);
-    keys->link(ComboBox2, Edit3);
-    keys->link(Edit3, Edit4);
-    keys->link(Edit4, ComboBox3);
-    keys->link(ComboBox3, BitBtn1);
+    keys->link(dateEdit, giftNameBox);
+    keys->link(giftNameBox, unitBox);
+    keys->link(unitBox, quantityEdit);
+    keys->link(quantityEdit, pointsEdit);
+    keys->link(pointsEdit, remarkBox);
+    keys->link(remarkBox, saveButton);
     // Choosing a name or a unit from the list moves on to the next field.
-    connect(ComboBox1, &QComboBox::activated, this, [this] { ComboBox2->setFocus(); });
-    connect(ComboBox2, &QComboBox::activated, this, [this] { Edit3->setFocus(); });
-    connect(BitBtn1, &QPushButton::clicked, this, &StockInWindow::BitBtn1Click);
-    connect(BitBtn3, &QPushButton::clicked, this, &StockInWindow::BitBtn3Click);
+    connect(giftNameBox, &QComboBox::activated, this, [this] { unitBox->setFocus(); });
+    connect(unitBox, &QComboBox::activated, this, [this] { quantityEdit->setFocus(); });
+    connect(saveButton, &QPushButton::clicked, this, &StockInWindow::save);
+    connect(exitButton, &QPushButton::clicked, this, &StockInWindow::closeWindow);
 }
 
 void StockInWindow::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    FormShow();
+    focusFirstField();
 }
 
-void StockInWindow::FormShow() { DateTimePicker1->setFocus(); }
+void StockInWindow::focusFirstField() { dateEdit->setFocus(); }
 
 void StockInWindow::clearFields()
 {
-    for (QComboBox *c : {static_cast<QComboBox *>(ComboBox1), static_cast<QComboBox *>(ComboBox2),
-                         static_cast<QComboBox *>(ComboBox3)}) {
+    for (QComboBox *c : {static_cast<QComboBox *>(giftNameBox), static_cast<QComboBox *>(unitBox),
+                         static_cast<QComboBox *>(remarkBox)}) {
         c->clear();
         c->clearEditText();
     }
-    Edit3->clear();
-    Edit4->clear();
+    quantityEdit->clear();
+    pointsEdit->clear();
 }
 
 bool StockInWindow::refuse(const QString &text, QWidget *field)
@@ -109,40 +109,40 @@ bool StockInWindow::refuse(const QString &text, QWidget *field)
     return false;
 }
 
-void StockInWindow::BitBtn1Click()
+void StockInWindow::save()
 {
     // The fields are trimmed and shown trimmed.
-    for (QComboBox *c : {static_cast<QComboBox *>(ComboBox1), static_cast<QComboBox *>(ComboBox2),
-                         static_cast<QComboBox *>(ComboBox3)})
+    for (QComboBox *c : {static_cast<QComboBox *>(giftNameBox), static_cast<QComboBox *>(unitBox),
+                         static_cast<QComboBox *>(remarkBox)})
         c->setEditText(Text::trim(c->currentText()));
-    for (QLineEdit *e : {Edit3, Edit4})
+    for (QLineEdit *e : {quantityEdit, pointsEdit})
         e->setText(Text::trim(e->text()));
 
     GiftStock::StockIn in;
-    in.date = DateTimePicker1->date();
-    in.name = ComboBox1->currentText();
-    in.unit = ComboBox2->currentText();
-    in.remark = ComboBox3->currentText();
+    in.date = dateEdit->date();
+    in.name = giftNameBox->currentText();
+    in.unit = unitBox->currentText();
+    in.remark = remarkBox->currentText();
     in.operatorCode = currentOperator();
     if (in.name.isEmpty())
-        return void(refuse(QStringLiteral("请将礼品名称填写完整！"), ComboBox1));
+        return void(refuse(QStringLiteral("请将礼品名称填写完整！"), giftNameBox));
     if (in.unit.isEmpty())
-        return void(refuse(QStringLiteral("请将包装单位填写完整！"), ComboBox2));
-    if (Edit3->text().isEmpty())
-        return void(refuse(QStringLiteral("请将入库数量填写完整！"), Edit3));
-    if (Edit4->text().isEmpty())
-        return void(refuse(QStringLiteral("请将兑换本礼品需要积分多少填写完整！"), Edit4));
+        return void(refuse(QStringLiteral("请将包装单位填写完整！"), unitBox));
+    if (quantityEdit->text().isEmpty())
+        return void(refuse(QStringLiteral("请将入库数量填写完整！"), quantityEdit));
+    if (pointsEdit->text().isEmpty())
+        return void(refuse(QStringLiteral("请将兑换本礼品需要积分多少填写完整！"), pointsEdit));
     QString why;
     const std::optional<double> quantity =
-        Text::readNumber(QStringLiteral("入库数量"), Edit3->text(), &why,
-                         QStringLiteral("入库数量“%1”不是正确的数字！请重新输入！").arg(Edit3->text()));
+        Text::readNumber(QStringLiteral("入库数量"), quantityEdit->text(), &why,
+                         QStringLiteral("入库数量“%1”不是正确的数字！请重新输入！").arg(quantityEdit->text()));
     if (!quantity)
-        return void(refuse(why, Edit3));
+        return void(refuse(why, quantityEdit));
     const std::optional<double> points =
-        Text::readNumber(QStringLiteral("兑换本礼品需要积分"), Edit4->text(), &why,
-                         QStringLiteral("兑换本礼品需要积分“%1”不是正确的数字！请重新输入！").arg(Edit4->text()));
+        Text::readNumber(QStringLiteral("兑换本礼品需要积分"), pointsEdit->text(), &why,
+                         QStringLiteral("兑换本礼品需要积分“%1”不是正确的数字！请重新输入！").arg(pointsEdit->text()));
     if (!points)
-        return void(refuse(why, Edit4));
+        return void(refuse(why, pointsEdit));
     in.quantity = *quantity;
     in.points = *points;
 
@@ -158,7 +158,7 @@ void StockInWindow::BitBtn1Click()
         Msg::box(this, QStringLiteral("错误"), e.text, Msg::Icon::Error);
     }
     clearFields();
-    ComboBox1->setFocus();
+    giftNameBox->setFocus();
 }
 
-void StockInWindow::BitBtn3Click() { reject(); }
+void StockInWindow::closeWindow() { reject(); }

@@ -14,21 +14,21 @@ class StockInWindow : public QDialog
 public:
     explicit StockInWindow(QWidget *parent = nullptr);
 
-    void FormShow();
-    void BitBtn1Click();  // 保存
-    void BitBtn3Click();  // 退出
+    void focusFirstField();
+    void save();
+    void closeWindow();
 
     // Empties the name, unit, quantity, points and remark.
     void clearFields();
 
-    QDateEdit *DateTimePicker1 = nullptr;
-    GiftPickList *ComboBox1 = nullptr;  // 礼品名称
-    GiftPickList *ComboBox2 = nullptr;  // 包装单位
-    GiftPickList *ComboBox3 = nullptr;  // 备注
-    QLineEdit *Edit3 = nullptr;         // 入库数量
-    QLineEdit *Edit4 = nullptr;         // 兑换本礼品需要积分
-    QPushButton *BitBtn1 = nullptr;
-    QPushButton *BitBtn3 = nullptr;
+    QDateEdit *dateEdit = nullptr;
+    GiftPickList *giftNameBox = nullptr;
+    GiftPickList *unitBox = nullptr;
+    GiftPickList *remarkBox = nullptr;
+    QLineEdit *quantityEdit = nullptr;
+    QLineEdit *pointsEdit = nullptr;
+    QPushButton *saveButton = nullptr;
+    QPushButton *exitButton = nullptr;
 
 protected:
     void showEvent(QShowEvent *e) override;

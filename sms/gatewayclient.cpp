@@ -12,7 +12,7 @@
 #include <QXmlStreamWriter>
 #include <cmath>
 
-namespace Info {
+namespace SmsGateway {
 namespace {
 
 const QString SoapEnvelopeNs = QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/");
@@ -438,18 +438,18 @@ Config Config::fromSettings()
 
 QString Config::wsdlUrl() const { return server + WsdlPath; }
 
-SmsGatewayClient::SmsGatewayClient(Config config) : m_config(std::move(config)) {}
+Client::Client(Config config) : m_config(std::move(config)) {}
 
-void SmsGatewayClient::sendSMS(const QStringList &in, QObject *context, Done done)
+void Client::sendSMS(const QStringList &in, QObject *context, Done done)
 {
     new Call(m_config, QStringLiteral("sendSMS"), in, false, context, std::move(done));
 }
 
-void SmsGatewayClient::getbalance(const QString &in0, const QString &in1, QObject *context, Done done)
+void Client::getbalance(const QString &in0, const QString &in1, QObject *context, Done done)
 {
     new Call(m_config, QStringLiteral("getbalance"), {in0, in1}, true, context, std::move(done));
 }
 
-void SmsGatewayClient::forgetEndpoints() { endpoints().clear(); }
+void Client::forgetEndpoints() { endpoints().clear(); }
 
-}  // namespace Info
+}  // namespace SmsGateway

@@ -1,5 +1,5 @@
 #pragma once
-// The SMS gateway's web-service interface `SmsGatewayClient`: SOAP 1.1 over HTTP,
+// The SMS gateway's web-service interface: SOAP 1.1 over HTTP,
 // document style, the two operations the program calls. Every call runs on
 // the calling thread's event loop and never blocks it: the answer arrives
 // later through a callback, so the till keeps working while the gateway is
@@ -12,7 +12,7 @@
 #include <QStringList>
 #include <functional>
 
-namespace Info {
+namespace SmsGateway {
 
 // Where and how the gateway is reached. fromSettings() reads our own keys of
 // myini.ini (section 程序参数):
@@ -43,10 +43,10 @@ struct Result {
 
 using Done = std::function<void(const Result &)>;
 
-class SmsGatewayClient
+class Client
 {
 public:
-    explicit SmsGatewayClient(Config config = Config::fromSettings());
+    explicit Client(Config config = Config::fromSettings());
 
     // Both start the call and return at once; done runs once on this thread
     // when the call has ended (never from inside these functions). The call
@@ -69,4 +69,4 @@ private:
     Config m_config;
 };
 
-}  // namespace Info
+}  // namespace SmsGateway

@@ -123,7 +123,7 @@ QString outcomeText(const Outcome &o)
 }
 
 Dispatch::Dispatch(const QString &account, const QString &password, const QStringList &batches,
-                   const QString &text, QObject *parent, Info::Config config)
+                   const QString &text, QObject *parent, SmsGateway::Config config)
     : QObject(parent), m_batches(batches), m_account(account), m_password(password), m_text(text),
       m_config(std::move(config))
 {
@@ -151,9 +151,9 @@ void Dispatch::next()
         return end();
     const int index = m_next++;
     const QString recipients = m_batches.at(index);
-    Info::SmsGatewayClient(m_config).sendSMS(
+    SmsGateway::Client(m_config).sendSMS(
         sendArguments(m_account, m_password, recipients, m_text), this,
-        [this, index, recipients](const Info::Result &r) {
+        [this, index, recipients](const SmsGateway::Result &r) {
             if (r.ok()) {
                 ++m_outcome.sentBatches;
                 m_outcome.messages += int(recipients.split(u',', Qt::SkipEmptyParts).size());

@@ -70,7 +70,7 @@ class Dispatch : public QObject
     Q_OBJECT
 public:
     Dispatch(const QString &account, const QString &password, const QStringList &batches, const QString &text,
-             QObject *parent = nullptr, Info::Config config = Info::Config::fromSettings());
+             QObject *parent = nullptr, SmsGateway::Config config = SmsGateway::Config::fromSettings());
 
     // The greeting stops at its first failed batch (a dead gateway would
     // otherwise cost a timeout per batch); hand-sent messages go on.
@@ -94,7 +94,7 @@ private:
 
     QStringList m_batches;
     QString m_account, m_password, m_text;
-    Info::Config m_config;
+    SmsGateway::Config m_config;
     Outcome m_outcome;
     int m_next = 0;
     bool m_started = false;

@@ -13,7 +13,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-SmsRecipientsWindow *duanxinhuiyuan = nullptr;
+SmsRecipientsWindow *smsRecipientsWindow = nullptr;
 
 namespace {
 struct Column
@@ -30,40 +30,40 @@ constexpr int PhoneColumn = 3;
 SmsRecipientsWindow::SmsRecipientsWindow(QWidget *parent)
     : QDialog(parent)
 {
-    setObjectName(QStringLiteral("duanxinhuiyuan"));
+    setObjectName(QStringLiteral("smsRecipientsWindow"));
     setWindowTitle(QStringLiteral("请选择要发送短信的会员"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    duanxinhuiyuan = this;
+    smsRecipientsWindow = this;
 
-    DBAdvListView1 = new QTableWidget(this);
-    DBAdvListView1->setObjectName(QStringLiteral("DBAdvListView1"));
-    DBAdvListView1->setColumnCount(6);
-    DBAdvListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBAdvListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBAdvListView1->verticalHeader()->hide();
-    DBAdvListView1->verticalHeader()->setDefaultSectionSize(20);
+    membersList = new QTableWidget(this);
+    membersList->setObjectName(QStringLiteral("membersList"));
+    membersList->setColumnCount(6);
+    membersList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    membersList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    membersList->verticalHeader()->hide();
+    membersList->verticalHeader()->setDefaultSectionSize(20);
     for (int c = 0; c < 6; ++c) {
-        DBAdvListView1->setHorizontalHeaderItem(c, new QTableWidgetItem(QString::fromUtf8(Columns[c].caption)));
-        DBAdvListView1->setColumnWidth(c, Columns[c].width);
+        membersList->setHorizontalHeaderItem(c, new QTableWidgetItem(QString::fromUtf8(Columns[c].caption)));
+        membersList->setColumnWidth(c, Columns[c].width);
     }
-    CheckBox1 = new QCheckBox(this);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    CheckBox1->setToolTip(QStringLiteral("全选/全不选"));
-    BitBtn1 = Form::button(this, QStringLiteral("BitBtn1"), QStringLiteral("确定发送"));
-    BitBtn2 = Form::button(this, QStringLiteral("BitBtn2"), QStringLiteral("取消发送"));
+    tickAllBox = new QCheckBox(this);
+    tickAllBox->setObjectName(QStringLiteral("tickAllBox"));
+    tickAllBox->setToolTip(QStringLiteral("全选/全不选"));
+    sendButton = Form::button(this, QStringLiteral("sendButton"), QStringLiteral("确定发送"));
+    cancelButton = Form::button(this, QStringLiteral("cancelButton"), QStringLiteral("取消发送"));
     auto *buttons = new QHBoxLayout;
-    buttons->addWidget(CheckBox1);
+    buttons->addWidget(tickAllBox);
     buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
+    buttons->addWidget(sendButton);
+    buttons->addWidget(cancelButton);
     auto *outer = new QVBoxLayout(this);
-    outer->addWidget(DBAdvListView1, 1);
+    outer->addWidget(membersList, 1);
     outer->addLayout(buttons);
     resize(640, 480);
 
-    connect(CheckBox1, &QCheckBox::clicked, this, &SmsRecipientsWindow::CheckBox1Click);
-    connect(BitBtn1, &QPushButton::clicked, this, &SmsRecipientsWindow::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(tickAllBox, &QCheckBox::clicked, this, &SmsRecipientsWindow::tickAllFromBox);
+    connect(sendButton, &QPushButton::clicked, this, &SmsRecipientsWindow::send);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void SmsRecipientsWindow::prepare(const QString &account, const QString &password, const QString &text)
@@ -76,14 +76,14 @@ void SmsRecipientsWindow::prepare(const QString &account, const QString &passwor
 void SmsRecipientsWindow::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    FormShow();
+    fillList();
 }
 
-void SmsRecipientsWindow::FormShow()
+void SmsRecipientsWindow::fillList()
 {
     // The rows of smsRecipients, as the caller prepared it, each with a check box.
     SharedQuery *q = shopDb->smsRecipients();
-    DBAdvListView1->setRowCount(q->rowCount());
+    membersList->setRowCount(q->rowCount());
     for (int r = 0; r < q->rowCount(); ++r) {
         for (int c = 0; c < 6; ++c) {
             const QVariant v = q->field(QString::fromUtf8(Columns[c].field), r);
@@ -91,33 +91,33 @@ void SmsRecipientsWindow::FormShow()
             auto *item = new QTableWidgetItem(text);
             if (c == 0)
                 item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-            DBAdvListView1->setItem(r, c, item);
+            membersList->setItem(r, c, item);
         }
     }
     const bool all = Settings::read(QStringLiteral("全选短信"), QStringLiteral("是")) == QStringLiteral("是");
-    CheckBox1->setChecked(all);
+    tickAllBox->setChecked(all);
     tickAll(all);
 }
 
 void SmsRecipientsWindow::tickAll(bool on)
 {
-    for (int r = 0; r < DBAdvListView1->rowCount(); ++r)
-        DBAdvListView1->item(r, 0)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    for (int r = 0; r < membersList->rowCount(); ++r)
+        membersList->item(r, 0)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
 }
 
-void SmsRecipientsWindow::CheckBox1Click()
+void SmsRecipientsWindow::tickAllFromBox()
 {
-    const bool on = CheckBox1->isChecked();
+    const bool on = tickAllBox->isChecked();
     tickAll(on);
     Settings::write(QStringLiteral("全选短信"), on ? QStringLiteral("是") : QStringLiteral("否"));
 }
 
-void SmsRecipientsWindow::BitBtn1Click()
+void SmsRecipientsWindow::send()
 {
     QStringList numbers;
-    for (int r = 0; r < DBAdvListView1->rowCount(); ++r)
-        if (DBAdvListView1->item(r, 0)->checkState() == Qt::Checked)
-            numbers << DBAdvListView1->item(r, PhoneColumn)->text();
+    for (int r = 0; r < membersList->rowCount(); ++r)
+        if (membersList->item(r, 0)->checkState() == Qt::Checked)
+            numbers << membersList->item(r, PhoneColumn)->text();
     // A failed batch does not stop the next; the operator is told at the end.
     Sms::sendByHand(this, m_account, m_password, Sms::batches(numbers), m_text);
     accept();
@@ -125,6 +125,6 @@ void SmsRecipientsWindow::BitBtn1Click()
 
 SmsRecipientsWindow::~SmsRecipientsWindow()
 {
-    if (duanxinhuiyuan == this)
-        duanxinhuiyuan = nullptr;
+    if (smsRecipientsWindow == this)
+        smsRecipientsWindow = nullptr;
 }

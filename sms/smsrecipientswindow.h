@@ -17,13 +17,13 @@ public:
     // The account and text of the message the chooser sends.
     void prepare(const QString &account, const QString &password, const QString &text);
 
-    void FormShow();
-    void CheckBox1Click();
-    void BitBtn1Click();  // 确定发送
+    void fillList();
+    void tickAllFromBox();
+    void send();  // 确定发送
 
-    QTableWidget *DBAdvListView1 = nullptr;
-    QCheckBox *CheckBox1 = nullptr;
-    QPushButton *BitBtn1 = nullptr, *BitBtn2 = nullptr;
+    QTableWidget *membersList = nullptr;
+    QCheckBox *tickAllBox = nullptr;
+    QPushButton *sendButton = nullptr, *cancelButton = nullptr;
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -33,4 +33,4 @@ private:
     QString m_account, m_password, m_text;
 };
 
-extern SmsRecipientsWindow *duanxinhuiyuan;
+extern SmsRecipientsWindow *smsRecipientsWindow;

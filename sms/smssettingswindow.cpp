@@ -15,7 +15,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-SmsSettingsWindow *duanxin = nullptr;
+SmsSettingsWindow *smsSettingsWindow = nullptr;
 
 namespace {
 
@@ -28,73 +28,73 @@ QGroupBox *group(QWidget *parent, const QString &title)
 
 SmsSettingsWindow::SmsSettingsWindow(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("duanxin"));
+    setObjectName(QStringLiteral("smsSettingsWindow"));
     setWindowTitle(QStringLiteral("短信功能设置"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    if (!duanxin)
-        duanxin = this;
+    if (!smsSettingsWindow)
+        smsSettingsWindow = this;
 
     auto *account = group(this, QStringLiteral("账户信息"));
-    Edit7 = Form::edit(account, QStringLiteral("Edit7"));
-    Edit6 = Form::edit(account, QStringLiteral("Edit6"));
-    Edit6->setEchoMode(QLineEdit::Password);
+    accountEdit = Form::edit(account, QStringLiteral("accountEdit"));
+    passwordEdit = Form::edit(account, QStringLiteral("passwordEdit"));
+    passwordEdit->setEchoMode(QLineEdit::Password);
     auto *accountGrid = new QGridLayout(account);
     accountGrid->addWidget(new QLabel(QStringLiteral("账号"), account), 0, 0);
-    accountGrid->addWidget(Edit7, 0, 1);
+    accountGrid->addWidget(accountEdit, 0, 1);
     accountGrid->addWidget(new QLabel(QStringLiteral("密码"), account), 1, 0);
-    accountGrid->addWidget(Edit6, 1, 1);
+    accountGrid->addWidget(passwordEdit, 1, 1);
 
     auto *signature = group(this, QStringLiteral("短信签名(比如写:****店)"));
-    Edit8 = Form::edit(signature, QStringLiteral("Edit8"));
-    (new QVBoxLayout(signature))->addWidget(Edit8);
+    signatureEdit = Form::edit(signature, QStringLiteral("signatureEdit"));
+    (new QVBoxLayout(signature))->addWidget(signatureEdit);
 
     auto *switches = group(this, QStringLiteral("自动发送短信设置"));
-    CheckBox1 = new QCheckBox(QStringLiteral("会员消费/退货后自动发送短信"), switches);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    CheckBox2 = new QCheckBox(QStringLiteral("会员积分兑换后自动发送短信"), switches);
-    CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
-    CheckBox3 = new QCheckBox(QStringLiteral("自动发送生日祝福短信"), switches);
-    CheckBox3->setObjectName(QStringLiteral("CheckBox3"));
+    onSaleBox = new QCheckBox(QStringLiteral("会员消费/退货后自动发送短信"), switches);
+    onSaleBox->setObjectName(QStringLiteral("onSaleBox"));
+    onExchangeBox = new QCheckBox(QStringLiteral("会员积分兑换后自动发送短信"), switches);
+    onExchangeBox->setObjectName(QStringLiteral("onExchangeBox"));
+    onBirthdayBox = new QCheckBox(QStringLiteral("自动发送生日祝福短信"), switches);
+    onBirthdayBox->setObjectName(QStringLiteral("onBirthdayBox"));
     auto *switchBox = new QVBoxLayout(switches);
-    for (QCheckBox *c : {CheckBox1, CheckBox2, CheckBox3})
+    for (QCheckBox *c : {onSaleBox, onExchangeBox, onBirthdayBox})
         switchBox->addWidget(c);
 
     auto *balance = group(this, QStringLiteral("本账户剩余短信条数"));
-    Edit5 = Form::edit(balance, QStringLiteral("Edit5"));
-    Edit5->setReadOnly(true);
+    balanceEdit = Form::edit(balance, QStringLiteral("balanceEdit"));
+    balanceEdit->setReadOnly(true);
     auto *balanceRow = new QHBoxLayout(balance);
     balanceRow->addWidget(new QLabel(QStringLiteral("剩余短信"), balance));
-    balanceRow->addWidget(Edit5);
+    balanceRow->addWidget(balanceEdit);
     balanceRow->addWidget(new QLabel(QStringLiteral(" 条"), balance));
 
     auto *note = group(this, QStringLiteral("说明"));
-    Label7 = new QLabel(note);
-    Label7->setObjectName(QStringLiteral("Label7"));
-    Label7->setWordWrap(true);
-    Label7->setText(QStringLiteral(
+    noteLabel = new QLabel(note);
+    noteLabel->setObjectName(QStringLiteral("noteLabel"));
+    noteLabel->setWordWrap(true);
+    noteLabel->setText(QStringLiteral(
         "1、使用短信功能，本电脑必须能够连接互联网。\n"
         "2、对单个会员或选中的多个会员发送短信，请在会员档案管理窗口中使用“单个会员发送短信”和"
         "“多个会员群发短信”功能。\n"
         "3、以上三项自动发送短信功能默认关闭，须在此处勾选并保存后才会自动发送。"));
-    QPalette red = Label7->palette();
+    QPalette red = noteLabel->palette();
     red.setColor(QPalette::WindowText, Qt::red);
-    Label7->setPalette(red);
-    (new QVBoxLayout(note))->addWidget(Label7);
+    noteLabel->setPalette(red);
+    (new QVBoxLayout(note))->addWidget(noteLabel);
 
-    BitBtn1 = Form::button(this, QStringLiteral("BitBtn1"), QStringLiteral("保存"));
-    BitBtn2 = Form::button(this, QStringLiteral("BitBtn2"), QStringLiteral("退出"));
+    saveButton = Form::button(this, QStringLiteral("saveButton"), QStringLiteral("保存"));
+    exitButton = Form::button(this, QStringLiteral("exitButton"), QStringLiteral("退出"));
 
     // The sender, never shown.
-    Edit1 = Form::edit(this, QStringLiteral("Edit1"));
-    edit2 = Form::edit(this, QStringLiteral("edit2"));
-    Edit3 = Form::edit(this, QStringLiteral("Edit3"));
-    Edit4 = Form::edit(this, QStringLiteral("Edit4"));
-    Button1 = Form::button(this, QStringLiteral("Button1"), QStringLiteral("发送"));
-    Button2 = Form::button(this, QStringLiteral("Button2"), QStringLiteral("查询"));
-    for (QWidget *w : std::initializer_list<QWidget *>{Edit1, edit2, Edit3, Edit4, Button1, Button2})
+    sendAccountEdit = Form::edit(this, QStringLiteral("sendAccountEdit"));
+    sendPasswordEdit = Form::edit(this, QStringLiteral("sendPasswordEdit"));
+    sendNumbersEdit = Form::edit(this, QStringLiteral("sendNumbersEdit"));
+    sendTextEdit = Form::edit(this, QStringLiteral("sendTextEdit"));
+    sendButton = Form::button(this, QStringLiteral("sendButton"), QStringLiteral("发送"));
+    balanceButton = Form::button(this, QStringLiteral("balanceButton"), QStringLiteral("查询"));
+    for (QWidget *w : std::initializer_list<QWidget *>{sendAccountEdit, sendPasswordEdit, sendNumbersEdit, sendTextEdit, sendButton, balanceButton})
         w->hide();
 
-    auto *buttons = Form::centredRow({BitBtn1, BitBtn2});
+    auto *buttons = Form::centredRow({saveButton, exitButton});
     auto *outer = new QVBoxLayout(this);
     for (QWidget *w : std::initializer_list<QWidget *>{account, signature, switches, balance, note})
         outer->addWidget(w);
@@ -102,41 +102,41 @@ SmsSettingsWindow::SmsSettingsWindow(QWidget *parent) : QDialog(parent)
     setFixedWidth(380);
 
     // Enter moves on to the next field.
-    for (QLineEdit *e : {Edit7, Edit6, Edit8})
+    for (QLineEdit *e : {accountEdit, passwordEdit, signatureEdit})
         connect(e, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
-    connect(BitBtn1, &QPushButton::clicked, this, &SmsSettingsWindow::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &SmsSettingsWindow::BitBtn2Click);
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    connect(saveButton, &QPushButton::clicked, this, &SmsSettingsWindow::save);
+    connect(exitButton, &QPushButton::clicked, this, &SmsSettingsWindow::closeWindow);
+    connect(sendButton, &QPushButton::clicked, this, [this] { sendMessage(); });
+    connect(balanceButton, &QPushButton::clicked, this, [this] { queryBalance(); });
 }
 
 SmsSettingsWindow::~SmsSettingsWindow()
 {
-    if (duanxin == this)
-        duanxin = nullptr;
+    if (smsSettingsWindow == this)
+        smsSettingsWindow = nullptr;
 }
 
-Sms::Dispatch *SmsSettingsWindow::Button1Click()
+Sms::Dispatch *SmsSettingsWindow::sendMessage()
 {
-    for (QLineEdit *e : {Edit1, edit2, Edit3, Edit4})
+    for (QLineEdit *e : {sendAccountEdit, sendPasswordEdit, sendNumbersEdit, sendTextEdit})
         e->setText(Text::trim(e->text()));
-    auto *dispatch = new Sms::Dispatch(Edit1->text(), edit2->text(), {Edit3->text()}, Edit4->text(), this);
+    auto *dispatch = new Sms::Dispatch(sendAccountEdit->text(), sendPasswordEdit->text(), {sendNumbersEdit->text()}, sendTextEdit->text(), this);
     dispatch->autoDelete = true;
     dispatch->start();
     return dispatch;
 }
 
-void SmsSettingsWindow::Button2Click()
+void SmsSettingsWindow::queryBalance()
 {
     // The shown account and password, as they stand.
-    Edit1->setText(Edit7->text());
-    edit2->setText(Edit6->text());
+    sendAccountEdit->setText(accountEdit->text());
+    sendPasswordEdit->setText(passwordEdit->text());
     const int query = ++m_balanceQuery;
-    Info::SmsGatewayClient().getbalance(Edit1->text(), edit2->text(), this, [this, query](const Info::Result &r) {
+    SmsGateway::Client().getbalance(sendAccountEdit->text(), sendPasswordEdit->text(), this, [this, query](const SmsGateway::Result &r) {
         if (query != m_balanceQuery)
             return;
         if (r.ok())
-            Edit5->setText(Sms::balanceDisplay(r.out));
+            balanceEdit->setText(Sms::balanceDisplay(r.out));
         else if (isVisible())
             Msg::box(this, QStringLiteral("错误"), r.error, Msg::Icon::Error);
     });
@@ -145,42 +145,42 @@ void SmsSettingsWindow::Button2Click()
 void SmsSettingsWindow::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    FormShow();
+    loadSettings();
 }
 
-void SmsSettingsWindow::FormShow()
+void SmsSettingsWindow::loadSettings()
 {
-    for (QLineEdit *e : {Edit5, Edit6, Edit7, Edit8})
+    for (QLineEdit *e : {balanceEdit, passwordEdit, accountEdit, signatureEdit})
         e->clear();
-    Edit7->setFocus();
-    for (QCheckBox *c : {CheckBox1, CheckBox2, CheckBox3})
+    accountEdit->setFocus();
+    for (QCheckBox *c : {onSaleBox, onExchangeBox, onBirthdayBox})
         c->setChecked(false);
     try {
         const Sms::Account a = Sms::readAccount();
-        Edit7->setText(a.account);
-        Edit8->setText(a.signature);
-        Edit6->setText(a.password);
-        CheckBox1->setChecked(a.onSale);
-        CheckBox2->setChecked(a.onExchange);
-        CheckBox3->setChecked(a.onBirthday);
+        accountEdit->setText(a.account);
+        signatureEdit->setText(a.signature);
+        passwordEdit->setText(a.password);
+        onSaleBox->setChecked(a.onSale);
+        onExchangeBox->setChecked(a.onExchange);
+        onBirthdayBox->setChecked(a.onBirthday);
     } catch (const DbError &err) {
         Msg::box(this, QStringLiteral("错误"), err.text, Msg::Icon::Error);
         return;
     }
-    Button2Click();
+    queryBalance();
 }
 
-void SmsSettingsWindow::BitBtn1Click()
+void SmsSettingsWindow::save()
 {
-    for (QLineEdit *e : {Edit6, Edit7, Edit8})
+    for (QLineEdit *e : {passwordEdit, accountEdit, signatureEdit})
         e->setText(Text::trim(e->text()));
     const struct {
         QLineEdit *field;
         QString refusal;
     } checks[] = {
-        {Edit7, QStringLiteral("请输入用户账户！")},
-        {Edit6, QStringLiteral("请输入用户密码！")},
-        {Edit8, QStringLiteral("请输入发送短信的签名！")},
+        {accountEdit, QStringLiteral("请输入用户账户！")},
+        {passwordEdit, QStringLiteral("请输入用户密码！")},
+        {signatureEdit, QStringLiteral("请输入发送短信的签名！")},
     };
     for (const auto &check : checks) {
         if (check.field->text().isEmpty()) {
@@ -190,12 +190,12 @@ void SmsSettingsWindow::BitBtn1Click()
         }
     }
     Sms::Account a;
-    a.account = Edit7->text();
-    a.password = Edit6->text();
-    a.signature = Edit8->text();
-    a.onSale = CheckBox1->isChecked();
-    a.onExchange = CheckBox2->isChecked();
-    a.onBirthday = CheckBox3->isChecked();
+    a.account = accountEdit->text();
+    a.password = passwordEdit->text();
+    a.signature = signatureEdit->text();
+    a.onSale = onSaleBox->isChecked();
+    a.onExchange = onExchangeBox->isChecked();
+    a.onBirthday = onBirthdayBox->isChecked();
     QString error;
     if (!Sms::saveAccount(a, &error)) {
         Msg::box(this, QStringLiteral("错误"), error, Msg::Icon::Error);
@@ -204,7 +204,7 @@ void SmsSettingsWindow::BitBtn1Click()
     // This box stays until the user closes it.
     Msg::box(this, QStringLiteral("提示"), QStringLiteral("短信功能设置成功！系统自动显示该账户剩余短信条数！"),
              Msg::Icon::Information);
-    Button2Click();
+    queryBalance();
 }
 
-void SmsSettingsWindow::BitBtn2Click() { close(); }
+void SmsSettingsWindow::closeWindow() { close(); }

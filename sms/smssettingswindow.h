@@ -19,36 +19,37 @@ public:
     explicit SmsSettingsWindow(QWidget *parent = nullptr);
     ~SmsSettingsWindow() override;
 
-    // The sender: trims Edit1, edit2, Edit3 and Edit4 (written back) and
-    // starts sending Edit4 to the numbers of Edit3 in one gateway call; the
-    // returned dispatch reports how it went and deletes itself when done.
-    Sms::Dispatch *Button1Click();
+    // The sender: trims the four hidden send fields (written back) and starts
+    // sending the text to the numbers in one gateway call; the returned
+    // dispatch reports how it went and deletes itself when done.
+    Sms::Dispatch *sendMessage();
     // Starts the balance query with the shown account and password; the
-    // answer goes into Edit5, a failure into the standard error box while the
-    // window is open. Only the latest query's answer counts.
-    void Button2Click();
-    void FormShow();
-    void BitBtn1Click();
-    void BitBtn2Click();
+    // answer goes into balanceEdit, a failure into the standard error box
+    // while the window is open. Only the latest query's answer counts.
+    void queryBalance();
+    void loadSettings();
+    void save();
+    void closeWindow();
 
-    QLineEdit *Edit7 = nullptr;  // account
-    QLineEdit *Edit6 = nullptr;  // password, masked
-    QLineEdit *Edit8 = nullptr;  // signature
-    QCheckBox *CheckBox1 = nullptr;  // 消费发
-    QCheckBox *CheckBox2 = nullptr;  // 兑换发
-    QCheckBox *CheckBox3 = nullptr;  // 生日发
-    QLineEdit *Edit5 = nullptr;  // messages left
-    QLabel *Label7 = nullptr;
-    QPushButton *BitBtn1 = nullptr;
-    QPushButton *BitBtn2 = nullptr;
+    QLineEdit *accountEdit = nullptr;
+    QLineEdit *passwordEdit = nullptr;
+    QLineEdit *signatureEdit = nullptr;
+    // The switches stored in 消费发, 兑换发 and 生日发.
+    QCheckBox *onSaleBox = nullptr;
+    QCheckBox *onExchangeBox = nullptr;
+    QCheckBox *onBirthdayBox = nullptr;
+    QLineEdit *balanceEdit = nullptr;  // messages left
+    QLabel *noteLabel = nullptr;
+    QPushButton *saveButton = nullptr;
+    QPushButton *exitButton = nullptr;
 
     // The sender's hidden fields: account, password, recipients, text.
-    QLineEdit *Edit1 = nullptr;
-    QLineEdit *edit2 = nullptr;
-    QLineEdit *Edit3 = nullptr;
-    QLineEdit *Edit4 = nullptr;
-    QPushButton *Button1 = nullptr;
-    QPushButton *Button2 = nullptr;
+    QLineEdit *sendAccountEdit = nullptr;
+    QLineEdit *sendPasswordEdit = nullptr;
+    QLineEdit *sendNumbersEdit = nullptr;
+    QLineEdit *sendTextEdit = nullptr;
+    QPushButton *sendButton = nullptr;
+    QPushButton *balanceButton = nullptr;
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -58,4 +59,4 @@ private:
 };
 
 // The one instance, created with the windows that live for the run.
-extern SmsSettingsWindow *duanxin;
+extern SmsSettingsWindow *smsSettingsWindow;

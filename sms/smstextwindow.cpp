@@ -8,51 +8,51 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-SmsTextWindow *duanxinneirong = nullptr;
+SmsTextWindow *smsTextWindow = nullptr;
 
 SmsTextWindow::SmsTextWindow(QWidget *parent)
     : QDialog(parent)
 {
-    setObjectName(QStringLiteral("duanxinneirong"));
+    setObjectName(QStringLiteral("smsTextWindow"));
     setWindowTitle(QStringLiteral("短信内容"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    duanxinneirong = this;
+    smsTextWindow = this;
     auto *group = new QGroupBox(QStringLiteral("短信内容"), this);
-    Memo1 = new QPlainTextEdit(group);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
+    textEdit = new QPlainTextEdit(group);
+    textEdit->setObjectName(QStringLiteral("textEdit"));
     auto *gl = new QVBoxLayout(group);
-    gl->addWidget(Memo1);
-    BitBtn1 = Form::button(this, QStringLiteral("BitBtn1"), QStringLiteral("确定"));
+    gl->addWidget(textEdit);
+    okButton = Form::button(this, QStringLiteral("okButton"), QStringLiteral("确定"));
     auto *outer = new QVBoxLayout(this);
     outer->addWidget(group, 1);
-    outer->addLayout(Form::centredRow({BitBtn1}));
+    outer->addLayout(Form::centredRow({okButton}));
     resize(420, 260);
-    connect(BitBtn1, &QPushButton::clicked, this, &SmsTextWindow::BitBtn1Click);
+    connect(okButton, &QPushButton::clicked, this, &SmsTextWindow::confirm);
 }
 
 void SmsTextWindow::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    Confirmed = false;
-    Memo1->setFocus();
+    confirmed = false;
+    textEdit->setFocus();
 }
 
-void SmsTextWindow::BitBtn1Click()
+void SmsTextWindow::confirm()
 {
-    Confirmed = true;
+    confirmed = true;
     accept();
 }
 
 namespace SmsText {
 std::optional<QString> ask()
 {
-    if (!duanxinneirong)
+    if (!smsTextWindow)
         return std::nullopt;
-    duanxinneirong->Memo1->clear();
-    duanxinneirong->Confirmed = false;
-    duanxinneirong->exec();
-    const QString text = Text::trim(duanxinneirong->Memo1->toPlainText());
-    if (text.isEmpty() || !duanxinneirong->Confirmed)
+    smsTextWindow->textEdit->clear();
+    smsTextWindow->confirmed = false;
+    smsTextWindow->exec();
+    const QString text = Text::trim(smsTextWindow->textEdit->toPlainText());
+    if (text.isEmpty() || !smsTextWindow->confirmed)
         return std::nullopt;
     return text;
 }
@@ -60,6 +60,6 @@ std::optional<QString> ask()
 
 SmsTextWindow::~SmsTextWindow()
 {
-    if (duanxinneirong == this)
-        duanxinneirong = nullptr;
+    if (smsTextWindow == this)
+        smsTextWindow = nullptr;
 }

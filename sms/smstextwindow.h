@@ -13,17 +13,17 @@ public:
     explicit SmsTextWindow(QWidget *parent = nullptr);
     ~SmsTextWindow() override;
 
-    void BitBtn1Click();
+    void confirm();
 
-    QPlainTextEdit *Memo1 = nullptr;
-    QPushButton *BitBtn1 = nullptr;
-    bool Confirmed = false;
+    QPlainTextEdit *textEdit = nullptr;
+    QPushButton *okButton = nullptr;
+    bool confirmed = false;
 
 protected:
     void showEvent(QShowEvent *e) override;
 };
 
-extern SmsTextWindow *duanxinneirong;
+extern SmsTextWindow *smsTextWindow;
 
 namespace SmsText {
 // The caller's side of the dialog: empties the text, shows the dialog and

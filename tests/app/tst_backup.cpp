@@ -121,7 +121,7 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         QVERIFY(QDir(program.path(QStringLiteral("backup"))).removeRecursively());
-        QTimer::singleShot(0, [] { reminder()->BitBtn2->click(); });
+        QTimer::singleShot(0, [] { reminder()->noBackupButton->click(); });
         mainWindow->show();
         Msg::queueAnswer(Msg::Ok);
         mainWindow->close();
@@ -153,7 +153,7 @@ private slots:
         QTimer::singleShot(0, mainWindow, [&] {
             if (ExitBackupWindow *r = ::reminder(); r && r->isVisible()) {
                 reminderShown = true;
-                r->BitBtn2->click();
+                r->noBackupButton->click();
             }
         });
         mainWindow->onClose();
@@ -171,10 +171,10 @@ private slots:
         QTest::addColumn<bool>("mayBackUp");  // permission 3
         QTest::addColumn<bool>("dialogOpens");
         QTest::addColumn<QString>("setting");
-        QTest::newRow("再次备份") << "BitBtn1" << true << true << "是";
-        QTest::newRow("再次备份 without permission") << "BitBtn1" << false << false << "是";
-        QTest::newRow("不手动备份") << "BitBtn2" << true << false << "是";
-        QTest::newRow("下次不提醒备份") << "BitBtn3" << true << false << "否";
+        QTest::newRow("再次备份") << "backupButton" << true << true << "是";
+        QTest::newRow("再次备份 without permission") << "backupButton" << false << false << "是";
+        QTest::newRow("不手动备份") << "noBackupButton" << true << false << "是";
+        QTest::newRow("下次不提醒备份") << "noReminderButton" << true << false << "否";
         QTest::newRow("close box") << "" << true << false << "是";
     }
     void reminderChoices()
@@ -185,18 +185,18 @@ private slots:
         QFETCH(QString, setting);
         TestProgram program;
         program.startAsAdministrator();
-        mainWindow->action(QStringLiteral("N3"))->setEnabled(mayBackUp);
+        mainWindow->action(QStringLiteral("backupItem"))->setEnabled(mayBackUp);
         DialogScript dialog;  // cancels
         QString shown;
         QTimer::singleShot(0, [&] {
             ExitBackupWindow *r = reminder();
-            shown = r->windowTitle() + u'|' + r->Choice;
+            shown = r->windowTitle() + u'|' + r->choice;
             if (button.isEmpty())
                 r->reject();
             else
                 r->findChild<QPushButton *>(button)->click();
         });
-        reminder()->Choice = QStringLiteral("备份");  // a choice left over is forgotten on showing
+        reminder()->choice = QStringLiteral("备份");  // a choice left over is forgotten on showing
         // The reminder only shows after the exit question.
         mainWindow->show();
         Msg::queueAnswer(Msg::Ok);
@@ -216,7 +216,7 @@ private slots:
         DialogScript dialog;
         const QString chosen = program.path(QStringLiteral("x.bak"));
         dialog.answer = chosen;
-        mainWindow->click(QStringLiteral("N3"));
+        mainWindow->click(QStringLiteral("backupItem"));
         // ".bak" is appended also to a name ending in it.
         QCOMPARE(membersIn(chosen + QStringLiteral(".bak")), 1);
         QVERIFY(!QFileInfo::exists(chosen));
@@ -228,7 +228,7 @@ private slots:
         // A second backup to the same name replaces the file; the dialog
         // offers the last name chosen (first: today as yyyy-M-d).
         addMember(QStringLiteral("B"));
-        mainWindow->click(QStringLiteral("N3"));
+        mainWindow->click(QStringLiteral("backupItem"));
         QCOMPARE(membersIn(chosen + QStringLiteral(".bak")), 2);
         QCOMPARE(dialog.asked, (QList<QPair<bool, QString>>{{true, QStringLiteral("2026-12-12")}, {true, chosen}}));
         QCOMPARE(filesIn(program.folder()), QStringList{QStringLiteral("x.bak.bak")});
@@ -236,14 +236,14 @@ private slots:
         // Cancelled or empty: nothing.
         Msg::clearRecords();
         dialog.answer = std::nullopt;
-        mainWindow->click(QStringLiteral("N3"));
+        mainWindow->click(QStringLiteral("backupItem"));
         dialog.answer = QString();
-        mainWindow->click(QStringLiteral("N3"));
+        mainWindow->click(QStringLiteral("backupItem"));
         QVERIFY(Msg::records().isEmpty());
 
         // A folder that does not exist: the failure box.
         dialog.answer = program.path(QStringLiteral("missing/y"));
-        mainWindow->click(QStringLiteral("N3"));
+        mainWindow->click(QStringLiteral("backupItem"));
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(Msg::records()[0].caption, QStringLiteral("错误"));
         QCOMPARE(Msg::records()[0].text, QStringLiteral("备份数据失败，请重试！"));
@@ -280,7 +280,7 @@ private slots:
         DialogScript dialog;
         dialog.answer = copy;
         mainWindow->show();
-        mainWindow->click(QStringLiteral("N12"));
+        mainWindow->click(QStringLiteral("restoreItem"));
         const QString question = QStringLiteral("数据库恢复将要覆盖原来数据库中所有的数据，继续吗？");
         QStringList texts;
         for (const Msg::Record &r : Msg::records()) {
@@ -336,7 +336,7 @@ private slots:
         DialogScript dialog;
         dialog.answer = wal;
         mainWindow->show();
-        mainWindow->click(QStringLiteral("N12"));
+        mainWindow->click(QStringLiteral("restoreItem"));
         QCOMPARE(Msg::records().last().text, QStringLiteral("恢复数据成功！请重新运行软件继续使用！"));
         QStringList cards;
         for (const QSqlRecord &r : shopDb->rows(QStringLiteral("select 会员卡号 from 会员卡信息 order by 1")))
@@ -403,7 +403,7 @@ private slots:
         DialogScript dialog;
         dialog.answer = file;
         mainWindow->show();
-        mainWindow->click(QStringLiteral("N12"));
+        mainWindow->click(QStringLiteral("restoreItem"));
         QVERIFY(mainWindow->isVisible());
         QCOMPARE(Msg::records().last().caption, QStringLiteral("错误"));
         QCOMPARE(Msg::records().last().icon, Msg::Icon::Error);
@@ -429,7 +429,7 @@ private slots:
             DialogScript dialog;
             dialog.answer = copy;
             mainWindow->show();
-            mainWindow->click(QStringLiteral("N12"));
+            mainWindow->click(QStringLiteral("restoreItem"));
             QVERIFY(QSqlQuery(other).exec(QStringLiteral("COMMIT")));
             other.close();
         }
@@ -459,7 +459,7 @@ private slots:
             Msg::queueAnswer(Msg::Ok);
         Msg::queueAnswer(Msg::Cancel);
         mainWindow->show();
-        mainWindow->click(QStringLiteral("N12"));
+        mainWindow->click(QStringLiteral("restoreItem"));
         QCOMPARE(Msg::records().size(), qMin(okAnswers + 1, 3));
         QCOMPARE(dialog.asked.size(), okAnswers == 3 ? 1 : 0);
         QVERIFY(mainWindow->isVisible());

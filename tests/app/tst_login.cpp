@@ -25,11 +25,11 @@ class LoginTest : public QObject
             mainWindow = new MainWindow;
         loginWindow = new LoginWindow;
         loginWindow->show();
-        const int i = loginWindow->cbusername->findText(code);
+        const int i = loginWindow->operatorCombo->findText(code);
         if (i < 0)
             qFatal("operator %s not listed", qPrintable(code));
-        loginWindow->cbusername->setCurrentIndex(i);
-        emit loginWindow->cbusername->activated(i);  // as if picked from the list
+        loginWindow->operatorCombo->setCurrentIndex(i);
+        emit loginWindow->operatorCombo->activated(i);  // as if picked from the list
         return loginWindow;
     }
 
@@ -67,22 +67,22 @@ private slots:
         const QString kept = shopDb->scalar(QStringLiteral("select 密码 from 操作员 where 操作员='0001'")).toString();
         QVERIFY(stored.isEmpty() ? kept.isEmpty() : kept.startsWith(QStringLiteral("$argon2")));
         LoginWindow *f = openFor(QStringLiteral("0001"));
-        QCOMPARE(f->Edit1->text(), QStringLiteral("收银员"));
-        f->edtpassword->setText(typed);
+        QCOMPARE(f->nameEdit->text(), QStringLiteral("收银员"));
+        f->passwordEdit->setText(typed);
         QSignalSpy finished(f, &QDialog::finished);
-        f->button1->click();
+        f->loginButton->click();
         QCOMPARE(f->result() == QDialog::Accepted && finished.size() == 1, accepted);
         if (accepted) {
             QVERIFY(Msg::records().isEmpty());
             QCOMPARE(currentOperator(), QStringLiteral("0001"));
-            QCOMPARE(f->CurrentPassword, typed);
+            QCOMPARE(f->currentPassword, typed);
             QVERIFY(!isAdministrator());
         } else {
             QCOMPARE(Msg::records().size(), 1);
             QCOMPARE(Msg::records()[0].text, QStringLiteral("密码错误，请重新输入！"));
             QCOMPARE(Msg::records()[0].caption, QStringLiteral("提示"));
             QCOMPARE(Msg::records()[0].icon, Msg::Icon::Error);
-            QVERIFY(f->edtpassword->text().isEmpty());
+            QVERIFY(f->passwordEdit->text().isEmpty());
             QVERIFY(currentOperator().isEmpty());
         }
     }
@@ -95,13 +95,13 @@ private slots:
         LoginWindow *f = openFor(QStringLiteral("0002"));
         QSignalSpy finished(f, &QDialog::finished);
         for (int i = 0; i < 4; ++i) {
-            f->edtpassword->setText(QStringLiteral("wrong"));
-            f->button1->click();
+            f->passwordEdit->setText(QStringLiteral("wrong"));
+            f->loginButton->click();
         }
         QCOMPARE(finished.size(), 0);
         QCOMPARE(Msg::records().size(), 4);
-        f->edtpassword->setText(QStringLiteral("wrong"));
-        f->button1->click();
+        f->passwordEdit->setText(QStringLiteral("wrong"));
+        f->loginButton->click();
         QCOMPARE(finished.size(), 1);
         QCOMPARE(f->result(), int(QDialog::Rejected));
         QCOMPARE(Msg::records().last().text,
@@ -115,11 +115,11 @@ private slots:
         TestProgram::addOperator(QStringLiteral("0002"), QStringLiteral("店员"), QStringLiteral("right"), {});
         LoginWindow *f = openFor(QStringLiteral("0002"));
         for (int i = 0; i < 4; ++i) {
-            f->edtpassword->setText(QStringLiteral("wrong"));
-            f->button1->click();
+            f->passwordEdit->setText(QStringLiteral("wrong"));
+            f->loginButton->click();
         }
-        f->edtpassword->setText(QStringLiteral("RIGHT"));
-        f->button1->click();
+        f->passwordEdit->setText(QStringLiteral("RIGHT"));
+        f->loginButton->click();
         QCOMPARE(f->result(), int(QDialog::Accepted));
     }
 
@@ -130,15 +130,15 @@ private slots:
         TestProgram::addOperator(QStringLiteral("ab"), QStringLiteral("甲"), QString(), {});
         LoginWindow *f = openFor(Database::AdministratorCode);
         // A quote is looked up literally: no operator, no database error.
-        f->cbusername->setEditText(QStringLiteral("x' or '1'='1"));
-        f->button1->click();
+        f->operatorCombo->setEditText(QStringLiteral("x' or '1'='1"));
+        f->loginButton->click();
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(Msg::records()[0].text, QStringLiteral("不存在的操作人员！"));
         QCOMPARE(f->result(), int(QDialog::Rejected));
         QVERIFY(f->isVisible());
         // A code that differs from a listed one only in case takes the listed form.
-        f->cbusername->setEditText(QStringLiteral("AB"));
-        f->button1->click();
+        f->operatorCombo->setEditText(QStringLiteral("AB"));
+        f->loginButton->click();
         QCOMPARE(f->result(), int(QDialog::Accepted));
         QCOMPARE(currentOperator(), QStringLiteral("ab"));
     }
@@ -166,9 +166,9 @@ private slots:
         TestProgram::addOperator(QStringLiteral("Za09"), QStringLiteral("甲"), QStringLiteral("Zz"), {13});
         TestProgram::addOperator(QStringLiteral("Az"), QStringLiteral("乙"), QStringLiteral("Zz"), {});
         LoginWindow *f = openFor(Database::AdministratorCode);
-        f->cbusername->setEditText(typed);
-        f->edtpassword->setText(QStringLiteral("zZ"));
-        f->button1->click();
+        f->operatorCombo->setEditText(typed);
+        f->passwordEdit->setText(QStringLiteral("zZ"));
+        f->loginButton->click();
         if (logsIn.isEmpty()) {
             QCOMPARE(Msg::records().size(), 1);
             QCOMPARE(Msg::records()[0].text, QStringLiteral("不存在的操作人员！"));
@@ -179,7 +179,7 @@ private slots:
             QCOMPARE(f->result(), int(QDialog::Accepted));
             QCOMPARE(currentOperator(), logsIn);
             // The listed operator's own permissions.
-            QCOMPARE(mainWindow->action(QStringLiteral("N35"))->isEnabled(), logsIn == QStringLiteral("Za09"));
+            QCOMPARE(mainWindow->action(QStringLiteral("saleItem"))->isEnabled(), logsIn == QStringLiteral("Za09"));
         }
     }
 
@@ -188,12 +188,12 @@ private slots:
         TestProgram program;
         program.openDatabase();
         LoginWindow *f = openFor(Database::AdministratorCode);
-        f->cbusername->setEditText(QStringLiteral("nobody"));
-        f->cbusernameExit(f->edtpassword);
+        f->operatorCombo->setEditText(QStringLiteral("nobody"));
+        f->checkOperatorCode(f->passwordEdit);
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(Msg::records()[0].text, QStringLiteral("不存在的用户！"));
         // Leaving for anything else says nothing.
-        f->cbusernameExit(f->button2);
+        f->checkOperatorCode(f->exitButton);
         QCOMPARE(Msg::records().size(), 1);
     }
 
@@ -225,25 +225,25 @@ private slots:
         LoginWindow *f = loginWindow;
         f->show();
         QVERIFY(QTest::qWaitForWindowActive(f));
-        QVERIFY(f->cbusername->hasFocus());
-        f->cbusername->lineEdit()->selectAll();
-        QTest::keyClicks(f->cbusername->lineEdit(), typed);
+        QVERIFY(f->operatorCombo->hasFocus());
+        f->operatorCombo->lineEdit()->selectAll();
+        QTest::keyClicks(f->operatorCombo->lineEdit(), typed);
         QVERIFY(Msg::records().isEmpty());
-        QCOMPARE(f->cbusername->currentText(), typed);
-        QVERIFY(f->cbusername->hasFocus());
-        QCOMPARE(f->Edit1->text(), name);
+        QCOMPARE(f->operatorCombo->currentText(), typed);
+        QVERIFY(f->operatorCombo->hasFocus());
+        QCOMPARE(f->nameEdit->text(), name);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
         if (box.isEmpty()) {
             QVERIFY(Msg::records().isEmpty());
-            QCOMPARE(QApplication::focusWidget(), f->edtpassword);
-            QTest::keyClicks(f->edtpassword, QStringLiteral("pw"));
-            QTest::keyClick(f->edtpassword, Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget(), f->passwordEdit);
+            QTest::keyClicks(f->passwordEdit, QStringLiteral("pw"));
+            QTest::keyClick(f->passwordEdit, Qt::Key_Return);
             QCOMPARE(f->result(), int(QDialog::Accepted));
             QCOMPARE(currentOperator(), typed);
         } else {
             QCOMPARE(Msg::records().size(), 1);
             QCOMPARE(Msg::records()[0].text, box);
-            QVERIFY(f->cbusername->hasFocus());
+            QVERIFY(f->operatorCombo->hasFocus());
         }
     }
 
@@ -252,13 +252,13 @@ private slots:
         TestProgram program;
         program.openDatabase();
         LoginWindow *f = openFor(Database::AdministratorCode);
-        QVERIFY(f->Label3->isVisible() && f->Label16->isVisible());
-        f->Label16Click();
-        QVERIFY(!f->Label3->isVisible() && !f->Label16->isVisible());
+        QVERIFY(f->hintLabel->isVisible() && f->hideHintLabel->isVisible());
+        f->turnOffHint();
+        QVERIFY(!f->hintLabel->isVisible() && !f->hideHintLabel->isVisible());
         QCOMPARE(Settings::read(QStringLiteral("登陆提示"), {}), QStringLiteral("否"));
         delete loginWindow;
         f = openFor(Database::AdministratorCode);
-        QVERIFY(!f->Label3->isVisible());
+        QVERIFY(!f->hintLabel->isVisible());
         QCOMPARE(f->height(), 225);
     }
 };

@@ -33,13 +33,13 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         int made = 0;
-        Registry::setChildFactory(QStringLiteral("N35"), [&] {
+        Registry::setChildFactory(QStringLiteral("saleItem"), [&] {
             ++made;
             return new QWidget;
         });
         mainWindow->show();
-        mainWindow->click(QStringLiteral("N35"));
-        mainWindow->toolButton(QStringLiteral("RzToolButton9"))->click();
+        mainWindow->click(QStringLiteral("saleItem"));
+        mainWindow->toolButton(QStringLiteral("saleButton"))->click();
         QCOMPARE(made, 1);
         QCOMPARE(mainWindow->mdiArea()->subWindowList().size(), 1);
         QMdiSubWindow *sub = mainWindow->mdiArea()->subWindowList().first();
@@ -47,19 +47,19 @@ private slots:
 
         sub->showMinimized();
         QVERIFY(sub->isMinimized());
-        mainWindow->click(QStringLiteral("N35"));
+        mainWindow->click(QStringLiteral("saleItem"));
         QVERIFY(!sub->isMinimized());
         QCOMPARE(made, 1);
 
         QPointer<QMdiSubWindow> guard(sub);
         sub->close();
         QTRY_VERIFY(guard.isNull());  // freed when closed
-        mainWindow->click(QStringLiteral("N35"));
+        mainWindow->click(QStringLiteral("saleItem"));
         QCOMPARE(made, 2);
         QCOMPARE(mainWindow->mdiArea()->subWindowList().size(), 1);
         // An item without a window opens nothing.
-        Registry::setChildFactory(QStringLiteral("N31"), [] { return nullptr; });
-        mainWindow->click(QStringLiteral("N31"));
+        Registry::setChildFactory(QStringLiteral("memberStatisticsItem"), [] { return nullptr; });
+        mainWindow->click(QStringLiteral("memberStatisticsItem"));
         QCOMPARE(mainWindow->mdiArea()->subWindowList().size(), 1);
     }
 
@@ -75,21 +75,21 @@ private slots:
         const QString one = QStringLiteral("确实对单个会员赠送积分吗？");
         const QString all = QStringLiteral("确实对全部会员赠送积分吗？该操作不可恢复，所赠送的积分无法删除，请认真核对！");
         const QList<int> none;
-        QTest::newRow("N15 refused") << "N15" << false << none << QStringList{settings} << false;
-        QTest::newRow("N15 admin") << "N15" << true << none << QStringList{} << true;
-        QTest::newRow("N18 refused") << "N18" << false << none << QStringList{settings} << false;
-        QTest::newRow("N18 admin") << "N18" << true << none << QStringList{} << true;
-        QTest::newRow("N23 refused") << "N23" << false << none << QStringList{only} << false;
-        QTest::newRow("N23 cancel") << "N23" << true << QList<int>{Msg::Cancel} << QStringList{one} << false;
-        QTest::newRow("N23 ok") << "N23" << true << QList<int>{Msg::Ok} << QStringList{one} << true;
-        QTest::newRow("N24 refused") << "N24" << false << none << QStringList{only} << false;
-        QTest::newRow("N24 cancel first") << "N24" << true << QList<int>{Msg::Cancel} << QStringList{all} << false;
-        QTest::newRow("N24 cancel second") << "N24" << true << QList<int>{Msg::Ok, Msg::Cancel}
+        QTest::newRow("shopAppearanceItem refused") << "shopAppearanceItem" << false << none << QStringList{settings} << false;
+        QTest::newRow("shopAppearanceItem admin") << "shopAppearanceItem" << true << none << QStringList{} << true;
+        QTest::newRow("smsSettingsItem refused") << "smsSettingsItem" << false << none << QStringList{settings} << false;
+        QTest::newRow("smsSettingsItem admin") << "smsSettingsItem" << true << none << QStringList{} << true;
+        QTest::newRow("memberBonusItem refused") << "memberBonusItem" << false << none << QStringList{only} << false;
+        QTest::newRow("memberBonusItem cancel") << "memberBonusItem" << true << QList<int>{Msg::Cancel} << QStringList{one} << false;
+        QTest::newRow("memberBonusItem ok") << "memberBonusItem" << true << QList<int>{Msg::Ok} << QStringList{one} << true;
+        QTest::newRow("allMembersBonusItem refused") << "allMembersBonusItem" << false << none << QStringList{only} << false;
+        QTest::newRow("allMembersBonusItem cancel first") << "allMembersBonusItem" << true << QList<int>{Msg::Cancel} << QStringList{all} << false;
+        QTest::newRow("allMembersBonusItem cancel second") << "allMembersBonusItem" << true << QList<int>{Msg::Ok, Msg::Cancel}
                                            << QStringList{all, QStringLiteral("再次询问：") + all} << false;
-        QTest::newRow("N24 cancel third")
-            << "N24" << true << QList<int>{Msg::Ok, Msg::Ok, Msg::Cancel}
+        QTest::newRow("allMembersBonusItem cancel third")
+            << "allMembersBonusItem" << true << QList<int>{Msg::Ok, Msg::Ok, Msg::Cancel}
             << QStringList{all, QStringLiteral("再次询问：") + all, QStringLiteral("第三次询问：") + all} << false;
-        QTest::newRow("N24 ok") << "N24" << true << QList<int>{Msg::Ok, Msg::Ok, Msg::Ok}
+        QTest::newRow("allMembersBonusItem ok") << "allMembersBonusItem" << true << QList<int>{Msg::Ok, Msg::Ok, Msg::Ok}
                                 << QStringList{all, QStringLiteral("再次询问：") + all, QStringLiteral("第三次询问：") + all}
                                 << true;
     }
@@ -131,7 +131,7 @@ private slots:
         mainWindow->onClose = [&] { ++backups; };
         mainWindow->show();
         Msg::queueAnswer(Msg::Cancel);
-        mainWindow->click(QStringLiteral("N8"));
+        mainWindow->click(QStringLiteral("exitItem"));
         QVERIFY(mainWindow->isVisible());
         QCOMPARE(backups, 0);
         QCOMPARE(Msg::records().size(), 1);
@@ -140,7 +140,7 @@ private slots:
         QCOMPARE(Msg::records()[0].icon, Msg::Icon::Question);
 
         Msg::queueAnswer(Msg::Ok);
-        mainWindow->toolButton(QStringLiteral("RzToolButton6"))->click();
+        mainWindow->toolButton(QStringLiteral("exitButton"))->click();
         QVERIFY(!mainWindow->isVisible());
         QCOMPARE(backups, 1);
     }
@@ -163,8 +163,8 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         const QList<QPair<QString, QString>> pairs = {
-            {"RzToolButton9", "N35"}, {"RzToolButton11", "N36"}, {"RzToolButton10", "N37"},
-            {"RzToolButton4", "N29"}, {"RzToolButton12", "N30"}, {"RzToolButton14", "N27"}};
+            {"saleButton", "saleItem"}, {"returnButton", "returnItem"}, {"exchangeButton", "exchangeItem"},
+            {"memberListButton", "memberListItem"}, {"memberInfoButton", "memberInfoItem"}, {"helpButton", "helpItem"}};
         for (const auto &[button, item] : pairs) {
             mainWindow->action(item)->setEnabled(false);
             QVERIFY2(!mainWindow->toolButton(button)->isEnabled(), qPrintable(button));
@@ -178,13 +178,13 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         bool sawFlag = true;
-        Registry::setOpener(QStringLiteral("N41"), [&] { sawFlag = mainWindow->HistoryAutoQuery; });
-        QVERIFY(mainWindow->handOverPreFiltered(QStringLiteral("N41")));
+        Registry::setOpener(QStringLiteral("replacementHistoryItem"), [&] { sawFlag = mainWindow->HistoryAutoQuery; });
+        QVERIFY(mainWindow->handOverPreFiltered(QStringLiteral("replacementHistoryItem")));
         QVERIFY(!sawFlag);
         // The invisible stock-in item still takes program clicks.
         bool stockIn = false;
-        Registry::setOpener(QStringLiteral("N44"), [&] { stockIn = true; });
-        mainWindow->click(QStringLiteral("N44"));
+        Registry::setOpener(QStringLiteral("stockInItem"), [&] { stockIn = true; });
+        mainWindow->click(QStringLiteral("stockInItem"));
         QVERIFY(stockIn);
     }
 
@@ -197,10 +197,16 @@ private slots:
             for (QAction *a : top->menu()->actions())
                 seen << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
         QCOMPARE(seen.join(QLatin1Char(' ')),
-                 QStringLiteral("N11 N2 N7 N15 N18 - N3 N12 N6 N4 - N14 N5 - N8 "
-                                "N48 N10 N29 N30 N31 N32 N33 - N23 N24 N35 N36 N37 N17 N45 N13 N46 N47 "
-                                "N39 N43 N40 N41 N42 N27 N28"));
-        QCOMPARE(mainWindow->action(QStringLiteral("N43"))->text(), QStringLiteral("会员消费记录"));
+                 QStringLiteral("changePasswordItem operatorsItem receiptSettingsItem shopAppearanceItem "
+                                "smsSettingsItem - backupItem restoreItem deleteHistoryItem initialiseItem - "
+                                "clearMemberPointsItem clearAllPointsItem - exitItem pointsRulesItem "
+                                "cardTypesItem memberListItem memberInfoItem memberStatisticsItem "
+                                "verbalLossItem cardReplacementItem - memberBonusItem allMembersBonusItem "
+                                "saleItem returnItem exchangeItem goodsCatalogueItem giftStockItem "
+                                "stockInHistoryItem giftUseHistoryItem stockAlertItem ledgerHistoryItem "
+                                "consumptionHistoryItem verbalLossHistoryItem replacementHistoryItem "
+                                "birthdayReminderItem helpItem aboutItem"));
+        QCOMPARE(mainWindow->action(QStringLiteral("consumptionHistoryItem"))->text(), QStringLiteral("会员消费记录"));
     }
 
     void helpOpensTheShippedDocument()
@@ -208,7 +214,7 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         Shell::setOpenerForTests(recordOpen);
-        mainWindow->toolButton(QStringLiteral("RzToolButton14"))->click();
+        mainWindow->toolButton(QStringLiteral("helpButton"))->click();
         Shell::setOpenerForTests(nullptr);
         QCOMPARE(g_opened, program.path(QStringLiteral("help.html")));
         QVERIFY(Msg::records().isEmpty());

@@ -67,8 +67,8 @@ QList<int> historyCounts()
 DeleteHistoryWindow *historyWindow()
 {
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *z = qobject_cast<DeleteHistoryWindow *>(w))
-            return z;
+        if (auto *history = qobject_cast<DeleteHistoryWindow *>(w))
+            return history;
     return nullptr;
 }
 
@@ -111,11 +111,11 @@ private slots:
     {
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("refusal");
-        QTest::newRow("N12") << "N12" << "只有系统管理员有数据恢复的权限！请用系统管理员重新登录进行数据恢复！";
-        QTest::newRow("N4") << "N4" << "只有系统管理员有数据初始化的权限！请用系统管理员重新登录进行数据初始化！";
-        QTest::newRow("N6") << "N6" << "只有系统管理员有历史数据删除的权限！请用系统管理员重新登录进行历史数据删除！";
-        QTest::newRow("N5") << "N5" << "只有系统管理员有此权限！请重新用系统管理员登录后进行清零操作！";
-        QTest::newRow("N14") << "N14" << "只有系统管理员有此权限！请用系统管理员重新登录后进行清零操作！";
+        QTest::newRow("restoreItem") << "restoreItem" << "只有系统管理员有数据恢复的权限！请用系统管理员重新登录进行数据恢复！";
+        QTest::newRow("initialiseItem") << "initialiseItem" << "只有系统管理员有数据初始化的权限！请用系统管理员重新登录进行数据初始化！";
+        QTest::newRow("deleteHistoryItem") << "deleteHistoryItem" << "只有系统管理员有历史数据删除的权限！请用系统管理员重新登录进行历史数据删除！";
+        QTest::newRow("clearAllPointsItem") << "clearAllPointsItem" << "只有系统管理员有此权限！请重新用系统管理员登录后进行清零操作！";
+        QTest::newRow("clearMemberPointsItem") << "clearMemberPointsItem" << "只有系统管理员有此权限！请用系统管理员重新登录后进行清零操作！";
     }
     void onlyTheAdministrator()
     {
@@ -150,15 +150,15 @@ private slots:
         QTest::addColumn<QStringList>("texts");
         const QString init = QStringLiteral("确实进行数据初始化？该操作将清空数据库的全部内容，该操作不可恢复！请谨慎操作！");
         const QString hist = QStringLiteral("历史数据删除将要删除数据库中一部分数据，继续吗？");
-        QTest::newRow("N4") << "N4" << QStringList(3, QStringLiteral("数据初始化"))
+        QTest::newRow("initialiseItem") << "initialiseItem" << QStringList(3, QStringLiteral("数据初始化"))
                             << QStringList{init, "再次核对：" + init, "第三次核对：" + init};
-        QTest::newRow("N6") << "N6" << QStringList(3, QStringLiteral("数据删除询问"))
+        QTest::newRow("deleteHistoryItem") << "deleteHistoryItem" << QStringList(3, QStringLiteral("数据删除询问"))
                             << QStringList{hist, "再次核对：" + hist, "第三次核对：" + hist};
-        QTest::newRow("N5") << "N5" << QStringList{"清零询问", "清零询问", "清零提示"}
+        QTest::newRow("clearAllPointsItem") << "clearAllPointsItem" << QStringList{"清零询问", "清零询问", "清零提示"}
                             << QStringList{"确实进行全部会员卡内积分清零？", "再次核对：确实进行全部会员卡内积分清零？",
                                            "第三次核对：确实进行全部会员卡内积分清零？该操作将使全部会员的积分变为0，"
                                            "该操作不可恢复！请谨慎操作！"};
-        QTest::newRow("N14") << "N14" << QStringList(3, QStringLiteral("清零询问"))
+        QTest::newRow("clearMemberPointsItem") << "clearMemberPointsItem" << QStringList(3, QStringLiteral("清零询问"))
                              << QStringList{"确实进行单个会员积分清零？", "再次核对：确实进行单个会员积分清零？",
                                             "第三次核对：确实进行单个会员积分清零？该操作将使该会员的积分变为0，"
                                             "该操作不可恢复！请谨慎操作！"};
@@ -213,7 +213,7 @@ private slots:
 
         mainWindow->show();
         answerOk(3);
-        mainWindow->click(QStringLiteral("N4"));
+        mainWindow->click(QStringLiteral("initialiseItem"));
         QCOMPARE(contents(), delivered);
         const QSqlRecord admin = shopDb->firstRow(QStringLiteral("select * from 操作员"));
         QCOMPARE(admin.value(QStringLiteral("操作员")).toString(), Database::AdministratorCode);
@@ -235,7 +235,7 @@ private slots:
         failDeletesOf(QStringLiteral("会员卡信息"));  // after several tables were emptied
         mainWindow->show();
         answerOk(3);
-        mainWindow->click(QStringLiteral("N4"));
+        mainWindow->click(QStringLiteral("initialiseItem"));
         QCOMPARE(contents(), before);
         QCOMPARE(Msg::records().size(), 4);
         QCOMPARE(Msg::records().last().caption, QStringLiteral("错误"));
@@ -265,20 +265,20 @@ private slots:
         QString shownDate;
         bool focused = false;
         QTimer::singleShot(0, [&] {
-            DeleteHistoryWindow *z = historyWindow();
-            shownDate = z->DateTimePicker1->date().toString(Qt::ISODate);
-            focused = z->focusWidget() == z->DateTimePicker1;
-            z->DateTimePicker1->setDate(picked);
+            DeleteHistoryWindow *history = historyWindow();
+            shownDate = history->beforeDate->date().toString(Qt::ISODate);
+            focused = history->focusWidget() == history->beforeDate;
+            history->beforeDate->setDate(picked);
             Msg::queueAnswer(Msg::Cancel);
-            z->BitBtn1->click();  // the question cancelled: nothing
+            history->okButton->click();  // the question cancelled: nothing
             Msg::queueAnswer(Msg::Ok);
-            z->BitBtn1->click();
-            QVERIFY(z->isVisible());  // stays open until 退出
-            z->BitBtn2->click();
+            history->okButton->click();
+            QVERIFY(history->isVisible());  // stays open until 退出
+            history->exitButton->click();
         });
         mainWindow->show();
         answerOk(3);
-        mainWindow->click(QStringLiteral("N6"));
+        mainWindow->click(QStringLiteral("deleteHistoryItem"));
         QCOMPARE(shownDate, QStringLiteral("2026-12-12"));
         QVERIFY(focused);
         QCOMPARE(historyCounts(), QList<int>(6, left));
@@ -303,13 +303,13 @@ private slots:
         fillHistory({QStringLiteral("2020-01-01")});
         failDeletesOf(QStringLiteral("消费记录"));  // the last of the six
         QTimer::singleShot(0, [] {
-            DeleteHistoryWindow *z = historyWindow();
+            DeleteHistoryWindow *history = historyWindow();
             Msg::queueAnswer(Msg::Ok);
-            z->BitBtn1->click();
-            z->BitBtn2->click();
+            history->okButton->click();
+            history->exitButton->click();
         });
         answerOk(3);
-        mainWindow->click(QStringLiteral("N6"));
+        mainWindow->click(QStringLiteral("deleteHistoryItem"));
         QCOMPARE(historyCounts(), QList<int>(6, 1));
         QCOMPARE(Msg::records().last().caption, QStringLiteral("错误"));
         QCOMPARE(Msg::records().last().icon, Msg::Icon::Error);
@@ -322,7 +322,7 @@ private slots:
         program.startAsAdministrator();
         fillHistory({QStringLiteral("2026-12-12")});
         answerOk(3);
-        mainWindow->click(QStringLiteral("N5"));
+        mainWindow->click(QStringLiteral("clearAllPointsItem"));
         QCOMPARE(count(QStringLiteral("会员卡信息"), QStringLiteral("where 积分<>0")), 0);
         QCOMPARE(count(QStringLiteral("流水记录")), 1);  // no ledger row
         QCOMPARE(Msg::records().last().caption, QStringLiteral("提示"));
@@ -360,7 +360,7 @@ private slots:
         InputScript input;
         input.answer = typed;
         answerOk(3);
-        mainWindow->click(QStringLiteral("N14"));
+        mainWindow->click(QStringLiteral("clearMemberPointsItem"));
         QCOMPARE(input.asked, QStringList{QStringLiteral("请输入|请输入要清零的会员卡号          ")});
         const auto points = [](const char *card) {
             return shopDb->scalar(QStringLiteral("select 积分 from 会员卡信息 where 会员卡号=?"), {QString::fromUtf8(card)})

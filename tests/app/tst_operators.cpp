@@ -53,7 +53,7 @@ QList<int> checkedBoxes(const QList<QCheckBox *> &boxes)
 
 void fill(OperatorEditForm *w, const QStringList &texts)
 {
-    QLineEdit *edits[] = {w->Edit1, w->Edit2, w->Edit3, w->Edit4};
+    QLineEdit *edits[] = {w->codeEdit, w->nameEdit, w->passwordEdit, w->repeatPasswordEdit};
     for (int i = 0; i < texts.size(); ++i) {
         if (edits[i]->isReadOnly())
             continue;
@@ -82,9 +82,9 @@ private slots:
         for (const PermissionEntry &e : Permissions::table())
             enables.insert(e.column, mainWindow->action(e.menuItem)->text());
         const QList<QList<QCheckBox *>> windows = {
-            runWindow<OperatorsWindow>("caozuorenyuan")->RzCheckBoxes,
-            runWindow<NewOperatorWindow>("xinzengcaozuorenyuan")->CheckBoxes,
-            runWindow<EditOperatorWindow>("xiugaicaozuoyuan")->CheckBoxes,
+            runWindow<OperatorsWindow>("operatorsWindow")->rightBoxes,
+            runWindow<NewOperatorWindow>("newOperatorWindow")->rightBoxes,
+            runWindow<EditOperatorWindow>("editOperatorWindow")->rightBoxes,
         };
         for (const QList<QCheckBox *> &boxes : windows) {
             // A box for every column the log-in reads.
@@ -92,8 +92,8 @@ private slots:
             for (int k = 1; k <= Operators::FlagCount; ++k)
                 QCOMPARE(boxes.at(k - 1)->text(), enables.value(k));
         }
-        QCOMPARE(windows.first().at(7)->objectName(), QStringLiteral("RzCheckBox8"));
-        QCOMPARE(windows.last().at(7)->objectName(), QStringLiteral("CheckBox8"));
+        QCOMPARE(windows.first().at(7)->objectName(), QStringLiteral("rightBox8"));
+        QCOMPARE(windows.last().at(7)->objectName(), QStringLiteral("rightBox8"));
     }
 
     void add_data()
@@ -123,19 +123,19 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         TestProgram::addOperator(QStringLiteral("a1"), QStringLiteral("已有"), QString(), {});
-        auto *list = runWindow<OperatorsWindow>("caozuorenyuan");
-        list->LoadOperators();
-        auto *w = runWindow<NewOperatorWindow>("xinzengcaozuorenyuan");
+        auto *list = runWindow<OperatorsWindow>("operatorsWindow");
+        list->loadOperators();
+        auto *w = runWindow<NewOperatorWindow>("newOperatorWindow");
         QVERIFY(showActive(w));
         fill(w, typed);
-        w->CheckBoxes.at(2)->setChecked(true);
-        w->BitBtn1->click();
+        w->rightBoxes.at(2)->setChecked(true);
+        w->saveButton->click();
 
         if (!refusal.isEmpty()) {
             QCOMPARE(boxTexts(), QStringList{refusal});
             QCOMPARE(Msg::records().first().caption, QStringLiteral("提示"));
             QCOMPARE(Msg::records().first().icon, Msg::Icon::Error);
-            QCOMPARE((QStringList{w->Edit1->text(), w->Edit2->text(), w->Edit3->text(), w->Edit4->text()}), after);
+            QCOMPARE((QStringList{w->codeEdit->text(), w->nameEdit->text(), w->passwordEdit->text(), w->repeatPasswordEdit->text()}), after);
             QCOMPARE(shopDb->scalar(QStringLiteral("select count(*) from 操作员")).toInt(), 2);
             QVERIFY(w->isVisible());
             return;
@@ -156,9 +156,9 @@ private slots:
         QVERIFY(Msg::records().first().autoClose);
         // Ready for the next operator, and the list shows the new one.
         QVERIFY(w->isVisible());
-        QVERIFY(w->Edit1->text().isEmpty() && w->Edit3->text().isEmpty());
-        QVERIFY(checkedBoxes(w->CheckBoxes).isEmpty());
-        QCOMPARE(list->DBGridEh1->rowCount(), 2);
+        QVERIFY(w->codeEdit->text().isEmpty() && w->passwordEdit->text().isEmpty());
+        QVERIFY(checkedBoxes(w->rightBoxes).isEmpty());
+        QCOMPARE(list->operatorsGrid->rowCount(), 2);
     }
 
     // Enter walks code → name → password → repeat → the save button; Enter
@@ -167,12 +167,12 @@ private slots:
     {
         TestProgram program;
         program.startAsAdministrator();
-        auto *w = runWindow<NewOperatorWindow>("xinzengcaozuorenyuan");
+        auto *w = runWindow<NewOperatorWindow>("newOperatorWindow");
         QVERIFY(showActive(w));
-        QCOMPARE(QApplication::focusWidget(), w->Edit1);
+        QCOMPARE(QApplication::focusWidget(), w->codeEdit);
         for (const QString &t : {QStringLiteral("05"), QStringLiteral("李四"), QStringLiteral("x"), QStringLiteral("x")})
             typeEnter(t);
-        QCOMPARE(QApplication::focusWidget(), w->BitBtn1);
+        QCOMPARE(QApplication::focusWidget(), w->saveButton);
         pressEnter();
         QVERIFY(Operators::exists(QStringLiteral("05")));
     }
@@ -183,21 +183,21 @@ private slots:
     {
         TestProgram program;
         program.startAsAdministrator();
-        auto *w = runWindow<NewOperatorWindow>("xinzengcaozuorenyuan");
+        auto *w = runWindow<NewOperatorWindow>("newOperatorWindow");
         QVERIFY(showActive(w));
         fill(w, {"07", "", "", ""});
-        w->Button1->click();
-        QCOMPARE(w->Button1->text(), QStringLiteral("全清"));
-        w->BitBtn1->click();
+        w->selectAllButton->click();
+        QCOMPARE(w->selectAllButton->text(), QStringLiteral("全清"));
+        w->saveButton->click();
         QList<int> all;  // the gift logs and the stock alert (25-27) included
         for (int k = 1; k <= 27; ++k)
             all << k;
         QCOMPARE(setFlags(QStringLiteral("07")), all);
-        QCOMPARE(w->Button1->text(), QStringLiteral("全清"));
-        QVERIFY(checkedBoxes(w->CheckBoxes).isEmpty());
-        w->Button1->click();
-        QVERIFY(checkedBoxes(w->CheckBoxes).isEmpty());
-        QCOMPARE(w->Button1->text(), QStringLiteral("全选"));
+        QCOMPARE(w->selectAllButton->text(), QStringLiteral("全清"));
+        QVERIFY(checkedBoxes(w->rightBoxes).isEmpty());
+        w->selectAllButton->click();
+        QVERIFY(checkedBoxes(w->rightBoxes).isEmpty());
+        QCOMPARE(w->selectAllButton->text(), QStringLiteral("全选"));
     }
 
     void change_data()
@@ -221,18 +221,18 @@ private slots:
         program.startAsAdministrator();
         TestProgram::addOperator(QStringLiteral("b1"), QStringLiteral("旧名"), QStringLiteral("secret"), {1, 5});
         const QString hashBefore = operatorRow(QStringLiteral("b1")).value(QStringLiteral("密码")).toString();
-        auto *list = runWindow<OperatorsWindow>("caozuorenyuan");
-        auto *w = runWindow<EditOperatorWindow>("xiugaicaozuoyuan");
+        auto *list = runWindow<OperatorsWindow>("operatorsWindow");
+        auto *w = runWindow<EditOperatorWindow>("editOperatorWindow");
         QVERIFY(showActive(list));
         onNextModal([&](QWidget *) {
-            QCOMPARE(w->Edit1->text(), QStringLiteral("b1"));
-            QVERIFY(w->Edit1->isReadOnly());
-            QCOMPARE(w->Edit2->text(), QStringLiteral("旧名"));
+            QCOMPARE(w->codeEdit->text(), QStringLiteral("b1"));
+            QVERIFY(w->codeEdit->isReadOnly());
+            QCOMPARE(w->nameEdit->text(), QStringLiteral("旧名"));
             // The stored hash is never put into the fields.
-            QCOMPARE(w->Edit3->text(), EditOperatorWindow::StoredPasswordMark);
-            QCOMPARE(w->Edit4->text(), EditOperatorWindow::StoredPasswordMark);
-            QCOMPARE(checkedBoxes(w->CheckBoxes), (QList<int>{1, 5}));
-            QLineEdit *edits[] = {w->Edit2, w->Edit3, w->Edit4};
+            QCOMPARE(w->passwordEdit->text(), EditOperatorWindow::StoredPasswordMark);
+            QCOMPARE(w->repeatPasswordEdit->text(), EditOperatorWindow::StoredPasswordMark);
+            QCOMPARE(checkedBoxes(w->rightBoxes), (QList<int>{1, 5}));
+            QLineEdit *edits[] = {w->nameEdit, w->passwordEdit, w->repeatPasswordEdit};
             for (int i = 0; i < 3; ++i) {
                 if (typed.at(i) == QLatin1String("-"))
                     continue;
@@ -240,13 +240,13 @@ private slots:
                 QTest::keyClick(edits[i], Qt::Key_Delete);
                 type(edits[i], typed.at(i));
             }
-            w->CheckBoxes.at(0)->setChecked(false);
-            w->CheckBoxes.at(23)->setChecked(true);
-            w->BitBtn1->click();
+            w->rightBoxes.at(0)->setChecked(false);
+            w->rightBoxes.at(23)->setChecked(true);
+            w->saveButton->click();
             if (w->isVisible())
                 w->reject();
         });
-        list->BitBtn2->click();
+        list->editButton->click();
 
         const QSqlRecord r = operatorRow(QStringLiteral("b1"));
         const QString stored = r.value(QStringLiteral("密码")).toString();
@@ -262,8 +262,8 @@ private slots:
         QVERIFY(Password::matches(stored, loginPassword));
         QCOMPARE(stored == hashBefore, typed.at(1) == QLatin1String("-"));
         // The list shows the change at once (the click on a cell refreshes).
-        list->ShowOperatorRights();
-        QCOMPARE(checkedBoxes(list->RzCheckBoxes), (QList<int>{5, 24}));
+        list->showOperatorRights();
+        QCOMPARE(checkedBoxes(list->rightBoxes), (QList<int>{5, 24}));
     }
 
     // A failing write leaves nothing written, no success box and the window
@@ -281,18 +281,18 @@ private slots:
         program.startAsAdministrator();
         TestProgram::addOperator(QStringLiteral("c1"), QStringLiteral("旧名"), QString(), {});
         failWrites(adding ? "insert" : "update");
-        OperatorEditForm *w = adding ? static_cast<OperatorEditForm *>(runWindow<NewOperatorWindow>("xinzengcaozuorenyuan"))
-                                     : runWindow<EditOperatorWindow>("xiugaicaozuoyuan");
+        OperatorEditForm *w = adding ? static_cast<OperatorEditForm *>(runWindow<NewOperatorWindow>("newOperatorWindow"))
+                                     : runWindow<EditOperatorWindow>("editOperatorWindow");
         if (!adding)
-            static_cast<EditOperatorWindow *>(w)->OriginalOperator = QStringLiteral("c1");
+            static_cast<EditOperatorWindow *>(w)->originalOperator = QStringLiteral("c1");
         QVERIFY(showActive(w));
         fill(w, {"c2", "新名", "pw", "pw"});
-        w->BitBtn1->click();
+        w->saveButton->click();
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(Msg::records().first().caption, QStringLiteral("错误"));
         QVERIFY(Msg::records().first().text.contains(QStringLiteral("写入失败")));
         QVERIFY(w->isVisible());
-        QCOMPARE(w->Edit2->text(), QStringLiteral("新名"));
+        QCOMPARE(w->nameEdit->text(), QStringLiteral("新名"));
         QCOMPARE(shopDb->scalar(QStringLiteral("select count(*) from 操作员")).toInt(), 2);
         QCOMPARE(operatorRow(QStringLiteral("c1")).value(QStringLiteral("姓名")).toString(), QStringLiteral("旧名"));
     }
@@ -304,11 +304,11 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         TestProgram::addOperator(QStringLiteral("g1"), QString(), QString(), {});
-        auto *w = runWindow<EditOperatorWindow>("xiugaicaozuoyuan");
-        w->OriginalOperator = QStringLiteral("g1");
+        auto *w = runWindow<EditOperatorWindow>("editOperatorWindow");
+        w->originalOperator = QStringLiteral("g1");
         QVERIFY(showActive(w));
         shopDb->exec(QStringLiteral("delete from 操作员 where 操作员='g1'"));
-        w->BitBtn1->click();
+        w->saveButton->click();
         QCOMPARE(boxTexts(), QStringList{Operators::Gone});
         QVERIFY(!Operators::exists(QStringLiteral("g1")));
     }
@@ -328,13 +328,13 @@ private slots:
         program.startAsAdministrator();
         TestProgram::addOperator(QStringLiteral("d1"), QString(), QString(), {});
         TestProgram::addOperator(QStringLiteral("d2"), QString(), QString(), {});
-        auto *list = runWindow<OperatorsWindow>("caozuorenyuan");
+        auto *list = runWindow<OperatorsWindow>("operatorsWindow");
         QVERIFY(showActive(list));
-        list->DBGridEh1->setCurrentRow(1);
+        list->operatorsGrid->setCurrentRow(1);
         for (int i = 0; i < okAnswers; ++i)
             Msg::queueAnswer(Msg::Ok);
         Msg::queueAnswer(Msg::Cancel);
-        list->N2->trigger();
+        list->deleteAction->trigger();
 
         const QString q = QStringLiteral("确实删除该操作人员？该操作不可恢复！请谨慎删除！");
         const QStringList questions{q, QStringLiteral("再次核对：") + q, QStringLiteral("第三次核对：") + q};
@@ -348,7 +348,7 @@ private slots:
         }
         QCOMPARE(Operators::exists(QStringLiteral("d2")), okAnswers < 3);
         QVERIFY(Operators::exists(QStringLiteral("d1")));
-        QCOMPARE(list->DBGridEh1->rowCount(), okAnswers < 3 ? 2 : 1);
+        QCOMPARE(list->operatorsGrid->rowCount(), okAnswers < 3 ? 2 : 1);
     }
 
     // An operator allowed into the window adds and changes, but never deletes.
@@ -359,19 +359,19 @@ private slots:
         TestProgram::addOperator(QStringLiteral("m1"), QString(), QString(), {1});
         TestProgram::addOperator(QStringLiteral("m2"), QString(), QString(), {});
         program.startAs(QStringLiteral("m1"));
-        QVERIFY(mainWindow->action(QStringLiteral("N2"))->isEnabled());
-        auto *list = runWindow<OperatorsWindow>("caozuorenyuan");
+        QVERIFY(mainWindow->action(QStringLiteral("operatorsItem"))->isEnabled());
+        auto *list = runWindow<OperatorsWindow>("operatorsWindow");
         QVERIFY(showActive(list));
-        list->BitBtn3->click();
+        list->deleteButton->click();
         QCOMPARE(boxTexts(), QStringList{QStringLiteral(
                                  "只有系统管理员有删除其他操作人员的权限！请用系统管理员重新登录进行删除其他操作人员！")});
         QCOMPARE(Msg::records().first().icon, Msg::Icon::Error);
         QVERIFY(Operators::exists(QStringLiteral("m1")));
         Msg::clearRecords();
-        auto *add = runWindow<NewOperatorWindow>("xinzengcaozuorenyuan");
+        auto *add = runWindow<NewOperatorWindow>("newOperatorWindow");
         QVERIFY(showActive(add));
         fill(add, {"m3", "", "", ""});
-        add->BitBtn1->click();
+        add->saveButton->click();
         QVERIFY(Operators::exists(QStringLiteral("m3")));
     }
 
@@ -381,16 +381,16 @@ private slots:
     {
         TestProgram program;
         program.startAsAdministrator();
-        auto *list = runWindow<OperatorsWindow>("caozuorenyuan");
-        list->RzCheckBoxes.at(0)->setChecked(true);
+        auto *list = runWindow<OperatorsWindow>("operatorsWindow");
+        list->rightBoxes.at(0)->setChecked(true);
         QVERIFY(showActive(list));
-        QCOMPARE(list->DBGridEh1->rowCount(), 0);
-        QVERIFY(checkedBoxes(list->RzCheckBoxes).isEmpty());
-        list->BitBtn2->click();  // would block on the modal change window
-        list->BitBtn3->click();
+        QCOMPARE(list->operatorsGrid->rowCount(), 0);
+        QVERIFY(checkedBoxes(list->rightBoxes).isEmpty());
+        list->editButton->click();  // would block on the modal change window
+        list->deleteButton->click();
         QVERIFY(Msg::records().isEmpty());
         QVERIFY(Operators::exists(Database::AdministratorCode));
-        list->Label1Click();
+        list->explainForgottenPassword();
         QCOMPARE(Msg::records().size(), 1);
         QVERIFY(Msg::records().first().text.startsWith(QStringLiteral("如果系统管理员密码忘记")));
     }
@@ -402,22 +402,22 @@ private slots:
         program.startAsAdministrator();
         TestProgram::addOperator(QStringLiteral("e1"), QString(), QString(), {2});
         TestProgram::addOperator(QStringLiteral("e2"), QString(), QString(), {3, 27});
-        auto *list = runWindow<OperatorsWindow>("caozuorenyuan");
+        auto *list = runWindow<OperatorsWindow>("operatorsWindow");
         QVERIFY(showActive(list));
-        QCOMPARE(checkedBoxes(list->RzCheckBoxes), QList<int>{2});
-        QTableView *view = list->DBGridEh1->view();
+        QCOMPARE(checkedBoxes(list->rightBoxes), QList<int>{2});
+        QTableView *view = list->operatorsGrid->view();
         view->setFocus();
         QTest::keyClick(view, Qt::Key_Down);
-        QCOMPARE(list->DBGridEh1->currentRow(), 1);
-        QCOMPARE(checkedBoxes(list->RzCheckBoxes), (QList<int>{3, 27}));
+        QCOMPARE(list->operatorsGrid->currentRow(), 1);
+        QCOMPARE(checkedBoxes(list->rightBoxes), (QList<int>{3, 27}));
         QTest::keyClick(view, Qt::Key_Up);
-        QCOMPARE(checkedBoxes(list->RzCheckBoxes), QList<int>{2});
+        QCOMPARE(checkedBoxes(list->rightBoxes), QList<int>{2});
         const QRect cell = view->visualRect(view->model()->index(1, 1));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
-        QCOMPARE(checkedBoxes(list->RzCheckBoxes), (QList<int>{3, 27}));
+        QCOMPARE(checkedBoxes(list->rightBoxes), (QList<int>{3, 27}));
         // Clicks on the read-only boxes change nothing.
-        QTest::mouseClick(list->RzCheckBoxes.at(0), Qt::LeftButton);
-        QVERIFY(!list->RzCheckBoxes.at(0)->isChecked());
+        QTest::mouseClick(list->rightBoxes.at(0), Qt::LeftButton);
+        QVERIFY(!list->rightBoxes.at(0)->isChecked());
     }
 
     void menuOpensTheWindow()
@@ -429,8 +429,8 @@ private slots:
             opened = m->objectName();
             m->close();
         });
-        mainWindow->click(QStringLiteral("N2"));
-        QCOMPARE(opened, QStringLiteral("caozuorenyuan"));
+        mainWindow->click(QStringLiteral("operatorsItem"));
+        QCOMPARE(opened, QStringLiteral("operatorsWindow"));
     }
 };
 

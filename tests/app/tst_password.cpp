@@ -33,7 +33,7 @@ void startAsP1(TestProgram &program, const QString &stored, const QString &typed
     program.openDatabase();
     TestProgram::addOperator(QStringLiteral("p1"), QStringLiteral("王五"), stored, {});
     program.startAs(QStringLiteral("p1"));
-    loginWindow->CurrentPassword = typedAtLogIn;
+    loginWindow->currentPassword = typedAtLogIn;
 }
 }  // namespace
 
@@ -64,16 +64,16 @@ private slots:
         QFETCH(QString, nowMatches);
         TestProgram program;
         startAsP1(program, stored, stored);
-        auto *w = runWindow<ChangePasswordWindow>("xiugaimima");
+        auto *w = runWindow<ChangePasswordWindow>("changePasswordWindow");
         QVERIFY(showActive(w));
-        QCOMPARE(w->Edit1->text(), QStringLiteral("p1"));
-        QVERIFY(!w->Edit1->isEnabled());
-        QCOMPARE(QApplication::focusWidget(), w->Edit2);
+        QCOMPARE(w->codeEdit->text(), QStringLiteral("p1"));
+        QVERIFY(!w->codeEdit->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), w->oldPasswordEdit);
         for (const QString &t : typed)
             typeEnter(t);
-        QCOMPARE(QApplication::focusWidget(), w->BitBtn1);
+        QCOMPARE(QApplication::focusWidget(), w->confirmButton);
         QVERIFY(Msg::records().isEmpty());  // Enter focuses the button, nothing more
-        w->BitBtn1->click();
+        w->confirmButton->click();
 
         QVERIFY(Password::matches(storedPassword(QStringLiteral("p1")), nowMatches));
         if (!refusal.isEmpty()) {
@@ -90,21 +90,21 @@ private slots:
             QVERIFY(storedPassword(QStringLiteral("p1")) != nowMatches);
         // Shown again, the window starts empty.
         QVERIFY(showActive(w));
-        QVERIFY(w->Edit2->text().isEmpty() && w->Edit4->text().isEmpty());
+        QVERIFY(w->oldPasswordEdit->text().isEmpty() && w->repeatPasswordEdit->text().isEmpty());
     }
 
     void menuItemOpensItForEveryone()
     {
         TestProgram program;
         startAsP1(program, QString(), QString());
-        QVERIFY(mainWindow->action(QStringLiteral("N11"))->isEnabled());
+        QVERIFY(mainWindow->action(QStringLiteral("changePasswordItem"))->isEnabled());
         QString opened;
         onNextModal([&](QWidget *m) {
             opened = m->objectName();
             m->close();
         });
-        mainWindow->click(QStringLiteral("N11"));
-        QCOMPARE(opened, QStringLiteral("xiugaimima"));
+        mainWindow->click(QStringLiteral("changePasswordItem"));
+        QCOMPARE(opened, QStringLiteral("changePasswordWindow"));
     }
 
     // The lock opens only with the operator's password as stored: A-Z in
@@ -142,19 +142,19 @@ private slots:
         }
         LockWindow w(mainWindow);
         QVERIFY(showActive(&w));
-        QVERIFY(!w.Edit1->isVisible() && !w.BitBtn3->isVisible() && !w.Label1->isVisible());
-        w.BitBtn1->click();
-        QVERIFY(w.Edit1->isVisible() && w.BitBtn3->isVisible() && w.Label1->isVisible());
-        QVERIFY(!w.BitBtn1->isVisible() && !w.BitBtn2->isVisible());
+        QVERIFY(!w.passwordEdit->isVisible() && !w.continueButton->isVisible() && !w.passwordLabel->isVisible());
+        w.leaveButton->click();
+        QVERIFY(w.passwordEdit->isVisible() && w.continueButton->isVisible() && w.passwordLabel->isVisible());
+        QVERIFY(!w.leaveButton->isVisible() && !w.cancelButton->isVisible());
         QCOMPARE(w.windowTitle(), QStringLiteral("继续使用系统"));
-        QCOMPARE(w.GroupBox1->title(), QStringLiteral("继续使用系统"));
+        QCOMPARE(w.lockBox->title(), QStringLiteral("继续使用系统"));
         // Escape and the window system's close do not open it.
-        QTest::keyClick(w.Edit1, Qt::Key_Escape);
+        QTest::keyClick(w.passwordEdit, Qt::Key_Escape);
         QVERIFY(!w.close());
         QVERIFY(w.isVisible());
 
-        type(w.Edit1, typed);
-        w.BitBtn3->click();
+        type(w.passwordEdit, typed);
+        w.continueButton->click();
         if (opens) {
             QCOMPARE(boxTexts(), QStringList{QStringLiteral("系统可以继续使用！")});
             QVERIFY(Msg::records().first().autoClose);
@@ -163,10 +163,10 @@ private slots:
             QCOMPARE(boxTexts(), QStringList{QStringLiteral("对不起，密码错误！注意：密码就是您的登陆本软件的密码！")});
             QCOMPARE(Msg::records().first().icon, Msg::Icon::Error);
             QVERIFY(w.isVisible());
-            QCOMPARE(w.Edit1->text(), typed);
+            QCOMPARE(w.passwordEdit->text(), typed);
             // No limit: the right password still opens it afterwards.
-            w.Edit1->setText(current);
-            w.BitBtn3->click();
+            w.passwordEdit->setText(current);
+            w.continueButton->click();
             QVERIFY(!w.isVisible());
         }
     }
@@ -178,7 +178,7 @@ private slots:
         startAsP1(program, QString(), QString());
         LockWindow w(mainWindow);
         QVERIFY(showActive(&w));
-        w.BitBtn2->click();
+        w.cancelButton->click();
         QVERIFY(!w.isVisible());
         QVERIFY(showActive(&w));
         QTest::keyClick(&w, Qt::Key_Escape);
@@ -195,12 +195,12 @@ private slots:
             QPointer<QWidget> lock;
             onNextModal([&](QWidget *m) {
                 lock = m;
-                QCOMPARE(m->objectName(), QStringLiteral("guaqi"));
+                QCOMPARE(m->objectName(), QStringLiteral("lockWindow"));
                 QVERIFY(m->isModal());
-                QVERIFY(!m->findChild<QLineEdit *>(QStringLiteral("Edit1"))->isVisible());
-                m->findChild<QPushButton *>(QStringLiteral("BitBtn2"))->click();
+                QVERIFY(!m->findChild<QLineEdit *>(QStringLiteral("passwordEdit"))->isVisible());
+                m->findChild<QPushButton *>(QStringLiteral("cancelButton"))->click();
             });
-            mainWindow->toolButton(QStringLiteral("RzToolButton5"))->click();
+            mainWindow->toolButton(QStringLiteral("lockButton"))->click();
             QVERIFY(lock.isNull());
         }
     }

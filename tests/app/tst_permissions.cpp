@@ -41,12 +41,12 @@ private slots:
         }
         QCOMPARE(governed.size(), 32);  // 27 items and 5 buttons
         QStringList names = mainWindow->actionNames();
-        for (const char *b : {"RzToolButton9", "RzToolButton11", "RzToolButton10", "RzToolButton4",
-                              "RzToolButton12", "RzToolButton14", "RzToolButton5", "RzToolButton6"})
+        for (const char *b : {"saleButton", "returnButton", "exchangeButton", "memberListButton",
+                              "memberInfoButton", "helpButton", "lockButton", "exitButton"})
             names << QString::fromLatin1(b);
         for (const QString &n : names) {
-            const bool enabled = n.startsWith(QLatin1String("Rz")) ? mainWindow->toolButton(n)->isEnabled()
-                                                                   : mainWindow->action(n)->isEnabled();
+            const bool enabled = n.endsWith(QLatin1String("Button")) ? mainWindow->toolButton(n)->isEnabled()
+                                                                     : mainWindow->action(n)->isEnabled();
             const bool want = !governed.contains(n) || expected.contains(n);
             QVERIFY2(enabled == want, qPrintable(n));
         }
@@ -58,12 +58,12 @@ private slots:
         program.openDatabase();
         TestProgram::addOperator(QStringLiteral("k"), QStringLiteral("k"), QString(), {});
         program.startAs(QStringLiteral("k"));
-        QSignalSpy spy(mainWindow->action(QStringLiteral("N39")), &QAction::triggered);
-        mainWindow->click(QStringLiteral("N39"));
-        mainWindow->toolButton(QStringLiteral("RzToolButton9"))->click();
+        QSignalSpy spy(mainWindow->action(QStringLiteral("ledgerHistoryItem")), &QAction::triggered);
+        mainWindow->click(QStringLiteral("ledgerHistoryItem"));
+        mainWindow->toolButton(QStringLiteral("saleButton"))->click();
         QCOMPARE(spy.size(), 0);
         // A refused pre-filtered hand-over leaves the history its own query.
-        QVERIFY(!mainWindow->handOverPreFiltered(QStringLiteral("N39")));
+        QVERIFY(!mainWindow->handOverPreFiltered(QStringLiteral("ledgerHistoryItem")));
         QVERIFY(mainWindow->HistoryAutoQuery);
     }
 };

@@ -1,5 +1,5 @@
-// The shop settings windows: receipt settings (N7), appearance (N15) and the
-// about box (N28), and what they change in the running main window.
+// The shop settings windows: receipt settings (receiptSettingsItem), appearance (shopAppearanceItem) and the
+// about box (aboutItem), and what they change in the running main window.
 #include "app/shopappearancewindow.h"
 #include "app/receiptsettingswindow.h"
 #include "data/shopdatabase.h"
@@ -74,7 +74,7 @@ private slots:
     void receiptWindowShowsTheSettings_data()
     {
         QTest::addColumn<QByteArray>("ini");
-        QTest::addColumn<QList<int>>("items");  // RadioGroup1, 2, 3, 4, 5
+        QTest::addColumn<QList<int>>("items");  // width, preview, sale, exchange, margin
         QTest::addColumn<QString>("copies");
         QTest::addColumn<bool>("loginHint");
         QTest::addColumn<bool>("backupHint");
@@ -99,12 +99,13 @@ private slots:
         ReceiptSettingsWindow w;
         w.show();
         QCOMPARE(w.windowTitle(), QStringLiteral("小票打印及店铺名称设置"));
-        const QList<QGroupBox *> groups = {w.RadioGroup1, w.RadioGroup2, w.RadioGroup3, w.RadioGroup4, w.RadioGroup5};
+        const QList<QGroupBox *> groups = {w.paperWidthGroup, w.previewGroup, w.salePrintGroup, w.exchangePrintGroup,
+                                           w.leftMarginGroup};
         for (int i = 0; i < groups.size(); ++i)
             QCOMPARE(ShopSettings::choiceIndex(groups[i]), items[i]);
-        QCOMPARE(w.Edit2->text(), copies);
-        QCOMPARE(w.CheckBox2->isChecked(), loginHint);
-        QCOMPARE(w.CheckBox3->isChecked(), backupHint);
+        QCOMPARE(w.copiesEdit->text(), copies);
+        QCOMPARE(w.loginHintBox->isChecked(), loginHint);
+        QCOMPARE(w.backupHintBox->isChecked(), backupHint);
     }
 
     void receiptWindowSavesEverything()
@@ -117,19 +118,19 @@ private slots:
         w.show();
         // The footer editor shows what receipts print (as after the data
         // initialisation), not the settings file's older copy.
-        QCOMPARE(w.Memo2->toPlainText(), QStringLiteral("谢谢惠顾"));
+        QCOMPARE(w.footerEdit->toPlainText(), QStringLiteral("谢谢惠顾"));
 
-        w.Edit1->setText(QStringLiteral("  好运'来 "));
-        w.Memo1->setPlainText(QStringLiteral(" 欢迎光临\n本周八折 "));
-        w.Memo2->setPlainText(QStringLiteral("欢迎再来，it's ok\n\n电话 123"));
-        w.Edit2->clear();
-        QTest::keyClicks(w.Edit2, QStringLiteral("a2x."));  // letters are dropped
-        QCOMPARE(w.Edit2->text(), QStringLiteral("2."));
-        pick(w.RadioGroup2, 0);
-        pick(w.RadioGroup3, 1);
-        pick(w.RadioGroup5, 1);
-        w.CheckBox3->setChecked(false);
-        w.BitBtn1->click();
+        w.shopNameEdit->setText(QStringLiteral("  好运'来 "));
+        w.advertEdit->setPlainText(QStringLiteral(" 欢迎光临\n本周八折 "));
+        w.footerEdit->setPlainText(QStringLiteral("欢迎再来，it's ok\n\n电话 123"));
+        w.copiesEdit->clear();
+        QTest::keyClicks(w.copiesEdit, QStringLiteral("a2x."));  // letters are dropped
+        QCOMPARE(w.copiesEdit->text(), QStringLiteral("2."));
+        pick(w.previewGroup, 0);
+        pick(w.salePrintGroup, 1);
+        pick(w.leftMarginGroup, 1);
+        w.backupHintBox->setChecked(false);
+        w.saveButton->click();
 
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(Msg::records()[0].text, QStringLiteral("保存成功！"));
@@ -148,13 +149,13 @@ private slots:
         QCOMPARE(footerRows(), QStringLiteral("欢迎再来，it's ok\n\n电话 123"));
         // The main window follows at once.
         QCOMPARE(mainWindow->windowTitle(), QStringLiteral("好运'来会员积分管理系统V8.1"));
-        QCOMPARE(mainWindow->Label1->text(), QStringLiteral("好运'来"));
-        QCOMPARE(mainWindow->RzMarqueeStatus1->text(), QStringLiteral("欢迎光临\n本周八折"));
+        QCOMPARE(mainWindow->shopNameLabel->text(), QStringLiteral("好运'来"));
+        QCOMPARE(mainWindow->advertMarquee->text(), QStringLiteral("欢迎光临\n本周八折"));
         // The next opening shows the lines as typed.
         ReceiptSettingsWindow again;
         again.show();
-        QCOMPARE(again.Memo1->toPlainText(), QStringLiteral("欢迎光临\n本周八折"));
-        QCOMPARE(again.Memo2->toPlainText(), QStringLiteral("欢迎再来，it's ok\n\n电话 123"));
+        QCOMPARE(again.advertEdit->toPlainText(), QStringLiteral("欢迎光临\n本周八折"));
+        QCOMPARE(again.footerEdit->toPlainText(), QStringLiteral("欢迎再来，it's ok\n\n电话 123"));
     }
 
     // A new install: saving only the shop name keeps the footer receipts print.
@@ -164,9 +165,9 @@ private slots:
         program.openDatabase();
         ReceiptSettingsWindow w;
         w.show();
-        QCOMPARE(w.Memo2->toPlainText(), QStringLiteral("谢谢惠顾"));
-        w.Edit1->setText(QStringLiteral("好运来"));
-        w.BitBtn1->click();
+        QCOMPARE(w.footerEdit->toPlainText(), QStringLiteral("谢谢惠顾"));
+        w.shopNameEdit->setText(QStringLiteral("好运来"));
+        w.saveButton->click();
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(Msg::records()[0].text, QStringLiteral("保存成功！"));
         QCOMPARE(footerRows(), QStringLiteral("谢谢惠顾"));
@@ -190,10 +191,10 @@ private slots:
         program.openDatabase();
         ReceiptSettingsWindow w;
         w.show();
-        w.Edit1->setText(QStringLiteral("店"));
-        w.Edit2->setText(QStringLiteral("  "));
-        w.BitBtn1->click();
-        QCOMPARE(w.Edit2->text(), QStringLiteral("1"));
+        w.shopNameEdit->setText(QStringLiteral("店"));
+        w.copiesEdit->setText(QStringLiteral("  "));
+        w.saveButton->click();
+        QCOMPARE(w.copiesEdit->text(), QStringLiteral("1"));
         QCOMPARE(setting("份数"), QStringLiteral("1"));
     }
 
@@ -203,9 +204,9 @@ private slots:
         program.openDatabase();
         ReceiptSettingsWindow w;
         w.show();
-        w.Edit1->setText(QStringLiteral("   "));
-        w.Memo2->setPlainText(QStringLiteral("新的尾部"));
-        w.BitBtn1->click();
+        w.shopNameEdit->setText(QStringLiteral("   "));
+        w.footerEdit->setPlainText(QStringLiteral("新的尾部"));
+        w.saveButton->click();
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(Msg::records()[0].caption, QStringLiteral("提示"));
         QCOMPARE(Msg::records()[0].text, QStringLiteral("店铺名称不能为空！"));
@@ -222,9 +223,9 @@ private slots:
         shopDb->exec(QStringLiteral("create trigger no_footer before insert on 票尾 begin select raise(abort, 'disk full'); end"));
         ReceiptSettingsWindow w;
         w.show();
-        w.Edit1->setText(QStringLiteral("好运来"));
-        w.Memo2->setPlainText(QStringLiteral("新的尾部"));
-        w.BitBtn1->click();
+        w.shopNameEdit->setText(QStringLiteral("好运来"));
+        w.footerEdit->setPlainText(QStringLiteral("新的尾部"));
+        w.saveButton->click();
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(Msg::records()[0].caption, QStringLiteral("提示"));
         QVERIFY(Msg::records()[0].text.startsWith(QStringLiteral("保存失败！")));
@@ -242,11 +243,11 @@ private slots:
         program.openDatabase();
         ReceiptSettingsWindow w;
         w.show();
-        w.Memo2->setPlainText(QString(300, QLatin1Char('x')));
-        QCOMPARE(w.Memo2->toPlainText().size(), 250);
-        w.Memo1->setPlainText(QString(249, QLatin1Char('y')));
-        QTest::keyClicks(w.Memo1, QStringLiteral("zz"));
-        QCOMPARE(w.Memo1->toPlainText().size(), 250);
+        w.footerEdit->setPlainText(QString(300, QLatin1Char('x')));
+        QCOMPARE(w.footerEdit->toPlainText().size(), 250);
+        w.advertEdit->setPlainText(QString(249, QLatin1Char('y')));
+        QTest::keyClicks(w.advertEdit, QStringLiteral("zz"));
+        QCOMPARE(w.advertEdit->toPlainText().size(), 250);
     }
 
     void enterMovesThroughTheFields()
@@ -256,20 +257,20 @@ private slots:
         ReceiptSettingsWindow w;
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        QVERIFY(w.Edit1->hasFocus());
+        QVERIFY(w.shopNameEdit->hasFocus());
         const QList<QPair<QWidget *, QWidget *>> steps = {
-            {w.Edit1, w.Memo1},
-            {w.Memo1, w.Edit4},
-            {w.Edit4, w.RadioGroup1->findChild<QRadioButton *>(QStringLiteral("RadioGroup1_0"))},
-            {w.Memo2, w.Edit2},
-            {w.Edit2, w.BitBtn1},
+            {w.shopNameEdit, w.advertEdit},
+            {w.advertEdit, w.pictureEdit},
+            {w.pictureEdit, w.paperWidthGroup->findChild<QRadioButton *>(QStringLiteral("paperWidthGroup_0"))},
+            {w.footerEdit, w.copiesEdit},
+            {w.copiesEdit, w.saveButton},
         };
         for (const auto &[from, to] : steps) {
             from->setFocus();
             QTest::keyClick(from, Qt::Key_Return);
             QVERIFY2(to->hasFocus(), qPrintable(from->objectName()));
         }
-        QVERIFY(w.Memo1->toPlainText().isEmpty());  // no line break typed
+        QVERIFY(w.advertEdit->toPlainText().isEmpty());  // no line break typed
         QVERIFY(Msg::records().isEmpty());           // save focused, not pressed
     }
 
@@ -279,9 +280,9 @@ private slots:
         program.openDatabase();
         ReceiptSettingsWindow w;
         w.show();
-        w.Edit1->setText(QStringLiteral("未保存的店名"));
-        pick(w.RadioGroup1, 2);
-        w.BitBtn3->click();
+        w.shopNameEdit->setText(QStringLiteral("未保存的店名"));
+        pick(w.paperWidthGroup, 2);
+        w.testPrintButton->click();
         QCOMPARE(program.printer().previewed.size(), 1);
         QCOMPARE(program.printer().previewed[0].paper.width(), 115.0);
         QVERIFY(program.printer().previewed[0].texts().contains(QStringLiteral("未保存的店名")));
@@ -292,30 +293,30 @@ private slots:
     {
         TestProgram program;
         program.startAsAdministrator();
-        QVERIFY(mainWindow->Image1->isHidden());  // no picture in the test folder
+        QVERIFY(mainWindow->backgroundImage->isHidden());  // no picture in the test folder
         const QString file = picture(program, "shop.png");
         ReceiptSettingsWindow w;
         w.show();
-        w.OpenDialog2 = [&](QWidget *) { return file; };
-        w.Button1->click();
-        QCOMPARE(w.Edit4->text(), file);
+        w.pictureDialog = [&](QWidget *) { return file; };
+        w.pictureButton->click();
+        QCOMPARE(w.pictureEdit->text(), file);
         QCOMPARE(setting("背景"), file);
-        QVERIFY(!mainWindow->Image1->isHidden());
-        w.BitBtn2->click();
+        QVERIFY(!mainWindow->backgroundImage->isHidden());
+        w.exitButton->click();
         QVERIFY(!w.isVisible());
         QCOMPARE(setting("背景"), file);
-        QVERIFY(!mainWindow->Image1->isHidden());
+        QVERIFY(!mainWindow->backgroundImage->isHidden());
 
         // A cancelled dialog still applies the typed path: an unreadable
         // picture hides the background without a word.
         ReceiptSettingsWindow again;
         again.show();
-        QCOMPARE(again.Edit4->text(), file);
-        again.OpenDialog2 = [](QWidget *) { return QString(); };
-        again.Edit4->setText(program.path(QStringLiteral("missing.jpg")));
-        again.Button1->click();
+        QCOMPARE(again.pictureEdit->text(), file);
+        again.pictureDialog = [](QWidget *) { return QString(); };
+        again.pictureEdit->setText(program.path(QStringLiteral("missing.jpg")));
+        again.pictureButton->click();
         QCOMPARE(setting("背景"), program.path(QStringLiteral("missing.jpg")));
-        QVERIFY(mainWindow->Image1->isHidden());
+        QVERIFY(mainWindow->backgroundImage->isHidden());
         QVERIFY(Msg::records().isEmpty());
     }
 
@@ -331,19 +332,19 @@ private slots:
                 auto *w = qobject_cast<ReceiptSettingsWindow *>(QApplication::activeModalWidget());
                 QVERIFY(w);
                 modal = true;
-                shown = w->Edit1->text();
-                w->BitBtn2->click();
+                shown = w->shopNameEdit->text();
+                w->exitButton->click();
             });
-            mainWindow->click(QStringLiteral("N7"));
+            mainWindow->click(QStringLiteral("receiptSettingsItem"));
             QVERIFY(modal);
             QCOMPARE(shown, shopName);
-            QVERIFY(!runWindow<ReceiptSettingsWindow>("dayinshezhi"));  // freed after use
+            QVERIFY(!runWindow<ReceiptSettingsWindow>("receiptSettingsWindow"));  // freed after use
         }
     }
 
     void appearanceWindowAppliesAtOnce_data()
     {
-        QTest::addColumn<int>("show");           // RadioGroup1 item
+        QTest::addColumn<int>("show");           // showCentreGroup item
         QTest::addColumn<QString>("centre");     // typed middle colour
         QTest::addColumn<QString>("tool");       // typed tool-bar colour
         QTest::addColumn<QColor>("labelColour");
@@ -366,24 +367,24 @@ private slots:
         TestProgram program;
         program.writeSettingsFile("[程序参数]\n中部文字颜色=255\n显示中部文字=否\n工具文字颜色=65280\n广告语=旧\n");
         program.startAsAdministrator();
-        auto *w = runWindow<ShopAppearanceWindow>("beijing");
+        auto *w = runWindow<ShopAppearanceWindow>("shopAppearanceWindow");
         QVERIFY(w);
         w->show();
         QCOMPARE(w->windowTitle(), QStringLiteral("修改店铺名称、背景图片、滚动字幕"));
-        QCOMPARE(w->Edit3->text(), QStringLiteral("255"));
-        QCOMPARE(w->Edit2->text(), QStringLiteral("65280"));
-        QCOMPARE(w->Edit4->text(), QStringLiteral("旧"));
-        QCOMPARE(ShopSettings::choiceIndex(w->RadioGroup1), 1);
+        QCOMPARE(w->centreColourEdit->text(), QStringLiteral("255"));
+        QCOMPARE(w->toolBarColourEdit->text(), QStringLiteral("65280"));
+        QCOMPARE(w->advertEdit->text(), QStringLiteral("旧"));
+        QCOMPARE(ShopSettings::choiceIndex(w->showCentreGroup), 1);
 
         const QString file = picture(program, "bg.png");
         w->pictureDialog = [&](QWidget *) { return file; };
-        w->SpeedButton1->click();
-        w->Edit5->setText(QStringLiteral(" 好运来 "));
-        w->Edit4->setText(QStringLiteral(" 新字幕"));
-        w->Edit3->setText(centre);
-        w->Edit2->setText(tool);
-        pick(w->RadioGroup1, show);
-        w->BitBtn1->click();
+        w->pictureButton->click();
+        w->shopNameEdit->setText(QStringLiteral(" 好运来 "));
+        w->advertEdit->setText(QStringLiteral(" 新字幕"));
+        w->centreColourEdit->setText(centre);
+        w->toolBarColourEdit->setText(tool);
+        pick(w->showCentreGroup, show);
+        w->okButton->click();
 
         QVERIFY(!w->isVisible());
         QVERIFY(Msg::records().isEmpty());
@@ -395,25 +396,25 @@ private slots:
         QCOMPARE(setting("背景"), file);
         QCOMPARE(setting("显示中部文字"), show == 0 ? QStringLiteral("是") : QStringLiteral("否"));
         QCOMPARE(mainWindow->windowTitle(), QStringLiteral("好运来会员积分管理系统V8.1"));
-        QCOMPARE(mainWindow->Label1->text(), QStringLiteral("好运来"));
-        QCOMPARE(mainWindow->RzMarqueeStatus1->text(), QStringLiteral("新字幕"));
-        QVERIFY(!mainWindow->Image1->isHidden());
-        QCOMPARE(textColour(mainWindow->Label1), labelColour);
-        QCOMPARE(textColour(mainWindow->Label2), labelColour);
-        QCOMPARE(!mainWindow->Label1->isHidden(), labelsVisible);
-        QCOMPARE(!mainWindow->Label2->isHidden(), labelsVisible);
-        QCOMPARE(textColour(mainWindow->RzToolbar2, QPalette::ButtonText), toolColour);
+        QCOMPARE(mainWindow->shopNameLabel->text(), QStringLiteral("好运来"));
+        QCOMPARE(mainWindow->advertMarquee->text(), QStringLiteral("新字幕"));
+        QVERIFY(!mainWindow->backgroundImage->isHidden());
+        QCOMPARE(textColour(mainWindow->shopNameLabel), labelColour);
+        QCOMPARE(textColour(mainWindow->titleLabel), labelColour);
+        QCOMPARE(!mainWindow->shopNameLabel->isHidden(), labelsVisible);
+        QCOMPARE(!mainWindow->titleLabel->isHidden(), labelsVisible);
+        QCOMPARE(textColour(mainWindow->toolBar, QPalette::ButtonText), toolColour);
     }
 
     void appearanceWindowNeedsBothColours()
     {
         TestProgram program;
         program.startAsAdministrator();
-        auto *w = runWindow<ShopAppearanceWindow>("beijing");
+        auto *w = runWindow<ShopAppearanceWindow>("shopAppearanceWindow");
         w->show();
-        w->Edit5->setText(QStringLiteral("好运来"));
-        w->Edit3->setText(QStringLiteral("  "));
-        w->BitBtn1->click();
+        w->shopNameEdit->setText(QStringLiteral("好运来"));
+        w->centreColourEdit->setText(QStringLiteral("  "));
+        w->okButton->click();
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(Msg::records()[0].caption, QStringLiteral("提示"));
         QCOMPARE(Msg::records()[0].text, QStringLiteral("请您选择颜色!"));
@@ -432,11 +433,11 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("focus");
         QTest::newRow("tool bar") << " blue" << "255" << "软件工具栏文字颜色“blue”不是颜色，请点“...”按钮选择颜色！"
-                                  << "Edit2";
+                                  << "toolBarColourEdit";
         QTest::newRow("middle text") << "65280" << "16777216"
-                                     << "图片中部文字颜色“16777216”不是颜色，请点“...”按钮选择颜色！" << "Edit3";
+                                     << "图片中部文字颜色“16777216”不是颜色，请点“...”按钮选择颜色！" << "centreColourEdit";
         QTest::newRow("negative") << "-1" << "255" << "软件工具栏文字颜色“-1”不是颜色，请点“...”按钮选择颜色！"
-                                  << "Edit2";
+                                  << "toolBarColourEdit";
     }
     void appearanceWindowRefusesTextAsColour()
     {
@@ -447,13 +448,13 @@ private slots:
         TestProgram program;
         program.writeSettingsFile("[程序参数]\n中部文字颜色=255\n工具文字颜色=65280\n店铺名称=旧店\n");
         program.startAsAdministrator();
-        auto *w = runWindow<ShopAppearanceWindow>("beijing");
+        auto *w = runWindow<ShopAppearanceWindow>("shopAppearanceWindow");
         w->show();
         QVERIFY(QTest::qWaitForWindowActive(w));
-        w->Edit5->setText(QStringLiteral("新店"));
-        w->Edit2->setText(tool);
-        w->Edit3->setText(centre);
-        w->BitBtn1->click();
+        w->shopNameEdit->setText(QStringLiteral("新店"));
+        w->toolBarColourEdit->setText(tool);
+        w->centreColourEdit->setText(centre);
+        w->okButton->click();
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(Msg::records()[0].caption, QStringLiteral("提示"));
         QCOMPARE(Msg::records()[0].text, text);
@@ -463,8 +464,8 @@ private slots:
         QCOMPARE(setting("工具文字颜色"), QStringLiteral("65280"));
         QCOMPARE(setting("中部文字颜色"), QStringLiteral("255"));
         QCOMPARE(setting("店铺名称"), QStringLiteral("旧店"));
-        QCOMPARE(textColour(mainWindow->Label1), QColor(255, 0, 0));
-        QCOMPARE(textColour(mainWindow->RzToolbar2, QPalette::ButtonText), QColor(0, 255, 0));
+        QCOMPARE(textColour(mainWindow->shopNameLabel), QColor(255, 0, 0));
+        QCOMPARE(textColour(mainWindow->toolBar, QPalette::ButtonText), QColor(0, 255, 0));
         w->close();
     }
 
@@ -472,32 +473,32 @@ private slots:
     {
         TestProgram program;
         program.startAsAdministrator();
-        auto *w = runWindow<ShopAppearanceWindow>("beijing");
+        auto *w = runWindow<ShopAppearanceWindow>("shopAppearanceWindow");
         w->show();
         QColor offered;
         w->colourDialog = [&](QWidget *, const QColor &initial) {
             offered = initial;
             return std::optional<QColor>(QColor(0x12, 0x34, 0x56));
         };
-        w->SpeedButton2->click();
+        w->toolBarColourButton->click();
         QCOMPARE(offered, QColor(0, 0, 160));  // the default 10485760
-        QCOMPARE(w->Edit2->text(), QString::number(0x563412));
-        w->SpeedButton3->click();
+        QCOMPARE(w->toolBarColourEdit->text(), QString::number(0x563412));
+        w->centreColourButton->click();
         QCOMPARE(offered, QColor(0, 0, 255));
-        QCOMPARE(w->Edit3->text(), QString::number(0x563412));
+        QCOMPARE(w->centreColourEdit->text(), QString::number(0x563412));
         w->colourDialog = [](QWidget *, const QColor &) { return std::optional<QColor>(); };
-        w->SpeedButton3->click();  // cancelled: unchanged
-        QCOMPARE(w->Edit3->text(), QString::number(0x563412));
+        w->centreColourButton->click();  // cancelled: unchanged
+        QCOMPARE(w->centreColourEdit->text(), QString::number(0x563412));
         w->close();
     }
 
     void aboutBoxClosesOnAnyClick_data()
     {
         QTest::addColumn<QString>("target");
-        QTest::newRow("form") << "guanyu";
-        QTest::newRow("picture") << "Image1";
-        QTest::newRow("name") << "Label1";
-        QTest::newRow("version") << "Label2";
+        QTest::newRow("form") << "aboutWindow";
+        QTest::newRow("picture") << "cardImage";
+        QTest::newRow("name") << "programNameLabel";
+        QTest::newRow("version") << "versionLabel";
     }
     void aboutBoxClosesOnAnyClick()
     {
@@ -510,13 +511,13 @@ private slots:
             QVERIFY(w);
             wasModal = true;
             QCOMPARE(w->windowTitle(), QStringLiteral("关于本系统"));
-            QCOMPARE(w->Label1->text(), QStringLiteral("会员积分管理系统"));
-            QCOMPARE(w->Label2->text(), QStringLiteral("程序版本：8.1"));
-            QWidget *t = target == QLatin1String("guanyu") ? w : w->findChild<QWidget *>(target);
+            QCOMPARE(w->programNameLabel->text(), QStringLiteral("会员积分管理系统"));
+            QCOMPARE(w->versionLabel->text(), QStringLiteral("程序版本：8.1"));
+            QWidget *t = target == QLatin1String("aboutWindow") ? w : w->findChild<QWidget *>(target);
             QTest::mouseClick(t, Qt::LeftButton, {}, QPoint(2, 2));
             QVERIFY(!w->isVisible());
         });
-        mainWindow->click(QStringLiteral("N28"));
+        mainWindow->click(QStringLiteral("aboutItem"));
         QVERIFY(wasModal);
     }
 };

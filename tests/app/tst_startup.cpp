@@ -45,11 +45,11 @@ void loginWhenShown(const QString &password = QString(), bool cancel = false)
     QTimer::singleShot(0, [password, cancel] {
         QVERIFY(loginWindow && loginWindow->isVisible());
         if (cancel) {
-            loginWindow->button2->click();
+            loginWindow->exitButton->click();
             return;
         }
-        loginWindow->edtpassword->setText(password);
-        loginWindow->button1->click();
+        loginWindow->passwordEdit->setText(password);
+        loginWindow->loginButton->click();
     });
 }
 }  // namespace
@@ -195,11 +195,11 @@ private slots:
         QVERIFY(Msg::records()[0].text.startsWith(DamagedDatabaseText + QLatin1Char('\n')));
         QVERIFY(!shopDb->damage().isEmpty());
         for (const QString &name : mainWindow->actionNames()) {
-            const bool kept = QStringList{"N12", "N8", "N27", "N28"}.contains(name);
+            const bool kept = QStringList{"restoreItem", "exitItem", "helpItem", "aboutItem"}.contains(name);
             QVERIFY2(mainWindow->action(name)->isEnabled() == kept, qPrintable(name));
         }
-        QVERIFY(!mainWindow->toolButton(QStringLiteral("RzToolButton9"))->isEnabled());
-        QVERIFY(!mainWindow->StartupTimersEnabled);
+        QVERIFY(!mainWindow->toolButton(QStringLiteral("saleButton"))->isEnabled());
+        QVERIFY(!mainWindow->startupTimersEnabled);
 
         // Closing: no daily copy of the damaged file, and that is said.
         Msg::clearRecords();
@@ -254,7 +254,7 @@ private slots:
         QVERIFY(startProgram());
         QVERIFY(mainWindow->isVisible());
         QCOMPARE(currentOperator(), Database::AdministratorCode);
-        QCOMPARE(mainWindow->RzStatusPane1->text(), QStringLiteral("当前用户为:") + Database::AdministratorCode);
+        QCOMPARE(mainWindow->operatorLabel->text(), QStringLiteral("当前用户为:") + Database::AdministratorCode);
         QVERIFY(isAdministrator());
         for (const QString &name : mainWindow->actionNames())
             QVERIFY2(mainWindow->action(name)->isEnabled(), qPrintable(name));
@@ -266,16 +266,16 @@ private slots:
         program.openDatabase();
         MainWindow main;
         QCOMPARE(main.windowTitle(), QStringLiteral("会员积分管理系统V8.1"));
-        QCOMPARE(main.Label1->text(), QString());
-        QCOMPARE(main.Label2->text(), QStringLiteral("会 员 积 分 管 理 系 统"));
-        QCOMPARE(main.Label1->palette().color(QPalette::WindowText), QColor(0, 0, 255));
-        QVERIFY(!main.Label1->isHidden() && !main.Label2->isHidden());
-        QCOMPARE(main.BackgroundPicture, program.path(QStringLiteral("image/001.jpg")));
-        QVERIFY(main.Image1->isHidden());  // no picture in the test folder
-        QCOMPARE(main.RzToolbar2->palette().color(QPalette::ButtonText), QColor(0, 0, 160));
-        QCOMPARE(main.RzMarqueeStatus1->text(), QString());
-        QCOMPARE(main.ResolutionHint, QStringLiteral("未"));
-        QVERIFY(main.StartupBirthdayReminder && main.StartupStockReminder);
+        QCOMPARE(main.shopNameLabel->text(), QString());
+        QCOMPARE(main.titleLabel->text(), QStringLiteral("会 员 积 分 管 理 系 统"));
+        QCOMPARE(main.shopNameLabel->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+        QVERIFY(!main.shopNameLabel->isHidden() && !main.titleLabel->isHidden());
+        QCOMPARE(main.backgroundPicture, program.path(QStringLiteral("image/001.jpg")));
+        QVERIFY(main.backgroundImage->isHidden());  // no picture in the test folder
+        QCOMPARE(main.toolBar->palette().color(QPalette::ButtonText), QColor(0, 0, 160));
+        QCOMPARE(main.advertMarquee->text(), QString());
+        QCOMPARE(main.resolutionHint, QStringLiteral("未"));
+        QVERIFY(main.startupBirthdayReminder && main.startupStockReminder);
     }
 
     void settingsChangeTheLook_data()
@@ -306,10 +306,10 @@ private slots:
         program.openDatabase();
         MainWindow main;
         QCOMPARE(main.windowTitle(), title);
-        QCOMPARE(main.Label1->palette().color(QPalette::WindowText), labelColour);
-        QCOMPARE(main.Label2->palette().color(QPalette::WindowText), labelColour);
-        QCOMPARE(!main.Label1->isHidden(), labelsVisible);
-        QCOMPARE(!main.Label2->isHidden(), labelsVisible);
+        QCOMPARE(main.shopNameLabel->palette().color(QPalette::WindowText), labelColour);
+        QCOMPARE(main.titleLabel->palette().color(QPalette::WindowText), labelColour);
+        QCOMPARE(!main.shopNameLabel->isHidden(), labelsVisible);
+        QCOMPARE(!main.titleLabel->isHidden(), labelsVisible);
     }
 
     void backgroundPictureLoads()
@@ -321,7 +321,7 @@ private slots:
         program.writeSettingsFile("[程序参数]\n背景=" + program.path(QStringLiteral("bg.jpg")).toUtf8() + "\n");
         program.openDatabase();
         MainWindow main;
-        QVERIFY(!main.Image1->isHidden());
+        QVERIFY(!main.backgroundImage->isHidden());
     }
 };
 

@@ -56,17 +56,17 @@ private slots:
             shopDb->exec(QStringLiteral("insert into 生日短信记录 (日期) values ('2026-12-12')"));
         shopDb->exec(QStringLiteral("insert into 生日短信记录 (日期) values ('2026-12-11')"));
         program.startAs(operatorCode);
-        mainWindow->StartupTimersEnabled = true;
+        mainWindow->startupTimersEnabled = true;
         // What the timers click is what counts here, not the windows behind.
-        Registry::setOpener(QStringLiteral("N42"), [] {});
-        Registry::setOpener(QStringLiteral("N47"), [] {});
+        Registry::setOpener(QStringLiteral("birthdayReminderItem"), [] {});
+        Registry::setOpener(QStringLiteral("stockAlertItem"), [] {});
 
         int sends = 0;
         mainWindow->sendBirthdayMessages = [&] { ++sends; };
-        QSignalSpy n42(mainWindow->action(QStringLiteral("N42")), &QAction::triggered);
-        QSignalSpy n47(mainWindow->action(QStringLiteral("N47")), &QAction::triggered);
+        QSignalSpy n42(mainWindow->action(QStringLiteral("birthdayReminderItem")), &QAction::triggered);
+        QSignalSpy n47(mainWindow->action(QStringLiteral("stockAlertItem")), &QAction::triggered);
         mainWindow->show();
-        QTRY_VERIFY(!mainWindow->Timer1.isActive() && !mainWindow->Timer2.isActive() && !mainWindow->Timer3.isActive());
+        QTRY_VERIFY(!mainWindow->birthdayTimer.isActive() && !mainWindow->stockAlertTimer.isActive() && !mainWindow->resolutionHintTimer.isActive());
         QCOMPARE(sends, sent ? 1 : 0);
         QCOMPARE(n42.size(), birthdayWindow ? 1 : 0);
         QCOMPARE(n47.size(), stockWindow ? 1 : 0);
@@ -79,7 +79,7 @@ private slots:
         // Each runs once: showing again starts nothing.
         mainWindow->hide();
         mainWindow->show();
-        QVERIFY(!mainWindow->Timer1.isActive() && !mainWindow->Timer2.isActive() && !mainWindow->Timer3.isActive());
+        QVERIFY(!mainWindow->birthdayTimer.isActive() && !mainWindow->stockAlertTimer.isActive() && !mainWindow->resolutionHintTimer.isActive());
     }
 
     void failingBirthdaySendIsSwallowed()
@@ -88,10 +88,10 @@ private slots:
         program.openDatabase();
         shopDb->exec(QStringLiteral("update 短信设置 set 生日发=1"));
         program.startAsAdministrator();
-        Registry::setOpener(QStringLiteral("N42"), [] {});
+        Registry::setOpener(QStringLiteral("birthdayReminderItem"), [] {});
         mainWindow->sendBirthdayMessages = [] { throw std::runtime_error("gateway down"); };
-        QSignalSpy n42(mainWindow->action(QStringLiteral("N42")), &QAction::triggered);
-        mainWindow->Timer1Timer();
+        QSignalSpy n42(mainWindow->action(QStringLiteral("birthdayReminderItem")), &QAction::triggered);
+        mainWindow->remindBirthdays();
         QCOMPARE(n42.size(), 1);
     }
 };

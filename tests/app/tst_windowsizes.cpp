@@ -117,15 +117,15 @@ private slots:
         QStringList faults;
 
         // Every tool button on the bar, 暂时离开 and 退出 included.
-        for (const char *name : {"RzToolButton9", "RzToolButton11", "RzToolButton10", "RzToolButton4",
-                                 "RzToolButton12", "RzToolButton14", "RzToolButton5", "RzToolButton6"}) {
+        for (const char *name : {"saleButton", "returnButton", "exchangeButton", "memberListButton",
+                                 "memberInfoButton", "helpButton", "lockButton", "exitButton"}) {
             QToolButton *b = mainWindow->toolButton(QString::fromLatin1(name));
-            if (!b->isVisible() || !mainWindow->RzToolbar2->rect().contains(b->geometry()))
+            if (!b->isVisible() || !mainWindow->toolBar->rect().contains(b->geometry()))
                 faults << QStringLiteral("tool button %1 not on the bar").arg(b->text());
         }
 
         // The work windows, each filling the work area.
-        for (const char *item : {"N29", "N31", "N35", "N36", "N37", "N39", "N43"}) {
+        for (const char *item : {"memberListItem", "memberStatisticsItem", "saleItem", "returnItem", "exchangeItem", "ledgerHistoryItem", "consumptionHistoryItem"}) {
             mainWindow->click(QString::fromLatin1(item));
             QApplication::processEvents();
             QMdiSubWindow *sub = mainWindow->mdiArea()->activeSubWindow();
@@ -139,7 +139,7 @@ private slots:
                 faults << sub->windowTitle() + QStringLiteral(": ") + f;
         }
         // Brought forward again after the others opened, each is still maximised.
-        for (const char *item : {"N29", "N35", "N37"}) {
+        for (const char *item : {"memberListItem", "saleItem", "exchangeItem"}) {
             mainWindow->click(QString::fromLatin1(item));
             QApplication::processEvents();
             QMdiSubWindow *sub = mainWindow->mdiArea()->activeSubWindow();
@@ -176,21 +176,21 @@ private slots:
         program.startAsAdministrator();
         mainWindow->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
         showAndSettle(mainWindow);
-        mainWindow->click(QStringLiteral("N29"));
+        mainWindow->click(QStringLiteral("memberListItem"));
         QMdiSubWindow *list = mainWindow->mdiArea()->activeSubWindow();
         list->showNormal();
         list->setGeometry(10, 10, 700, 500);
-        mainWindow->click(QStringLiteral("N35"));
+        mainWindow->click(QStringLiteral("saleItem"));
         QMdiSubWindow *sale = mainWindow->mdiArea()->activeSubWindow();
         QVERIFY(sale != list);
         QVERIFY(sale->isMaximized());
         // Back in front, the list has the size the user gave it; the sale,
         // brought forward again, is still maximised.
-        mainWindow->click(QStringLiteral("N29"));
+        mainWindow->click(QStringLiteral("memberListItem"));
         QCOMPARE(mainWindow->mdiArea()->activeSubWindow(), list);
         QVERIFY(!list->isMaximized());
         QCOMPARE(list->geometry(), QRect(10, 10, 700, 500));
-        mainWindow->click(QStringLiteral("N35"));
+        mainWindow->click(QStringLiteral("saleItem"));
         QCOMPARE(mainWindow->mdiArea()->activeSubWindow(), sale);
         QVERIFY(sale->isMaximized());
     }
@@ -203,8 +203,8 @@ private slots:
         program.openDatabase();
         TestProgram::addOperator(QStringLiteral("0307"), QStringLiteral("收银员"), QString(), {});
         program.startAs(QStringLiteral("0307"));
-        QToolButton *sale = mainWindow->toolButton(QStringLiteral("RzToolButton9"));
-        QToolButton *help = mainWindow->toolButton(QStringLiteral("RzToolButton14"));
+        QToolButton *sale = mainWindow->toolButton(QStringLiteral("saleButton"));
+        QToolButton *help = mainWindow->toolButton(QStringLiteral("helpButton"));
         QVERIFY(!sale->isEnabled() && help->isEnabled());
         const QColor shop = help->palette().color(QPalette::Active, QPalette::ButtonText);
         QCOMPARE(shop, QColor(0, 0, 160));  // the default 工具文字颜色 10485760
@@ -224,7 +224,7 @@ private slots:
                                  "('C001', '普通卡', '张三', 10, '2025-01-02'), ('C002', '普通卡', '李四', 5, '2025-01-02')"));
         mainWindow->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
         showAndSettle(mainWindow);
-        mainWindow->click(QStringLiteral("N35"));
+        mainWindow->click(QStringLiteral("saleItem"));
         auto *sale = qobject_cast<SaleWindow *>(mainWindow->mdiArea()->activeSubWindow()->widget());
         QVERIFY(sale);
         QApplication::processEvents();

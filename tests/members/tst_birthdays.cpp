@@ -56,7 +56,7 @@ private slots:
         QFETCH(QString, month);
         QFETCH(QString, day);
         QFETCH(QString, key);
-        QCOMPARE(Birthdays::LunarNamesToMonthDay(month, day), key);
+        QCOMPARE(Birthdays::lunarNamesToMonthDay(month, day), key);
     }
 
     void whoIsFound_data()
@@ -204,19 +204,20 @@ private slots:
         // Timer1: greeting once (the day is then logged), then the reminder window.
         QStringList seen;
         QTimer::singleShot(0, [&seen] {
-            seen << QString::number(shengri->isVisible()) << shengri->Label3->text() << shengri->Label4->text()
-                 << QString::number(shengri->DBGridEh1->rowCount()) << shengri->ComboBox1->currentText()
-                 << QString::number(shengri->CheckBox1->isChecked());
-            shengri->CheckBox1->setChecked(false);
-            shengri->BitBtn3->click();
+            BirthdayReminderWindow *w = birthdayReminderWindow;
+            seen << QString::number(w->isVisible()) << w->solarTodayLabel->text() << w->lunarTodayLabel->text()
+                 << QString::number(w->birthdaysGrid->rowCount()) << w->monthsBox->currentText()
+                 << QString::number(w->showAtStartBox->isChecked());
+            w->showAtStartBox->setChecked(false);
+            w->exitButton->click();
         });
-        mainWindow->Timer1Timer();
+        mainWindow->remindBirthdays();
         QCOMPARE(seen, (QStringList{"1", "12-12", "冬月初四", "1", "6", "1"}));
         QTRY_COMPARE(shopDb->scalar(QStringLiteral("select count(*) from 生日短信记录")).toInt(), 1);
         QCOMPARE(gateway.calls().size(), 1);
         QCOMPARE(Settings::readBool(QStringLiteral("提醒"), true), false);
-        mainWindow->StartupBirthdayReminder = false;
-        mainWindow->Timer1Timer();  // the same day again: no second greeting
+        mainWindow->startupBirthdayReminder = false;
+        mainWindow->remindBirthdays();  // the same day again: no second greeting
         QTest::qWait(50);
         QCOMPARE(gateway.calls().size(), 1);
     }
@@ -234,25 +235,25 @@ private slots:
         // Rows of the lapsed list: before the tab, after it, after a further
         // purchase with the tab shown again, and at the next showing.
         QList<int> rows;
-        auto lapsed = [] { return shengri->DBGridEh2->rowCount(); };
+        auto lapsed = [] { return birthdayReminderWindow->lapsedGrid->rowCount(); };
         QTimer::singleShot(0, [&] {
             rows << lapsed();
-            shengri->RzPageControl1->setCurrentIndex(1);
+            birthdayReminderWindow->tabs->setCurrentIndex(1);
             rows << lapsed();
             buy("C", "2025-12-01");
-            shengri->RzPageControl1->setCurrentIndex(0);
-            shengri->RzPageControl1->setCurrentIndex(1);
+            birthdayReminderWindow->tabs->setCurrentIndex(0);
+            birthdayReminderWindow->tabs->setCurrentIndex(1);
             rows << lapsed();
-            shengri->BitBtn3->click();
+            birthdayReminderWindow->exitButton->click();
         });
-        mainWindow->click(QStringLiteral("N42"));
+        mainWindow->click(QStringLiteral("birthdayReminderItem"));
         QTimer::singleShot(0, [&] {
             rows << lapsed();
-            shengri->RzPageControl1->setCurrentIndex(1);
+            birthdayReminderWindow->tabs->setCurrentIndex(1);
             rows << lapsed();
-            shengri->BitBtn3->click();
+            birthdayReminderWindow->exitButton->click();
         });
-        mainWindow->click(QStringLiteral("N42"));
+        mainWindow->click(QStringLiteral("birthdayReminderItem"));
         QCOMPARE(rows, (QList<int>{0, 1, 1, 0, 2}));
     }
 };

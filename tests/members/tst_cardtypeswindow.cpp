@@ -116,23 +116,23 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         setUpgrading(true);
-        auto *w = runWindow<CardTypesWindow>("leibie");
+        auto *w = runWindow<CardTypesWindow>("cardTypesWindow");
         QVERIFY(w);
         QVERIFY(showActive(w));
-        QCOMPARE(QApplication::focusWidget(), w->fields.Edit1);
-        QCOMPARE(w->fields.Edit3->text(), QStringLiteral("1"));
-        type(w->fields.Edit1, QStringLiteral("  金卡 "));
+        QCOMPARE(QApplication::focusWidget(), w->fields.nameEdit);
+        QCOMPARE(w->fields.ratioEdit->text(), QStringLiteral("1"));
+        type(w->fields.nameEdit, QStringLiteral("  金卡 "));
         pressEnter();
-        QCOMPARE(QApplication::focusWidget(), w->fields.Edit3);
-        w->fields.Edit3->clear();
-        type(w->fields.Edit3, QStringLiteral("a2.5"));  // the letter is refused
+        QCOMPARE(QApplication::focusWidget(), w->fields.ratioEdit);
+        w->fields.ratioEdit->clear();
+        type(w->fields.ratioEdit, QStringLiteral("a2.5"));  // the letter is refused
         pressEnter();
-        QCOMPARE(QApplication::focusWidget(), w->fields.Edit2);
-        type(w->fields.Edit2, QStringLiteral("100"));
+        QCOMPARE(QApplication::focusWidget(), w->fields.lowerEdit);
+        type(w->fields.lowerEdit, QStringLiteral("100"));
         pressEnter();
-        type(w->fields.Edit4, QStringLiteral("199"));
+        type(w->fields.upperEdit, QStringLiteral("199"));
         pressEnter();
-        QCOMPARE(QApplication::focusWidget(), w->BitBtn4);
+        QCOMPARE(QApplication::focusWidget(), w->saveButton);
         pressEnter();
         QCOMPARE(boxTexts(), QStringList{QStringLiteral("新增会员类型成功！")});
         QVERIFY(Msg::records().first().autoClose);
@@ -143,19 +143,19 @@ private slots:
         QCOMPARE(r.value(QStringLiteral("允许返现金")).toInt(), 1);
         QCOMPARE(r.value(QStringLiteral("自动变卡上限")).toDouble(), 199.0);
         // Ready for the next type, and the shared list shows the new one.
-        QCOMPARE(w->fields.Edit1->text(), QString());
-        QCOMPARE(w->fields.Edit3->text(), QStringLiteral("1"));
-        QCOMPARE(QApplication::focusWidget(), w->fields.Edit1);
+        QCOMPARE(w->fields.nameEdit->text(), QString());
+        QCOMPARE(w->fields.ratioEdit->text(), QStringLiteral("1"));
+        QCOMPARE(QApplication::focusWidget(), w->fields.nameEdit);
         QCOMPARE(shopDb->cardTypes()->rowCount(), 1);
-        QCOMPARE(w->DBGridEh1->model()->data(w->DBGridEh1->model()->index(0, 1)).toString(), QStringLiteral("2.5"));
+        QCOMPARE(w->typesGrid->model()->data(w->typesGrid->model()->index(0, 1)).toString(), QStringLiteral("2.5"));
 
         // Leaving the name field with a name that exists (other case) empties it.
         Msg::clearRecords();
-        type(w->fields.Edit1, QStringLiteral("金卡"));
+        type(w->fields.nameEdit, QStringLiteral("金卡"));
         pressEnter();
         QCOMPARE(boxTexts(), QStringList{Exists});
-        QCOMPARE(w->fields.Edit1->text(), QString());
-        QCOMPARE(QApplication::focusWidget(), w->fields.Edit1);
+        QCOMPARE(w->fields.nameEdit->text(), QString());
+        QCOMPARE(QApplication::focusWidget(), w->fields.nameEdit);
         w->close();
     }
 
@@ -163,14 +163,14 @@ private slots:
     {
         TestProgram program;
         program.startAsAdministrator();
-        auto *w = runWindow<CardTypesWindow>("leibie");
+        auto *w = runWindow<CardTypesWindow>("cardTypesWindow");
         QVERIFY(showActive(w));
-        QVERIFY(!w->fields.GroupBox1->isEnabled());
-        type(w->fields.Edit1, QStringLiteral("普通卡"));
+        QVERIFY(!w->fields.boundsGroup->isEnabled());
+        type(w->fields.nameEdit, QStringLiteral("普通卡"));
         pressEnter();
         pressEnter();  // from the ratio straight to 保存
-        QCOMPARE(QApplication::focusWidget(), w->BitBtn4);
-        w->BitBtn4->click();
+        QCOMPARE(QApplication::focusWidget(), w->saveButton);
+        w->saveButton->click();
         QCOMPARE(shopDb->scalar(QStringLiteral("select 自动变卡下限 || '/' || 自动变卡上限 from 卡类别")).toString(),
                  QStringLiteral("0.0/0.0"));
         w->close();
@@ -181,16 +181,16 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         shopDb->exec(QStringLiteral("create temp trigger fail before insert on 卡类别 begin select raise(abort, '写入失败'); end"));
-        auto *w = runWindow<CardTypesWindow>("leibie");
+        auto *w = runWindow<CardTypesWindow>("cardTypesWindow");
         QVERIFY(showActive(w));
-        w->fields.Edit1->setText(QStringLiteral("金卡"));
-        w->fields.Edit3->setText(QStringLiteral("2"));
-        w->BitBtn4->click();
+        w->fields.nameEdit->setText(QStringLiteral("金卡"));
+        w->fields.ratioEdit->setText(QStringLiteral("2"));
+        w->saveButton->click();
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(Msg::records().first().caption, QStringLiteral("错误"));
         QVERIFY(Msg::records().first().text.contains(QStringLiteral("写入失败")));
-        QCOMPARE(w->fields.Edit1->text(), QStringLiteral("金卡"));
-        QCOMPARE(w->fields.Edit3->text(), QStringLiteral("2"));
+        QCOMPARE(w->fields.nameEdit->text(), QStringLiteral("金卡"));
+        QCOMPARE(w->fields.ratioEdit->text(), QStringLiteral("2"));
         QCOMPARE(shopDb->scalar(QStringLiteral("select count(*) from 卡类别")).toInt(), 0);
         w->close();
     }
@@ -202,26 +202,26 @@ private slots:
         setUpgrading(true);
         addTypes({"甲:0-99", "乙:100-199"});
         shopDb->exec(QStringLiteral("update 卡类别 set 允许返现金=0 where 卡类别='乙'"));
-        auto *w = runWindow<CardTypesWindow>("leibie");
+        auto *w = runWindow<CardTypesWindow>("cardTypesWindow");
         QVERIFY(showActive(w));
-        w->DBGridEh1->selectRow(1);
+        w->typesGrid->selectRow(1);
         QCOMPARE(shopDb->cardTypes()->text(QStringLiteral("卡类别")), QStringLiteral("乙"));
         QString opened;
         onNextModal([&](QWidget *m) {
             auto *edit = qobject_cast<CardTypeEditWindow *>(m);
             QVERIFY(edit);
-            opened = edit->fields.Edit1->text() + u'|' + edit->OldLowerBound + u'-' + edit->OldUpperBound;
-            QVERIFY(edit->fields.Edit1->isReadOnly());
-            QVERIFY(edit->fields.GroupBox1->isEnabled());
-            edit->fields.Edit2->setText(QStringLiteral("99"));  // touches 甲
-            edit->BitBtn4->click();
+            opened = edit->fields.nameEdit->text() + u'|' + edit->oldLowerBound + u'-' + edit->oldUpperBound;
+            QVERIFY(edit->fields.nameEdit->isReadOnly());
+            QVERIFY(edit->fields.boundsGroup->isEnabled());
+            edit->fields.lowerEdit->setText(QStringLiteral("99"));  // touches 甲
+            edit->saveButton->click();
             QVERIFY(edit->isVisible());
-            edit->fields.Edit2->setText(QStringLiteral("150"));
-            edit->fields.Edit3->setText(QStringLiteral("0.5"));
-            edit->BitBtn4->click();
+            edit->fields.lowerEdit->setText(QStringLiteral("150"));
+            edit->fields.ratioEdit->setText(QStringLiteral("0.5"));
+            edit->saveButton->click();
             QVERIFY(!edit->isVisible());
         });
-        w->BitBtn2->click();
+        w->editButton->click();
         QCOMPARE(opened, QStringLiteral("乙|100-199"));
         QCOMPARE(boxTexts(), (QStringList{OverlapEdit, QStringLiteral("修改会员类型成功！")}));
         const QSqlRecord r = shopDb->firstRow(QStringLiteral("select * from 卡类别 where 卡类别='乙'"));
@@ -235,20 +235,20 @@ private slots:
     {
         TestProgram program;
         program.startAsAdministrator();
-        auto *w = runWindow<CardTypesWindow>("leibie");
+        auto *w = runWindow<CardTypesWindow>("cardTypesWindow");
         QVERIFY(showActive(w));
         // An empty list: nothing to delete, nothing asked.
-        w->BitBtn3->click();
+        w->deleteButton->click();
         QVERIFY(Msg::records().isEmpty());
 
         addTypes({"甲:0-0"});
         shopDb->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 卡类别) values ('001', '甲')"));
-        w->FormShow();
+        w->reset();
         Msg::queueAnswer(Msg::Cancel);
-        w->N2->trigger();
+        w->deleteAction->trigger();
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(shopDb->scalar(QStringLiteral("select count(*) from 卡类别")).toInt(), 1);
-        w->BitBtn3->click();
+        w->deleteButton->click();
         QCOMPARE(Msg::records().size(), 3);
         const Msg::Record &ask = Msg::records().at(1);
         QCOMPARE(ask.caption, QStringLiteral("删除提示"));
@@ -271,8 +271,8 @@ private slots:
             shown = m->objectName();
             m->close();
         });
-        mainWindow->click(QStringLiteral("N10"));
-        QCOMPARE(shown, QStringLiteral("leibie"));
+        mainWindow->click(QStringLiteral("cardTypesItem"));
+        QCOMPARE(shown, QStringLiteral("cardTypesWindow"));
     }
 };
 

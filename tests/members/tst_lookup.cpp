@@ -79,9 +79,9 @@ struct Host {
             layout->addWidget(w);
         };
         if (mode == Mode::VerbalLoss)
-            own(new QPushButton(QStringLiteral("确定"), &window), "BitBtn2");
+            own(new QPushButton(QStringLiteral("确定"), &window), "okButton");
         if (mode == Mode::Replacement)
-            own(new QLineEdit(&window), "Edit15");
+            own(new QLineEdit(&window), "newCardEdit");
         if (mode == Mode::Exchange)
             own(new QLineEdit(&window), "Edit13");
         panel = new MemberLookupPanel(mode, &window);
@@ -165,30 +165,30 @@ void LookupTest::lookUp_data()
     QTest::newRow("inquiry only blanks: nothing happens") << Mode::Inquiry << "   " << 0 << none << none << N << "" << "张三" << 0 << none << false;
     QTest::newRow("inquiry unknown") << Mode::Inquiry << "9999" << 0 << tip << unknownText << E << "" << "" << 0 << none << false;
     QTest::newRow("inquiry quote") << Mode::Inquiry << "10'01" << 0 << tip << unknownText << E << "" << "" << 0 << none << false;
-    QTest::newRow("inquiry replaced, open") << Mode::Inquiry << "1002" << int(Msg::Ok) << sys << inquiryReplaced << Q << "1002" << "" << 0 << "N41" << false;
+    QTest::newRow("inquiry replaced, open") << Mode::Inquiry << "1002" << int(Msg::Ok) << sys << inquiryReplaced << Q << "1002" << "" << 0 << "replacementHistoryItem" << false;
     QTest::newRow("inquiry replaced, cancel") << Mode::Inquiry << "1002" << int(Msg::Cancel) << sys << inquiryReplaced << Q << "1002" << "" << 0 << none << false;
     QTest::newRow("inquiry verbally lost") << Mode::Inquiry << "1003" << 0 << none << none << N << "1003" << "王五" << 1 << none << true;
     QTest::newRow("inquiry bad card type") << Mode::Inquiry << "1004" << 0 << none << none << N << "1004" << "赵六" << 0 << none << true;
 
     QTest::newRow("verbal loss replaced") << Mode::VerbalLoss << "1002" << int(Msg::Ok) << sys
-                                          << QStringLiteral("此卡已经挂失/换卡，不能使用，需要打开挂失/换卡记录核对吗？") << Q << "1002" << "" << 0 << "N41" << false;
+                                          << QStringLiteral("此卡已经挂失/换卡，不能使用，需要打开挂失/换卡记录核对吗？") << Q << "1002" << "" << 0 << "replacementHistoryItem" << false;
     QTest::newRow("verbal loss verbally lost") << Mode::VerbalLoss << "1003" << 0 << none << none << N << "1003" << "王五" << 1 << none << true;
     QTest::newRow("replacement replaced") << Mode::Replacement << "1002" << int(Msg::Ok) << sys
-                                          << QStringLiteral("此卡已经挂失/换卡，不能使用，需要打开挂失/记录核对吗？") << Q << "1002" << "" << -1 << "N41" << false;
+                                          << QStringLiteral("此卡已经挂失/换卡，不能使用，需要打开挂失/记录核对吗？") << Q << "1002" << "" << -1 << "replacementHistoryItem" << false;
     QTest::newRow("replacement unknown") << Mode::Replacement << "9999" << 0 << tip << unknownText << E << "" << "" << -1 << none << false;
     QTest::newRow("replacement verbally lost") << Mode::Replacement << "1003" << 0 << none << none << N << "1003" << "王五" << -1 << none << true;
 
     QTest::newRow("sale normal") << Mode::Sale << "1001" << 0 << none << none << N << "1001" << "张三" << -1 << none << true;
     QTest::newRow("sale unknown") << Mode::Sale << "9999" << 0 << tip << "卡号不正确！" << E << "9999" << "" << -1 << none << false;
     QTest::newRow("sale quote") << Mode::Sale << "10'01" << 0 << tip << "卡号不正确！" << E << "10'01" << "" << -1 << none << false;
-    QTest::newRow("sale replaced, open") << Mode::Sale << "1002" << int(Msg::Ok) << sys << saleReplaced << Q << "1002" << "" << -1 << "N41" << false;
-    QTest::newRow("sale verbally lost, open") << Mode::Sale << "1003" << int(Msg::Ok) << sys << VerbalLossQuestion << Q << "1003" << "" << -1 << "N40" << false;
+    QTest::newRow("sale replaced, open") << Mode::Sale << "1002" << int(Msg::Ok) << sys << saleReplaced << Q << "1002" << "" << -1 << "replacementHistoryItem" << false;
+    QTest::newRow("sale verbally lost, open") << Mode::Sale << "1003" << int(Msg::Ok) << sys << VerbalLossQuestion << Q << "1003" << "" << -1 << "verbalLossHistoryItem" << false;
     QTest::newRow("sale verbally lost, cancel") << Mode::Sale << "1003" << int(Msg::Cancel) << sys << VerbalLossQuestion << Q << "1003" << "" << -1 << none << false;
     QTest::newRow("sale bad card type") << Mode::Sale << "1004" << 0 << sys << BadTypeText << E << "" << "" << -1 << none << false;
     QTest::newRow("return bad card type") << Mode::Return << "1004" << 0 << sys << BadTypeText << E << "" << "" << -1 << none << false;
-    QTest::newRow("return verbally lost") << Mode::Return << "1003" << int(Msg::Ok) << sys << VerbalLossQuestion << Q << "1003" << "" << -1 << "N40" << false;
-    QTest::newRow("exchange replaced") << Mode::Exchange << "1002" << int(Msg::Ok) << sys << saleReplaced << Q << "1002" << "" << -1 << "N41" << false;
-    QTest::newRow("exchange verbally lost") << Mode::Exchange << "1003" << int(Msg::Ok) << sys << VerbalLossQuestion << Q << "1003" << "" << -1 << "N40" << false;
+    QTest::newRow("return verbally lost") << Mode::Return << "1003" << int(Msg::Ok) << sys << VerbalLossQuestion << Q << "1003" << "" << -1 << "verbalLossHistoryItem" << false;
+    QTest::newRow("exchange replaced") << Mode::Exchange << "1002" << int(Msg::Ok) << sys << saleReplaced << Q << "1002" << "" << -1 << "replacementHistoryItem" << false;
+    QTest::newRow("exchange verbally lost") << Mode::Exchange << "1003" << int(Msg::Ok) << sys << VerbalLossQuestion << Q << "1003" << "" << -1 << "verbalLossHistoryItem" << false;
     QTest::newRow("exchange bad card type") << Mode::Exchange << "1004" << 0 << none << none << N << "1004" << "赵六" << -1 << none << true;
 }
 
@@ -209,8 +209,8 @@ void LookupTest::lookUp()
     TestProgram program;
     program.startAsAdministrator();
     // The history windows themselves are tested with the loss windows.
-    Registry::setOpener(QStringLiteral("N40"), [] {});
-    Registry::setOpener(QStringLiteral("N41"), [] {});
+    Registry::setOpener(QStringLiteral("verbalLossHistoryItem"), [] {});
+    Registry::setOpener(QStringLiteral("replacementHistoryItem"), [] {});
     addMembers();
     Host host(mode);
     // The panel shows an earlier member, so clearing shows.
@@ -218,8 +218,8 @@ void LookupTest::lookUp()
     QCOMPARE(host.text("Edit3"), QStringLiteral("张三"));
     host.panel->LoadedCardNumber.clear();
 
-    QSignalSpy n41(mainWindow->action(QStringLiteral("N41")), &QAction::triggered);
-    QSignalSpy n40(mainWindow->action(QStringLiteral("N40")), &QAction::triggered);
+    QSignalSpy replacementOpened(mainWindow->action(QStringLiteral("replacementHistoryItem")), &QAction::triggered);
+    QSignalSpy verbalLossOpened(mainWindow->action(QStringLiteral("verbalLossHistoryItem")), &QAction::triggered);
     QSignalSpy loadedSpy(host.panel, &MemberLookupPanel::memberLoaded);
     if (answer)
         Msg::queueAnswer(answer);
@@ -238,14 +238,14 @@ void LookupTest::lookUp()
     QCOMPARE(host.text("Edit2").isEmpty(), name.isEmpty());
     QCheckBox *flagBox = host.window.findChild<QCheckBox *>(QStringLiteral("RzCheckBox1"));
     QCOMPARE(flagBox ? int(flagBox->isChecked()) : -1, flag);
-    QCOMPARE(n41.size(), handOver == QLatin1String("N41") ? 1 : 0);
-    QCOMPARE(n40.size(), handOver == QLatin1String("N40") ? 1 : 0);
+    QCOMPARE(replacementOpened.size(), handOver == QLatin1String("replacementHistoryItem") ? 1 : 0);
+    QCOMPARE(verbalLossOpened.size(), handOver == QLatin1String("verbalLossHistoryItem") ? 1 : 0);
     QCOMPARE(mainWindow->HistoryAutoQuery, handOver.isEmpty());
-    if (handOver == QLatin1String("N41")) {
+    if (handOver == QLatin1String("replacementHistoryItem")) {
         SharedQuery *q = shopDb->replacementLog();
         QCOMPARE(q->rowCount(), 1);
         QCOMPARE(q->text(QStringLiteral("新卡号")), QStringLiteral("2002"));
-    } else if (handOver == QLatin1String("N40")) {
+    } else if (handOver == QLatin1String("verbalLossHistoryItem")) {
         SharedQuery *q = shopDb->verbalLossLog();
         QCOMPARE(q->rowCount(), 1);
         QCOMPARE(q->text(QStringLiteral("会员卡号")), QStringLiteral("1003"));
@@ -267,8 +267,8 @@ void LookupTest::fieldsPerMode_data()
                                 "Edit8=1990-1-1", "Edit9=北京路1号", "Edit5=010-1234", "Edit6=13900001111",
                                 "Edit10=12.5", "Edit11=2026-1-5"};
     QTest::newRow("inquiry") << Mode::Inquiry << (common + QStringList{"Edit12=12345", "Edit13=zs_wx", "Edit14= 老顾客 "}) << "Edit2";
-    QTest::newRow("verbal loss") << Mode::VerbalLoss << (common + QStringList{"Edit12=12345", "Edit13=zs_wx", "Edit14= 老顾客 "}) << "BitBtn2";
-    QTest::newRow("replacement") << Mode::Replacement << (common + QStringList{"Edit12=12345", "Edit13=zs_wx", "Edit14= 老顾客 "}) << "Edit15";
+    QTest::newRow("verbal loss") << Mode::VerbalLoss << (common + QStringList{"Edit12=12345", "Edit13=zs_wx", "Edit14= 老顾客 "}) << "okButton";
+    QTest::newRow("replacement") << Mode::Replacement << (common + QStringList{"Edit12=12345", "Edit13=zs_wx", "Edit14= 老顾客 "}) << "newCardEdit";
     QTest::newRow("sale") << Mode::Sale << (common + QStringList{"Edit25=12345", "Edit26=zs_wx", "Edit27=老顾客"}) << "Edit2";
     QTest::newRow("return") << Mode::Return << (common + QStringList{"Edit25=12345", "Edit26=zs_wx", "Edit27=老顾客"}) << "Edit2";
     QTest::newRow("exchange") << Mode::Exchange << (common + QStringList{"Edit13=12.5", "Edit14=12345", "Edit16=zs_wx", "Edit21= 老顾客 "}) << "Edit2";
@@ -308,13 +308,13 @@ void LookupTest::handOverNeedsPermission()
     TestProgram::addOperator(QStringLiteral("0002"), QStringLiteral("收银员"), QString(), {9});
     program.startAs(QStringLiteral("0002"));
     addMembers();
-    QVERIFY(!mainWindow->action(QStringLiteral("N41"))->isEnabled());
+    QVERIFY(!mainWindow->action(QStringLiteral("replacementHistoryItem"))->isEnabled());
     Host host(Mode::Sale);
-    QSignalSpy n41(mainWindow->action(QStringLiteral("N41")), &QAction::triggered);
+    QSignalSpy replacementOpened(mainWindow->action(QStringLiteral("replacementHistoryItem")), &QAction::triggered);
     Msg::queueAnswer(Msg::Ok);
     host.swipe(QStringLiteral("1002"));
     QCOMPARE(Msg::records().size(), 1);
-    QCOMPARE(n41.size(), 0);
+    QCOMPARE(replacementOpened.size(), 0);
     QVERIFY(mainWindow->HistoryAutoQuery);
 }
 
@@ -504,7 +504,7 @@ void LookupTest::pickAndClose()
     QVERIFY(sale.text("Edit3").isEmpty());
 }
 
-// The inquiry window: menu item N30, its opening state and the hand-over of
+// The inquiry window: menu item memberInfoItem, its opening state and the hand-over of
 // the last member's ledger.
 void LookupTest::inquiryWindow()
 {
@@ -518,19 +518,19 @@ void LookupTest::inquiryWindow()
 
     bool shown = false;
     QTimer::singleShot(0, [&] {
-        shown = jifenchaxun->isVisible() && jifenchaxun->windowTitle() == QStringLiteral("会员信息查询");
-        jifenchaxun->close();
+        shown = memberInfoWindow->isVisible() && memberInfoWindow->windowTitle() == QStringLiteral("会员信息查询");
+        memberInfoWindow->close();
     });
-    mainWindow->click(QStringLiteral("N30"));
+    mainWindow->click(QStringLiteral("memberInfoItem"));
     QVERIFY(shown);
 
-    MemberInfoWindow *w = jifenchaxun;
-    QSignalSpy n39(mainWindow->action(QStringLiteral("N39")), &QAction::triggered);
+    MemberInfoWindow *w = memberInfoWindow;
+    QSignalSpy ledgerOpened(mainWindow->action(QStringLiteral("ledgerHistoryItem")), &QAction::triggered);
     w->show();
     QVERIFY(QTest::qWaitForWindowActive(w));
     // Before any member was found the ledger handed over is empty.
-    QTest::mouseClick(w->BitBtn4, Qt::LeftButton);
-    QCOMPARE(n39.size(), 1);
+    QTest::mouseClick(w->pointsHistoryButton, Qt::LeftButton);
+    QCOMPARE(ledgerOpened.size(), 1);
     QCOMPARE(shopDb->ledgerHistory()->rowCount(), 0);
     QVERIFY(!w->isVisible());
 
@@ -550,8 +550,8 @@ void LookupTest::inquiryWindow()
     QVERIFY(w->findChild<QLineEdit *>(QStringLiteral("Edit3"))->text().isEmpty());
     QVERIFY(!w->panel()->resultGroup()->isVisible());
     QVERIFY(!w->panel()->searchBox()->isEnabled());
-    QTest::mouseClick(w->BitBtn4, Qt::LeftButton);
-    QCOMPARE(n39.size(), 2);
+    QTest::mouseClick(w->pointsHistoryButton, Qt::LeftButton);
+    QCOMPARE(ledgerOpened.size(), 2);
     QVERIFY(!mainWindow->HistoryAutoQuery);
     SharedQuery *ledger = shopDb->ledgerHistory();
     QCOMPARE(ledger->rowCount(), 2);

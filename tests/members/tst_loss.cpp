@@ -58,7 +58,7 @@ QStringList reportsOf(const QString &card)
 
 VerbalLossWindow *openVerbalLoss()
 {
-    VerbalLossWindow *w = koutou;
+    VerbalLossWindow *w = verbalLossWindow;
     if (!w || !showActive(w))
         return nullptr;
     return w;
@@ -66,17 +66,17 @@ VerbalLossWindow *openVerbalLoss()
 
 void swipe(QDialog *w, const QString &number)
 {
-    auto *edit1 = w->findChild<QLineEdit *>(QStringLiteral("Edit1"));
-    edit1->setFocus();
-    edit1->setText(number);
-    QTest::keyClick(edit1, Qt::Key_Return);
+    auto *cardBox = w->findChild<QLineEdit *>(QStringLiteral("Edit1"));
+    cardBox->setFocus();
+    cardBox->setText(number);
+    QTest::keyClick(cardBox, Qt::Key_Return);
 }
 
 QStringList shownColumn(LossHistoryWindow *w, int column)
 {
     QStringList out;
-    for (int row = 0; row < w->DBGridEh1->rowCount(); ++row)
-        out << w->DBGridEh1->model()->text(row, column);
+    for (int row = 0; row < w->historyGrid->rowCount(); ++row)
+        out << w->historyGrid->model()->text(row, column);
     return out;
 }
 
@@ -133,7 +133,7 @@ void LossTest::refusals()
         w->panel()->cardBox()->setText(typed);
     Msg::clearRecords();
 
-    w->BitBtn2Click();
+    w->apply();
     QCOMPARE(Msg::records().size(), 1);
     QCOMPARE(Msg::records()[0].caption, QStringLiteral("提示"));
     QCOMPARE(Msg::records()[0].text, text);
@@ -160,8 +160,8 @@ void LossTest::reportAndCancel()
     QCOMPARE(w->windowTitle(), QStringLiteral("会员卡口头挂失/取消口头挂失"));
 
     swipe(w, QStringLiteral(" 10'01 "));
-    QCOMPARE(QApplication::focusWidget(), w->BitBtn2);
-    QTest::mouseClick(w->BitBtn2, Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), w->okButton);
+    QTest::mouseClick(w->okButton, Qt::LeftButton);
     QCOMPARE(boxTexts(), QStringList{QStringLiteral("会员卡口头挂失成功！")});
     QVERIFY(Msg::records()[0].autoClose);
     QCOMPARE(Msg::records()[0].icon, Msg::Icon::Information);
@@ -178,10 +178,10 @@ void LossTest::reportAndCancel()
     // A second open report left by earlier data.
     addReport(QStringLiteral("10'01"), QStringLiteral("2026-12-10"));
     Msg::clearRecords();
-    w->findChild<QRadioButton *>(QStringLiteral("RzRadioGroup1Item1"))->click();
+    w->findChild<QRadioButton *>(QStringLiteral("cancelRadio"))->click();
     swipe(w, QStringLiteral("10'01"));
     QVERIFY(w->findChild<QCheckBox *>(QStringLiteral("RzCheckBox1"))->isChecked());
-    QTest::mouseClick(w->BitBtn2, Qt::LeftButton);
+    QTest::mouseClick(w->okButton, Qt::LeftButton);
     QCOMPARE(boxTexts(), QStringList{QStringLiteral("会员卡取消口头挂失成功！")});
     QCOMPARE(flagOf(QStringLiteral("10'01")), 0);
     QCOMPARE(reportsOf(QStringLiteral("10'01")),
@@ -206,7 +206,7 @@ void LossTest::failedSaveWritesNothing()
     VerbalLossWindow *w = openVerbalLoss();
     QVERIFY(w);
     swipe(w, QStringLiteral("1001"));
-    QTest::mouseClick(w->BitBtn2, Qt::LeftButton);
+    QTest::mouseClick(w->okButton, Qt::LeftButton);
     QCOMPARE(Msg::records().size(), 1);
     QCOMPARE(Msg::records()[0].caption, QStringLiteral("错误"));
     QVERIFY(Msg::records()[0].text.contains(QStringLiteral("写入失败")));
@@ -243,24 +243,24 @@ void LossTest::historyOpening()
             auto *w = qobject_cast<VerbalLossHistoryWindow *>(m);
             QVERIFY(w);
             shown = shownColumn(w, 0);
-            ticked = w->CheckBox1->isChecked() && w->DateTimePicker1->date() == QDate(2026, 12, 12)
-                && w->focusWidget() == w->Edit1;
+            ticked = w->allDatesBox->isChecked() && w->fromDate->date() == QDate(2026, 12, 12)
+                && w->focusWidget() == w->filterEdit;
         });
     };
     opened();
-    mainWindow->click(QStringLiteral("N40"));
+    mainWindow->click(QStringLiteral("verbalLossHistoryItem"));
     QCOMPARE(shown, (QStringList{QStringLiteral("1003"), QStringLiteral("1001")}));
     QVERIFY(ticked);
 
     shopDb->verbalLossLog()
         ->open(QStringLiteral("select * from 口头挂失记录 where 会员卡号 = ? order by 口头挂失日期"), {QStringLiteral("1001")});
     opened();
-    QVERIFY(mainWindow->handOverPreFiltered(QStringLiteral("N40")));
+    QVERIFY(mainWindow->handOverPreFiltered(QStringLiteral("verbalLossHistoryItem")));
     QCOMPARE(shown, QStringList{QStringLiteral("1001")});
     QVERIFY(mainWindow->HistoryAutoQuery);
 
     opened();
-    mainWindow->click(QStringLiteral("N40"));
+    mainWindow->click(QStringLiteral("verbalLossHistoryItem"));
     QCOMPARE(shown.size(), 2);
 }
 
@@ -274,28 +274,28 @@ void LossTest::historyQueries()
     addReport(QStringLiteral("1002"), QStringLiteral("2026-03-01"), QStringLiteral("2026-04-05"));
     addReport(QStringLiteral("2001"), QStringLiteral("2026-03-31"));
     addReport(QStringLiteral("1_01"), QStringLiteral("2026-04-01"));
-    VerbalLossHistoryWindow *w = koutoujilu;
+    VerbalLossHistoryWindow *w = verbalLossHistoryWindow;
     QVERIFY(showActive(w));
-    QCOMPARE(w->DBGridEh1->rowCount(), 4);
+    QCOMPARE(w->historyGrid->rowCount(), 4);
 
-    w->CheckBox1->setChecked(false);
-    w->DateTimePicker1->setDate(QDate(2026, 3, 1));
-    w->DateTimePicker2->setDate(QDate(2026, 3, 31));
-    QTest::mouseClick(w->BitBtn2, Qt::LeftButton);
+    w->allDatesBox->setChecked(false);
+    w->fromDate->setDate(QDate(2026, 3, 1));
+    w->toDate->setDate(QDate(2026, 3, 31));
+    QTest::mouseClick(w->queryButton, Qt::LeftButton);
     QCOMPARE(shownColumn(w, 0), (QStringList{QStringLiteral("1002"), QStringLiteral("2001")}));
-    QCOMPARE(w->DBGridEh1->model()->footerText(0), QStringLiteral("合计条数"));
-    QCOMPARE(w->DBGridEh1->model()->footerText(1), QStringLiteral("2"));
+    QCOMPARE(w->historyGrid->model()->footerText(0), QStringLiteral("合计条数"));
+    QCOMPARE(w->historyGrid->model()->footerText(1), QStringLiteral("2"));
 
     // The filter ignores the dates; "_" is a character, not a wildcard.
-    QTest::keyClicks(w->Edit1, QStringLiteral("_"));
+    QTest::keyClicks(w->filterEdit, QStringLiteral("_"));
     QCOMPARE(shownColumn(w, 0), QStringList{QStringLiteral("1_01")});
-    w->Edit1->setText(QStringLiteral("某"));
-    QCOMPARE(w->DBGridEh1->rowCount(), 4);
-    w->Edit1->setText(QStringLiteral("'"));
-    QCOMPARE(w->DBGridEh1->rowCount(), 0);
+    w->filterEdit->setText(QStringLiteral("某"));
+    QCOMPARE(w->historyGrid->rowCount(), 4);
+    w->filterEdit->setText(QStringLiteral("'"));
+    QCOMPARE(w->historyGrid->rowCount(), 0);
     QVERIFY(Msg::records().isEmpty());
-    w->Edit1->clear();
-    QCOMPARE(w->DBGridEh1->rowCount(), 4);
+    w->filterEdit->clear();
+    QCOMPARE(w->historyGrid->rowCount(), 4);
     w->close();
 }
 
@@ -310,9 +310,9 @@ void LossTest::historyExport()
         defaultName = name;
         return std::optional<GridExport::SaveChoice>(GridExport::SaveChoice{file, 2});
     });
-    VerbalLossHistoryWindow *w = koutoujilu;
+    VerbalLossHistoryWindow *w = verbalLossHistoryWindow;
     QVERIFY(showActive(w));
-    QTest::mouseClick(w->BitBtn6, Qt::LeftButton);
+    QTest::mouseClick(w->exportButton, Qt::LeftButton);
     QCOMPARE(defaultName, QStringLiteral("会员卡口头挂失历史记录"));
     QVERIFY(QFile::exists(file));
     QCOMPARE(boxTexts(), QStringList{QStringLiteral("导出数据成功！")});

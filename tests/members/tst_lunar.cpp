@@ -55,15 +55,15 @@ private slots:
         QFETCH(QDate, date);
         QFETCH(int, code);
         QFETCH(QString, text);
-        QCOMPARE(LunarCalendar::LunarDateCode(date), code);
-        QCOMPARE(LunarCalendar::LunarDateText(date), text);
+        QCOMPARE(LunarCalendar::lunarDateCode(date), code);
+        QCOMPARE(LunarCalendar::lunarDateText(date), text);
     }
 
     void dayOfYear()
     {
-        QCOMPARE(LunarCalendar::GregorianDayOfYear(QDate(2024, 3, 1)), 61);
-        QCOMPARE(LunarCalendar::GregorianDayOfYear(QDate(2023, 3, 1)), 60);
-        QCOMPARE(LunarCalendar::GregorianDayOfYear(QDate(2024, 12, 31)), 366);
+        QCOMPARE(LunarCalendar::gregorianDayOfYear(QDate(2024, 3, 1)), 61);
+        QCOMPARE(LunarCalendar::gregorianDayOfYear(QDate(2023, 3, 1)), 60);
+        QCOMPARE(LunarCalendar::gregorianDayOfYear(QDate(2024, 12, 31)), 366);
     }
 
     void dayNames()
@@ -73,17 +73,17 @@ private slots:
                                       "廿一", "廿二", "廿三", "廿四", "廿五", "廿六", "廿七", "廿八", "廿九", "三十"};
         // 2024-2-10 is the 1st day of the 1st month, a 29- or 30-day month.
         for (int d = 0; d < 29; ++d)
-            QCOMPARE(LunarCalendar::LunarDayName(QDate(2024, 2, 10).addDays(d)), expected.at(d));
-        QCOMPARE(LunarCalendar::LunarDayName(QDate(1901, 2, 18)), QStringLiteral("三十"));
+            QCOMPARE(LunarCalendar::lunarDayName(QDate(2024, 2, 10).addDays(d)), expected.at(d));
+        QCOMPARE(LunarCalendar::lunarDayName(QDate(1901, 2, 18)), QStringLiteral("三十"));
     }
 
     void everyDayFollowsTheOneBefore()
     {
         QDate d(1901, 1, 1);
-        int previous = LunarCalendar::LunarDateCode(d);
+        int previous = LunarCalendar::lunarDateCode(d);
         int months = 0;
         for (d = d.addDays(1); d <= QDate(2050, 12, 31); d = d.addDays(1)) {
-            const int code = LunarCalendar::LunarDateCode(d);
+            const int code = LunarCalendar::lunarDateCode(d);
             const int day = std::abs(code) % 100, before = std::abs(previous) % 100;
             if (day == 1) {
                 QVERIFY2(before == 29 || before == 30, qPrintable(d.toString(Qt::ISODate)));

@@ -92,8 +92,8 @@ private slots:
         program.startAsAdministrator();
         addMembers();
         // The menu item creates one child window and then only brings it forward.
-        mainWindow->click(QStringLiteral("N29"));
-        mainWindow->click(QStringLiteral("N29"));
+        mainWindow->click(QStringLiteral("memberListItem"));
+        mainWindow->click(QStringLiteral("memberListItem"));
         QCOMPARE(mainWindow->mdiArea()->subWindowList().size(), 1);
         QVERIFY(qobject_cast<MemberListWindow *>(mainWindow->mdiArea()->subWindowList().at(0)->widget()));
         QCOMPARE(mainWindow->mdiArea()->subWindowList().at(0)->windowTitle(), QStringLiteral("会员档案管理"));

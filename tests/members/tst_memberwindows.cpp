@@ -517,7 +517,7 @@ private slots:
         typeEnter(QStringLiteral("001"));
         QCOMPARE(boxTexts(), QStringList{QStringLiteral("您还没有设置会员类型，请设置会员类型后进行新增会员操作！")});
         QCOMPARE(Msg::records().first().caption, QStringLiteral("系统提示"));
-        QCOMPARE(opened, QStringLiteral("leibie"));
+        QCOMPARE(opened, QStringLiteral("cardTypesWindow"));
         QVERIFY(!w->isVisible());
     }
 

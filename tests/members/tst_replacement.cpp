@@ -61,10 +61,10 @@ int count(const QString &sql, const QVariantList &binds = {}) { return shopDb->s
 
 void swipe(QDialog *w, const QString &number)
 {
-    auto *edit1 = w->findChild<QLineEdit *>(QStringLiteral("Edit1"));
-    edit1->setFocus();
-    edit1->setText(number);
-    QTest::keyClick(edit1, Qt::Key_Return);
+    auto *cardBox = w->findChild<QLineEdit *>(QStringLiteral("Edit1"));
+    cardBox->setFocus();
+    cardBox->setText(number);
+    QTest::keyClick(cardBox, Qt::Key_Return);
 }
 
 void writePhoto(const TestProgram &program, const QString &name)
@@ -79,12 +79,12 @@ void writePhoto(const TestProgram &program, const QString &name)
 void replaceThroughWindow(CardReplacementWindow *w, const QString &oldCard, const QString &newCard)
 {
     swipe(w, oldCard);
-    QCOMPARE(QApplication::focusWidget(), w->Edit15);
-    QTest::keyClicks(w->Edit15, newCard);
-    QTest::keyClick(w->Edit15, Qt::Key_Return);
-    QCOMPARE(QApplication::focusWidget(), w->BitBtn2);
+    QCOMPARE(QApplication::focusWidget(), w->newCardEdit);
+    QTest::keyClicks(w->newCardEdit, newCard);
+    QTest::keyClick(w->newCardEdit, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), w->okButton);
     Msg::clearRecords();
-    QTest::keyClick(w->BitBtn2, Qt::Key_Return);
+    QTest::keyClick(w->okButton, Qt::Key_Return);
 }
 
 }  // namespace
@@ -113,14 +113,14 @@ void ReplacementTest::replace()
     TestProgram program;
     program.startAsAdministrator();
     addData();
-    CardReplacementWindow *w = guashi;
+    CardReplacementWindow *w = cardReplacementWindow;
     QVERIFY(showActive(w));
     QCOMPARE(w->windowTitle(), QStringLiteral("会员卡正式挂失/换卡"));
     swipe(w, QStringLiteral("1001"));
     // Another copy of the program adds points after the look-up.
     shopDb->exec(QStringLiteral("update 会员卡信息 set 积分=积分+1 where 会员卡号='1001'"));
-    w->Edit15->setText(QStringLiteral(" 2001 "));
-    QTest::mouseClick(w->BitBtn2, Qt::LeftButton);
+    w->newCardEdit->setText(QStringLiteral(" 2001 "));
+    QTest::mouseClick(w->okButton, Qt::LeftButton);
 
     QCOMPARE(Msg::records().size(), 1);
     QCOMPARE(Msg::records()[0].text, SuccessText);
@@ -147,7 +147,7 @@ void ReplacementTest::replace()
 
     // The panel is empty for the next card, and the old number is refused.
     QVERIFY(w->panel()->cardBox()->text().isEmpty());
-    QVERIFY(w->Edit15->text().isEmpty());
+    QVERIFY(w->newCardEdit->text().isEmpty());
     QVERIFY(w->findChild<QLineEdit *>(QStringLiteral("Edit3"))->text().isEmpty());
     QCOMPARE(QApplication::focusWidget(), w->panel()->cardBox());
     QVERIFY(MemberRules::isReplacedCard(QStringLiteral("1001")));
@@ -164,10 +164,10 @@ void ReplacementTest::refusals_data()
     QTest::addColumn<QString>("newAfter");
 
     QTest::newRow("no old number") << "" << "2001" << "请将旧卡号填写完整后回车！" << "Edit1" << "2001";
-    QTest::newRow("no new number") << "1001" << "  " << "请输入新卡号！" << "Edit15" << "";
-    QTest::newRow("new number replaced earlier") << "1001" << "3001" << "此新卡号已经被挂失，不能使用！" << "Edit15" << "3001";
-    QTest::newRow("new number in use") << "1001" << "1002" << "此新卡号已经存在！请选择其他空闲卡号！" << "Edit15" << "";
-    QTest::newRow("new number is the old one") << "1001" << "1001" << "此新卡号已经存在！请选择其他空闲卡号！" << "Edit15" << "";
+    QTest::newRow("no new number") << "1001" << "  " << "请输入新卡号！" << "newCardEdit" << "";
+    QTest::newRow("new number replaced earlier") << "1001" << "3001" << "此新卡号已经被挂失，不能使用！" << "newCardEdit" << "3001";
+    QTest::newRow("new number in use") << "1001" << "1002" << "此新卡号已经存在！请选择其他空闲卡号！" << "newCardEdit" << "";
+    QTest::newRow("new number is the old one") << "1001" << "1001" << "此新卡号已经存在！请选择其他空闲卡号！" << "newCardEdit" << "";
     QTest::newRow("old number replaced") << "3001" << "2001" << "此卡已经挂失/换卡，不能使用！" << "Edit1" << "2001";
     QTest::newRow("old number without a member") << "9999" << "2001" << "此会员卡号不存在！" << "Edit1" << "2001";
 }
@@ -183,17 +183,17 @@ void ReplacementTest::refusals()
     TestProgram program;
     program.startAsAdministrator();
     addData();
-    CardReplacementWindow *w = guashi;
+    CardReplacementWindow *w = cardReplacementWindow;
     QVERIFY(showActive(w));
     w->panel()->cardBox()->setText(oldCard);
-    w->Edit15->setText(newCard);
-    w->BitBtn2Click();
+    w->newCardEdit->setText(newCard);
+    w->replaceCard();
 
     QCOMPARE(boxTexts(), QStringList{text});
     QCOMPARE(Msg::records()[0].caption, QStringLiteral("提示"));
     QCOMPARE(Msg::records()[0].icon, Msg::Icon::Error);
     QCOMPARE(QApplication::focusWidget()->objectName(), focus);
-    QCOMPARE(w->Edit15->text(), newAfter);
+    QCOMPARE(w->newCardEdit->text(), newAfter);
     QCOMPARE(count(QStringLiteral("select count(*) from 挂失记录")), 1);
     QCOMPARE(cardsIn("流水记录"), (QStringList{QStringLiteral("1001"), QStringLiteral("1002")}));
     QCOMPARE(count(QStringLiteral("select count(*) from 会员卡信息 where 会员卡号 in ('1001', '1002')")), 2);
@@ -209,7 +209,7 @@ void ReplacementTest::failedReplacementWritesNothing()
     addData();
     writePhoto(program, QStringLiteral("1001.JPG"));
     shopDb->exec(QStringLiteral("create trigger fail before update on 口头挂失记录 begin select raise(abort, '写入失败'); end"));
-    CardReplacementWindow *w = guashi;
+    CardReplacementWindow *w = cardReplacementWindow;
     QVERIFY(showActive(w));
     replaceThroughWindow(w, QStringLiteral("1001"), QStringLiteral("2001"));
 
@@ -223,7 +223,7 @@ void ReplacementTest::failedReplacementWritesNothing()
     QCOMPARE(MemberPhoto::find(QStringLiteral("1001")), program.path(QStringLiteral("memberphoto/1001.JPG")));
     QVERIFY(MemberPhoto::find(QStringLiteral("2001")).isEmpty());
     QCOMPARE(w->panel()->cardBox()->text(), QStringLiteral("1001"));
-    QCOMPARE(w->Edit15->text(), QStringLiteral("2001"));
+    QCOMPARE(w->newCardEdit->text(), QStringLiteral("2001"));
     QCOMPARE(w->findChild<QLineEdit *>(QStringLiteral("Edit3"))->text(), QStringLiteral("张三"));
     w->close();
 }
@@ -258,7 +258,7 @@ void ReplacementTest::photo()
     QDir().mkpath(program.path(QStringLiteral("memberphoto")));
     for (const QString &name : before)
         writePhoto(program, name);
-    CardReplacementWindow *w = guashi;
+    CardReplacementWindow *w = cardReplacementWindow;
     QVERIFY(showActive(w));
     replaceThroughWindow(w, QStringLiteral("1001"), newCard);
 
@@ -287,11 +287,11 @@ void ReplacementTest::historyHandOver()
             auto *w = qobject_cast<ReplacementHistoryWindow *>(m);
             QVERIFY(w);
             shown.clear();
-            for (int row = 0; row < w->DBGridEh1->rowCount(); ++row)
-                shown << w->DBGridEh1->model()->text(row, 0);
+            for (int row = 0; row < w->historyGrid->rowCount(); ++row)
+                shown << w->historyGrid->model()->text(row, 0);
         });
     };
-    MemberInfoWindow *inquiry = jifenchaxun;
+    MemberInfoWindow *inquiry = memberInfoWindow;
     QVERIFY(showActive(inquiry));
     opened();
     Msg::queueAnswer(Msg::Ok);
@@ -301,7 +301,7 @@ void ReplacementTest::historyHandOver()
     inquiry->close();
 
     opened();
-    mainWindow->click(QStringLiteral("N41"));
+    mainWindow->click(QStringLiteral("replacementHistoryItem"));
     QCOMPARE(shown, (QStringList{QStringLiteral("3001"), QStringLiteral("3002")}));
 }
 
@@ -345,20 +345,20 @@ void ReplacementTest::deleteRecord()
     for (int i = 0; i < 2; ++i)
         shopDb->exec(QStringLiteral("insert into 挂失记录 (旧卡号, 新卡号, 会员姓名, 原有积分, 日期, 时间, 经手人) values "
                                  "('4001', '1002', '李四', 0.1, '2026-11-01', null, '8888')"));
-    ReplacementHistoryWindow *w = guashilishi;
+    ReplacementHistoryWindow *w = replacementHistoryWindow;
     QVERIFY(showActive(w));
-    w->DBGridEh1->setCurrentRow(1);
+    w->historyGrid->setCurrentRow(1);
     QCOMPARE(w->query()->text(QStringLiteral("旧卡号")), QStringLiteral("4001"));
     for (int i = 1; i <= 3; ++i)
         Msg::queueAnswer(i == cancelAt ? Msg::Cancel : Msg::Ok);
     if (viaLabel)
-        QTest::mouseClick(w->Label12, Qt::LeftButton);
+        QTest::mouseClick(w->deleteLink, Qt::LeftButton);
     else
-        w->N1->trigger();
+        w->deleteAction->trigger();
 
     QCOMPARE(boxTexts(), texts);
     QCOMPARE(count(QStringLiteral("select count(*) from 挂失记录")), left);
-    QCOMPARE(w->DBGridEh1->rowCount(), left);
+    QCOMPARE(w->historyGrid->rowCount(), left);
     QVERIFY(MemberRules::isReplacedCard(QStringLiteral("4001")));  // one of the two rows stays
     w->close();
 }
@@ -390,7 +390,7 @@ void ReplacementTest::freedNumberServesANewMember()
     m.birthday = QDate(1990, 1, 1);
     m.issueDate = QDate(2026, 12, 12);
     QVERIFY2(MemberRules::insert(m, &error), qPrintable(error));
-    MemberInfoWindow *inquiry = jifenchaxun;
+    MemberInfoWindow *inquiry = memberInfoWindow;
     QVERIFY(showActive(inquiry));
     swipe(inquiry, QStringLiteral("1001"));
     QCOMPARE(inquiry->findChild<QLineEdit *>(QStringLiteral("Edit3"))->text(), QStringLiteral("新会员"));

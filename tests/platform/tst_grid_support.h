@@ -29,6 +29,7 @@ struct XlsContents
     QList<QVariantList> rows;
     unsigned int fatCount = 0;
     unsigned int sheetCount = 0;
+    unsigned int stringCount = 0;  // texts in the shared string table
 };
 
 inline XlsContents readXls(const QString &path, unsigned short sheet = 0)
@@ -46,6 +47,7 @@ inline XlsContents readXls(const QString &path, unsigned short sheet = 0)
     unsigned int sheets = 0;
     freexl_get_info(h, FREEXL_BIFF_SHEET_COUNT, &sheets);
     freexl_get_info(h, FREEXL_CFBF_FAT_COUNT, &out.fatCount);
+    freexl_get_info(h, FREEXL_BIFF_STRING_COUNT, &out.stringCount);
     const char *name = nullptr;
     unsigned int rows = 0;
     unsigned short columns = 0;

@@ -161,12 +161,13 @@ private slots:
     {
         GridTable t;
         t.titles = {QStringLiteral("备注"), QStringLiteral("积分")};
-        t.rows = {{QStringLiteral("<b>甲&乙</b> {x}\\y"), 3.0}};
+        t.rows = {{QStringLiteral("<b>甲&乙</b> {x}\\y"), 3.0}, {QStringLiteral("一\n二"), 1.0}};
         t.footer = {QStringLiteral("合计"), 3.0};
         const QString html = QString::fromUtf8(GridExport::toHtml(t, QStringLiteral("会员档案")));
         QVERIFY(html.contains(QStringLiteral("<meta charset=\"utf-8\">")));
         QVERIFY(html.contains(QStringLiteral("<th>备注</th><th>积分</th>")));
         QVERIFY(html.contains(QStringLiteral("&lt;b&gt;甲&amp;乙&lt;/b&gt; {x}\\y</td><td class=\"n\">3</td>")));
+        QVERIFY(html.contains(QStringLiteral("<td class=\"t\">一<br>二</td>")));
         QVERIFY(html.contains(QStringLiteral("<tfoot>\n<tr><td class=\"t\">合计</td>")));
         QVERIFY(!html.contains(QStringLiteral("<b>")));
 
@@ -174,7 +175,9 @@ private slots:
         QVERIFY(rtf.startsWith("{\\rtf1\\ansi"));
         // 甲 U+7532, 乙 U+4E59; braces and backslash escaped.
         QVERIFY(rtf.contains("<b>\\u30002?&\\u20057?</b> \\{x\\}\\\\y}\\cell"));
-        QCOMPARE(rtf.count("\\row"), 3);
+        // 一 U+4E00, 二 U+4E8C, the line break as an RTF word.
+        QVERIFY(rtf.contains("{\\u19968?\\line \\u20108?}\\cell"));
+        QCOMPARE(rtf.count("\\row"), 4);
         QCOMPARE(rtf.count('{') - rtf.count("\\{"), rtf.count('}') - rtf.count("\\}"));
     }
 
@@ -198,20 +201,23 @@ private slots:
     }
 
     // Many strings, and one longer than a record, spread the string table
-    // over continuation records; every cell still reads back.
+    // over continuation records; every cell still reads back. A text met
+    // again, also after the table of texts has grown, is stored once.
     void xlsStringTableAcrossRecords()
     {
         Xls::Sheet sheet;
         const QString longText = QString(5000, QChar(u'长')) + QStringLiteral("尾");
+        const QStringList kinds = {QStringLiteral("普通卡"), QStringLiteral("银卡"), QStringLiteral("金卡")};
         for (int r = 0; r < 3000; ++r)
             sheet.rows.append({QStringLiteral("%1").arg(r, 6, 10, QLatin1Char('0')), QStringLiteral("会员%1号").arg(r),
-                               r == 1500 ? QVariant(longText) : QVariant(r * 0.5)});
+                               r == 1500 ? QVariant(longText) : QVariant(r * 0.5), kinds.at(r % 3)});
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("big.xls"));
         QVERIFY(GridExport::writeFile(path, Xls::workbook(sheet)));
         const XlsContents x = readXls(path);
         QVERIFY2(x.ok, qPrintable(x.error));
         QCOMPARE(x.rows, sheet.rows);
+        QCOMPARE(x.stringCount, 3000u * 2 + 1 + 3);
     }
 
     // Over 109 FAT sectors the container needs its extension sectors.

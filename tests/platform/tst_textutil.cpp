@@ -1,4 +1,4 @@
-// Trimming, the one number formatter and number parsing.
+// Trimming, the one number formatter, number parsing and stored dates shown.
 #include "platform/textutil.h"
 
 #include <QtTest>
@@ -112,6 +112,38 @@ private slots:
         QVERIFY(!Text::readNumber(QStringLiteral("本次消费金额"), text, &why, notNumber));
         QCOMPARE(why, refusal);
         QCOMPARE(Text::readNumber(QStringLiteral("本次消费金额"), QStringLiteral("12.5"), &why), std::optional<double>(12.5));
+    }
+
+    // A stored date cell as grids show it; anything but a real date in the
+    // stored form stays as it is.
+    void storedDatesShown_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QVariant>("shown");
+        auto text = [](const char *s) { return QVariant(QString::fromUtf8(s)); };
+        QTest::newRow("plain") << text("2023-12-12") << text("2023-12-12");
+        QTest::newRow("leading zeros") << text("2023-01-05") << text("2023-1-5");
+        QTest::newRow("tenth of tenth") << text("2020-10-10") << text("2020-10-10");
+        QTest::newRow("early year") << text("0999-03-20") << text("0999-3-20");
+        QTest::newRow("leap day") << text("2024-02-29") << text("2024-2-29");
+        QTest::newRow("blanks around") << text(" 2023-01-05\t") << text("2023-1-5");
+        QTest::newRow("no such day") << text("2023-02-29") << text("2023-02-29");
+        QTest::newRow("month 13") << text("2023-13-01") << text("2023-13-01");
+        QTest::newRow("year 0") << text("0000-01-01") << text("0000-01-01");
+        QTest::newRow("slashes") << text("2023/01/05") << text("2023/01/05");
+        QTest::newRow("not a date") << text("20230105ab") << text("20230105ab");
+        QTest::newRow("full-width digit") << text("２023-01-05") << text("２023-01-05");
+        QTest::newRow("empty") << text("") << text("");
+        QTest::newRow("null") << QVariant(QMetaType(QMetaType::QString)) << QVariant(QMetaType(QMetaType::QString));
+        QTest::newRow("number") << QVariant(3.5) << QVariant(3.5);
+    }
+    void storedDatesShown()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(QVariant, shown);
+        const QVariant v = Text::showStoredDate(stored);
+        QCOMPARE(v, shown);
+        QCOMPARE(v.isNull(), shown.isNull());
     }
 
     void likePatternEscapes()

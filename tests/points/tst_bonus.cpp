@@ -57,8 +57,8 @@ private slots:
         shopDb->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 会员姓名, 积分) values ('8003', '零', 0), ('8004', '负', -7)"));
         AllMembersBonusWindow w;
         w.show();
-        w.Edit1->setText(typed);
-        w.BitBtn1->click();
+        w.pointsEdit->setText(typed);
+        w.okButton->click();
         QCOMPARE(points("8001"), 200 + added);
         QCOMPARE(points("8002"), 3 + added);
         QCOMPARE(points("8003"), 0 + added);
@@ -75,13 +75,13 @@ private slots:
         seed();
         MemberBonusWindow w;
         w.show();
-        w.Edit1->setText(QStringLiteral(" 8001 "));
-        w.LoadBonusMember();
-        QCOMPARE(w.Edit2->text(), QStringLiteral("王五"));
-        QCOMPARE(w.Edit4->text(), QStringLiteral("200"));
-        w.Edit5->setText(QStringLiteral("50"));
-        w.Memo1->setPlainText(QStringLiteral("生日"));
-        w.BitBtn1->click();
+        w.cardEdit->setText(QStringLiteral(" 8001 "));
+        w.loadMember();
+        QCOMPARE(w.nameEdit->text(), QStringLiteral("王五"));
+        QCOMPARE(w.currentPointsEdit->text(), QStringLiteral("200"));
+        w.bonusPointsEdit->setText(QStringLiteral("50"));
+        w.noteBox->setPlainText(QStringLiteral("生日"));
+        w.saveButton->click();
         QCOMPARE(points("8001"), 250.0);
         QCOMPARE(points("8002"), 3.0);
         const QSqlRecord r = shopDb->firstRow(QStringLiteral("select * from 流水记录"));
@@ -93,12 +93,12 @@ private slots:
         QCOMPARE(r.value(QStringLiteral("日期")).toString(), QStringLiteral("2026-12-12"));
         QCOMPARE(r.value(QStringLiteral("经手人")).toString(), QStringLiteral("8888"));
         QCOMPARE(Msg::records().last().text, QStringLiteral("单个会员赠送积分成功！"));
-        QVERIFY(w.Edit1->text().isEmpty());
+        QVERIFY(w.cardEdit->text().isEmpty());
         // Zero is a bonus too.
-        w.Edit1->setText(QStringLiteral("8002"));
-        w.LoadBonusMember();
-        w.Edit5->setText(QStringLiteral("0"));
-        w.BitBtn1->click();
+        w.cardEdit->setText(QStringLiteral("8002"));
+        w.loadMember();
+        w.bonusPointsEdit->setText(QStringLiteral("0"));
+        w.saveButton->click();
         QCOMPARE(ledgerRows(), 2);
     }
 
@@ -109,14 +109,14 @@ private slots:
         seed();
         MemberBonusWindow w;
         w.show();
-        w.Edit1->setText(QStringLiteral("9999"));
-        w.LoadBonusMember();
+        w.cardEdit->setText(QStringLiteral("9999"));
+        w.loadMember();
         QCOMPARE(Msg::records().last().text, QStringLiteral("会员卡号不正确！"));
-        w.BitBtn1->click();
+        w.saveButton->click();
         QCOMPARE(Msg::records().last().text, QStringLiteral("请输入本次赠送积分！"));
         // A number typed over after the look-up is checked again at the save.
-        w.Edit5->setText(QStringLiteral("5"));
-        w.BitBtn1->click();
+        w.bonusPointsEdit->setText(QStringLiteral("5"));
+        w.saveButton->click();
         QCOMPARE(Msg::records().last().caption, QStringLiteral("错误"));
         QCOMPARE(ledgerRows(), 0);
     }
@@ -129,17 +129,17 @@ private slots:
         shopDb->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 会员姓名, 积分) values ('50%', '百分', 0)"));
         MemberBonusWindow w;
         w.show();
-        w.SpeedButton1Click();
+        w.openSearch();
         QVERIFY(w.searchGroup->isVisible());
-        QCOMPARE(w.DBGridEh5->rowCount(), 3);
-        w.Edit13->setText(QStringLiteral("%"));
-        QCOMPARE(w.DBGridEh5->rowCount(), 1);
-        w.Edit13->setText(QStringLiteral("137"));
-        QCOMPARE(w.DBGridEh5->rowCount(), 1);
-        w.DBGridEh5->setCurrentRow(0);
-        w.DBGridEh5DblClick();
-        QCOMPARE(w.Edit1->text(), QStringLiteral("8001"));
-        QCOMPARE(w.Edit2->text(), QStringLiteral("王五"));
+        QCOMPARE(w.membersGrid->rowCount(), 3);
+        w.searchEdit->setText(QStringLiteral("%"));
+        QCOMPARE(w.membersGrid->rowCount(), 1);
+        w.searchEdit->setText(QStringLiteral("137"));
+        QCOMPARE(w.membersGrid->rowCount(), 1);
+        w.membersGrid->setCurrentRow(0);
+        w.pickMember();
+        QCOMPARE(w.cardEdit->text(), QStringLiteral("8001"));
+        QCOMPARE(w.nameEdit->text(), QStringLiteral("王五"));
         QVERIFY(!w.searchGroup->isVisible());
     }
 };

@@ -93,15 +93,15 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         addLines();
-        ConsumptionHistoryWindow *w = openFromMenu<ConsumptionHistoryWindow>("N43");
+        ConsumptionHistoryWindow *w = openFromMenu<ConsumptionHistoryWindow>("consumptionHistoryItem");
         QVERIFY(w);
-        mainWindow->click(QStringLiteral("N43"));
+        mainWindow->click(QStringLiteral("consumptionHistoryItem"));
         QCOMPARE(mainWindow->mdiArea()->subWindowList().size(), 1);
         QCOMPARE(mainWindow->mdiArea()->subWindowList().at(0)->windowTitle(), QStringLiteral("查询会员消费记录"));
-        QCOMPARE(shown(w->DBGridEh1, 0), QStringList({"1002", "1001", "1001", "1001", "1001"}));
-        QCOMPARE(shown(w->DBGridEh1, 10),
+        QCOMPARE(shown(w->historyGrid, 0), QStringList({"1002", "1001", "1001", "1001", "1001"}));
+        QCOMPARE(shown(w->historyGrid, 10),
                  QStringList({"2026-11-30", "2026-12-1", "2026-12-1", "2026-12-5", "2026-12-12"}));
-        GridModel *m = w->DBGridEh1->model();
+        GridModel *m = w->historyGrid->model();
         QCOMPARE(m->columnCount(), 14);
         QCOMPARE(m->headerData(3, Qt::Horizontal).toString(), QStringLiteral("商品名称"));
         QCOMPARE(m->headerData(4, Qt::Horizontal).toString(), QStringLiteral("包装单位"));
@@ -113,15 +113,15 @@ private slots:
         QCOMPARE(m->footerText(8), QStringLiteral("60"));
 
         // The panel works as in the points history: one card over a range.
-        w->panel->CheckBox1->setChecked(false);
-        w->panel->DateTimePicker1->setDate(QDate(2026, 12, 1));
-        w->panel->DateTimePicker2->setDate(QDate(2026, 12, 5));
-        w->panel->CheckBox2->setChecked(false);
-        w->panel->Edit1->setText(QStringLiteral(" 1001 "));
-        w->BitBtn1->click();
-        QCOMPARE(shown(w->DBGridEh1, 3).size(), 3);
+        w->panel->allDatesBox->setChecked(false);
+        w->panel->fromDate->setDate(QDate(2026, 12, 1));
+        w->panel->toDate->setDate(QDate(2026, 12, 5));
+        w->panel->allOtherBox->setChecked(false);
+        w->panel->valueEdit->setText(QStringLiteral(" 1001 "));
+        w->queryButton->click();
+        QCOMPARE(shown(w->historyGrid, 3).size(), 3);
         QCOMPARE(m->footerText(8), QStringLiteral("15"));
-        QCOMPARE(w->panel->Edit1->text(), QStringLiteral("1001"));
+        QCOMPARE(w->panel->valueEdit->text(), QStringLiteral("1001"));
         QVERIFY(Msg::records().isEmpty());
     }
 
@@ -142,13 +142,13 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         addLines();
-        ConsumptionHistoryWindow *w = openFromMenu<ConsumptionHistoryWindow>("N43");
-        w->panel->CheckBox1->setChecked(allDates);
-        w->panel->DateTimePicker1->setDate(QDate(2026, 12, 1));
-        w->panel->DateTimePicker2->setDate(QDate(2026, 12, 5));
+        ConsumptionHistoryWindow *w = openFromMenu<ConsumptionHistoryWindow>("consumptionHistoryItem");
+        w->panel->allDatesBox->setChecked(allDates);
+        w->panel->fromDate->setDate(QDate(2026, 12, 1));
+        w->panel->toDate->setDate(QDate(2026, 12, 5));
         // A card number as the other condition does not narrow the totals.
-        w->panel->CheckBox2->setChecked(false);
-        w->panel->Edit1->setText(QStringLiteral("1002"));
+        w->panel->allOtherBox->setChecked(false);
+        w->panel->valueEdit->setText(QStringLiteral("1002"));
 
         SaveDialogAnswer save(2);
         QStringList shownRows;
@@ -159,16 +159,16 @@ private slots:
                 auto *t = qobject_cast<SpendingSummaryWindow *>(m);
                 QVERIFY(t);
                 caption = t->windowTitle();
-                for (int r = 0; r < t->DBGridEh1->rowCount(); ++r)
-                    shownRows << QStringList{t->DBGridEh1->model()->text(r, 0), t->DBGridEh1->model()->text(r, 1),
-                                             t->DBGridEh1->model()->text(r, 2)}
+                for (int r = 0; r < t->summaryGrid->rowCount(); ++r)
+                    shownRows << QStringList{t->summaryGrid->model()->text(r, 0), t->summaryGrid->model()->text(r, 1),
+                                             t->summaryGrid->model()->text(r, 2)}
                                      .join(u' ');
-                footer = t->DBGridEh1->model()->footerText(0) + "|" + t->DBGridEh1->model()->footerText(2);
-                t->BitBtn6->click();
-                t->BitBtn2->click();
+                footer = t->summaryGrid->model()->footerText(0) + "|" + t->summaryGrid->model()->footerText(2);
+                t->excelButton->click();
+                t->exitButton->click();
             },
             &ran);
-        w->BitBtn3->click();
+        w->summaryButton->click();
         QVERIFY(ran);
         QCOMPARE(caption, QStringLiteral("消费金额按会员汇总查询"));
         QCOMPARE(shownRows, rows);
@@ -178,7 +178,7 @@ private slots:
         QVERIFY(QFile::exists(save.dir.filePath(QStringLiteral("会员消费记录汇总查询.csv"))));
         QCOMPARE(boxTexts(), QStringList{QStringLiteral("导出数据成功！")});
         // The history's own list is untouched.
-        QCOMPARE(w->DBGridEh1->rowCount(), 5);
+        QCOMPARE(w->historyGrid->rowCount(), 5);
     }
 
     void rename_data()
@@ -200,22 +200,22 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         addLines();
-        ConsumptionHistoryWindow *w = openFromMenu<ConsumptionHistoryWindow>("N43");
+        ConsumptionHistoryWindow *w = openFromMenu<ConsumptionHistoryWindow>("consumptionHistoryItem");
         // The second shown row whose goods are 香皂 (rowid 2).
-        int row = shown(w->DBGridEh1, 3).indexOf(QStringLiteral("香皂"));
+        int row = shown(w->historyGrid, 3).indexOf(QStringLiteral("香皂"));
         QVERIFY(row > 0);
-        w->DBGridEh1->setCurrentRow(row);
+        w->historyGrid->setCurrentRow(row);
         bool ran = false;
         answerInput(answer, &ran);
-        w->N1->trigger();
+        w->rowAction->trigger();
         QVERIFY(ran);
         QCOMPARE(goods(), after);
         QVERIFY(Msg::records().isEmpty());
         // Only the line: the ledger's goods summary keeps its text, the
         // renamed row stays current and is shown with its new name.
         QCOMPARE(shopDb->scalar(QStringLiteral("select 商品 from 流水记录")).toString(), QStringLiteral("牙膏,香皂"));
-        QCOMPARE(w->DBGridEh1->currentRow(), row);
-        QCOMPARE(w->DBGridEh1->model()->text(row, 3), after.at(1));
+        QCOMPARE(w->historyGrid->currentRow(), row);
+        QCOMPARE(w->historyGrid->model()->text(row, 3), after.at(1));
     }
 
     void renameRefusedOrFailing()
@@ -223,13 +223,13 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         addLines();
-        ConsumptionHistoryWindow *w = openFromMenu<ConsumptionHistoryWindow>("N43");
+        ConsumptionHistoryWindow *w = openFromMenu<ConsumptionHistoryWindow>("consumptionHistoryItem");
         shopDb->exec(QStringLiteral("create trigger 测试_拒绝修改 before update on 消费记录 "
                                  "begin select raise(abort, '测试：修改失败'); end"));
-        w->DBGridEh1->setCurrentRow(0);
+        w->historyGrid->setCurrentRow(0);
         bool ran = false;
         answerInput(QStringLiteral("新名"), &ran);
-        w->N1->trigger();
+        w->rowAction->trigger();
         QVERIFY(ran);
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(Msg::records().at(0).caption, QStringLiteral("错误"));
@@ -238,11 +238,11 @@ private slots:
 
         // With an empty list there is nothing to rename: no input box.
         Msg::clearRecords();
-        w->panel->CheckBox2->setChecked(false);
-        w->panel->Edit1->setText(QStringLiteral("无此卡"));
-        w->BitBtn1->click();
-        QCOMPARE(w->DBGridEh1->rowCount(), 0);
-        w->N1->trigger();
+        w->panel->allOtherBox->setChecked(false);
+        w->panel->valueEdit->setText(QStringLiteral("无此卡"));
+        w->queryButton->click();
+        QCOMPARE(w->historyGrid->rowCount(), 0);
+        w->rowAction->trigger();
         QCOMPARE(boxTexts(), QStringList{QStringLiteral("请先选择要修改商品名的消费记录！")});
     }
 
@@ -251,15 +251,15 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         addLines();
-        ConsumptionHistoryWindow *w = openFromMenu<ConsumptionHistoryWindow>("N43");
+        ConsumptionHistoryWindow *w = openFromMenu<ConsumptionHistoryWindow>("consumptionHistoryItem");
         SaveDialogAnswer save(5);
-        w->BitBtn6->click();
+        w->excelButton->click();
         QCOMPARE(save.offered, QStringLiteral("会员消费记录"));
         QCOMPARE(save.filter, GridExport::alternateFilter());
         QVERIFY(QFile::exists(save.dir.filePath(QStringLiteral("会员消费记录.xls"))));
-        w->BitBtn4->click();
+        w->printButton->click();
         QCOMPARE(program.printer().previewed.size(), 1);
-        w->BitBtn2->click();
+        w->exitButton->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(mainWindow->mdiArea()->subWindowList().isEmpty());
     }

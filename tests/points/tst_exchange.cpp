@@ -34,7 +34,7 @@ ExchangeWindow *openExchange()
     mainWindow->activateWindow();
     if (!QTest::qWaitForWindowActive(mainWindow))
         qFatal("main window not active");
-    mainWindow->click(QStringLiteral("N37"));
+    mainWindow->click(QStringLiteral("exchangeItem"));
     auto *w = mainWindow->mdiArea()->findChild<ExchangeWindow *>();
     if (!w)
         qFatal("exchange window did not open");
@@ -56,13 +56,13 @@ void pick(ExchangeWindow *w, const QString &name)
 {
     QTimer::singleShot(0, [name] {
         if (name.isEmpty()) {
-            xuanzelipin->reject();
+            giftPicker->reject();
             return;
         }
-        xuanzelipin->Edit3->setText(name);
-        QCOMPARE(xuanzelipin->DBGridEh2->rowCount(), 1);
-        xuanzelipin->DBGridEh2->setCurrentRow(0);
-        QTest::keyClick(xuanzelipin->DBGridEh2->view(), Qt::Key_Return);
+        giftPicker->searchEdit->setText(name);
+        QCOMPARE(giftPicker->giftsGrid->rowCount(), 1);
+        giftPicker->giftsGrid->setCurrentRow(0);
+        QTest::keyClick(giftPicker->giftsGrid->view(), Qt::Key_Return);
     });
     w->SpeedButton4->click();
     // Back in the main window, as after closing any dialog.
@@ -304,7 +304,7 @@ private slots:
         program.startAsAdministrator();
         seed();
         bool stockListOpened = false;
-        Registry::setOpener(QStringLiteral("N45"), [&] { stockListOpened = true; });
+        Registry::setOpener(QStringLiteral("giftStockItem"), [&] { stockListOpened = true; });
         ExchangeWindow *w = openExchange();
         swipe(w, QStringLiteral("A001"));
 
@@ -317,10 +317,10 @@ private slots:
         QVERIFY(cell(w->AdvStringGrid1, 1, 1).isEmpty());
 
         // The search binds its text: a quote or "%" is just text.
-        xuanzelipin->Edit3->setText(QStringLiteral("'%"));
-        QCOMPARE(xuanzelipin->DBGridEh2->rowCount(), 0);
-        xuanzelipin->BitBtn2->click();
-        QCOMPARE(xuanzelipin->DBGridEh2->rowCount(), 3);
+        giftPicker->searchEdit->setText(QStringLiteral("'%"));
+        QCOMPARE(giftPicker->giftsGrid->rowCount(), 0);
+        giftPicker->showAllButton->click();
+        QCOMPARE(giftPicker->giftsGrid->rowCount(), 3);
 
         pick(w, QStringLiteral("茶杯"));
         pick(w, QStringLiteral("雨伞"));
@@ -394,10 +394,10 @@ private slots:
                 ratio = found;
         QVERIFY(ratio);
         QTimer::singleShot(0, [ratio, typed] {
-            QCOMPARE(ratio->Edit1->text(), QStringLiteral("1"));
-            ratio->Edit1->clear();
-            QTest::keyClicks(ratio->Edit1, typed);
-            ratio->BitBtn1->click();
+            QCOMPARE(ratio->rateEdit->text(), QStringLiteral("1"));
+            ratio->rateEdit->clear();
+            QTest::keyClicks(ratio->rateEdit, typed);
+            ratio->saveButton->click();
             if (ratio->isVisible())
                 ratio->reject();
         });

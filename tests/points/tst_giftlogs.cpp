@@ -66,40 +66,40 @@ private slots:
         for (const auto &[name, quantity] : QList<QPair<QString, double>>{
                  {"十", 10}, {"三", 3}, {"零", 0}, {"负", -2}, {"十一", 11}, {"十点五", 10.5}, {"九点九", 9.9}})
             addGift(name, quantity);
-        auto *w = runWindow<StockAlertWindow>("kucuntixing");
+        auto *w = runWindow<StockAlertWindow>("stockAlertWindow");
         QVERIFY(w);
         w->show();
         // First run: the defaults.
-        QCOMPARE(w->Edit1->text(), QStringLiteral("10"));
-        QVERIFY(w->CheckBox1->isChecked());
-        QStringList listed = column(w->DBGridEh1, 0);
+        QCOMPARE(w->thresholdEdit->text(), QStringLiteral("10"));
+        QVERIFY(w->showAtStartBox->isChecked());
+        QStringList listed = column(w->giftsGrid, 0);
         listed.sort();
         QStringList expected = {"十", "三", "零", "负", "九点九"};
         expected.sort();
         QCOMPARE(listed, expected);
-        QCOMPARE(w->DBGridEh1->model()->footerText(1), QStringLiteral("合计数量"));
-        QCOMPARE(w->DBGridEh1->model()->footerValue(2).toDouble(), 20.9);
-        QCOMPARE(w->DBGridEh1->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("库存数量"));
+        QCOMPARE(w->giftsGrid->model()->footerText(1), QStringLiteral("合计数量"));
+        QCOMPARE(w->giftsGrid->model()->footerValue(2).toDouble(), 20.9);
+        QCOMPARE(w->giftsGrid->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("库存数量"));
         QVERIFY(Msg::records().isEmpty());
 
         // A new threshold and the switch are kept on closing and used at the
         // next opening; editing does not refresh the open list.
-        w->Edit1->setText(QStringLiteral("0"));
-        w->CheckBox1->setChecked(false);
-        QCOMPARE(w->DBGridEh1->rowCount(), 5);
-        w->BitBtn3->click();
+        w->thresholdEdit->setText(QStringLiteral("0"));
+        w->showAtStartBox->setChecked(false);
+        QCOMPARE(w->giftsGrid->rowCount(), 5);
+        w->exitButton->click();
         QCOMPARE(Settings::read(QStringLiteral("警戒"), {}), QStringLiteral("0"));
         QCOMPARE(Settings::read(QStringLiteral("提醒1"), {}), QStringLiteral("0"));
         w->show();
-        QCOMPARE(w->Edit1->text(), QStringLiteral("0"));
-        QVERIFY(!w->CheckBox1->isChecked());
-        listed = column(w->DBGridEh1, 0);
+        QCOMPARE(w->thresholdEdit->text(), QStringLiteral("0"));
+        QVERIFY(!w->showAtStartBox->isChecked());
+        listed = column(w->giftsGrid, 0);
         listed.sort();
         QCOMPARE(listed, (QStringList{"负", "零"}));
         w->close();
         // The switch is read by the main window at its next start.
         mainWindow->applySettings();
-        QVERIFY(!mainWindow->StartupStockReminder);
+        QVERIFY(!mainWindow->startupStockReminder);
     }
 
     void alertWithAThresholdThatIsNoNumber()
@@ -108,9 +108,9 @@ private slots:
         program.writeSettingsFile(QByteArray("[程序参数]\n警戒=\n"));
         program.startAsAdministrator();
         addGift(QStringLiteral("三"), 3);
-        auto *w = runWindow<StockAlertWindow>("kucuntixing");
+        auto *w = runWindow<StockAlertWindow>("stockAlertWindow");
         w->show();
-        QCOMPARE(w->DBGridEh1->rowCount(), 0);
+        QCOMPARE(w->giftsGrid->rowCount(), 0);
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(Msg::records()[0].caption, QStringLiteral("错误"));
         QCOMPARE(Msg::records()[0].icon, Msg::Icon::Error);
@@ -126,8 +126,8 @@ private slots:
         QTest::addColumn<QString>("table");
         QTest::addColumn<int>("nameColumn");
         QTest::addColumn<int>("quantityColumn");
-        QTest::newRow("usage log") << "lipinjilu" << "礼品使用记录" << 4 << 6;
-        QTest::newRow("stock-in log") << "rukujilu" << "礼品入库记录" << 0 << 2;
+        QTest::newRow("usage log") << "giftUseHistoryWindow" << "礼品使用记录" << 4 << 6;
+        QTest::newRow("stock-in log") << "stockInHistoryWindow" << "礼品入库记录" << 0 << 2;
     }
     void logsFilterByDateAndGift()
     {
@@ -142,50 +142,50 @@ private slots:
         QVERIFY(w);
         QCOMPARE(w->objectName(), window);
         w->show();
-        QCOMPARE(w->DateTimePicker1->date(), QDate(2026, 12, 12));
-        QVERIFY(w->CheckBox1->isChecked() && w->CheckBox2->isChecked());
-        const auto quantities = [&] { return column(w->DBGridEh1, quantityColumn); };
+        QCOMPARE(w->fromDate->date(), QDate(2026, 12, 12));
+        QVERIFY(w->allDatesBox->isChecked() && w->allGiftsBox->isChecked());
+        const auto quantities = [&] { return column(w->logGrid, quantityColumn); };
         // Everything, by date.
         QCOMPARE(quantities(), (QStringList{"3", "1", "2", "1", "5"}));
-        QCOMPARE(w->DBGridEh1->model()->footerValue(quantityColumn).toDouble(), 12.0);
+        QCOMPARE(w->logGrid->model()->footerValue(quantityColumn).toDouble(), 12.0);
 
         // Only days: both ends included.
-        w->CheckBox1->setChecked(false);
-        w->DateTimePicker1->setDate(QDate(2026, 12, 1));
-        w->DateTimePicker2->setDate(QDate(2026, 12, 11));
-        w->BitBtn1->click();
+        w->allDatesBox->setChecked(false);
+        w->fromDate->setDate(QDate(2026, 12, 1));
+        w->toDate->setDate(QDate(2026, 12, 11));
+        w->queryButton->click();
         QCOMPARE(quantities(), (QStringList{"1", "2", "1"}));
 
         // Days and gift: name and unit both count; blanks are trimmed.
-        w->CheckBox2->setChecked(false);
-        w->ComboBox1->setEditText(QStringLiteral(" 毛巾 "));
-        w->ComboBox2->setEditText(QStringLiteral("条"));
-        w->BitBtn1->click();
-        QCOMPARE(w->ComboBox1->currentText(), QStringLiteral("毛巾"));
+        w->allGiftsBox->setChecked(false);
+        w->giftNameBox->setEditText(QStringLiteral(" 毛巾 "));
+        w->unitBox->setEditText(QStringLiteral("条"));
+        w->queryButton->click();
+        QCOMPARE(w->giftNameBox->currentText(), QStringLiteral("毛巾"));
         QCOMPARE(quantities(), QStringList{"2"});
 
         // Only the gift.
-        w->CheckBox1->setChecked(true);
-        w->BitBtn1->click();
+        w->allDatesBox->setChecked(true);
+        w->queryButton->click();
         QCOMPARE(quantities(), (QStringList{"2", "5"}));
         // An empty unit matches only rows with an empty unit; a quote is text.
-        w->ComboBox2->setEditText(QString());
-        w->BitBtn1->click();
-        QCOMPARE(w->DBGridEh1->rowCount(), 0);
-        w->ComboBox1->setEditText(QStringLiteral("O'Neil杯"));
-        w->ComboBox2->setEditText(QStringLiteral("个"));
-        w->BitBtn1->click();
-        QCOMPARE(column(w->DBGridEh1, nameColumn), QStringList{"O'Neil杯"});
+        w->unitBox->setEditText(QString());
+        w->queryButton->click();
+        QCOMPARE(w->logGrid->rowCount(), 0);
+        w->giftNameBox->setEditText(QStringLiteral("O'Neil杯"));
+        w->unitBox->setEditText(QStringLiteral("个"));
+        w->queryButton->click();
+        QCOMPARE(column(w->logGrid, nameColumn), QStringList{"O'Neil杯"});
         QVERIFY(Msg::records().isEmpty());
 
         // Reopening resets the panel and lists everything again.
         w->close();
         w->show();
-        QVERIFY(w->CheckBox1->isChecked() && w->CheckBox2->isChecked());
-        QCOMPARE(w->ComboBox1->currentText(), QString());
-        QCOMPARE(w->DBGridEh1->rowCount(), 5);
+        QVERIFY(w->allDatesBox->isChecked() && w->allGiftsBox->isChecked());
+        QCOMPARE(w->giftNameBox->currentText(), QString());
+        QCOMPARE(w->logGrid->rowCount(), 5);
         // Read-only grid.
-        QCOMPARE(w->DBGridEh1->view()->editTriggers(), QAbstractItemView::NoEditTriggers);
+        QCOMPARE(w->logGrid->view()->editTriggers(), QAbstractItemView::NoEditTriggers);
     }
 
     void usageLogOffersGiftsNoLongerInStock()
@@ -194,26 +194,26 @@ private slots:
         program.startAsAdministrator();
         addLogRows(QStringLiteral("礼品使用记录"));
         shopDb->exec(QStringLiteral("delete from 礼品"));
-        auto *w = runWindow<GiftUseHistoryWindow>("lipinjilu");
+        auto *w = runWindow<GiftUseHistoryWindow>("giftUseHistoryWindow");
         w->show();
-        w->ComboBox1->refill();
+        w->giftNameBox->refill();
         QStringList names;
-        for (int i = 0; i < w->ComboBox1->count(); ++i)
-            names << w->ComboBox1->itemText(i);
+        for (int i = 0; i < w->giftNameBox->count(); ++i)
+            names << w->giftNameBox->itemText(i);
         QCOMPARE(names.size(), 3);
         QVERIFY(names.contains(QStringLiteral("雨伞")));
-        w->ComboBox2->refill();
-        QCOMPARE(w->ComboBox2->count(), 4);
-        QCOMPARE(w->DBGridEh1->rowCount(), 5);
+        w->unitBox->refill();
+        QCOMPARE(w->unitBox->count(), 4);
+        QCOMPARE(w->logGrid->rowCount(), 5);
     }
 
     void exportsOfferTheirNames_data()
     {
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("name");
-        QTest::newRow("alert") << "kucuntixing" << "礼品库存警戒提醒";
-        QTest::newRow("usage log") << "lipinjilu" << "礼品使用历史记录";
-        QTest::newRow("stock-in log") << "rukujilu" << "礼品入库历史记录";
+        QTest::newRow("alert") << "stockAlertWindow" << "礼品库存警戒提醒";
+        QTest::newRow("usage log") << "giftUseHistoryWindow" << "礼品使用历史记录";
+        QTest::newRow("stock-in log") << "stockInHistoryWindow" << "礼品入库历史记录";
     }
     void exportsOfferTheirNames()
     {
@@ -232,9 +232,7 @@ private slots:
             offered = n;
             return GridExport::SaveChoice{dir.filePath(n), 2};
         });
-        QPushButton *button = w->findChild<QPushButton *>(QStringLiteral("BitBtn6"));
-        if (!button)
-            button = w->findChild<QPushButton *>(QStringLiteral("BitBtn5"));
+        QPushButton *button = w->findChild<QPushButton *>(QStringLiteral("excelButton"));
         QVERIFY(button);
         QCOMPARE(button->text(), QStringLiteral("EXCEL"));
         button->click();
@@ -248,8 +246,11 @@ private slots:
         program.startAsAdministrator();
         int opened = 0;
         const QList<QPair<QString, QString>> items = {
-            {"N13", "礼品入库历史记录"}, {"N46", "礼品使用历史记录"}, {"N47", "礼品库存警戒提醒"},
-            {"N45", "礼品库存查询"},     {"N44", "礼品入库"},
+            {"stockInHistoryItem", "礼品入库历史记录"},
+            {"giftUseHistoryItem", "礼品使用历史记录"},
+            {"stockAlertItem", "礼品库存警戒提醒"},
+            {"giftStockItem", "礼品库存查询"},
+            {"stockInItem", "礼品入库"},
         };
         for (const auto &[item, caption] : items) {
             TestWindows::onNextModal([caption, &opened](QWidget *m) {

@@ -70,24 +70,24 @@ struct Windows
             program.startAsAdministrator();
         else
             program.startAs(operatorCode);
-        list = runWindow<GiftStockWindow>("kucunchaxun");
-        stockIn = runWindow<StockInWindow>("ruku");
+        list = runWindow<GiftStockWindow>("giftStockWindow");
+        stockIn = runWindow<StockInWindow>("stockInWindow");
         QVERIFY(list && stockIn);
-        Registry::setOpener(QStringLiteral("N44"), [this] {
+        Registry::setOpener(QStringLiteral("stockInItem"), [this] {
             ++stockInOpened;
             stockIn->show();
         });
-        Registry::setOpener(QStringLiteral("N45"), [this] { list->show(); });
+        Registry::setOpener(QStringLiteral("giftStockItem"), [this] { list->show(); });
     }
 
     void fill(const QString &name, const QString &unit, const QString &quantity, const QString &points,
               const QString &remark = QString())
     {
-        stockIn->ComboBox1->setEditText(name);
-        stockIn->ComboBox2->setEditText(unit);
-        stockIn->Edit3->setText(quantity);
-        stockIn->Edit4->setText(points);
-        stockIn->ComboBox3->setEditText(remark);
+        stockIn->giftNameBox->setEditText(name);
+        stockIn->unitBox->setEditText(unit);
+        stockIn->quantityEdit->setText(quantity);
+        stockIn->pointsEdit->setText(points);
+        stockIn->remarkBox->setEditText(remark);
     }
 };
 
@@ -136,12 +136,12 @@ private slots:
         w.start(program);
         addGift(QStringLiteral("毛巾"), QStringLiteral("条"), 4, 60);
         addGift(QStringLiteral("雨伞"), QStringLiteral("把"), 2, 30);
-        mainWindow->click(QStringLiteral("N45"));
-        w.list->BitBtn1->click();
+        mainWindow->click(QStringLiteral("giftStockItem"));
+        w.list->stockInButton->click();
         QCOMPARE(w.stockInOpened, 1);
-        w.stockIn->DateTimePicker1->setDate(QDate(2026, 12, 1));
+        w.stockIn->dateEdit->setDate(QDate(2026, 12, 1));
         w.fill(name, unit, quantity, points, remark);
-        w.stockIn->BitBtn1->click();
+        w.stockIn->saveButton->click();
 
         QCOMPARE(gifts(), stock);
         const QSqlRecord log = shopDb->firstRow(QStringLiteral("select * from 礼品入库记录"));
@@ -159,15 +159,15 @@ private slots:
         QCOMPARE(Msg::records()[0].caption, QStringLiteral("提示"));
         QVERIFY(Msg::records()[0].autoClose);
         // Ready for the next stock-in, same date; the list behind shows the new stock.
-        for (const QString &t : {w.stockIn->ComboBox1->currentText(), w.stockIn->ComboBox2->currentText(),
-                                 w.stockIn->ComboBox3->currentText(), w.stockIn->Edit3->text(), w.stockIn->Edit4->text()})
+        for (const QString &t : {w.stockIn->giftNameBox->currentText(), w.stockIn->unitBox->currentText(),
+                                 w.stockIn->remarkBox->currentText(), w.stockIn->quantityEdit->text(), w.stockIn->pointsEdit->text()})
             QVERIFY(t.isEmpty());
-        QCOMPARE(w.stockIn->DateTimePicker1->date(), QDate(2026, 12, 1));
-        QCOMPARE(w.list->DBGridEh1->rowCount(), stock.size());
+        QCOMPARE(w.stockIn->dateEdit->date(), QDate(2026, 12, 1));
+        QCOMPARE(w.list->giftsGrid->rowCount(), stock.size());
         QStringList shown;
         for (const QString &s : stock)
             shown << s.section(QLatin1Char('|'), 0, 2);
-        QStringList listed = shownNames(w.list->DBGridEh1);
+        QStringList listed = shownNames(w.list->giftsGrid);
         listed.sort();
         shown.sort();
         QCOMPARE(listed, shown);
@@ -181,14 +181,14 @@ private slots:
         QTest::addColumn<QString>("points");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("focus");
-        QTest::newRow("no name") << "  " << "条" << "1" << "5" << "请将礼品名称填写完整！" << "ComboBox1";
-        QTest::newRow("no unit") << "毛巾" << "" << "1" << "5" << "请将包装单位填写完整！" << "ComboBox2";
-        QTest::newRow("no quantity") << "毛巾" << "条" << " " << "5" << "请将入库数量填写完整！" << "Edit3";
-        QTest::newRow("no points") << "毛巾" << "条" << "1" << "" << "请将兑换本礼品需要积分多少填写完整！" << "Edit4";
+        QTest::newRow("no name") << "  " << "条" << "1" << "5" << "请将礼品名称填写完整！" << "giftNameBox";
+        QTest::newRow("no unit") << "毛巾" << "" << "1" << "5" << "请将包装单位填写完整！" << "unitBox";
+        QTest::newRow("no quantity") << "毛巾" << "条" << " " << "5" << "请将入库数量填写完整！" << "quantityEdit";
+        QTest::newRow("no points") << "毛巾" << "条" << "1" << "" << "请将兑换本礼品需要积分多少填写完整！" << "pointsEdit";
         QTest::newRow("lone minus") << "毛巾" << "条" << "-" << "5"
-                                    << "入库数量“-”不是正确的数字！请重新输入！" << "Edit3";
+                                    << "入库数量“-”不是正确的数字！请重新输入！" << "quantityEdit";
         QTest::newRow("two points") << "毛巾" << "条" << "1" << "1.2.3"
-                                    << "兑换本礼品需要积分“1.2.3”不是正确的数字！请重新输入！" << "Edit4";
+                                    << "兑换本礼品需要积分“1.2.3”不是正确的数字！请重新输入！" << "pointsEdit";
     }
     void refusedInputWritesNothing()
     {
@@ -203,7 +203,7 @@ private slots:
         w.start(program);
         QVERIFY(TestWindows::showActive(w.stockIn));
         w.fill(name, unit, quantity, points);
-        w.stockIn->BitBtn1->click();
+        w.stockIn->saveButton->click();
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(Msg::records()[0].caption, QStringLiteral("提示"));
         QCOMPARE(Msg::records()[0].text, text);
@@ -220,14 +220,14 @@ private slots:
         addGift(QStringLiteral("毛巾"), QStringLiteral("条"), 4, 60);
         shopDb->exec(QStringLiteral("create trigger fail before update on 礼品 begin select raise(abort, '磁盘已满'); end"));
         w.fill(QStringLiteral("毛巾"), QStringLiteral("条"), QStringLiteral("10"), QStringLiteral("50"));
-        w.stockIn->BitBtn1->click();
+        w.stockIn->saveButton->click();
         QCOMPARE(count("礼品入库记录"), 0);
         QCOMPARE(gifts(), QStringList{QStringLiteral("毛巾|条|4|60")});
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(Msg::records()[0].caption, QStringLiteral("错误"));
         QVERIFY(Msg::records()[0].text.contains(QStringLiteral("磁盘已满")));
-        QCOMPARE(w.stockIn->Edit3->text(), QStringLiteral("10"));
-        QCOMPARE(w.stockIn->ComboBox1->currentText(), QStringLiteral("毛巾"));
+        QCOMPARE(w.stockIn->quantityEdit->text(), QStringLiteral("10"));
+        QCOMPARE(w.stockIn->giftNameBox->currentText(), QStringLiteral("毛巾"));
     }
 
     void enterWalksTheFieldsToSave()
@@ -236,16 +236,16 @@ private slots:
         Windows w;
         w.start(program);
         QVERIFY(TestWindows::showActive(w.stockIn));
-        QCOMPARE(QApplication::focusWidget(), w.stockIn->DateTimePicker1);
+        QCOMPARE(QApplication::focusWidget(), w.stockIn->dateEdit);
         TestWindows::pressEnter();
         TestWindows::typeEnter(QStringLiteral("毛巾"));
         TestWindows::typeEnter(QStringLiteral("条"));
         TestWindows::typeEnter(QStringLiteral("1x0"));  // the letter is filtered out
         TestWindows::typeEnter(QStringLiteral("-5"));
         TestWindows::typeEnter(QStringLiteral("备注"));
-        QCOMPARE(QApplication::focusWidget(), w.stockIn->BitBtn1);
+        QCOMPARE(QApplication::focusWidget(), w.stockIn->saveButton);
         QCOMPARE(count("礼品入库记录"), 0);  // Enter only moves to the button
-        QCOMPARE(w.stockIn->Edit3->text(), QStringLiteral("10"));
+        QCOMPARE(w.stockIn->quantityEdit->text(), QStringLiteral("10"));
         TestWindows::pressEnter();
         QCOMPARE(gifts(), QStringList{QStringLiteral("毛巾|条|10|-5")});
     }
@@ -258,13 +258,13 @@ private slots:
         addGift(QStringLiteral("雨伞"), QStringLiteral("把"), 1, 1);
         addGift(QStringLiteral("毛巾"), QStringLiteral("条"), 1, 1);
         addGift(QStringLiteral("毛巾"), QStringLiteral("盒"), 1, 1);
-        w.stockIn->ComboBox1->setEditText(QStringLiteral("新礼品"));
-        w.stockIn->ComboBox1->refill();
-        QCOMPARE(w.stockIn->ComboBox1->count(), 2);
-        QCOMPARE(w.stockIn->ComboBox1->itemText(0), QStringLiteral("毛巾"));  // pinyin order
-        QCOMPARE(w.stockIn->ComboBox1->currentText(), QStringLiteral("新礼品"));
-        w.stockIn->ComboBox2->refill();
-        QCOMPARE(w.stockIn->ComboBox2->count(), 3);
+        w.stockIn->giftNameBox->setEditText(QStringLiteral("新礼品"));
+        w.stockIn->giftNameBox->refill();
+        QCOMPARE(w.stockIn->giftNameBox->count(), 2);
+        QCOMPARE(w.stockIn->giftNameBox->itemText(0), QStringLiteral("毛巾"));  // pinyin order
+        QCOMPARE(w.stockIn->giftNameBox->currentText(), QStringLiteral("新礼品"));
+        w.stockIn->unitBox->refill();
+        QCOMPARE(w.stockIn->unitBox->count(), 3);
     }
 
     void quickSearchByNameOrUnit()
@@ -276,27 +276,27 @@ private slots:
         addGift(QStringLiteral("大毛巾"), QStringLiteral("条"), 1, 90);
         addGift(QStringLiteral("雨伞"), QStringLiteral("把"), 2, 30);
         addGift(QStringLiteral("折扣50%券"), QStringLiteral("张"), 2, 30);
-        mainWindow->click(QStringLiteral("N45"));
-        QCOMPARE(w.list->DBGridEh1->rowCount(), 4);
+        mainWindow->click(QStringLiteral("giftStockItem"));
+        QCOMPARE(w.list->giftsGrid->rowCount(), 4);
         const auto rows = [&](const QString &text) {
-            w.list->Edit3->setText(text);
-            return w.list->DBGridEh1->rowCount();
+            w.list->searchEdit->setText(text);
+            return w.list->giftsGrid->rowCount();
         };
         QCOMPARE(rows(QStringLiteral("毛巾")), 2);
         QCOMPARE(rows(QStringLiteral("把")), 1);
         QCOMPARE(rows(QStringLiteral("%")), 1);
         QCOMPARE(rows(QStringLiteral("'")), 0);
         QCOMPARE(rows(QString()), 4);
-        w.list->Edit3->setText(QStringLiteral("毛"));
-        w.list->BitBtn2->click();  // every gift, the box untouched
-        QCOMPARE(w.list->DBGridEh1->rowCount(), 4);
-        QCOMPARE(w.list->Edit3->text(), QStringLiteral("毛"));
+        w.list->searchEdit->setText(QStringLiteral("毛"));
+        w.list->showAllButton->click();  // every gift, the box untouched
+        QCOMPARE(w.list->giftsGrid->rowCount(), 4);
+        QCOMPARE(w.list->searchEdit->text(), QStringLiteral("毛"));
         // Each showing empties the box and lists every gift again.
-        w.list->Edit3->setText(QStringLiteral("毛"));
+        w.list->searchEdit->setText(QStringLiteral("毛"));
         w.list->hide();
         w.list->show();
-        QCOMPARE(w.list->Edit3->text(), QString());
-        QCOMPARE(w.list->DBGridEh1->rowCount(), 4);
+        QCOMPARE(w.list->searchEdit->text(), QString());
+        QCOMPARE(w.list->giftsGrid->rowCount(), 4);
     }
 
     void stockInOfTheChosenGift()
@@ -306,26 +306,26 @@ private slots:
         w.start(program);
         addGift(QStringLiteral("毛巾"), QStringLiteral("条"), 4, 60.5);
         addGift(QStringLiteral("雨伞"), QStringLiteral("把"), 2, 30);
-        mainWindow->click(QStringLiteral("N45"));
-        w.stockIn->DateTimePicker1->setDate(QDate(2026, 1, 1));
+        mainWindow->click(QStringLiteral("giftStockItem"));
+        w.stockIn->dateEdit->setDate(QDate(2026, 1, 1));
         w.fill(QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("z"));
-        w.list->DBGridEh1->setCurrentRow(1);
-        w.list->N3->trigger();
+        w.list->giftsGrid->setCurrentRow(1);
+        w.list->stockInAction->trigger();
         QCOMPARE(w.stockInOpened, 1);
-        QCOMPARE(w.stockIn->ComboBox1->currentText(), QStringLiteral("雨伞"));
-        QCOMPARE(w.stockIn->ComboBox2->currentText(), QStringLiteral("把"));
-        QCOMPARE(w.stockIn->Edit4->text(), QStringLiteral("30"));
-        QCOMPARE(w.stockIn->Edit3->text(), QString());
-        QCOMPARE(w.stockIn->ComboBox3->currentText(), QString());
-        QCOMPARE(w.stockIn->DateTimePicker1->date(), QDate(2026, 12, 12));
-        w.stockIn->Edit3->setText(QStringLiteral("5"));
-        w.stockIn->BitBtn1->click();
+        QCOMPARE(w.stockIn->giftNameBox->currentText(), QStringLiteral("雨伞"));
+        QCOMPARE(w.stockIn->unitBox->currentText(), QStringLiteral("把"));
+        QCOMPARE(w.stockIn->pointsEdit->text(), QStringLiteral("30"));
+        QCOMPARE(w.stockIn->quantityEdit->text(), QString());
+        QCOMPARE(w.stockIn->remarkBox->currentText(), QString());
+        QCOMPARE(w.stockIn->dateEdit->date(), QDate(2026, 12, 12));
+        w.stockIn->quantityEdit->setText(QStringLiteral("5"));
+        w.stockIn->saveButton->click();
         QCOMPARE(gifts(), (QStringList{QStringLiteral("毛巾|条|4|60.5"), QStringLiteral("雨伞|把|7|30")}));
         // The empty stock-in.
         w.fill(QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("z"));
-        w.list->BitBtn1->click();
+        w.list->stockInButton->click();
         QCOMPARE(w.stockInOpened, 2);
-        QCOMPARE(w.stockIn->ComboBox1->currentText() + w.stockIn->Edit4->text() + w.stockIn->ComboBox3->currentText(),
+        QCOMPARE(w.stockIn->giftNameBox->currentText() + w.stockIn->pointsEdit->text() + w.stockIn->remarkBox->currentText(),
                  QString());
     }
 
@@ -336,11 +336,11 @@ private slots:
         TestProgram::addOperator(QStringLiteral("k"), QStringLiteral("k"), QString(), {24});
         Windows w;
         w.start(program, QStringLiteral("k"));
-        QVERIFY(!mainWindow->action(QStringLiteral("N44"))->isEnabled());
+        QVERIFY(!mainWindow->action(QStringLiteral("stockInItem"))->isEnabled());
         addGift(QStringLiteral("毛巾"), QStringLiteral("条"), 4, 60);
-        mainWindow->click(QStringLiteral("N45"));
-        w.list->BitBtn1->click();
-        w.list->N3->trigger();
+        mainWindow->click(QStringLiteral("giftStockItem"));
+        w.list->stockInButton->click();
+        w.list->stockInAction->trigger();
         QCOMPARE(w.stockInOpened, 0);
     }
 
@@ -361,8 +361,8 @@ private slots:
         Windows w;
         w.start(program, QStringLiteral("k"));
         addGift(QStringLiteral("毛巾"), QStringLiteral("条"), 4, 60);
-        mainWindow->click(QStringLiteral("N45"));
-        (all ? w.list->BitBtn6 : w.list->BitBtn5)->click();
+        mainWindow->click(QStringLiteral("giftStockItem"));
+        (all ? w.list->deleteAllButton : w.list->deleteButton)->click();
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(Msg::records()[0].caption, QStringLiteral("提示"));
         QCOMPARE(Msg::records()[0].text, text);
@@ -391,14 +391,14 @@ private slots:
         addGift(QStringLiteral("杯子"), QStringLiteral("个"), 2, 30);
         shopDb->exec(QStringLiteral("insert into 礼品入库记录 (礼品名称, 单位, 数量) values ('毛巾', '条', 4)"));
         shopDb->exec(QStringLiteral("insert into 礼品使用记录 (礼品名称, 单位, 数量) values ('毛巾', '条', 1)"));
-        mainWindow->click(QStringLiteral("N45"));
-        w.list->DBGridEh1->setCurrentRow(1);  // 毛巾 (杯子 comes first in pinyin order)
+        mainWindow->click(QStringLiteral("giftStockItem"));
+        w.list->giftsGrid->setCurrentRow(1);  // 毛巾 (杯子 comes first in pinyin order)
         for (int i = 1; i <= 3; ++i)
             Msg::queueAnswer(i == cancelAt ? Msg::Cancel : Msg::Ok);
         if (all)
-            w.list->BitBtn6->click();
+            w.list->deleteAllButton->click();
         else
-            w.list->N2->trigger();
+            w.list->deleteAction->trigger();
 
         const QString q = all ? QStringLiteral("确实要删除全部礼品？该操作不可恢复！")
                               : QStringLiteral("确实要删除该礼品库存？该操作不可恢复！");
@@ -424,7 +424,7 @@ private slots:
         QCOMPARE(done.icon, Msg::Icon::Information);
         QVERIFY(!done.autoClose);
         QCOMPARE(gifts(), all ? QStringList() : (QStringList{QStringLiteral("杯子|个|2|30"), QStringLiteral("雨伞|把|2|30")}));
-        QCOMPARE(w.list->DBGridEh1->rowCount(), all ? 0 : 2);
+        QCOMPARE(w.list->giftsGrid->rowCount(), all ? 0 : 2);
         // The logs keep their rows.
         QCOMPARE(count("礼品入库记录") + count("礼品使用记录"), 2);
     }
@@ -434,8 +434,8 @@ private slots:
         TestProgram program;
         Windows w;
         w.start(program);
-        mainWindow->click(QStringLiteral("N45"));
-        w.list->BitBtn5->click();
+        mainWindow->click(QStringLiteral("giftStockItem"));
+        w.list->deleteButton->click();
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(Msg::records()[0].caption, QStringLiteral("提示"));
         QCOMPARE(Msg::records()[0].text, QStringLiteral("请先选择要删除的礼品！"));
@@ -449,14 +449,14 @@ private slots:
         w.start(program);
         addGift(QStringLiteral("毛巾"), QStringLiteral("条"), 4, 60);
         addGift(QStringLiteral("雨伞"), QStringLiteral("把"), -1, 30);
-        mainWindow->click(QStringLiteral("N45"));
+        mainWindow->click(QStringLiteral("giftStockItem"));
         QTemporaryDir dir;
         QString offered;
         GridExport::setSaveDialog([&](QWidget *, const QString &, const QString &name) {
             offered = name;
             return GridExport::SaveChoice{dir.filePath(name), 5};
         });
-        w.list->EXCEL1->trigger();
+        w.list->excelAction->trigger();
         QCOMPARE(offered, QStringLiteral("礼品库存信息"));
         const XlsContents x = readXls(dir.filePath(QStringLiteral("礼品库存信息.xls")));
         QVERIFY2(x.ok, qPrintable(x.error));

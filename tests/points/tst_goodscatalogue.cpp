@@ -152,17 +152,17 @@ void TestGoodsCatalogue::catalogueGridShowsCountAndExports()
     addGoods("雪碧", "XB", "箱", "24瓶", 60);
     Windows w;
     w.list.show();
-    QCOMPARE(shownNames(w.list.DBGridEh1), (QStringList{"可乐", "雪碧"}));
-    QCOMPARE(w.list.DBGridEh1->model()->footerText(2), QStringLiteral("合计数量"));
-    QCOMPARE(w.list.DBGridEh1->model()->footerText(3), QStringLiteral("2"));
+    QCOMPARE(shownNames(w.list.goodsGrid), (QStringList{"可乐", "雪碧"}));
+    QCOMPARE(w.list.goodsGrid->model()->footerText(2), QStringLiteral("合计数量"));
+    QCOMPARE(w.list.goodsGrid->model()->footerText(3), QStringLiteral("2"));
 
-    QTest::keyClicks(w.list.Edit3, QStringLiteral("xb"));
-    QCOMPARE(shownNames(w.list.DBGridEh1), (QStringList{"雪碧"}));
+    QTest::keyClicks(w.list.searchEdit, QStringLiteral("xb"));
+    QCOMPARE(shownNames(w.list.goodsGrid), (QStringList{"雪碧"}));
     // Showing the window again lists everything.
     w.list.hide();
     w.list.show();
-    QVERIFY(w.list.Edit3->text().isEmpty());
-    QCOMPARE(w.list.DBGridEh1->rowCount(), 2);
+    QVERIFY(w.list.searchEdit->text().isEmpty());
+    QCOMPARE(w.list.goodsGrid->rowCount(), 2);
 
     QTemporaryDir dir;
     QString defaultName;
@@ -170,7 +170,7 @@ void TestGoodsCatalogue::catalogueGridShowsCountAndExports()
         defaultName = name;
         return std::optional<GridExport::SaveChoice>({dir.filePath("out"), 5});
     });
-    w.list.EXCEL1->trigger();
+    w.list.excelAction->trigger();
     GridExport::setSaveDialog({});
     QCOMPARE(defaultName, QStringLiteral("商品档案"));
     const XlsContents x = readXls(dir.filePath("out.xls"));
@@ -187,45 +187,45 @@ void TestGoodsCatalogue::addWindowRefusesExistingTripleAndStoresZeroPrice()
     Windows w;
     w.list.show();
     QVERIFY(TestWindows::showActive(&w.add));
-    QCOMPARE(QApplication::focusWidget(), w.add.Edit2);
+    QCOMPARE(QApplication::focusWidget(), w.add.nameEdit);
     // Enter walks name → unit → spec → price → save.
     TestWindows::typeEnter(QStringLiteral("可乐"));
-    QCOMPARE(w.add.Edit1->text(), QStringLiteral("KL"));
+    QCOMPARE(w.add.pinyinEdit->text(), QStringLiteral("KL"));
     TestWindows::typeEnter(QStringLiteral(" 瓶 "));
     TestWindows::typeEnter(QStringLiteral("500ml"));
     TestWindows::typeEnter(QString());
-    QCOMPARE(QApplication::focusWidget(), w.add.BitBtn1);
+    QCOMPARE(QApplication::focusWidget(), w.add.saveButton);
     QVERIFY(goodsRows().isEmpty());  // Enter only moved the focus
-    w.add.BitBtn1->click();
+    w.add.saveButton->click();
     QCOMPARE(goodsRows(), (QStringList{"可乐|KL|瓶|500ml|0"}));
     QVERIFY(Msg::records().isEmpty());
     QVERIFY(w.add.isVisible());
-    QVERIFY(w.add.Edit2->text().isEmpty() && w.add.ComboBox1->currentText().isEmpty());
-    QCOMPARE(shownNames(w.list.DBGridEh1), (QStringList{"可乐"}));  // the list behind is current
+    QVERIFY(w.add.nameEdit->text().isEmpty() && w.add.unitBox->currentText().isEmpty());
+    QCOMPARE(shownNames(w.list.goodsGrid), (QStringList{"可乐"}));  // the list behind is current
 
     // The same triple again is refused; the price stays, the rest is emptied.
-    w.add.Edit2->setText(QStringLiteral("可乐"));
-    w.add.ComboBox1->setEditText(QStringLiteral("瓶"));
-    w.add.ComboBox2->setEditText(QStringLiteral("500ML"));
-    w.add.Edit4->setText(QStringLiteral("3"));
-    w.add.BitBtn1->click();
+    w.add.nameEdit->setText(QStringLiteral("可乐"));
+    w.add.unitBox->setEditText(QStringLiteral("瓶"));
+    w.add.specBox->setEditText(QStringLiteral("500ML"));
+    w.add.priceEdit->setText(QStringLiteral("3"));
+    w.add.saveButton->click();
     QCOMPARE(Msg::records().size(), 1);
     QCOMPARE(Msg::records().at(0).caption, QStringLiteral("提示"));
     QCOMPARE(Msg::records().at(0).text, QStringLiteral("该商品档案已经存在！"));
     QCOMPARE(Msg::records().at(0).icon, Msg::Icon::Error);
-    QVERIFY(w.add.Edit2->text().isEmpty() && w.add.Edit1->text().isEmpty() && w.add.ComboBox2->currentText().isEmpty());
-    QCOMPARE(w.add.Edit4->text(), QStringLiteral("3"));
+    QVERIFY(w.add.nameEdit->text().isEmpty() && w.add.pinyinEdit->text().isEmpty() && w.add.specBox->currentText().isEmpty());
+    QCOMPARE(w.add.priceEdit->text(), QStringLiteral("3"));
     QCOMPARE(goodsRows().size(), 1);
 
     // Another unit is a new item; the unit list offers the units in use.
-    w.add.Edit2->setText(QStringLiteral("可乐"));
-    w.add.ComboBox1->setEditText(QStringLiteral("箱"));
-    w.add.ComboBox2->setEditText(QStringLiteral("500ml"));
-    w.add.BitBtn1->click();
+    w.add.nameEdit->setText(QStringLiteral("可乐"));
+    w.add.unitBox->setEditText(QStringLiteral("箱"));
+    w.add.specBox->setEditText(QStringLiteral("500ml"));
+    w.add.saveButton->click();
     QCOMPARE(goodsRows().last(), QStringLiteral("可乐|KL|箱|500ml|3"));
-    w.add.ComboBox1DropDown();
-    QCOMPARE(w.add.ComboBox1->count(), 2);
-    QCOMPARE(w.add.ComboBox1->itemText(0), QStringLiteral("瓶"));
+    w.add.refillUnits();
+    QCOMPARE(w.add.unitBox->count(), 2);
+    QCOMPARE(w.add.unitBox->itemText(0), QStringLiteral("瓶"));
 }
 
 void TestGoodsCatalogue::addWindowRefusesBadInputWithoutWriting()
@@ -234,24 +234,24 @@ void TestGoodsCatalogue::addWindowRefusesBadInputWithoutWriting()
     program.startAsAdministrator();
     NewGoodsWindow add;
     add.show();
-    add.Edit2->setText(QStringLiteral("   "));
-    add.BitBtn1->click();
+    add.nameEdit->setText(QStringLiteral("   "));
+    add.saveButton->click();
     QCOMPARE(lastBoxText(), QStringLiteral("请填写商品名称！"));
     QCOMPARE(Msg::records().last().caption, QStringLiteral("提示"));
 
     for (const QString &price : {QStringLiteral("-"), QStringLiteral("1.2.3"), QStringLiteral("1-")}) {
-        add.Edit2->setText(QStringLiteral("饼干"));
-        add.Edit4->setText(price);
-        add.BitBtn1->click();
+        add.nameEdit->setText(QStringLiteral("饼干"));
+        add.priceEdit->setText(price);
+        add.saveButton->click();
         QVERIFY2(lastBoxText().contains(QStringLiteral("不是正确的数字")), qPrintable(price));
-        QCOMPARE(add.Edit4->text(), price);
+        QCOMPARE(add.priceEdit->text(), price);
     }
     QVERIFY(goodsRows().isEmpty());
 
     // A quote is just text; a negative price is a number.
-    add.Edit2->setText(QStringLiteral("O'Neil 饼干"));
-    add.Edit4->setText(QStringLiteral("-1.5"));
-    add.BitBtn1->click();
+    add.nameEdit->setText(QStringLiteral("O'Neil 饼干"));
+    add.priceEdit->setText(QStringLiteral("-1.5"));
+    add.saveButton->click();
     QCOMPARE(goodsRows(), (QStringList{"O'Neil 饼干|O'Neil BG|||-1.5"}));
 }
 
@@ -262,14 +262,14 @@ void TestGoodsCatalogue::addWindowRollsBackAndKeepsFields()
     shopDb->exec(QStringLiteral("create trigger fail before insert on 商品管理 begin select raise(abort, '写入失败'); end"));
     NewGoodsWindow add;
     add.show();
-    add.Edit2->setText(QStringLiteral("可乐"));
-    add.Edit4->setText(QStringLiteral("3"));
-    add.BitBtn1->click();
+    add.nameEdit->setText(QStringLiteral("可乐"));
+    add.priceEdit->setText(QStringLiteral("3"));
+    add.saveButton->click();
     QCOMPARE(Msg::records().size(), 1);
     QCOMPARE(Msg::records().at(0).caption, QStringLiteral("错误"));
     QVERIFY(lastBoxText().contains(QStringLiteral("写入失败")));
-    QCOMPARE(add.Edit2->text(), QStringLiteral("可乐"));
-    QCOMPARE(add.Edit4->text(), QStringLiteral("3"));
+    QCOMPARE(add.nameEdit->text(), QStringLiteral("可乐"));
+    QCOMPARE(add.priceEdit->text(), QStringLiteral("3"));
     QVERIFY(goodsRows().isEmpty());
     QVERIFY(!shopDb->inTransaction());
 }
@@ -283,10 +283,10 @@ void TestGoodsCatalogue::changeAndDeleteAreForAdministratorOnly()
     addGoods("可乐", "KL", "瓶", "500ml", 3);
     Windows w;
     w.list.show();
-    w.list.DBGridEh1->setCurrentRow(0);
-    w.list.BitBtn8->click();
-    w.list.N2->trigger();
-    w.list.BitBtn6->click();
+    w.list.goodsGrid->setCurrentRow(0);
+    w.list.changeButton->click();
+    w.list.deleteAction->trigger();
+    w.list.deleteAllButton->click();
     QCOMPARE(TestWindows::boxTexts(),
              (QStringList{"只有系统管理员有修改的权限！请用系统管理员身份登陆后进行操作！",
                           "只有系统管理员有删除的权限！请用系统管理员身份登陆后进行操作！",
@@ -300,8 +300,8 @@ void TestGoodsCatalogue::changeAndDeleteAreForAdministratorOnly()
     QCOMPARE(goodsRows().size(), 1);
 
     // Adding and importing stay open to every operator.
-    w.add.Edit2->setText(QStringLiteral("雪碧"));
-    w.add.BitBtn1->click();
+    w.add.nameEdit->setText(QStringLiteral("雪碧"));
+    w.add.saveButton->click();
     QCOMPARE(goodsRows().size(), 2);
 }
 
@@ -314,56 +314,56 @@ void TestGoodsCatalogue::changeShowsComputedInitialsAndRefusesAnotherItemsTriple
     addGoods("雪碧", "XB", "罐", "330ml", 2.5);
     Windows w;
     w.list.show();
-    w.list.DBGridEh1->setCurrentRow(0);
+    w.list.goodsGrid->setCurrentRow(0);
 
     // The double click opens the filled window; Exit closes it unsaved.
     QString shownPinyin;
     TestWindows::onNextModal([&](QWidget *m) {
-        shownPinyin = w.change.Edit1->text();
+        shownPinyin = w.change.pinyinEdit->text();
         QCOMPARE(m, &w.change);
-        QCOMPARE(w.change.Edit4->text(), QStringLiteral("3"));
-        QCOMPARE(w.change.OldGoodsUnit->text(), QStringLiteral("瓶"));
-        w.change.BitBtn2->click();
+        QCOMPARE(w.change.priceEdit->text(), QStringLiteral("3"));
+        QCOMPARE(w.change.oldUnitEdit->text(), QStringLiteral("瓶"));
+        w.change.exitButton->click();
     });
-    emit w.list.DBGridEh1->rowDoubleClicked();
+    emit w.list.goodsGrid->rowDoubleClicked();
     QCOMPARE(shownPinyin, QStringLiteral("KL"));  // computed, not the stored XX
 
     // The same name again: the name did not change, so the stored initials stay.
     w.change.fill(Goods::catalogue()->record(0));
-    QCOMPARE(w.change.Edit1->text(), QStringLiteral("XX"));
+    QCOMPARE(w.change.pinyinEdit->text(), QStringLiteral("XX"));
 
     // The name, unit and spec of another item, or no name, are refused as
     // the add window refuses them; the window keeps what was typed.
     w.change.show();
-    w.change.Edit2->setText(QStringLiteral(" 雪碧 "));
-    w.change.ComboBox1->setEditText(QStringLiteral("罐"));
-    w.change.ComboBox2->setEditText(QStringLiteral("330ML"));
-    w.change.Edit4->clear();
-    w.change.BitBtn1->click();
-    w.change.Edit2->setText(QStringLiteral("  "));
-    w.change.BitBtn1->click();
+    w.change.nameEdit->setText(QStringLiteral(" 雪碧 "));
+    w.change.unitBox->setEditText(QStringLiteral("罐"));
+    w.change.specBox->setEditText(QStringLiteral("330ML"));
+    w.change.priceEdit->clear();
+    w.change.saveButton->click();
+    w.change.nameEdit->setText(QStringLiteral("  "));
+    w.change.saveButton->click();
     QCOMPARE(TestWindows::boxTexts(), (QStringList{"该商品档案已经存在！", "请填写商品名称！"}));
     for (const Msg::Record &r : Msg::records()) {
         QCOMPARE(r.caption, QStringLiteral("提示"));
         QCOMPARE(r.icon, Msg::Icon::Error);
     }
     QVERIFY(w.change.isVisible());
-    QCOMPARE(w.change.ComboBox2->currentText(), QStringLiteral("330ML"));
-    QCOMPARE(QApplication::focusWidget(), w.change.Edit2);
+    QCOMPARE(w.change.specBox->currentText(), QStringLiteral("330ML"));
+    QCOMPARE(QApplication::focusWidget(), w.change.nameEdit);
     QCOMPARE(goodsRows(), (QStringList{"可乐|XX|瓶|500ml|3", "可乐|KL|瓶|500ml|4", "雪碧|XB|罐|330ml|2.5"}));
 
     // Its own name, unit and spec (in another letter case) are no clash; two
     // rows that already share them (as an import may leave them) change together.
     Msg::clearRecords();
-    w.change.Edit2->setText(QStringLiteral("可乐"));
-    w.change.ComboBox1->setEditText(QStringLiteral("瓶"));
-    w.change.ComboBox2->setEditText(QStringLiteral("500ML"));
-    w.change.Edit4->clear();
-    w.change.BitBtn1->click();
+    w.change.nameEdit->setText(QStringLiteral("可乐"));
+    w.change.unitBox->setEditText(QStringLiteral("瓶"));
+    w.change.specBox->setEditText(QStringLiteral("500ML"));
+    w.change.priceEdit->clear();
+    w.change.saveButton->click();
     QVERIFY(Msg::records().isEmpty());
     QVERIFY(!w.change.isVisible());
     QCOMPARE(goodsRows(), (QStringList{"可乐|KL|瓶|500ML|0", "可乐|KL|瓶|500ML|0", "雪碧|XB|罐|330ml|2.5"}));
-    QCOMPARE(shownNames(w.list.DBGridEh1), (QStringList{"可乐", "可乐", "雪碧"}));
+    QCOMPARE(shownNames(w.list.goodsGrid), (QStringList{"可乐", "可乐", "雪碧"}));
 
     // Goods that differ only in unit or only in spec are other items: a
     // change of one leaves the others as they were.
@@ -373,10 +373,10 @@ void TestGoodsCatalogue::changeShowsComputedInitialsAndRefusesAnotherItemsTriple
     addGoods("可乐", "KL", "瓶", "1L", 5);
     Goods::catalogue()->reopen();
     w.change.fill(Goods::catalogue()->record(0));
-    QCOMPARE(w.change.OldGoodsSpec->text(), QStringLiteral("500ml"));
-    QCOMPARE(w.change.OldGoodsUnit->text(), QStringLiteral("瓶"));
-    w.change.Edit4->setText(QStringLiteral("3.5"));
-    w.change.BitBtn1->click();
+    QCOMPARE(w.change.oldSpecEdit->text(), QStringLiteral("500ml"));
+    QCOMPARE(w.change.oldUnitEdit->text(), QStringLiteral("瓶"));
+    w.change.priceEdit->setText(QStringLiteral("3.5"));
+    w.change.saveButton->click();
     QCOMPARE(goodsRows(), (QStringList{"可乐|KL|瓶|500ml|3.5", "可乐|KL|箱|500ml|40", "可乐|KL|瓶|1L|5"}));
 
     // A row stored with blanks around its texts (imported as the sheet gave
@@ -385,8 +385,8 @@ void TestGoodsCatalogue::changeShowsComputedInitialsAndRefusesAnotherItemsTriple
     addGoods(" 牛奶 ", "", "盒 ", "", 5);
     Goods::catalogue()->reopen();
     w.change.fill(Goods::catalogue()->record(0));
-    w.change.Edit4->setText(QStringLiteral("6"));
-    w.change.BitBtn1->click();
+    w.change.priceEdit->setText(QStringLiteral("6"));
+    w.change.saveButton->click();
     QCOMPARE(goodsRows(), QStringList{"牛奶|NN|盒||6"});
 }
 
@@ -410,12 +410,12 @@ void TestGoodsCatalogue::deleteAsksThreeTimes()
     addGoods("雪碧", "XB", "罐", "330ml", 2.5);
     Windows w;
     w.list.show();
-    w.list.DBGridEh1->setCurrentRow(0);
+    w.list.goodsGrid->setCurrentRow(0);
     for (int i = 0; i < okAnswers; ++i)
         Msg::queueAnswer(Msg::Ok);
     if (okAnswers < 3)
         Msg::queueAnswer(Msg::Cancel);
-    (all ? w.list.BitBtn6 : w.list.BitBtn1)->click();
+    (all ? w.list.deleteAllButton : w.list.deleteButton)->click();
 
     const QString q = all ? QStringLiteral("确实要删除全部商品档案？该操作不可恢复！")
                           : QStringLiteral("确实要删除该商品档案？该操作不可恢复！");
@@ -439,7 +439,7 @@ void TestGoodsCatalogue::deleteAsksThreeTimes()
     QCOMPARE(done.icon, Msg::Icon::Information);
     QVERIFY(!done.autoClose);
     QCOMPARE(goodsRows(), all ? QStringList{} : QStringList{"雪碧|XB|罐|330ml|2.5"});
-    QCOMPARE(w.list.DBGridEh1->rowCount(), all ? 0 : 1);
+    QCOMPARE(w.list.goodsGrid->rowCount(), all ? 0 : 1);
 }
 
 void TestGoodsCatalogue::deleteOneRemovesOnlyTheCurrentRow()
@@ -450,9 +450,9 @@ void TestGoodsCatalogue::deleteOneRemovesOnlyTheCurrentRow()
     addGoods("可乐", "KL", "瓶", "500ml", 4);
     Windows w;
     w.list.show();
-    w.list.DBGridEh1->setCurrentRow(1);
+    w.list.goodsGrid->setCurrentRow(1);
     const double price = Goods::catalogue()->field(QStringLiteral("售价")).toDouble();
-    w.list.BitBtn1->click();
+    w.list.deleteButton->click();
     QCOMPARE(lastBoxText(), QStringLiteral("商品档案删除成功！"));
     QCOMPARE(goodsRows().size(), 1);
     QVERIFY(goodsRows().first() != QStringLiteral("可乐|KL|瓶|500ml|%1").arg(price));
@@ -461,9 +461,9 @@ void TestGoodsCatalogue::deleteOneRemovesOnlyTheCurrentRow()
     shopDb->exec(QStringLiteral("delete from 商品管理"));
     Goods::catalogue()->reopen();
     Msg::clearRecords();
-    w.list.BitBtn1->click();
+    w.list.deleteButton->click();
     QCOMPARE(TestWindows::boxTexts(), QStringList{"请先选择要删除的商品档案！"});
-    w.list.BitBtn8->click();
+    w.list.changeButton->click();
     QCOMPARE(lastBoxText(), QStringLiteral("请先选择要修改的商品档案！"));
 }
 
@@ -617,7 +617,7 @@ void TestGoodsCatalogue::importWindowFlow()
     QVERIFY(done.autoClose);
     QVERIFY(!w.import.isVisible());
     QCOMPARE(goodsRows(), QStringList{"可乐|KL|瓶|500ml|0"});
-    QCOMPARE(shownNames(w.list.DBGridEh1), QStringList{"可乐"});
+    QCOMPARE(shownNames(w.list.goodsGrid), QStringList{"可乐"});
 
     // The folder label opens the program folder.
     static QString opened;
@@ -653,7 +653,7 @@ void TestGoodsCatalogue::menuItemOpensTheCatalogue()
         caption = m->windowTitle();
         m->close();
     });
-    mainWindow->click(QStringLiteral("N17"));
+    mainWindow->click(QStringLiteral("goodsCatalogueItem"));
     QCOMPARE(caption, QStringLiteral("商品档案管理"));
 }
 

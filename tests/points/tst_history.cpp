@@ -62,20 +62,20 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         addLedger();
-        LedgerHistoryWindow *w = openFromMenu<LedgerHistoryWindow>("N39");
+        LedgerHistoryWindow *w = openFromMenu<LedgerHistoryWindow>("ledgerHistoryItem");
         QVERIFY(w);
-        mainWindow->click(QStringLiteral("N39"));
+        mainWindow->click(QStringLiteral("ledgerHistoryItem"));
         QCOMPARE(mainWindow->mdiArea()->subWindowList().size(), 1);
         QCOMPARE(mainWindow->mdiArea()->subWindowList().at(0)->windowTitle(), QStringLiteral("会员积分增减历史记录"));
 
         QCOMPARE(serials(), QStringList({"2", "4", "1", "3", "5"}));
-        QCOMPARE(shown(w->DBGridEh1, 0), QStringList({"1002", "0900", "1001", "1001", "1002"}));
-        QCOMPARE(w->panel->ComboBox1->count(), 2);
-        QCOMPARE(w->panel->ComboBox1->currentText(), QStringLiteral("会员卡号"));
-        QVERIFY(w->panel->CheckBox1->isChecked() && w->panel->CheckBox2->isChecked());
-        QCOMPARE(w->panel->DateTimePicker1->date(), QDate(2026, 12, 12));
+        QCOMPARE(shown(w->historyGrid, 0), QStringList({"1002", "0900", "1001", "1001", "1002"}));
+        QCOMPARE(w->panel->columnBox->count(), 2);
+        QCOMPARE(w->panel->columnBox->currentText(), QStringLiteral("会员卡号"));
+        QVERIFY(w->panel->allDatesBox->isChecked() && w->panel->allOtherBox->isChecked());
+        QCOMPARE(w->panel->fromDate->date(), QDate(2026, 12, 12));
 
-        GridModel *m = w->DBGridEh1->model();
+        GridModel *m = w->historyGrid->model();
         QCOMPARE(m->columnCount(), 13);
         QCOMPARE(m->headerData(3, Qt::Horizontal).toString(), QStringLiteral("购买商品"));
         QCOMPARE(m->headerData(6, Qt::Horizontal).toString(), QStringLiteral("返还现金"));
@@ -121,19 +121,19 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         addLedger();
-        LedgerHistoryWindow *w = openFromMenu<LedgerHistoryWindow>("N39");
+        LedgerHistoryWindow *w = openFromMenu<LedgerHistoryWindow>("ledgerHistoryItem");
         QVERIFY(w);
-        w->panel->CheckBox1->setChecked(allDates);
-        w->panel->DateTimePicker1->setDate(from);
-        w->panel->DateTimePicker2->setDate(to);
-        w->panel->CheckBox2->setChecked(allOther);
-        w->panel->ComboBox1->setEditText(column);
-        w->panel->Edit1->setText(value);
-        QTest::mouseClick(w->BitBtn2, Qt::LeftButton);
+        w->panel->allDatesBox->setChecked(allDates);
+        w->panel->fromDate->setDate(from);
+        w->panel->toDate->setDate(to);
+        w->panel->allOtherBox->setChecked(allOther);
+        w->panel->columnBox->setEditText(column);
+        w->panel->valueEdit->setText(value);
+        QTest::mouseClick(w->queryButton, Qt::LeftButton);
         QCOMPARE(serials(), expected);
-        QCOMPARE(w->DBGridEh1->rowCount(), expected.size());
-        QCOMPARE(w->panel->ComboBox1->currentText(), column.trimmed());
-        QCOMPARE(w->panel->Edit1->text(), value.trimmed());
+        QCOMPARE(w->historyGrid->rowCount(), expected.size());
+        QCOMPARE(w->panel->columnBox->currentText(), column.trimmed());
+        QCOMPARE(w->panel->valueEdit->text(), value.trimmed());
         QVERIFY(Msg::records().isEmpty());
     }
 
@@ -154,17 +154,17 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         addLedger();
-        LedgerHistoryWindow *w = openFromMenu<LedgerHistoryWindow>("N39");
-        QCOMPARE(w->DBGridEh1->rowCount(), 5);
-        w->panel->CheckBox2->setChecked(false);
-        w->panel->ComboBox1->setEditText(column);
-        w->panel->Edit1->setText(QStringLiteral("1001"));
-        w->BitBtn2->click();
+        LedgerHistoryWindow *w = openFromMenu<LedgerHistoryWindow>("ledgerHistoryItem");
+        QCOMPARE(w->historyGrid->rowCount(), 5);
+        w->panel->allOtherBox->setChecked(false);
+        w->panel->columnBox->setEditText(column);
+        w->panel->valueEdit->setText(QStringLiteral("1001"));
+        w->queryButton->click();
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(Msg::records().at(0).caption, QStringLiteral("错误"));
         QCOMPARE(Msg::records().at(0).text, message);
         QCOMPARE(Msg::records().at(0).icon, Msg::Icon::Error);
-        QCOMPARE(w->DBGridEh1->rowCount(), 0);
+        QCOMPARE(w->historyGrid->rowCount(), 0);
     }
 
     // The panel's WHERE part for windows with other conditions (the gift logs
@@ -202,30 +202,30 @@ private slots:
         SharedQuery *q = shopDb->ledgerHistory();
         auto handOverCard = [q](const QString &card) {
             q->open(QStringLiteral("select * from 流水记录 where 会员卡号 = ? order by 日期"), {card});
-            QVERIFY(mainWindow->handOverPreFiltered(QStringLiteral("N39")));
+            QVERIFY(mainWindow->handOverPreFiltered(QStringLiteral("ledgerHistoryItem")));
         };
 
         handOverCard(QStringLiteral("1001"));
         LedgerHistoryWindow *w = openWindow<LedgerHistoryWindow>();
         QVERIFY(w);
-        QCOMPARE(shown(w->DBGridEh1, 0), QStringList({"1001", "1001"}));
+        QCOMPARE(shown(w->historyGrid, 0), QStringList({"1001", "1001"}));
         QVERIFY(mainWindow->HistoryAutoQuery);
-        QCOMPARE(w->panel->CheckBox1->isChecked(), true);
+        QCOMPARE(w->panel->allDatesBox->isChecked(), true);
 
         // Open: the caller's rows appear in the open grid, the footer follows.
-        w->DBGridEh1->setCurrentRow(1);
+        w->historyGrid->setCurrentRow(1);
         handOverCard(QStringLiteral("1002"));
         QCOMPARE(mainWindow->mdiArea()->subWindowList().size(), 1);
         QCOMPARE(openWindow<LedgerHistoryWindow>(), w);
-        QCOMPARE(shown(w->DBGridEh1, 0), QStringList({"1002", "1002"}));
-        QCOMPARE(w->DBGridEh1->model()->footerText(7), QStringLiteral("8"));
-        QCOMPARE(w->DBGridEh1->currentSourceRow(), 0);
+        QCOMPARE(shown(w->historyGrid, 0), QStringList({"1002", "1002"}));
+        QCOMPARE(w->historyGrid->model()->footerText(7), QStringLiteral("8"));
+        QCOMPARE(w->historyGrid->currentSourceRow(), 0);
         QVERIFY(mainWindow->HistoryAutoQuery);
 
         mainWindow->mdiArea()->closeAllSubWindows();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!openWindow<LedgerHistoryWindow>());
-        w = openFromMenu<LedgerHistoryWindow>("N39");
+        w = openFromMenu<LedgerHistoryWindow>("ledgerHistoryItem");
         QCOMPARE(serials(), QStringList({"2", "4", "1", "3", "5"}));
         QVERIFY(Msg::records().isEmpty());
     }
@@ -236,13 +236,13 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         addLedger();
-        LedgerHistoryWindow *w = openFromMenu<LedgerHistoryWindow>("N39");
+        LedgerHistoryWindow *w = openFromMenu<LedgerHistoryWindow>("ledgerHistoryItem");
         SharedQuery *q = shopDb->ledgerHistory();
-        w->DBGridEh1->setCurrentRow(3);
+        w->historyGrid->setCurrentRow(3);
         QCOMPARE(q->text(QStringLiteral("编号")), QStringLiteral("0000000003"));
         // Sorted by card number the shown row 0 is bill 4 (card 0900).
-        w->DBGridEh1->titleClicked(0);
-        w->DBGridEh1->setCurrentRow(0);
+        w->historyGrid->titleClicked(0);
+        w->historyGrid->setCurrentRow(0);
         QCOMPARE(q->text(QStringLiteral("编号")), QStringLiteral("0000000004"));
     }
 
@@ -251,9 +251,9 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         addLedger();
-        LedgerHistoryWindow *w = openFromMenu<LedgerHistoryWindow>("N39");
+        LedgerHistoryWindow *w = openFromMenu<LedgerHistoryWindow>("ledgerHistoryItem");
         SaveDialogAnswer save(1);
-        w->BitBtn6->click();
+        w->excelButton->click();
         QCOMPARE(save.offered, QStringLiteral("会员积分增减历史记录"));
         QCOMPARE(save.filter, GridExport::standardFilter());
         QFile file(save.dir.filePath(QStringLiteral("会员积分增减历史记录.txt")));
@@ -262,7 +262,7 @@ private slots:
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(Msg::records().at(0).text, QStringLiteral("导出数据成功！"));
 
-        w->BitBtn4->click();
+        w->printButton->click();
         QCOMPARE(program.printer().previewed.size(), 1);
         QCOMPARE(program.printer().printed.size(), 0);
     }
@@ -288,14 +288,14 @@ private slots:
         }));
         QElapsedTimer timer;
         timer.start();
-        LedgerHistoryWindow *w = openFromMenu<LedgerHistoryWindow>("N39");
+        LedgerHistoryWindow *w = openFromMenu<LedgerHistoryWindow>("ledgerHistoryItem");
         const qint64 all = timer.restart();
-        QCOMPARE(w->DBGridEh1->rowCount(), rows + 5);
-        w->panel->CheckBox2->setChecked(false);
-        w->panel->Edit1->setText(QStringLiteral("800042"));
-        w->BitBtn2->click();
+        QCOMPARE(w->historyGrid->rowCount(), rows + 5);
+        w->panel->allOtherBox->setChecked(false);
+        w->panel->valueEdit->setText(QStringLiteral("800042"));
+        w->queryButton->click();
         const qint64 one = timer.elapsed();
-        QCOMPARE(w->DBGridEh1->rowCount(), rows / 5000);
+        QCOMPARE(w->historyGrid->rowCount(), rows / 5000);
         qInfo("points history on %d ledger rows: whole ledger %lld ms, one card %lld ms", rows + 5, all, one);
         // Loading the rows resets the grid once, not once per fetched batch.
         QVERIFY2(all < 3000 * SpeedAllowance, qPrintable(QString::number(all)));
@@ -306,9 +306,9 @@ private slots:
     {
         TestProgram program;
         program.startAsAdministrator();
-        LedgerHistoryWindow *w = openFromMenu<LedgerHistoryWindow>("N39");
+        LedgerHistoryWindow *w = openFromMenu<LedgerHistoryWindow>("ledgerHistoryItem");
         QVERIFY(w);
-        w->BitBtn3->click();
+        w->exitButton->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(mainWindow->mdiArea()->subWindowList().isEmpty());
     }

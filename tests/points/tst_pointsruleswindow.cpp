@@ -1,4 +1,4 @@
-// The rules window: loads and saves the one row of 自动变卡, opened by N48.
+// The rules window: loads and saves the one row of 自动变卡, opened by pointsRulesItem.
 #include "data/shopdatabase.h"
 #include "app/mainwindow.h"
 #include "platform/msgbox.h"
@@ -19,7 +19,7 @@ private:
     static PointsRulesWindow *window()
     {
         for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *c = qobject_cast<PointsRulesWindow *>(w); c && c->objectName() == QLatin1String("canshu"))
+            if (auto *c = qobject_cast<PointsRulesWindow *>(w); c && c->objectName() == QLatin1String("pointsRulesWindow"))
                 return c;
         return nullptr;
     }
@@ -71,12 +71,12 @@ private slots:
         QVERIFY(w);
         w->show();
         QCOMPARE(w->windowTitle(), QStringLiteral("会员类型自动升级/积分规则设置"));
-        QCOMPARE(w->itemIndex(w->RadioGroup1), shown1);
-        QCOMPARE(w->itemIndex(w->RadioGroup2), shown2);
+        QCOMPARE(w->itemIndex(w->upgradeGroup), shown1);
+        QCOMPARE(w->itemIndex(w->roundingGroup), shown2);
 
-        pick(item(w, "RadioGroup1", pick1));
-        pick(item(w, "RadioGroup2", pick2));
-        QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("BitBtn1")), Qt::LeftButton);
+        pick(item(w, "upgradeGroup", pick1));
+        pick(item(w, "roundingGroup", pick2));
+        QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("saveButton")), Qt::LeftButton);
 
         QCOMPARE(row(), saved);
         QCOMPARE(Msg::records().size(), 1);
@@ -94,10 +94,10 @@ private slots:
         shopDb->exec(QStringLiteral("delete from 自动变卡"));
         PointsRulesWindow *w = window();
         w->show();
-        QCOMPARE(w->itemIndex(w->RadioGroup1), 1);
-        QCOMPARE(w->itemIndex(w->RadioGroup2), 1);
-        pick(item(w, "RadioGroup2", 0));
-        QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
+        QCOMPARE(w->itemIndex(w->upgradeGroup), 1);
+        QCOMPARE(w->itemIndex(w->roundingGroup), 1);
+        pick(item(w, "roundingGroup", 0));
+        QTest::mouseClick(w->saveButton, Qt::LeftButton);
         QCOMPARE(row(), QStringLiteral("否1"));
         QCOMPARE(shopDb->scalar(QStringLiteral("select count(*) from 自动变卡")).toInt(), 1);
     }
@@ -109,14 +109,14 @@ private slots:
         shopDb->exec(QStringLiteral("create trigger fail before update on 自动变卡 begin select raise(abort, '磁盘已满'); end"));
         PointsRulesWindow *w = window();
         w->show();
-        pick(item(w, "RadioGroup1", 0));
-        QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
+        pick(item(w, "upgradeGroup", 0));
+        QTest::mouseClick(w->saveButton, Qt::LeftButton);
         QCOMPARE(row(), QStringLiteral("否1"));
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(Msg::records().at(0).caption, QStringLiteral("错误"));
         QVERIFY(Msg::records().at(0).text.contains(QStringLiteral("磁盘已满")));
         QVERIFY(w->isVisible());
-        QTest::mouseClick(w->BitBtn2, Qt::LeftButton);
+        QTest::mouseClick(w->exitButton, Qt::LeftButton);
         QVERIFY(!w->isVisible());
     }
 
@@ -129,9 +129,9 @@ private slots:
             PointsRulesWindow *w = window();
             wasModal = w && w->isVisible() && QApplication::activeModalWidget() == w;
             if (w)
-                w->BitBtn2->click();
+                w->exitButton->click();
         });
-        mainWindow->click(QStringLiteral("N48"));
+        mainWindow->click(QStringLiteral("pointsRulesItem"));
         QVERIFY(wasModal);
     }
 };

@@ -34,7 +34,7 @@ W *openChild(const char *item)
     return w;
 }
 
-ReturnWindow *openReturn() { return openChild<ReturnWindow>("N36"); }
+ReturnWindow *openReturn() { return openChild<ReturnWindow>("returnItem"); }
 
 QLineEdit *box(QWidget *w, const char *name) { return w->findChild<QLineEdit *>(QString::fromLatin1(name)); }
 
@@ -160,7 +160,7 @@ private slots:
         program.startAsAdministrator();
         seed();
         ReturnWindow *back = openReturn();
-        SaleWindow *sale = openChild<SaleWindow>("N35");
+        SaleWindow *sale = openChild<SaleWindow>("saleItem");
         QCOMPARE(mainWindow->mdiArea()->subWindowList().size(), 2);
         for (const char *amount : {"20", "5"}) {
             swipe(sale, QStringLiteral("A001"));
@@ -201,7 +201,7 @@ private slots:
         w->Label31Click();
         QCOMPARE(Settings::read(QStringLiteral("消费打印"), {}), QStringLiteral("否"));
         QVERIFY(w->Label31->isHidden());
-        SaleWindow *sale = openChild<SaleWindow>("N35");
+        SaleWindow *sale = openChild<SaleWindow>("saleItem");
         QVERIFY(sale->Label31->isHidden());
     }
 };

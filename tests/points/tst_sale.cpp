@@ -28,7 +28,7 @@ SaleWindow *openSale()
     mainWindow->activateWindow();
     if (!QTest::qWaitForWindowActive(mainWindow))
         qFatal("main window not active");
-    mainWindow->click(QStringLiteral("N35"));
+    mainWindow->click(QStringLiteral("saleItem"));
     auto *w = mainWindow->mdiArea()->findChild<SaleWindow *>();
     if (!w)
         qFatal("sale window did not open");

@@ -199,11 +199,11 @@ private slots:
         TestProgram::addOperator(QStringLiteral("k"), QStringLiteral("操作员k"), QString(), {16});
         program.startAs(QStringLiteral("k"));
         addTransactions();
-        LedgerHistoryWindow *w = openFromMenu<LedgerHistoryWindow>("N39");
+        LedgerHistoryWindow *w = openFromMenu<LedgerHistoryWindow>("ledgerHistoryItem");
         QVERIFY(w);
-        w->DBGridEh1->setCurrentRow(0);
+        w->historyGrid->setCurrentRow(0);
         const QString before = state();
-        w->BitBtn1->click();
+        w->deleteButton->click();
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(Msg::records().at(0).caption, QStringLiteral("提示"));
         QCOMPARE(Msg::records().at(0).text, QStringLiteral("只有系统管理员有删除历史记录的权限！"));
@@ -225,15 +225,15 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         addTransactions();
-        LedgerHistoryWindow *w = openFromMenu<LedgerHistoryWindow>("N39");
-        QCOMPARE(w->DBGridEh1->rowCount(), 6);
-        w->DBGridEh1->setCurrentRow(0);  // the sale, the earliest row
+        LedgerHistoryWindow *w = openFromMenu<LedgerHistoryWindow>("ledgerHistoryItem");
+        QCOMPARE(w->historyGrid->rowCount(), 6);
+        w->historyGrid->setCurrentRow(0);  // the sale, the earliest row
         const QString before = state();
         for (int i = 0; i < okAnswers; ++i)
             Msg::queueAnswer(Msg::Ok);
         Msg::queueAnswer(Msg::Cancel);
         // Through the grid's pop-up item, which presses the button.
-        w->N1->trigger();
+        w->rowAction->trigger();
 
         const QString question = QStringLiteral("确实删除该历史记录？该操作不可恢复！请谨慎操作！");
         QStringList expected =
@@ -246,7 +246,7 @@ private slots:
         if (okAnswers < 3) {
             QCOMPARE(boxTexts(), expected);
             QCOMPARE(state(), before);
-            QCOMPARE(w->DBGridEh1->rowCount(), 6);
+            QCOMPARE(w->historyGrid->rowCount(), 6);
             return;
         }
         expected << QStringLiteral("删除成功！如果是错误录入，请重新录入！");
@@ -256,8 +256,8 @@ private slots:
         QCOMPARE(points("1001"), 87.5);
         QCOMPARE(count("消费记录 where 编号=?", {Sale}), 0);
         // The row left the list; the footer follows; the next row is current.
-        QCOMPARE(w->DBGridEh1->rowCount(), 5);
-        QCOMPARE(w->DBGridEh1->model()->footerText(7), QStringLiteral("-23"));
+        QCOMPARE(w->historyGrid->rowCount(), 5);
+        QCOMPARE(w->historyGrid->model()->footerText(7), QStringLiteral("-23"));
         QCOMPARE(shopDb->ledgerHistory()->text(QStringLiteral("编号")), Exchange);
     }
 
@@ -266,17 +266,17 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         addTransactions();
-        LedgerHistoryWindow *w = openFromMenu<LedgerHistoryWindow>("N39");
-        w->DBGridEh1->setCurrentRow(1);
+        LedgerHistoryWindow *w = openFromMenu<LedgerHistoryWindow>("ledgerHistoryItem");
+        w->historyGrid->setCurrentRow(1);
         failLedgerDelete();
         const QString before = state();
-        w->BitBtn1->click();
+        w->deleteButton->click();
         QCOMPARE(Msg::records().size(), 4);
         QCOMPARE(Msg::records().last().caption, QStringLiteral("错误"));
         QCOMPARE(Msg::records().last().icon, Msg::Icon::Error);
         QVERIFY(Msg::records().last().text.contains(QStringLiteral("测试：删除流水记录失败")));
         QCOMPARE(state(), before);
-        QCOMPARE(w->DBGridEh1->rowCount(), 6);
+        QCOMPARE(w->historyGrid->rowCount(), 6);
     }
 
     // An empty list has nothing to undo: one box, no question.
@@ -285,11 +285,11 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         addTransactions();
-        LedgerHistoryWindow *w = openFromMenu<LedgerHistoryWindow>("N39");
+        LedgerHistoryWindow *w = openFromMenu<LedgerHistoryWindow>("ledgerHistoryItem");
         shopDb->ledgerHistory()->open(QStringLiteral("select * from 流水记录 where 会员卡号='无'"));
-        QCOMPARE(w->DBGridEh1->rowCount(), 0);
+        QCOMPARE(w->historyGrid->rowCount(), 0);
         const QString before = state();
-        w->BitBtn1->click();
+        w->deleteButton->click();
         QCOMPARE(boxTexts(), QStringList{QStringLiteral("请先选择要删除的历史记录！")});
         QCOMPARE(state(), before);
     }

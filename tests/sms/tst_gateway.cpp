@@ -14,9 +14,9 @@
 Q_DECLARE_METATYPE(FakeGateway::Answer)
 
 namespace {
-Info::Config configFor(const QString &server, int timeoutMs = 3000)
+SmsGateway::Config configFor(const QString &server, int timeoutMs = 3000)
 {
-    Info::Config c;
+    SmsGateway::Config c;
     c.server = server;
     c.namespaceUri = FakeGateway::Namespace;
     c.timeoutMs = timeoutMs;
@@ -24,11 +24,11 @@ Info::Config configFor(const QString &server, int timeoutMs = 3000)
 }
 
 // Runs one call to its end on this thread's event loop.
-Info::Result await(const std::function<void(QObject *, Info::Done)> &start)
+SmsGateway::Result await(const std::function<void(QObject *, SmsGateway::Done)> &start)
 {
     QObject context;
-    std::optional<Info::Result> result;
-    start(&context, [&](const Info::Result &r) { result = r; });
+    std::optional<SmsGateway::Result> result;
+    start(&context, [&](const SmsGateway::Result &r) { result = r; });
     if (result)
         return {QString(), QStringLiteral("answered from inside the call")};
     if (!QTest::qWaitFor([&] { return result.has_value(); }, 20000))
@@ -59,7 +59,7 @@ class GatewayTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void init() { Info::SmsGatewayClient::forgetEndpoints(); }
+    void init() { SmsGateway::Client::forgetEndpoints(); }
 
     void sendRequestShape()
     {
@@ -92,8 +92,8 @@ private slots:
         gateway.queue({FakeGateway::Kind::Out, QStringLiteral("12.5")});
         gateway.queue({FakeGateway::Kind::Out, QStringLiteral("3")});
         const auto balance = [&](const QString &account, const QString &password) {
-            return await([&](QObject *context, Info::Done done) {
-                Info::SmsGatewayClient(configFor(gateway.server())).getbalance(account, password, context, done);
+            return await([&](QObject *context, SmsGateway::Done done) {
+                SmsGateway::Client(configFor(gateway.server())).getbalance(account, password, context, done);
             });
         };
         QCOMPARE(balance(QStringLiteral("账户"), QStringLiteral("<pw>")).out, QStringLiteral("12.5"));
@@ -150,7 +150,7 @@ private slots:
         gateway.queue(answer);
         gateway.queue({FakeGateway::Kind::Out, QStringLiteral("second")});
         const int timeoutMs = 500;
-        const Info::Config config = configFor(refused ? unusedPort() : gateway.server(), timeoutMs);
+        const SmsGateway::Config config = configFor(refused ? unusedPort() : gateway.server(), timeoutMs);
 
         // The call returns at once and the window thread runs on meanwhile.
         int ticks = 0;
@@ -159,11 +159,11 @@ private slots:
         ticker.start(10);
         QElapsedTimer clock;
         clock.start();
-        const Info::Result r = await([&](QObject *context, Info::Done done) {
+        const SmsGateway::Result r = await([&](QObject *context, SmsGateway::Done done) {
             if (operation == QLatin1String("sendSMS"))
-                Info::SmsGatewayClient(config).sendSMS(QStringList(10, QStringLiteral("x")), context, done);
+                SmsGateway::Client(config).sendSMS(QStringList(10, QStringLiteral("x")), context, done);
             else
-                Info::SmsGatewayClient(config).getbalance("a", "b", context, done);
+                SmsGateway::Client(config).getbalance("a", "b", context, done);
         });
         const qint64 elapsed = clock.elapsed();
 
@@ -185,14 +185,14 @@ private slots:
     // the connection still open): the call fails, nothing crashes.
     void gatewayGoneDuringCall()
     {
-        std::optional<Info::Result> result;
+        std::optional<SmsGateway::Result> result;
         QObject context;
         {
             FakeGateway gateway;
             gateway.queue({FakeGateway::Kind::Stall});
-            Info::SmsGatewayClient(configFor(gateway.server(), 5000))
+            SmsGateway::Client(configFor(gateway.server(), 5000))
                 .sendSMS(QStringList(10, QStringLiteral("x")), &context,
-                         [&](const Info::Result &r) { result = r; });
+                         [&](const SmsGateway::Result &r) { result = r; });
             QTRY_COMPARE(gateway.calls().size(), 1);
         }
         QTRY_VERIFY(result.has_value());
@@ -225,7 +225,7 @@ private slots:
             Settings::write(QStringLiteral("短信超时"), timeout);
         if (!verify.isEmpty())
             Settings::write(QStringLiteral("短信证书校验"), verify);
-        const Info::Config c = Info::Config::fromSettings();
+        const SmsGateway::Config c = SmsGateway::Config::fromSettings();
         QTEST(c.wsdlUrl(), "wsdl");
         QTEST(c.timeoutMs, "timeoutMs");
         QTEST(c.verifyCertificates, "verifies");

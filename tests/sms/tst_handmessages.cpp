@@ -112,13 +112,13 @@ private slots:
         shopDb->smsRecipients()->open(QStringLiteral("select * from 会员卡信息 order by 会员卡号"));
         bool noneTicked = false;
         QTimer::singleShot(0, [&] {
-            noneTicked = !duanxinhuiyuan->CheckBox1->isChecked() &&
-                         duanxinhuiyuan->DBAdvListView1->item(0, 0)->checkState() == Qt::Unchecked;
-            duanxinhuiyuan->CheckBox1->click();
-            duanxinhuiyuan->BitBtn1->click();
+            noneTicked = !smsRecipientsWindow->tickAllBox->isChecked() &&
+                         smsRecipientsWindow->membersList->item(0, 0)->checkState() == Qt::Unchecked;
+            smsRecipientsWindow->tickAllBox->click();
+            smsRecipientsWindow->sendButton->click();
         });
-        duanxinhuiyuan->prepare(QStringLiteral("shop"), QStringLiteral("pw"), QStringLiteral("t"));
-        duanxinhuiyuan->exec();
+        smsRecipientsWindow->prepare(QStringLiteral("shop"), QStringLiteral("pw"), QStringLiteral("t"));
+        smsRecipientsWindow->exec();
         QVERIFY(noneTicked);
         QCOMPARE(Settings::read(QStringLiteral("全选短信"), {}), QStringLiteral("是"));
         QCOMPARE(gateway.batchSizes(), QList<int>{3});

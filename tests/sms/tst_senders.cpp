@@ -56,7 +56,7 @@ class SendersTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void init() { Info::SmsGatewayClient::forgetEndpoints(); }
+    void init() { SmsGateway::Client::forgetEndpoints(); }
 
     void behaviours_data()
     {
@@ -148,8 +148,8 @@ private slots:
             QVERIFY(d && !d->isFinished());  // back before the gateway was even asked
             QTRY_VERIFY_WITH_TIMEOUT(!d, 10000);
         } else if (sender == QLatin1String("greeting")) {
-            mainWindow->StartupBirthdayReminder = false;
-            mainWindow->Timer1Timer();  // the start-up timer starts it and returns
+            mainWindow->startupBirthdayReminder = false;
+            mainWindow->remindBirthdays();  // the start-up timer starts it and returns
             QCOMPARE(gateway.calls().size(), 0);
             QTRY_VERIFY_WITH_TIMEOUT(gateway.calls().size() == posts
                                          && (!notes.isEmpty()

@@ -33,7 +33,7 @@ class SmsSettingsWindowTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void init() { Info::SmsGatewayClient::forgetEndpoints(); }
+    void init() { SmsGateway::Client::forgetEndpoints(); }
 
     void openingLoadsRowAndBalance()
     {
@@ -42,25 +42,25 @@ private slots:
         shopDb->exec(QStringLiteral("update 短信设置 set 用户帐户=?,用户密码=?,签名=?,消费发=0,兑换发=1,生日发=1"),
                   {QStringLiteral(" acc1 "), QStringLiteral("pw'1 "), QStringLiteral(" 小店 ")});
         gateway.queue({K::Out, QStringLiteral("12.5")});
-        duanxin->show();
-        QCOMPARE(duanxin->Edit5->text(), QString());  // the window is there before the gateway answers
-        QCOMPARE(duanxin->Edit7->text(), QStringLiteral("acc1"));
-        QCOMPARE(duanxin->Edit6->text(), QStringLiteral("pw'1"));
-        QCOMPARE(duanxin->Edit6->echoMode(), QLineEdit::Password);
-        QCOMPARE(duanxin->Edit8->text(), QStringLiteral("小店"));
-        QVERIFY(!duanxin->CheckBox1->isChecked());
-        QVERIFY(duanxin->CheckBox2->isChecked());
-        QVERIFY(duanxin->CheckBox3->isChecked());
-        QTRY_COMPARE(duanxin->Edit5->text(), QStringLiteral("125"));
+        smsSettingsWindow->show();
+        QCOMPARE(smsSettingsWindow->balanceEdit->text(), QString());  // the window is there before the gateway answers
+        QCOMPARE(smsSettingsWindow->accountEdit->text(), QStringLiteral("acc1"));
+        QCOMPARE(smsSettingsWindow->passwordEdit->text(), QStringLiteral("pw'1"));
+        QCOMPARE(smsSettingsWindow->passwordEdit->echoMode(), QLineEdit::Password);
+        QCOMPARE(smsSettingsWindow->signatureEdit->text(), QStringLiteral("小店"));
+        QVERIFY(!smsSettingsWindow->onSaleBox->isChecked());
+        QVERIFY(smsSettingsWindow->onExchangeBox->isChecked());
+        QVERIFY(smsSettingsWindow->onBirthdayBox->isChecked());
+        QTRY_COMPARE(smsSettingsWindow->balanceEdit->text(), QStringLiteral("125"));
         const auto calls = gateway.calls();
         QCOMPARE(calls.size(), 1);
         QCOMPARE(calls[0].operation, QStringLiteral("getbalance"));
         QCOMPARE(calls[0].values, (QStringList{"acc1", "pw'1"}));
         // The balance query leaves the shown account in the sender's fields.
-        QCOMPARE(duanxin->Edit1->text(), QStringLiteral("acc1"));
-        QCOMPARE(duanxin->edit2->text(), QStringLiteral("pw'1"));
+        QCOMPARE(smsSettingsWindow->sendAccountEdit->text(), QStringLiteral("acc1"));
+        QCOMPARE(smsSettingsWindow->sendPasswordEdit->text(), QStringLiteral("pw'1"));
         QVERIFY(Msg::records().isEmpty());
-        duanxin->hide();
+        smsSettingsWindow->hide();
     }
 
     void balanceFailureShownWindowStillLoaded()
@@ -68,14 +68,14 @@ private slots:
         Started started;
         FakeGateway &gateway = started.gateway;
         gateway.queue({K::Fault, QStringLiteral("账号不存在")});
-        duanxin->show();
-        QCOMPARE(duanxin->Edit7->text(), QStringLiteral("账户"));
+        smsSettingsWindow->show();
+        QCOMPARE(smsSettingsWindow->accountEdit->text(), QStringLiteral("账户"));
         QTRY_COMPARE(Msg::records().size(), 1);
-        QCOMPARE(duanxin->Edit5->text(), QString());
+        QCOMPARE(smsSettingsWindow->balanceEdit->text(), QString());
         QCOMPARE(Msg::records()[0].caption, QStringLiteral("错误"));
         QCOMPARE(Msg::records()[0].icon, Msg::Icon::Error);
         QVERIFY(Msg::records()[0].text.contains(QStringLiteral("账号不存在")));
-        duanxin->hide();
+        smsSettingsWindow->hide();
     }
 
     void saveRefusals_data()
@@ -85,9 +85,9 @@ private slots:
         QTest::addColumn<QString>("signature");
         QTest::addColumn<QString>("refusal");
         QTest::addColumn<QString>("focus");
-        QTest::newRow("blank account") << "   " << "pw" << "店" << "请输入用户账户！" << "Edit7";
-        QTest::newRow("no password") << "acc" << "" << "店" << "请输入用户密码！" << "Edit6";
-        QTest::newRow("blank signature") << "acc" << "pw" << " \t" << "请输入发送短信的签名！" << "Edit8";
+        QTest::newRow("blank account") << "   " << "pw" << "店" << "请输入用户账户！" << "accountEdit";
+        QTest::newRow("no password") << "acc" << "" << "店" << "请输入用户密码！" << "passwordEdit";
+        QTest::newRow("blank signature") << "acc" << "pw" << " \t" << "请输入发送短信的签名！" << "signatureEdit";
     }
     void saveRefusals()
     {
@@ -98,40 +98,40 @@ private slots:
         QFETCH(QString, focus);
         Started started;
         FakeGateway &gateway = started.gateway;
-        duanxin->show();
+        smsSettingsWindow->show();
         QTRY_COMPARE(gateway.calls().size(), 1);
         Msg::clearRecords();
-        duanxin->Edit7->setText(account);
-        duanxin->Edit6->setText(password);
-        duanxin->Edit8->setText(signature);
-        QTest::mouseClick(duanxin->BitBtn1, Qt::LeftButton);
+        smsSettingsWindow->accountEdit->setText(account);
+        smsSettingsWindow->passwordEdit->setText(password);
+        smsSettingsWindow->signatureEdit->setText(signature);
+        QTest::mouseClick(smsSettingsWindow->saveButton, Qt::LeftButton);
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(Msg::records()[0].caption, QStringLiteral("提示"));
         QCOMPARE(Msg::records()[0].text, refusal);
         QCOMPARE(Msg::records()[0].icon, Msg::Icon::Error);
-        QCOMPARE(duanxin->focusWidget()->objectName(), focus);
-        QCOMPARE(duanxin->findChild<QLineEdit *>(focus)->text(), QString());  // blanks trimmed away
+        QCOMPARE(smsSettingsWindow->focusWidget()->objectName(), focus);
+        QCOMPARE(smsSettingsWindow->findChild<QLineEdit *>(focus)->text(), QString());  // blanks trimmed away
         QCOMPARE(shopDb->scalar(QStringLiteral("select 用户帐户 from 短信设置")).toString(), QStringLiteral("账户"));
         QTest::qWait(50);
         QCOMPARE(gateway.calls().size(), 1);  // only the opening's balance query
-        duanxin->hide();
+        smsSettingsWindow->hide();
     }
 
     void saveStoresAndQueriesBalance()
     {
         Started started;
         FakeGateway &gateway = started.gateway;
-        duanxin->show();
+        smsSettingsWindow->show();
         QTRY_COMPARE(gateway.calls().size(), 1);
         Msg::clearRecords();
-        duanxin->Edit7->setText(QStringLiteral(" new'acc "));
-        duanxin->Edit6->setText(QStringLiteral("p\"w'&<"));
-        duanxin->Edit8->setText(QStringLiteral("王's 店"));
-        duanxin->CheckBox1->setChecked(false);
-        duanxin->CheckBox2->setChecked(true);
-        duanxin->CheckBox3->setChecked(false);
+        smsSettingsWindow->accountEdit->setText(QStringLiteral(" new'acc "));
+        smsSettingsWindow->passwordEdit->setText(QStringLiteral("p\"w'&<"));
+        smsSettingsWindow->signatureEdit->setText(QStringLiteral("王's 店"));
+        smsSettingsWindow->onSaleBox->setChecked(false);
+        smsSettingsWindow->onExchangeBox->setChecked(true);
+        smsSettingsWindow->onBirthdayBox->setChecked(false);
         gateway.queue({K::Out, QStringLiteral("-1")});
-        QTest::mouseClick(duanxin->BitBtn1, Qt::LeftButton);
+        QTest::mouseClick(smsSettingsWindow->saveButton, Qt::LeftButton);
 
         const QSqlRecord row = shopDb->firstRow(QStringLiteral("select * from 短信设置"));
         QCOMPARE(row.value("用户帐户").toString(), QStringLiteral("new'acc"));
@@ -146,17 +146,17 @@ private slots:
         QCOMPARE(Msg::records()[0].icon, Msg::Icon::Information);
         QVERIFY(!Msg::records()[0].autoClose);
         // The balance of the newly saved account.
-        QTRY_COMPARE(duanxin->Edit5->text(), QStringLiteral("-1"));
+        QTRY_COMPARE(smsSettingsWindow->balanceEdit->text(), QStringLiteral("-1"));
         QCOMPARE(gateway.calls().last().values, (QStringList{"new'acc", "p\"w'&<"}));
-        duanxin->hide();
+        smsSettingsWindow->hide();
 
         // The next opening shows exactly these values.
-        duanxin->show();
-        QCOMPARE(duanxin->Edit7->text(), QStringLiteral("new'acc"));
-        QVERIFY(!duanxin->CheckBox1->isChecked());
-        QVERIFY(duanxin->CheckBox2->isChecked());
-        QVERIFY(!duanxin->CheckBox3->isChecked());
-        duanxin->hide();
+        smsSettingsWindow->show();
+        QCOMPARE(smsSettingsWindow->accountEdit->text(), QStringLiteral("new'acc"));
+        QVERIFY(!smsSettingsWindow->onSaleBox->isChecked());
+        QVERIFY(smsSettingsWindow->onExchangeBox->isChecked());
+        QVERIFY(!smsSettingsWindow->onBirthdayBox->isChecked());
+        smsSettingsWindow->hide();
         const Sms::Account a = Sms::readAccount();
         QCOMPARE(a.signatureTag(), QStringLiteral("【王's 店】"));
         QVERIFY(!a.onSale && a.onExchange && !a.onBirthday);
@@ -167,17 +167,17 @@ private slots:
         Started started;
         FakeGateway &gateway = started.gateway;
         shopDb->exec(QStringLiteral("delete from 短信设置"));
-        duanxin->show();
-        duanxin->Edit7->setText(QStringLiteral("acc"));
-        duanxin->Edit6->setText(QStringLiteral("pw"));
-        duanxin->Edit8->setText(QStringLiteral("店"));
-        duanxin->CheckBox3->setChecked(true);
-        QTest::mouseClick(duanxin->BitBtn1, Qt::LeftButton);
+        smsSettingsWindow->show();
+        smsSettingsWindow->accountEdit->setText(QStringLiteral("acc"));
+        smsSettingsWindow->passwordEdit->setText(QStringLiteral("pw"));
+        smsSettingsWindow->signatureEdit->setText(QStringLiteral("店"));
+        smsSettingsWindow->onBirthdayBox->setChecked(true);
+        QTest::mouseClick(smsSettingsWindow->saveButton, Qt::LeftButton);
         QCOMPARE(shopDb->scalar(QStringLiteral("select count(*) from 短信设置")).toInt(), 1);
         const QSqlRecord row = shopDb->firstRow(QStringLiteral("select * from 短信设置"));
         QCOMPARE(row.value("用户帐户").toString(), QStringLiteral("acc"));
         QCOMPARE(row.value("生日发").toInt(), 1);
-        duanxin->hide();
+        smsSettingsWindow->hide();
     }
 
     void saveFailureKeepsRow()
@@ -185,37 +185,37 @@ private slots:
         Started started;
         FakeGateway &gateway = started.gateway;
         shopDb->exec(QStringLiteral("create trigger fail before update on 短信设置 begin select raise(abort, '写入失败'); end"));
-        duanxin->show();
+        smsSettingsWindow->show();
         QTRY_COMPARE(gateway.calls().size(), 1);
         Msg::clearRecords();
-        duanxin->Edit7->setText(QStringLiteral("other"));
-        QTest::mouseClick(duanxin->BitBtn1, Qt::LeftButton);
+        smsSettingsWindow->accountEdit->setText(QStringLiteral("other"));
+        QTest::mouseClick(smsSettingsWindow->saveButton, Qt::LeftButton);
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(Msg::records()[0].caption, QStringLiteral("错误"));
         QVERIFY(Msg::records()[0].text.contains(QStringLiteral("写入失败")));
         QCOMPARE(shopDb->scalar(QStringLiteral("select 用户帐户 from 短信设置")).toString(), QStringLiteral("账户"));
         QTest::qWait(50);
         QCOMPARE(gateway.calls().size(), 1);  // no balance query after a failed save
-        duanxin->hide();
+        smsSettingsWindow->hide();
     }
 
     void hiddenSenderTrimsAndSends()
     {
         Started started;  // the sender works without the window ever shown
         FakeGateway &gateway = started.gateway;
-        duanxin->Edit1->setText(QStringLiteral(" acc "));
-        duanxin->edit2->setText(QStringLiteral(" pw "));
-        duanxin->Edit3->setText(QStringLiteral(" 13800001111 "));
-        duanxin->Edit4->setText(QStringLiteral(" 生日快乐 [小店] "));
-        QPointer<Sms::Dispatch> sent = duanxin->Button1Click();
-        QCOMPARE(duanxin->Edit4->text(), QStringLiteral("生日快乐 [小店]"));
+        smsSettingsWindow->sendAccountEdit->setText(QStringLiteral(" acc "));
+        smsSettingsWindow->sendPasswordEdit->setText(QStringLiteral(" pw "));
+        smsSettingsWindow->sendNumbersEdit->setText(QStringLiteral(" 13800001111 "));
+        smsSettingsWindow->sendTextEdit->setText(QStringLiteral(" 生日快乐 [小店] "));
+        QPointer<Sms::Dispatch> sent = smsSettingsWindow->sendMessage();
+        QCOMPARE(smsSettingsWindow->sendTextEdit->text(), QStringLiteral("生日快乐 [小店]"));
         QTRY_VERIFY(!sent);  // gone once done
         QCOMPARE(gateway.calls().size(), 1);
         QCOMPARE(gateway.calls()[0].values.mid(0, 4),
                  (QStringList{"acc", "pw", "13800001111", "生日快乐%20%5B小店%5D"}));
 
         gateway.queue({K::Fault, QStringLiteral("余额不足")});
-        QPointer<Sms::Dispatch> failed = duanxin->Button1Click();
+        QPointer<Sms::Dispatch> failed = smsSettingsWindow->sendMessage();
         QSignalSpy done(failed.data(), &Sms::Dispatch::batchFinished);
         QTRY_COMPARE(done.size(), 1);
         QVERIFY(done[0][1].toString().contains(QStringLiteral("余额不足")));
@@ -227,13 +227,13 @@ private slots:
         Started started;
         FakeGateway &gateway = started.gateway;
         bool wasVisible = false;
-        QTimer::singleShot(0, duanxin, [&] {
-            wasVisible = duanxin->isVisible();
-            duanxin->BitBtn2->click();
+        QTimer::singleShot(0, smsSettingsWindow, [&] {
+            wasVisible = smsSettingsWindow->isVisible();
+            smsSettingsWindow->exitButton->click();
         });
-        mainWindow->click(QStringLiteral("N18"));
+        mainWindow->click(QStringLiteral("smsSettingsItem"));
         QVERIFY(wasVisible);
-        QVERIFY(!duanxin->isVisible());
+        QVERIFY(!smsSettingsWindow->isVisible());
         QTRY_COMPARE(gateway.calls().size(), 1);
         QCOMPARE(gateway.calls()[0].operation, QStringLiteral("getbalance"));
     }

@@ -74,7 +74,7 @@ void TestProgram::startAs(const QString &operatorCode)
         mainWindow = new MainWindow;
         // The start-up reminders would open modal windows in the middle of a
         // test; the tests of those reminders switch them on again.
-        mainWindow->StartupTimersEnabled = false;
+        mainWindow->startupTimersEnabled = false;
     }
     if (!loginWindow)
         loginWindow = new LoginWindow;

@@ -26,18 +26,18 @@ void whenShown(const std::function<bool()> &shown, const std::function<void()> &
 
 void answerTextDialog(const QString &text, bool confirm)
 {
-    whenShown([] { return duanxinneirong && duanxinneirong->isVisible(); },
+    whenShown([] { return smsTextWindow && smsTextWindow->isVisible(); },
               [text, confirm] {
-                  duanxinneirong->Memo1->setPlainText(text);
+                  smsTextWindow->textEdit->setPlainText(text);
                   if (confirm)
-                      duanxinneirong->BitBtn1->click();
+                      smsTextWindow->okButton->click();
                   else
-                      duanxinneirong->reject();
+                      smsTextWindow->reject();
               });
 }
 
 void sendFromChooserWhenShown()
 {
-    whenShown([] { return duanxinhuiyuan && duanxinhuiyuan->isVisible(); },
-              [] { duanxinhuiyuan->BitBtn1->click(); });
+    whenShown([] { return smsRecipientsWindow && smsRecipientsWindow->isVisible(); },
+              [] { smsRecipientsWindow->sendButton->click(); });
 }
