@@ -544,13 +544,24 @@ void saleWindowRows()
     const QString op = QStringLiteral("card look-up in the sale window, member without a photo");
     if (wanted(op)) {
         MemberLookupPanel *panel = sale->panel();
+        bool looked = true;
+        QList<double> lookupMs, afterMs;
         Result r = timeRow(
             op, lookups,
             [&](int run) {
-                panel->cardBox()->setText(cards.at(run % cards.size()));
+                // The number typed into the card box, as the operator leaves it
+                // before pressing Enter (typing is not part of the look-up).
+                QLineEdit *box = panel->cardBox();
+                box->setFocus();
+                box->setText(cards.at(run % cards.size()));
+                Measure::settle(50);
                 const double t = nowMs();
-                panel->LoadMemberCard();
-                return nowMs() - t;
+                QTest::keyClick(box, Qt::Key_Return);
+                lookupMs << nowMs() - t;
+                // What the look-up left to do: mostly repainting the boxes it filled.
+                afterMs << Measure::settle(100);
+                looked = looked && panel->LoadedCardNumber == box->text();
+                return lookupMs.last() + afterMs.last();
             },
             [&](int run) {
                 const QString card = cards.at(run % cards.size());
@@ -564,7 +575,11 @@ void saleWindowRows()
                            {card, QStringLiteral("会员消费-增加积分")});
                 QFileInfo::exists(ProgramFolder::file(QStringLiteral("memberphoto/")) + card + QStringLiteral(".JPG"));
             });
-        add(r, QStringLiteral("≤ 1 ms"), r.program <= 1);
+        r.note = looked ? QStringLiteral("%1 ms the Enter key, %2 ms then until quiet (repaint)")
+                              .arg(Measure::median(lookupMs), 0, 'f', 1)
+                              .arg(Measure::median(afterMs), 0, 'f', 1)
+                        : QStringLiteral("a look-up did not load its member");
+        add(r, QStringLiteral("≤ 1 ms"), looked && r.program <= 1);
         Measure::settle(100);
     }
     const QString op2 = QStringLiteral("photo look-up alone, member without a photo");
@@ -586,7 +601,7 @@ void saleWindowRows()
 
     const QString op3 = QStringLiteral("sale remark drop-down, each click");
     if (wanted(op3)) {
-        QComboBox *remarks = sale->ComboBox1;
+        QComboBox *remarks = sale->remarkBox;
         Result r = timeRow(
             op3, qMax(10, g_options.runs),
             [&](int) {

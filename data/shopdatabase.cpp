@@ -237,6 +237,7 @@ void ShopDatabase::close()
 {
     qDeleteAll(m_queries);
     m_queries.clear();
+    m_kept.clear();
     if (QSqlDatabase::contains(m_connection)) {
         {
             QSqlDatabase db = QSqlDatabase::database(m_connection, false);
@@ -259,33 +260,68 @@ QSqlQuery ShopDatabase::exec(const QString &sql, const QVariantList &binds) cons
     return run(connection(), sql, binds, true);
 }
 
+QSqlQuery &ShopDatabase::runKept(const QString &sql, const QVariantList &binds) const
+{
+    auto it = m_kept.find(sql);
+    if (it == m_kept.end()) {
+        // The texts are the program's own, but some carry a chosen column
+        // or table: keep the number of statements bounded.
+        if (m_kept.size() >= 200)
+            m_kept.clear();
+        QSqlQuery q(connection());
+        q.setForwardOnly(true);
+        if (!q.prepare(sql))
+            throw DbError{dbErrorText(q.lastError())};
+        it = m_kept.insert(sql, q);
+    }
+    QSqlQuery &q = *it;
+    for (const QVariant &b : binds)
+        q.addBindValue(b);
+    if (!q.exec()) {
+        const QString error = dbErrorText(q.lastError());
+        m_kept.erase(it);
+        throw DbError{error};
+    }
+    return q;
+}
+
 QVariant ShopDatabase::scalar(const QString &sql, const QVariantList &binds) const
 {
-    QSqlQuery q = exec(sql, binds);
-    return q.next() ? q.value(0) : QVariant();
+    QSqlQuery &q = runKept(sql, binds);
+    const QVariant v = q.next() ? q.value(0) : QVariant();
+    q.finish();
+    return v;
 }
 
 QList<QSqlRecord> ShopDatabase::rows(const QString &sql, const QVariantList &binds) const
 {
-    QSqlQuery q = exec(sql, binds);
+    QSqlQuery &q = runKept(sql, binds);
     QList<QSqlRecord> out;
     while (q.next())
         out.append(q.record());
-    if (q.lastError().isValid())
-        throw DbError{dbErrorText(q.lastError())};
+    if (q.lastError().isValid()) {
+        const QString error = dbErrorText(q.lastError());
+        m_kept.remove(sql);
+        throw DbError{error};
+    }
+    q.finish();
     return out;
 }
 
 QSqlRecord ShopDatabase::firstRow(const QString &sql, const QVariantList &binds) const
 {
-    QSqlQuery q = exec(sql, binds);
-    return q.next() ? q.record() : QSqlRecord();
+    QSqlQuery &q = runKept(sql, binds);
+    const QSqlRecord r = q.next() ? q.record() : QSqlRecord();
+    q.finish();
+    return r;
 }
 
 bool ShopDatabase::exists(const QString &sql, const QVariantList &binds) const
 {
-    QSqlQuery q = exec(sql, binds);
-    return q.next();
+    QSqlQuery &q = runKept(sql, binds);
+    const bool found = q.next();
+    q.finish();
+    return found;
 }
 
 bool ShopDatabase::transaction(const std::function<void()> &body, QString *error)

@@ -138,10 +138,18 @@ public:
     SharedQuery *query(const QString &name);
 
 private:
+    // Runs sql through a statement kept from its last run; the caller reads
+    // the rows, then finish()es it. Throws DbError.
+    QSqlQuery &runKept(const QString &sql, const QVariantList &binds) const;
+
     QString m_connection;
     QString m_damage;
     bool m_inTransaction = false;
     QHash<QString, SharedQuery *> m_queries;
+    // Statements of scalar(), rows(), firstRow() and exists() by their text:
+    // a member look-up runs a handful of short statements whose parsing costs
+    // more than the work itself. Reset after each use, so they hold no lock.
+    mutable QHash<QString, QSqlQuery> m_kept;
 };
 
 extern ShopDatabase *shopDb;

@@ -63,7 +63,7 @@ QList<FieldSlot> fieldSlots(Mode mode)
     case Mode::Exchange:
         extra = {QStringLiteral("Edit14"), QStringLiteral("Edit16"), QStringLiteral("Edit21")};
         // The exchange starts from the member's full points in its own box.
-        list.append({QStringLiteral("积分"), QStringLiteral("Edit13"), true});
+        list.append({QStringLiteral("积分"), QStringLiteral("exchangePointsEdit"), true});
         break;
     default:
         extra = {QStringLiteral("Edit12"), QStringLiteral("Edit13"), QStringLiteral("Edit14")};

@@ -74,27 +74,27 @@ QString orZero(const QString &text) { return text.isEmpty() ? QStringLiteral("0"
 ExchangeWindow::ExchangeWindow(QWidget *parent)
     : QWidget(parent)
 {
-    setObjectName(QStringLiteral("duihuan"));
+    setObjectName(QStringLiteral("exchangeWindow"));
     setWindowTitle(QStringLiteral("会员积分兑换"));
 
     QWidget *lookup = MemberLookupPanel::createControls(MemberLookupPanel::Mode::Exchange, this);
 
     auto *history = new QGroupBox(QStringLiteral("会员历史消费"), this);
     auto *hl = new QGridLayout(history);
-    Edit17 = Form::edit(history, QStringLiteral("Edit17"), true);
-    Edit18 = Form::edit(history, QStringLiteral("Edit18"), true);
+    purchaseCountEdit = Form::edit(history, QStringLiteral("purchaseCountEdit"), true);
+    pastPointsEdit = Form::edit(history, QStringLiteral("pastPointsEdit"), true);
     hl->addWidget(new QLabel(QStringLiteral("历史消费次数"), history), 0, 0);
-    hl->addWidget(Edit17, 0, 1);
+    hl->addWidget(purchaseCountEdit, 0, 1);
     hl->addWidget(new QLabel(QStringLiteral("历史总积分"), history), 1, 0);
-    hl->addWidget(Edit18, 1, 1);
+    hl->addWidget(pastPointsEdit, 1, 1);
 
-    RzRadioGroup1 = new QGroupBox(this);
-    RzRadioGroup1->setObjectName(QStringLiteral("RzRadioGroup1"));
-    auto *rl = new QHBoxLayout(RzRadioGroup1);
+    modeGroup = new QGroupBox(this);
+    modeGroup->setObjectName(QStringLiteral("modeGroup"));
+    auto *rl = new QHBoxLayout(modeGroup);
     m_modes = new QButtonGroup(this);
     const QString items[] = {QStringLiteral("兑换礼品  "), QStringLiteral("返还现金  "), QStringLiteral("赠送礼品")};
     for (int i = 0; i < 3; ++i) {
-        auto *b = new QRadioButton(items[i], RzRadioGroup1);
+        auto *b = new QRadioButton(items[i], modeGroup);
         QFont f = b->font();
         f.setBold(true);
         b->setFont(f);
@@ -105,24 +105,24 @@ ExchangeWindow::ExchangeWindow(QWidget *parent)
 
     auto *exchange = new QGroupBox(this);
     auto *el = new QGridLayout(exchange);
-    Edit13 = Form::edit(exchange, QStringLiteral("Edit13"));
-    Edit12 = Form::edit(exchange, QStringLiteral("Edit12"));
-    for (QLineEdit *e : {Edit13, Edit12})
+    exchangePointsEdit = Form::edit(exchange, QStringLiteral("exchangePointsEdit"));
+    cashBackEdit = Form::edit(exchange, QStringLiteral("cashBackEdit"));
+    for (QLineEdit *e : {exchangePointsEdit, cashBackEdit})
         e->setValidator(Exchange::pointsValidator(e));
-    DateTimePicker1 = new QDateEdit(exchange);
-    DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
-    DateTimePicker1->setCalendarPopup(true);
-    DateTimePicker1->setDisplayFormat(QStringLiteral("yyyy-M-d"));
-    Edit15 = Form::edit(exchange, QStringLiteral("Edit15"), true);
+    dateEdit = new QDateEdit(exchange);
+    dateEdit->setObjectName(QStringLiteral("dateEdit"));
+    dateEdit->setCalendarPopup(true);
+    dateEdit->setDisplayFormat(QStringLiteral("yyyy-M-d"));
+    pointsAfterSaveEdit = Form::edit(exchange, QStringLiteral("pointsAfterSaveEdit"), true);
     const struct
     {
         QString caption;
         QWidget *field;
         QString unit;
-    } rows[] = {{QStringLiteral("本次兑换积分"), Edit13, QStringLiteral("分")},
-                {QStringLiteral("本次返还现金"), Edit12, QStringLiteral("元")},
-                {QStringLiteral("兑换日期"), DateTimePicker1, QString()},
-                {QStringLiteral("保存后的总积分"), Edit15, QStringLiteral("分")}};
+    } rows[] = {{QStringLiteral("本次兑换积分"), exchangePointsEdit, QStringLiteral("分")},
+                {QStringLiteral("本次返还现金"), cashBackEdit, QStringLiteral("元")},
+                {QStringLiteral("兑换日期"), dateEdit, QString()},
+                {QStringLiteral("保存后的总积分"), pointsAfterSaveEdit, QStringLiteral("分")}};
     int r = 0;
     for (const auto &row : rows) {
         el->addWidget(new QLabel(row.caption, exchange), r, 0);
@@ -135,8 +135,8 @@ ExchangeWindow::ExchangeWindow(QWidget *parent)
     giftGroup = new QGroupBox(QStringLiteral("本次兑换礼品清单"), this);
     giftGroup->setObjectName(QStringLiteral("giftGroup"));
     auto *grid = new LineCells::Grid(Lines, 6, giftGroup);
-    AdvStringGrid1 = grid;
-    grid->setObjectName(QStringLiteral("AdvStringGrid1"));
+    giftGrid = grid;
+    grid->setObjectName(QStringLiteral("giftGrid"));
     grid->setHorizontalHeaderLabels({QStringLiteral("序号"), QStringLiteral("礼品名称"), QStringLiteral("包装单位"),
                                      QStringLiteral("兑换数量"), QStringLiteral("兑换一个单位本礼品需要积分"),
                                      QStringLiteral("合计兑换积分")});
@@ -156,7 +156,7 @@ ExchangeWindow::ExchangeWindow(QWidget *parent)
     grid->keyPress = droppedKey;
     grid->setItemDelegate(new LineCells::Delegate(
         {[](int column) { return column != NumberColumn && column != LinePointsColumn; }, isNumberColumn,
-         [this](int row, int column) { AdvStringGrid1SetEditText(row, column); }, grid->keyPress},
+         [this](int row, int column) { recomputeLine(row, column); }, grid->keyPress},
         grid));
     const QBrush fixed = grid->palette().button();
     for (int row = 0; row < Lines; ++row) {
@@ -174,106 +174,107 @@ ExchangeWindow::ExchangeWindow(QWidget *parent)
             grid->setItem(row, c, item);
         }
     }
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    N1 = PopupMenu1->addAction(QStringLiteral("删除该行礼品"));
-    N1->setObjectName(QStringLiteral("N1"));
-    grid->menu = PopupMenu1;
-    SpeedButton4 = new QToolButton(giftGroup);
-    SpeedButton4->setObjectName(QStringLiteral("SpeedButton4"));
-    SpeedButton4->setText(QStringLiteral("选择礼品"));
-    BitBtn10 = Form::button(giftGroup, QStringLiteral("BitBtn10"), QStringLiteral("删除选中行的礼品"));
+    giftMenu = new QMenu(this);
+    giftMenu->setObjectName(QStringLiteral("giftMenu"));
+    deleteGiftAction = giftMenu->addAction(QStringLiteral("删除该行礼品"));
+    deleteGiftAction->setObjectName(QStringLiteral("deleteGiftAction"));
+    grid->menu = giftMenu;
+    pickGiftButton = new QToolButton(giftGroup);
+    pickGiftButton->setObjectName(QStringLiteral("pickGiftButton"));
+    pickGiftButton->setText(QStringLiteral("选择礼品"));
+    deleteGiftButton =
+        Form::button(giftGroup, QStringLiteral("deleteGiftButton"), QStringLiteral("删除选中行的礼品"));
     auto *gl = new QVBoxLayout(giftGroup);
     auto *gb = new QHBoxLayout;
-    gb->addWidget(SpeedButton4);
-    gb->addWidget(BitBtn10);
+    gb->addWidget(pickGiftButton);
+    gb->addWidget(deleteGiftButton);
     gb->addStretch();
     gl->addLayout(gb);
     gl->addWidget(grid, 1);
 
     auto *notes = new QGroupBox(QStringLiteral("说明"), this);
     auto *nl = new QVBoxLayout(notes);
-    BitBtn9 = Form::button(notes, QStringLiteral("BitBtn9"), QStringLiteral("返还现金比例设置"));
-    nl->addWidget(BitBtn9);
+    cashRateButton = Form::button(notes, QStringLiteral("cashRateButton"), QStringLiteral("返还现金比例设置"));
+    nl->addWidget(cashRateButton);
     for (const QString &t : {QStringLiteral("错误保存的会员积分兑换记录请"), QStringLiteral("到“会员积分增减历史记录”里把"),
                              QStringLiteral("错误记录删除，重新录入即可！")})
         nl->addWidget(redLabel(t, notes));
     nl->addStretch();
 
-    BitBtn1 = Form::button(this, QStringLiteral("BitBtn1"), QStringLiteral("保存"));
-    BitBtn4 = Form::button(this, QStringLiteral("BitBtn4"), QStringLiteral("积分增减记录"));
-    SpeedButton1 = new QToolButton(this);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setText(QStringLiteral("退出"));
-    Label31 = makeLink("Label31", QStringLiteral("关闭小票打印"), this);
-    Label29 = makeLink("Label29", QStringLiteral("小票不预览直接打印"), this);
+    saveButton = Form::button(this, QStringLiteral("saveButton"), QStringLiteral("保存"));
+    pointsHistoryButton = Form::button(this, QStringLiteral("pointsHistoryButton"), QStringLiteral("积分增减记录"));
+    exitButton = new QToolButton(this);
+    exitButton->setObjectName(QStringLiteral("exitButton"));
+    exitButton->setText(QStringLiteral("退出"));
+    receiptsOffLink = makeLink("receiptsOffLink", QStringLiteral("关闭小票打印"), this);
+    previewOffLink = makeLink("previewOffLink", QStringLiteral("小票不预览直接打印"), this);
     auto *serialCaption = new QLabel(QStringLiteral("流水号："), this);
     serialCaption->hide();
-    Label22 = new QLabel(this);
-    Label22->setObjectName(QStringLiteral("Label22"));
-    Label22->hide();
-    Edit19 = Form::edit(this, QStringLiteral("Edit19"), true);
-    Edit19->hide();
+    serialLabel = new QLabel(this);
+    serialLabel->setObjectName(QStringLiteral("serialLabel"));
+    serialLabel->hide();
+    receiptShopNameEdit = Form::edit(this, QStringLiteral("receiptShopNameEdit"), true);
+    receiptShopNameEdit->hide();
 
-    layOutTransactionWindow(this, nullptr, lookup, history, {RzRadioGroup1, exchange}, giftGroup, notes, {Label31, Label29},
-                            {BitBtn1, BitBtn4, SpeedButton1});
+    layOutTransactionWindow(this, nullptr, lookup, history, {modeGroup, exchange}, giftGroup, notes,
+                            {receiptsOffLink, previewOffLink}, {saveButton, pointsHistoryButton, exitButton});
 
     m_panel = new MemberLookupPanel(MemberLookupPanel::Mode::Exchange, this);
     connect(m_panel, &MemberLookupPanel::memberLoaded, this, &ExchangeWindow::onMemberLoaded);
 
-    connect(m_modes, &QButtonGroup::idClicked, this, &ExchangeWindow::RzRadioGroup1Click);
-    connect(Edit13, &QLineEdit::textChanged, this, &ExchangeWindow::Edit13Change);
+    connect(m_modes, &QButtonGroup::idClicked, this, &ExchangeWindow::switchMode);
+    connect(exchangePointsEdit, &QLineEdit::textChanged, this, &ExchangeWindow::updateFromPoints);
     // Enter: from the points on to the cash box or the list, from the cash
     // and the date on to "保存"; Enter on a button clicks it.
     auto *keys = new FormKeys(this);
-    keys->link(Edit13, [this]() -> QWidget * {
+    keys->link(exchangePointsEdit, [this]() -> QWidget * {
         if (giftGroup->isEnabled())
-            return AdvStringGrid1;
-        return Edit12->isEnabled() ? Edit12 : nullptr;
+            return giftGrid;
+        return cashBackEdit->isEnabled() ? cashBackEdit : nullptr;
     });
-    const auto toSave = [this]() -> QWidget * { return BitBtn1->isEnabled() ? BitBtn1 : nullptr; };
-    keys->link(Edit12, toSave);
-    keys->link(DateTimePicker1, toSave);
-    connect(Label31, &QLabel::linkActivated, this, &ExchangeWindow::Label31Click);
-    connect(Label29, &QLabel::linkActivated, this, &ExchangeWindow::Label29Click);
+    const auto toSave = [this]() -> QWidget * { return saveButton->isEnabled() ? saveButton : nullptr; };
+    keys->link(cashBackEdit, toSave);
+    keys->link(dateEdit, toSave);
+    connect(receiptsOffLink, &QLabel::linkActivated, this, &ExchangeWindow::turnOffReceipts);
+    connect(previewOffLink, &QLabel::linkActivated, this, &ExchangeWindow::turnOffPreview);
     connect(grid, &QTableWidget::currentCellChanged, this,
-            [this](int, int, int previousRow, int) { AdvStringGrid1SelectCell(previousRow); });
+            [this](int, int, int previousRow, int) { finishLine(previousRow); });
     connect(qApp, &QApplication::focusChanged, this, &ExchangeWindow::onFocusChanged);
-    connect(SpeedButton4, &QToolButton::clicked, this, &ExchangeWindow::SpeedButton4Click);
-    connect(BitBtn10, &QPushButton::clicked, this, &ExchangeWindow::BitBtn10Click);
-    connect(N1, &QAction::triggered, BitBtn10, &QPushButton::click);
-    connect(BitBtn9, &QPushButton::clicked, this, &ExchangeWindow::BitBtn9Click);
-    connect(BitBtn1, &QPushButton::clicked, this, &ExchangeWindow::BitBtn1Click);
-    connect(BitBtn4, &QPushButton::clicked, this, &ExchangeWindow::BitBtn4Click);
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] {
+    connect(pickGiftButton, &QToolButton::clicked, this, &ExchangeWindow::pickGift);
+    connect(deleteGiftButton, &QPushButton::clicked, this, &ExchangeWindow::deleteGift);
+    connect(deleteGiftAction, &QAction::triggered, deleteGiftButton, &QPushButton::click);
+    connect(cashRateButton, &QPushButton::clicked, this, &ExchangeWindow::openCashRate);
+    connect(saveButton, &QPushButton::clicked, this, &ExchangeWindow::save);
+    connect(pointsHistoryButton, &QPushButton::clicked, this, &ExchangeWindow::openPointsHistory);
+    connect(exitButton, &QToolButton::clicked, this, [this] {
         if (parentWidget())
             parentWidget()->close();  // the sub-window frame
         else
             close();
     });
-    FormShow();
+    resetForm();
 }
 
 QLineEdit *ExchangeWindow::edit(const char *name) const { return findChild<QLineEdit *>(QString::fromLatin1(name)); }
 
-QString ExchangeWindow::LoadedCardNumber() const { return m_panel->LoadedCardNumber; }
+QString ExchangeWindow::loadedCardNumber() const { return m_panel->LoadedCardNumber; }
 
 QString ExchangeWindow::cell(int row, int column) const
 {
-    const QTableWidgetItem *item = AdvStringGrid1->item(row, column);
+    const QTableWidgetItem *item = giftGrid->item(row, column);
     return item ? item->text() : QString();
 }
 
 void ExchangeWindow::setCell(int row, int column, const QString &text)
 {
-    if (QTableWidgetItem *item = AdvStringGrid1->item(row, column))
+    if (QTableWidgetItem *item = giftGrid->item(row, column))
         item->setText(text);
 }
 
 QList<Exchange::GiftLine> ExchangeWindow::lines() const
 {
     QList<Exchange::GiftLine> list;
-    for (int row = 0; row < AdvStringGrid1->rowCount(); ++row)
+    for (int row = 0; row < giftGrid->rowCount(); ++row)
         list.append({cell(row, NameColumn), cell(row, UnitColumn), cell(row, QuantityColumn),
                      cell(row, PointsEachColumn), cell(row, LinePointsColumn)});
     return list;
@@ -281,16 +282,16 @@ QList<Exchange::GiftLine> ExchangeWindow::lines() const
 
 void ExchangeWindow::numberLines()
 {
-    for (int row = 0; row < AdvStringGrid1->rowCount(); ++row) {
+    for (int row = 0; row < giftGrid->rowCount(); ++row) {
         setCell(row, NumberColumn, QString::number(row + 1));
-        AdvStringGrid1->setRowHeight(row, LineHeight);
+        giftGrid->setRowHeight(row, LineHeight);
     }
 }
 
 void ExchangeWindow::clearLines()
 {
-    const QSignalBlocker quiet(AdvStringGrid1);
-    for (int row = 0; row < AdvStringGrid1->rowCount(); ++row)
+    const QSignalBlocker quiet(giftGrid);
+    for (int row = 0; row < giftGrid->rowCount(); ++row)
         for (int c = NameColumn; c <= LinePointsColumn; ++c)
             setCell(row, c, QString());
 }
@@ -298,7 +299,7 @@ void ExchangeWindow::clearLines()
 void ExchangeWindow::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
-    if (QLineEdit *card = edit("Edit1"))
+    if (QLineEdit *card = m_panel->cardBox())
         card->setFocus();
 }
 
@@ -311,76 +312,76 @@ Exchange::Mode ExchangeWindow::mode() const
 void ExchangeWindow::setMode(Exchange::Mode mode)
 {
     m_modes->button(int(mode))->setChecked(true);
-    RzRadioGroup1Click();
+    switchMode();
 }
 
-void ExchangeWindow::FormShow()
+void ExchangeWindow::resetForm()
 {
-    Receipt::showSwitches(ReceiptKind::Exchange, Label31, Label29);
+    Receipt::showSwitches(ReceiptKind::Exchange, receiptsOffLink, previewOffLink);
     numberLines();
     m_panel->reset();
-    for (QLineEdit *e : {Edit12, Edit13, Edit15, Edit17, Edit18})
+    for (QLineEdit *e : {cashBackEdit, exchangePointsEdit, pointsAfterSaveEdit, purchaseCountEdit, pastPointsEdit})
         e->clear();
-    DateTimePicker1->setDate(Clock::today());
+    dateEdit->setDate(Clock::today());
     m_modes->button(int(Exchange::Mode::Gifts))->setChecked(true);
-    Edit13->setReadOnly(true);
+    exchangePointsEdit->setReadOnly(true);
     giftGroup->setEnabled(true);
-    SpeedButton4->setEnabled(true);
-    Edit12->setEnabled(false);
+    pickGiftButton->setEnabled(true);
+    cashBackEdit->setEnabled(false);
 }
 
 void ExchangeWindow::onMemberLoaded(const QString &card)
 {
     try {
         const SaleSave::History h = SaleSave::historyOf(card);
-        Edit17->setText(QString::number(h.count));
-        Edit18->setText(Text::number(h.points));
+        purchaseCountEdit->setText(QString::number(h.count));
+        pastPointsEdit->setText(Text::number(h.points));
     } catch (const DbError &e) {
         Msg::box(this, QStringLiteral("错误"), e.text, Msg::Icon::Error);
     }
-    Edit13->setFocus();
-    Edit13->selectAll();  // typing replaces the full points
+    exchangePointsEdit->setFocus();
+    exchangePointsEdit->selectAll();  // typing replaces the full points
     if (mode() == Exchange::Mode::Cash) {
-        Edit12->setEnabled(true);
+        cashBackEdit->setEnabled(true);
         giftGroup->setEnabled(false);
     } else {
         giftGroup->setEnabled(true);
-        Edit12->setEnabled(false);
-        Edit13->clear();
+        cashBackEdit->setEnabled(false);
+        exchangePointsEdit->clear();
     }
 }
 
-void ExchangeWindow::RzRadioGroup1Click()
+void ExchangeWindow::switchMode()
 {
     clearLines();
     const bool cash = mode() == Exchange::Mode::Cash;
     // Gifts take the total of their lines and free gifts none: only cash
     // back takes the points as typed.
-    Edit13->setReadOnly(!cash);
-    Edit12->setEnabled(cash);
+    exchangePointsEdit->setReadOnly(!cash);
+    cashBackEdit->setEnabled(cash);
     giftGroup->setEnabled(!cash);
-    SpeedButton4->setEnabled(!cash);
+    pickGiftButton->setEnabled(!cash);
     if (!cash)
-        Edit12->clear();
-    Edit13->setText(QStringLiteral("0"));
-    Edit13->setFocus();
-    Edit13->selectAll();  // typing replaces the "0"
+        cashBackEdit->clear();
+    exchangePointsEdit->setText(QStringLiteral("0"));
+    exchangePointsEdit->setFocus();
+    exchangePointsEdit->selectAll();  // typing replaces the "0"
 }
 
-void ExchangeWindow::Edit13Change()
+void ExchangeWindow::updateFromPoints()
 {
-    const auto points = Text::parseNumber(Text::trim(Edit13->text()));
+    const auto points = Text::parseNumber(Text::trim(exchangePointsEdit->text()));
     if (!points)
         return;
     if (mode() == Exchange::Mode::Cash) {
         const auto ratio = Text::parseNumber(Settings::read(QStringLiteral("现金比例"), QStringLiteral("1")));
         if (!ratio)
             return;
-        Edit12->setText(Text::number(*points * *ratio));
+        cashBackEdit->setText(Text::number(*points * *ratio));
     }
     QLineEdit *current = edit("Edit10");
     if (const auto now = Text::parseNumber(current ? Text::trim(current->text()) : QString()))
-        Edit15->setText(Text::number(*now - *points));
+        pointsAfterSaveEdit->setText(Text::number(*now - *points));
 }
 
 void ExchangeWindow::recomputeTotal(bool freeIsZero, bool loud)
@@ -392,12 +393,12 @@ void ExchangeWindow::recomputeTotal(bool freeIsZero, bool loud)
                      Msg::Icon::Error);
         return;
     }
-    Edit13->setText(freeIsZero && mode() == Exchange::Mode::Free ? QStringLiteral("0") : Text::number(*total));
+    exchangePointsEdit->setText(freeIsZero && mode() == Exchange::Mode::Free ? QStringLiteral("0") : Text::number(*total));
 }
 
-void ExchangeWindow::AdvStringGrid1SelectCell(int leftRow)
+void ExchangeWindow::finishLine(int leftRow)
 {
-    if (leftRow >= 0 && leftRow < AdvStringGrid1->rowCount()) {
+    if (leftRow >= 0 && leftRow < giftGrid->rowCount()) {
         const QString quantity = Text::trim(cell(leftRow, QuantityColumn));
         const QString each = Text::trim(cell(leftRow, PointsEachColumn));
         if (!Text::trim(cell(leftRow, NameColumn)).isEmpty() && !quantity.isEmpty() && !each.isEmpty()) {
@@ -414,7 +415,7 @@ void ExchangeWindow::AdvStringGrid1SelectCell(int leftRow)
     recomputeTotal(true, true);
 }
 
-void ExchangeWindow::AdvStringGrid1SetEditText(int row, int column)
+void ExchangeWindow::recomputeLine(int row, int column)
 {
     if (column == QuantityColumn || column == PointsEachColumn) {
         const auto points = Exchange::linePoints(cell(row, QuantityColumn), cell(row, PointsEachColumn));
@@ -425,19 +426,19 @@ void ExchangeWindow::AdvStringGrid1SetEditText(int row, int column)
     recomputeTotal(false, false);
 }
 
-void ExchangeWindow::AdvStringGrid1Exit() { recomputeTotal(true, true); }
+void ExchangeWindow::leaveGrid() { recomputeTotal(true, true); }
 
-bool ExchangeWindow::inGrid(const QWidget *w) const { return w && (w == AdvStringGrid1 || AdvStringGrid1->isAncestorOf(w)); }
+bool ExchangeWindow::inGrid(const QWidget *w) const { return w && (w == giftGrid || giftGrid->isAncestorOf(w)); }
 
 void ExchangeWindow::onFocusChanged(QWidget *old, QWidget *now)
 {
     // Leaving the list for another control of this window; focus that goes to
     // a box, a pop-up or another window comes back and is no leaving.
     if (inGrid(old) && now && !inGrid(now) && isAncestorOf(now))
-        AdvStringGrid1Exit();
+        leaveGrid();
 }
 
-void ExchangeWindow::SpeedButton4Click()
+void ExchangeWindow::pickGift()
 {
     if (!giftPicker)
         return;
@@ -457,7 +458,7 @@ void ExchangeWindow::SpeedButton4Click()
     }
     const QVariant each = q->field(QStringLiteral("需要积分"));
     const QString eachText = each.isNull() ? QStringLiteral("0") : Text::number(each.toDouble());
-    for (int row = 0; row < AdvStringGrid1->rowCount(); ++row) {
+    for (int row = 0; row < giftGrid->rowCount(); ++row) {
         bool empty = true;
         for (int c = NameColumn; c <= LinePointsColumn && empty; ++c)
             empty = Text::trim(cell(row, c)).isEmpty();
@@ -473,36 +474,39 @@ void ExchangeWindow::SpeedButton4Click()
     recomputeTotal(true, true);
 }
 
-void ExchangeWindow::BitBtn10Click()
+void ExchangeWindow::deleteGift()
 {
-    const int row = AdvStringGrid1->currentRow();
+    const int row = giftGrid->currentRow();
     if (row < 0)
         return;
     if (Msg::box(this, QStringLiteral("删除"), QStringLiteral("确实删除该行？"), Msg::Icon::Question,
                  Msg::Ok | Msg::Cancel) != Msg::Ok)
         return;
     {
-        const QSignalBlocker quiet(AdvStringGrid1);
-        AdvStringGrid1->removeRow(row);
+        const QSignalBlocker quiet(giftGrid);
+        giftGrid->removeRow(row);
     }
     numberLines();
     // The total follows the lines at once, so a save never sees the old one.
     recomputeTotal(true, false);
 }
 
-void ExchangeWindow::BitBtn9Click() { Navigator::openWindow(QStringLiteral("CashRateWindow")); }
+void ExchangeWindow::openCashRate() { Navigator::openWindow(QStringLiteral("CashRateWindow")); }
 
-void ExchangeWindow::BitBtn4Click() { m_panel->handOverPointsHistory(); }
+void ExchangeWindow::openPointsHistory() { m_panel->handOverPointsHistory(); }
 
-void ExchangeWindow::Label31Click() { Receipt::Label31Click(this, ReceiptKind::Exchange, Label31, Label29); }
+void ExchangeWindow::turnOffReceipts()
+{
+    Receipt::turnOffReceipts(this, ReceiptKind::Exchange, receiptsOffLink, previewOffLink);
+}
 
-void ExchangeWindow::Label29Click() { Receipt::Label29Click(this, Label29); }
+void ExchangeWindow::turnOffPreview() { Receipt::turnOffPreview(this, previewOffLink); }
 
-void ExchangeWindow::BitBtn1Click()
+void ExchangeWindow::save()
 {
     using namespace Exchange;
     const ReceiptSettings receipt = ReceiptSettings::read(ReceiptKind::Exchange);
-    Edit19->setText(receipt.shopName);
+    receiptShopNameEdit->setText(receipt.shopName);
     Sms::Account account;
     try {
         account = Sms::readAccount();
@@ -510,11 +514,11 @@ void ExchangeWindow::BitBtn1Click()
         Msg::box(this, QStringLiteral("错误"), e.text, Msg::Icon::Error);
         return;
     }
-    QLineEdit *card = edit("Edit1"), *name = edit("Edit3"), *mobile = edit("Edit6"), *current = edit("Edit10");
-    for (QLineEdit *e : {card, name, mobile, Edit12, Edit13})
+    QLineEdit *card = m_panel->cardBox(), *name = edit("Edit3"), *mobile = edit("Edit6"), *current = edit("Edit10");
+    for (QLineEdit *e : {card, name, mobile, cashBackEdit, exchangePointsEdit})
         e->setText(Text::trim(e->text()));
-    Edit13->setText(orZero(Edit13->text()));
-    Edit12->setText(orZero(Edit12->text()));
+    exchangePointsEdit->setText(orZero(exchangePointsEdit->text()));
+    cashBackEdit->setText(orZero(cashBackEdit->text()));
 
     Input in;
     in.mode = mode();
@@ -522,28 +526,28 @@ void ExchangeWindow::BitBtn1Click()
     in.name = name->text();
     in.mobile = mobile->text();
     in.currentPoints = Text::trim(current->text());
-    in.cash = Edit12->text();
-    in.date = DateTimePicker1->date();
+    in.cash = cashBackEdit->text();
+    in.date = dateEdit->date();
     in.time = Clock::now().time();
     in.operatorCode = currentOperator();
     in.lines = lines();
     // The box shows what the save takes: the lines' total for gifts (which
     // the checks compute again from the lines), nothing for free gifts.
     if (in.mode == Mode::Free)
-        Edit13->setText(QStringLiteral("0"));
+        exchangePointsEdit->setText(QStringLiteral("0"));
     else if (const auto total = totalPoints(in.lines); in.mode == Mode::Gifts && total)
-        Edit13->setText(Text::number(*total));
-    in.points = Edit13->text();
+        exchangePointsEdit->setText(Text::number(*total));
+    in.points = exchangePointsEdit->text();
 
     const auto refuse = [this, card](const Refusal &refusal) {
         Msg::box(this, refusal.caption, refusal.text, refusal.icon);
         switch (refusal.focus) {
         case Focus::Card: card->setFocus(); break;
-        case Focus::Points: Edit13->setFocus(); break;
-        case Focus::Amount: Edit12->setFocus(); break;
+        case Focus::Points: exchangePointsEdit->setFocus(); break;
+        case Focus::Amount: cashBackEdit->setFocus(); break;
         case Focus::Grid:
-            AdvStringGrid1->setCurrentCell(refusal.line, QuantityColumn);
-            AdvStringGrid1->setFocus();
+            giftGrid->setCurrentCell(refusal.line, QuantityColumn);
+            giftGrid->setFocus();
             break;
         case Focus::None: break;
         }
@@ -560,9 +564,9 @@ void ExchangeWindow::BitBtn1Click()
         return;
     }
     m_panel->LoadedCardNumber = in.card;
-    GiftSummary = giftSummary(in.lines);
+    savedGiftSummary = giftSummary(in.lines);
 
-    const Result r = save(in);
+    const Result r = Exchange::save(in);
     if (!r.ok) {
         if (r.refusal)
             refuse(*r.refusal);
@@ -570,7 +574,7 @@ void ExchangeWindow::BitBtn1Click()
             Msg::box(this, QStringLiteral("错误"), r.error, Msg::Icon::Error);
         return;
     }
-    Label22->setText(r.serial);
+    serialLabel->setText(r.serial);
     Msg::autoCloseInfo(this, QStringLiteral("提示"), QStringLiteral("兑换积分成功！"), Msg::Icon::Question);
 
     // The member's message goes out in the background; a failure becomes a
@@ -580,17 +584,17 @@ void ExchangeWindow::BitBtn1Click()
             const double now =
                 shopDb->scalar(QStringLiteral("select 积分 from 会员卡信息 where 会员卡号=?"), {in.card}).toDouble();
             Sms::sendAutomatic(QStringLiteral("积分兑换短信"), account.account, account.password, in.mobile,
-                               message(in.mode, in.name, in.card, Clock::today(), Edit13->text(), now,
+                               message(in.mode, in.name, in.card, Clock::today(), exchangePointsEdit->text(), now,
                                        account.signatureTag()));
         } catch (const DbError &) {
         }
     }
     if (receipt.print == QStringLiteral("是"))
-        PrintReceipt(this, ReceiptKind::Exchange, r.serial, in.card, receipt);
+        printReceipt(this, ReceiptKind::Exchange, r.serial, in.card, receipt);
 
     // Cleared for the next member; the mode and the date stay.
     m_panel->reset();
-    for (QLineEdit *e : {Edit12, Edit13, Edit15, Edit17, Edit18})
+    for (QLineEdit *e : {cashBackEdit, exchangePointsEdit, pointsAfterSaveEdit, purchaseCountEdit, pastPointsEdit})
         e->clear();
     giftGroup->setEnabled(false);
     clearLines();

@@ -28,49 +28,52 @@ public:
 
     explicit ExchangeWindow(QWidget *parent = nullptr);
 
-    void FormShow();
-    void RzRadioGroup1Click();
-    void SpeedButton4Click();  // 选择礼品
-    void AdvStringGrid1SelectCell(int leftRow);
-    void AdvStringGrid1SetEditText(int row, int column);
-    void AdvStringGrid1Exit();
-    void BitBtn10Click();  // 删除选中行的礼品
-    void Edit13Change();
-    void BitBtn9Click();   // 返还现金比例设置
-    void BitBtn1Click();   // 保存
-    void BitBtn4Click();   // 积分增减记录
-    void Label31Click();
-    void Label29Click();
+    // The opening state: no member, gifts mode, empty list, today's date.
+    void resetForm();
+    void switchMode();
+    void pickGift();
+    // The line the cursor left gets its points; then the total.
+    void finishLine(int leftRow);
+    void recomputeLine(int row, int column);
+    void leaveGrid();
+    void deleteGift();
+    // The cash back (cash mode) and the points after the save follow the points typed.
+    void updateFromPoints();
+    void openCashRate();
+    void save();
+    void openPointsHistory();
+    void turnOffReceipts();
+    void turnOffPreview();
 
     Exchange::Mode mode() const;
     void setMode(Exchange::Mode mode);  // chooses the radio item and runs the switch
     MemberLookupPanel *panel() const { return m_panel; }
-    QString LoadedCardNumber() const;
-    QString GiftSummary;
+    QString loadedCardNumber() const;
+    QString savedGiftSummary;
     // Every line of the list, cell texts as they stand.
     QList<Exchange::GiftLine> lines() const;
 
-    QGroupBox *RzRadioGroup1 = nullptr;
-    QGroupBox *giftGroup = nullptr;  // 本次兑换礼品清单
-    QTableWidget *AdvStringGrid1 = nullptr;
-    QMenu *PopupMenu1 = nullptr;
-    QAction *N1 = nullptr;
-    QToolButton *SpeedButton4 = nullptr;
-    QPushButton *BitBtn10 = nullptr;
-    QLineEdit *Edit12 = nullptr;  // 本次返还现金
-    QLineEdit *Edit13 = nullptr;  // 本次兑换积分
-    QLineEdit *Edit15 = nullptr;  // 保存后的总积分
-    QLineEdit *Edit17 = nullptr;  // 历史消费次数
-    QLineEdit *Edit18 = nullptr;  // 历史总积分
-    QLineEdit *Edit19 = nullptr;  // shop name for the receipt (hidden)
-    QDateEdit *DateTimePicker1 = nullptr;
-    QLabel *Label22 = nullptr;  // serial of the exchange being saved (hidden)
-    QPushButton *BitBtn1 = nullptr;
-    QPushButton *BitBtn4 = nullptr;
-    QPushButton *BitBtn9 = nullptr;
-    QToolButton *SpeedButton1 = nullptr;
-    QLabel *Label31 = nullptr;
-    QLabel *Label29 = nullptr;
+    QGroupBox *modeGroup = nullptr;
+    QGroupBox *giftGroup = nullptr;
+    QTableWidget *giftGrid = nullptr;
+    QMenu *giftMenu = nullptr;
+    QAction *deleteGiftAction = nullptr;
+    QToolButton *pickGiftButton = nullptr;
+    QPushButton *deleteGiftButton = nullptr;
+    QLineEdit *cashBackEdit = nullptr;
+    QLineEdit *exchangePointsEdit = nullptr;
+    QLineEdit *pointsAfterSaveEdit = nullptr;
+    QLineEdit *purchaseCountEdit = nullptr;
+    QLineEdit *pastPointsEdit = nullptr;
+    QLineEdit *receiptShopNameEdit = nullptr;  // hidden: the shop name of the last receipt
+    QDateEdit *dateEdit = nullptr;
+    QLabel *serialLabel = nullptr;  // hidden: the serial of the last save
+    QPushButton *saveButton = nullptr;
+    QPushButton *pointsHistoryButton = nullptr;
+    QPushButton *cashRateButton = nullptr;
+    QToolButton *exitButton = nullptr;
+    QLabel *receiptsOffLink = nullptr;
+    QLabel *previewOffLink = nullptr;
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -81,7 +84,7 @@ private:
     void setCell(int row, int column, const QString &text);
     void numberLines();
     void clearLines();
-    // Writes the sum of the line points into Edit13; free gifts show "0"
+    // Writes the sum of the line points into exchangePointsEdit; free gifts show "0"
     // when freeIsZero. A line that is not a number stops it, with a box when loud.
     void recomputeTotal(bool freeIsZero, bool loud);
     void onMemberLoaded(const QString &card);

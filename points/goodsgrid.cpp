@@ -98,8 +98,8 @@ QToolButton *speedButton(QWidget *parent, const char *name, const QString &capti
 GoodsLinesPanel::GoodsLinesPanel(QWidget *parent) : QWidget(parent)
 {
     auto *grid = new LineCells::Grid(InitialLines, 7, this);
-    AdvStringGrid1 = grid;
-    grid->setObjectName(QStringLiteral("AdvStringGrid1"));
+    goodsGrid = grid;
+    grid->setObjectName(QStringLiteral("goodsGrid"));
     grid->setHorizontalHeaderLabels({QStringLiteral("序号"), QStringLiteral("商品名称"), QStringLiteral("包装单位"),
                                      QStringLiteral("规格"), QStringLiteral("单价"), QStringLiteral("数量"),
                                      QStringLiteral("总价")});
@@ -120,14 +120,14 @@ GoodsLinesPanel::GoodsLinesPanel(QWidget *parent) : QWidget(parent)
     // Enter walks the cells, in the grid and in an editor alike.
     grid->keyPress = [this](int column, QKeyEvent *key) {
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            AdvStringGrid1KeyDownEnter();
+            nextCell();
             return true;
         }
         return droppedKey(column, key);
     };
     grid->setItemDelegate(new LineCells::Delegate(
         {[](int column) { return column != NumberColumn && column != TotalColumn; }, isNumberColumn,
-         [this](int row, int column) { AdvStringGrid1SetEditText(row, column); }, grid->keyPress},
+         [this](int row, int column) { recomputeLine(row, column); }, grid->keyPress},
         grid));
     grid->setShowGrid(true);
     const QBrush fixed = grid->palette().button();
@@ -149,88 +149,88 @@ GoodsLinesPanel::GoodsLinesPanel(QWidget *parent) : QWidget(parent)
     numberLines();
     grid->setCurrentCell(0, NameColumn);
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    N1 = PopupMenu1->addAction(QStringLiteral("删除该行商品"));
-    N1->setObjectName(QStringLiteral("N1"));
-    grid->menu = PopupMenu1;
+    lineMenu = new QMenu(this);
+    lineMenu->setObjectName(QStringLiteral("lineMenu"));
+    deleteLineAction = lineMenu->addAction(QStringLiteral("删除该行商品"));
+    deleteLineAction->setObjectName(QStringLiteral("deleteLineAction"));
+    grid->menu = lineMenu;
 
-    SpeedButton4 = speedButton(this, "SpeedButton4", QStringLiteral("选择商品"));
-    SpeedButton5 = speedButton(this, "SpeedButton5", QStringLiteral("删除一行商品"));
-    Label27 = new QLabel(QStringLiteral("商品可以点“选择商品”从商品档案中选择，也可以直接在表格中输入；"
+    pickGoodsButton = speedButton(this, "pickGoodsButton", QStringLiteral("选择商品"));
+    deleteLineButton = speedButton(this, "deleteLineButton", QStringLiteral("删除一行商品"));
+    hintLabel = new QLabel(QStringLiteral("商品可以点“选择商品”从商品档案中选择，也可以直接在表格中输入；"
                                         "直接输入的商品会自动记入商品档案，下次可直接选择。"),
                          this);
-    Label27->setObjectName(QStringLiteral("Label27"));
-    Label27->setWordWrap(true);
-    QPalette red = Label27->palette();
+    hintLabel->setObjectName(QStringLiteral("hintLabel"));
+    hintLabel->setWordWrap(true);
+    QPalette red = hintLabel->palette();
     red.setColor(QPalette::WindowText, Qt::red);
-    Label27->setPalette(red);
+    hintLabel->setPalette(red);
 
     auto *top = new QHBoxLayout;
-    top->addWidget(SpeedButton4);
-    top->addWidget(SpeedButton5);
-    top->addWidget(Label27, 1);
+    top->addWidget(pickGoodsButton);
+    top->addWidget(deleteLineButton);
+    top->addWidget(hintLabel, 1);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(top);
     layout->addWidget(grid, 1);
 
     // The picker floats over the grid while it is open.
-    GroupBox12 = new QGroupBox(QStringLiteral("请鼠标双击选中的商品"), this);
-    GroupBox12->setObjectName(QStringLiteral("GroupBox12"));
-    GroupBox12->setAutoFillBackground(true);
-    GroupBox12->hide();
-    Edit28 = new QLineEdit(GroupBox12);
-    Edit28->setObjectName(QStringLiteral("Edit28"));
-    SpeedButton6 = speedButton(GroupBox12, "SpeedButton6", QStringLiteral("×"));
-    DBGridEh2 = new QTableView(GroupBox12);
-    DBGridEh2->setObjectName(QStringLiteral("DBGridEh2"));
-    DBGridEh2->setToolTip(QStringLiteral("请用鼠标双击选中的商品！"));
-    DBGridEh2->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGridEh2->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGridEh2->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGridEh2->verticalHeader()->hide();
+    pickerBox = new QGroupBox(QStringLiteral("请鼠标双击选中的商品"), this);
+    pickerBox->setObjectName(QStringLiteral("pickerBox"));
+    pickerBox->setAutoFillBackground(true);
+    pickerBox->hide();
+    pickerSearchEdit = new QLineEdit(pickerBox);
+    pickerSearchEdit->setObjectName(QStringLiteral("pickerSearchEdit"));
+    closePickerButton = speedButton(pickerBox, "closePickerButton", QStringLiteral("×"));
+    pickerGrid = new QTableView(pickerBox);
+    pickerGrid->setObjectName(QStringLiteral("pickerGrid"));
+    pickerGrid->setToolTip(QStringLiteral("请用鼠标双击选中的商品！"));
+    pickerGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    pickerGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    pickerGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    pickerGrid->verticalHeader()->hide();
     auto *search = new QHBoxLayout;
-    search->addWidget(new QLabel(QStringLiteral("快速查找(商品名称或拼音字头包含)"), GroupBox12));
-    search->addWidget(Edit28, 1);
-    search->addWidget(SpeedButton6);
-    auto *pickerLayout = new QVBoxLayout(GroupBox12);
+    search->addWidget(new QLabel(QStringLiteral("快速查找(商品名称或拼音字头包含)"), pickerBox));
+    search->addWidget(pickerSearchEdit, 1);
+    search->addWidget(closePickerButton);
+    auto *pickerLayout = new QVBoxLayout(pickerBox);
     pickerLayout->addLayout(search);
-    pickerLayout->addWidget(DBGridEh2, 1);
+    pickerLayout->addWidget(pickerGrid, 1);
     attachPicker();
 
     connect(grid, &QTableWidget::currentCellChanged, this, [this](int row, int column) {
         if (row < 0)
             return;
         if (column == NumberColumn) {  // the line numbers are never current
-            AdvStringGrid1->setCurrentCell(row, NameColumn);
+            goodsGrid->setCurrentCell(row, NameColumn);
             return;
         }
-        AdvStringGrid1SelectCell(row, column);
+        refreshAmount(row, column);
     });
-    connect(N1, &QAction::triggered, this, &GoodsLinesPanel::N1Click);
-    connect(SpeedButton4, &QToolButton::clicked, this, &GoodsLinesPanel::SpeedButton4Click);
-    connect(SpeedButton5, &QToolButton::clicked, this, &GoodsLinesPanel::SpeedButton5Click);
-    connect(SpeedButton6, &QToolButton::clicked, this, &GoodsLinesPanel::SpeedButton6Click);
-    connect(Edit28, &QLineEdit::textChanged, this, &GoodsLinesPanel::Edit28Change);
-    connect(DBGridEh2, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
+    connect(deleteLineAction, &QAction::triggered, this, &GoodsLinesPanel::deleteLineFromMenu);
+    connect(pickGoodsButton, &QToolButton::clicked, this, &GoodsLinesPanel::openPicker);
+    connect(deleteLineButton, &QToolButton::clicked, this, &GoodsLinesPanel::deleteLine);
+    connect(closePickerButton, &QToolButton::clicked, this, &GoodsLinesPanel::closePicker);
+    connect(pickerSearchEdit, &QLineEdit::textChanged, this, &GoodsLinesPanel::searchGoods);
+    connect(pickerGrid, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
         if (shopDb && index.isValid())
             shopDb->goodsPicker()->setCurrentRow(index.row());
-        DBGridEh2DblClick();
+        pickCurrentGoods();
     });
-    Edit28->installEventFilter(this);
-    DBGridEh2->installEventFilter(this);
+    pickerSearchEdit->installEventFilter(this);
+    pickerGrid->installEventFilter(this);
 
     // Leaving the grid: the focus goes from the grid (or its cell editor) to
     // another field of the same form. Focus lost to pop-ups, message boxes
     // and other windows (sub-windows included) is not leaving.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
-        auto inGrid = [this](QWidget *w) { return w == AdvStringGrid1 || AdvStringGrid1->isAncestorOf(w); };
+        auto inGrid = [this](QWidget *w) { return w == goodsGrid || goodsGrid->isAncestorOf(w); };
         if (!old || !inGrid(old) || !now || inGrid(now))
             return;
         if (formOf(now) != formOf(this) || QApplication::activePopupWidget())
             return;
-        AdvStringGrid1Exit();
+        leaveGrid();
     });
 }
 
@@ -238,27 +238,27 @@ GoodsLinesPanel::GoodsLinesPanel(QWidget *parent) : QWidget(parent)
 
 QString GoodsLinesPanel::cell(int row, int column) const
 {
-    const QTableWidgetItem *item = AdvStringGrid1->item(row, column);
+    const QTableWidgetItem *item = goodsGrid->item(row, column);
     return item ? item->text() : QString();
 }
 
 void GoodsLinesPanel::setCell(int row, int column, const QString &text)
 {
-    if (QTableWidgetItem *item = AdvStringGrid1->item(row, column))
+    if (QTableWidgetItem *item = goodsGrid->item(row, column))
         item->setText(text);
 }
 
 void GoodsLinesPanel::numberLines()
 {
-    for (int r = 0; r < AdvStringGrid1->rowCount(); ++r)
+    for (int r = 0; r < goodsGrid->rowCount(); ++r)
         setCell(r, NumberColumn, QString::number(r + 1));
 }
 
 QList<SaleSave::GoodsLine> GoodsLinesPanel::lines() const
 {
     QList<SaleSave::GoodsLine> out;
-    out.reserve(AdvStringGrid1->rowCount());
-    for (int r = 0; r < AdvStringGrid1->rowCount(); ++r)
+    out.reserve(goodsGrid->rowCount());
+    for (int r = 0; r < goodsGrid->rowCount(); ++r)
         out.append({cell(r, NameColumn), cell(r, UnitColumn), cell(r, SpecColumn), cell(r, PriceColumn),
                     cell(r, QuantityColumn), cell(r, TotalColumn)});
     return out;
@@ -266,23 +266,23 @@ QList<SaleSave::GoodsLine> GoodsLinesPanel::lines() const
 
 void GoodsLinesPanel::clearLines()
 {
-    for (int r = 0; r < AdvStringGrid1->rowCount(); ++r)
+    for (int r = 0; r < goodsGrid->rowCount(); ++r)
         for (int c = NameColumn; c <= TotalColumn; ++c)
             setCell(r, c, QStringLiteral(""));
 }
 
 void GoodsLinesPanel::setCurrentLine(int index)
 {
-    if (index < 0 || index >= AdvStringGrid1->rowCount())
+    if (index < 0 || index >= goodsGrid->rowCount())
         return;
-    const int column = AdvStringGrid1->currentColumn() > NumberColumn ? AdvStringGrid1->currentColumn() : NameColumn;
-    AdvStringGrid1->setCurrentCell(index, column);
+    const int column = goodsGrid->currentColumn() > NumberColumn ? goodsGrid->currentColumn() : NameColumn;
+    goodsGrid->setCurrentCell(index, column);
 }
 
 std::optional<double> GoodsLinesPanel::sumOfTotals(bool namedOnly) const
 {
     double sum = 0;
-    for (int r = 0; r < AdvStringGrid1->rowCount(); ++r) {
+    for (int r = 0; r < goodsGrid->rowCount(); ++r) {
         if (namedOnly && Text::trim(cell(r, NameColumn)).isEmpty())
             continue;
         const QString total = Text::trim(cell(r, TotalColumn));
@@ -305,12 +305,12 @@ void GoodsLinesPanel::writeAmount(bool namedOnly)
 
 // ------------------------------------------------------------- grid handlers
 
-void GoodsLinesPanel::AdvStringGrid1SelectCell(int, int)
+void GoodsLinesPanel::refreshAmount(int, int)
 {
     writeAmount();
 }
 
-void GoodsLinesPanel::AdvStringGrid1SetEditText(int row, int column)
+void GoodsLinesPanel::recomputeLine(int row, int column)
 {
     if (column == PriceColumn || column == QuantityColumn) {
         const QString price = Text::trim(cell(row, PriceColumn));
@@ -329,23 +329,23 @@ void GoodsLinesPanel::AdvStringGrid1SetEditText(int row, int column)
     writeAmount();
 }
 
-void GoodsLinesPanel::AdvStringGrid1KeyDownEnter()
+void GoodsLinesPanel::nextCell()
 {
-    const int row = AdvStringGrid1->currentRow(), column = AdvStringGrid1->currentColumn();
+    const int row = goodsGrid->currentRow(), column = goodsGrid->currentColumn();
     if (row < 0)
         return;
     if (column >= NameColumn && column < TotalColumn)
-        AdvStringGrid1->setCurrentCell(row, column + 1);
-    else if (row + 1 < AdvStringGrid1->rowCount())
-        AdvStringGrid1->setCurrentCell(row + 1, NameColumn);
+        goodsGrid->setCurrentCell(row, column + 1);
+    else if (row + 1 < goodsGrid->rowCount())
+        goodsGrid->setCurrentCell(row + 1, NameColumn);
     else
-        AdvStringGrid1->setCurrentCell(row, NameColumn);
+        goodsGrid->setCurrentCell(row, NameColumn);
 }
 
-void GoodsLinesPanel::AdvStringGrid1Exit()
+void GoodsLinesPanel::leaveGrid()
 {
     // Name and unit go together; the save checks the numbers.
-    for (int r = 0; r < AdvStringGrid1->rowCount(); ++r) {
+    for (int r = 0; r < goodsGrid->rowCount(); ++r) {
         const bool name = !Text::trim(cell(r, NameColumn)).isEmpty();
         const bool unit = !Text::trim(cell(r, UnitColumn)).isEmpty();
         if (name != unit) {
@@ -357,22 +357,22 @@ void GoodsLinesPanel::AdvStringGrid1Exit()
     writeAmount(true);
 }
 
-void GoodsLinesPanel::SpeedButton5Click()
+void GoodsLinesPanel::deleteLine()
 {
-    const int row = AdvStringGrid1->currentRow();
-    if (row < 0 || row >= AdvStringGrid1->rowCount())
+    const int row = goodsGrid->currentRow();
+    if (row < 0 || row >= goodsGrid->rowCount())
         return;
     if (Msg::box(this, QStringLiteral("删除"), QStringLiteral("确实删除该行？"), Msg::Icon::Question,
                  Msg::Ok | Msg::Cancel) != Msg::Ok)
         return;
-    AdvStringGrid1->removeRow(row);
+    goodsGrid->removeRow(row);
     numberLines();
     writeAmount();
 }
 
-void GoodsLinesPanel::N1Click()
+void GoodsLinesPanel::deleteLineFromMenu()
 {
-    SpeedButton5->click();
+    deleteLineButton->click();
 }
 
 // ------------------------------------------------------------------ picker
@@ -385,7 +385,7 @@ void GoodsLinesPanel::attachPicker()
     SharedQuery *query = shopDb->goodsPicker();
     auto *columns = new PickerColumns(this);
     columns->setSourceModel(query);
-    DBGridEh2->setModel(columns);
+    pickerGrid->setModel(columns);
     auto layOut = [this, query] {
         static const QHash<QString, int> widths = {
             {QStringLiteral("商品名称"), 150}, {QStringLiteral("单位"), 70},
@@ -393,14 +393,14 @@ void GoodsLinesPanel::attachPicker()
         const QSqlRecord fields = query->record();
         for (int c = 0; c < fields.count(); ++c) {
             const int width = widths.value(fields.fieldName(c), 0);
-            DBGridEh2->setColumnHidden(c, width == 0);
+            pickerGrid->setColumnHidden(c, width == 0);
             if (width)
-                DBGridEh2->setColumnWidth(c, width);
+                pickerGrid->setColumnWidth(c, width);
         }
     };
     connect(columns, &QAbstractItemModel::modelReset, this, layOut);
     layOut();
-    connect(DBGridEh2->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    connect(pickerGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [query](const QModelIndex &current) {
                 if (current.isValid())
                     query->setCurrentRow(current.row());
@@ -409,39 +409,39 @@ void GoodsLinesPanel::attachPicker()
 
 void GoodsLinesPanel::placePicker()
 {
-    const QRect g = AdvStringGrid1->geometry();
+    const QRect g = goodsGrid->geometry();
     // The picker shows as many goods as the panel's height allows.
     const int w = std::min(520, width()), h = std::max(height() - g.top(), std::min(g.height(), 160));
-    GroupBox12->setGeometry(std::max(0, g.right() - w), g.top(), w, h);
-    GroupBox12->raise();
+    pickerBox->setGeometry(std::max(0, g.right() - w), g.top(), w, h);
+    pickerBox->raise();
 }
 
 void GoodsLinesPanel::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (GroupBox12->isVisible())
+    if (pickerBox->isVisible())
         placePicker();
 }
 
-void GoodsLinesPanel::SpeedButton4Click()
+void GoodsLinesPanel::openPicker()
 {
     attachPicker();
     placePicker();
-    GroupBox12->show();
+    pickerBox->show();
     {
-        const QSignalBlocker quiet(Edit28);
-        Edit28->clear();
+        const QSignalBlocker quiet(pickerSearchEdit);
+        pickerSearchEdit->clear();
     }
     // The whole catalogue at every opening, also when the box was empty.
-    Edit28Change();
-    Edit28->setFocus();
+    searchGoods();
+    pickerSearchEdit->setFocus();
 }
 
-void GoodsLinesPanel::Edit28Change()
+void GoodsLinesPanel::searchGoods()
 {
     if (!shopDb)
         return;
-    const QString like = Text::likeContains(Text::trim(Edit28->text()));
+    const QString like = Text::likeContains(Text::trim(pickerSearchEdit->text()));
     try {
         shopDb->goodsPicker()
             ->open(QStringLiteral("select * from 商品管理 where (商品名称 like ? escape '\\') or (拼音 like ? escape '\\') "
@@ -452,36 +452,36 @@ void GoodsLinesPanel::Edit28Change()
     }
 }
 
-void GoodsLinesPanel::Edit28KeyDownEnter()
+void GoodsLinesPanel::enterPickerList()
 {
-    DBGridEh2->setFocus();
-    if (!DBGridEh2->currentIndex().isValid() && shopDb && DBGridEh2->model()) {
+    pickerGrid->setFocus();
+    if (!pickerGrid->currentIndex().isValid() && shopDb && pickerGrid->model()) {
         const int row = shopDb->goodsPicker()->currentRow();
         if (row >= 0)
-            DBGridEh2->setCurrentIndex(DBGridEh2->model()->index(row, 0));
+            pickerGrid->setCurrentIndex(pickerGrid->model()->index(row, 0));
     }
 }
 
-void GoodsLinesPanel::DBGridEh2DblClick()
+void GoodsLinesPanel::pickCurrentGoods()
 {
     if (!shopDb)
         return;
     const SharedQuery *query = shopDb->goodsPicker();
     if (query->currentRow() < 0 || Text::trim(query->text(QStringLiteral("商品名称"))).isEmpty())
         return;
-    AddPickedGoods();
-    GroupBox12->hide();
+    addPickedGoods();
+    pickerBox->hide();
 }
 
-void GoodsLinesPanel::SpeedButton6Click()
+void GoodsLinesPanel::closePicker()
 {
-    GroupBox12->hide();
+    pickerBox->hide();
 }
 
-void GoodsLinesPanel::AddPickedGoods()
+void GoodsLinesPanel::addPickedGoods()
 {
     const SharedQuery *query = shopDb->goodsPicker();
-    for (int r = 0; r < AdvStringGrid1->rowCount(); ++r) {
+    for (int r = 0; r < goodsGrid->rowCount(); ++r) {
         bool empty = true;
         for (int c = NameColumn; c <= TotalColumn && empty; ++c)
             empty = Text::trim(cell(r, c)).isEmpty();
@@ -504,12 +504,12 @@ bool GoodsLinesPanel::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (watched == Edit28) {
-                Edit28KeyDownEnter();
+            if (watched == pickerSearchEdit) {
+                enterPickerList();
                 return true;
             }
-            if (watched == DBGridEh2) {
-                DBGridEh2DblClick();
+            if (watched == pickerGrid) {
+                pickCurrentGoods();
                 return true;
             }
         }

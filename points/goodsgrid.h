@@ -39,29 +39,29 @@ public:
     void setCurrentLine(int index);
 
     // Handlers.
-    void AdvStringGrid1SelectCell(int row, int column);
-    void AdvStringGrid1SetEditText(int row, int column);
-    void AdvStringGrid1KeyDownEnter();
-    void AdvStringGrid1Exit();
-    void SpeedButton5Click();
-    void N1Click();
-    void SpeedButton4Click();
-    void Edit28Change();
-    void Edit28KeyDownEnter();
-    void DBGridEh2DblClick();
-    void SpeedButton6Click();
-    void AddPickedGoods();
+    void refreshAmount(int row, int column);
+    void recomputeLine(int row, int column);
+    void nextCell();
+    void leaveGrid();
+    void deleteLine();
+    void deleteLineFromMenu();
+    void openPicker();
+    void searchGoods();
+    void enterPickerList();
+    void pickCurrentGoods();
+    void closePicker();
+    void addPickedGoods();
 
-    QTableWidget *AdvStringGrid1 = nullptr;
-    QMenu *PopupMenu1 = nullptr;
-    QAction *N1 = nullptr;
-    QToolButton *SpeedButton4 = nullptr;  // 选择商品
-    QToolButton *SpeedButton5 = nullptr;  // 删除一行商品
-    QLabel *Label27 = nullptr;
-    QGroupBox *GroupBox12 = nullptr;      // the goods picker
-    QLineEdit *Edit28 = nullptr;
-    QTableView *DBGridEh2 = nullptr;
-    QToolButton *SpeedButton6 = nullptr;  // ×
+    QTableWidget *goodsGrid = nullptr;
+    QMenu *lineMenu = nullptr;
+    QAction *deleteLineAction = nullptr;
+    QToolButton *pickGoodsButton = nullptr;
+    QToolButton *deleteLineButton = nullptr;
+    QLabel *hintLabel = nullptr;
+    QGroupBox *pickerBox = nullptr;  // floats over the grid while open
+    QLineEdit *pickerSearchEdit = nullptr;
+    QTableView *pickerGrid = nullptr;
+    QToolButton *closePickerButton = nullptr;
 
 signals:
     // The new text of the amount, the sum of the line totals.

@@ -8,9 +8,11 @@ using Report::Layout;
 
 namespace {
 
-const QString Ledger = QStringLiteral("RMDBDataSet1");
-const QString Goods = QStringLiteral("RMDBDataSet2");
-const QString Gifts = QStringLiteral("RMDBDataSet4");
+const QString Ledger = QStringLiteral("ledger");
+const QString Goods = QStringLiteral("goods");
+const QString Gifts = QStringLiteral("gifts");
+const QString Member = QStringLiteral("member");
+const QString Footer = QStringLiteral("footer");
 
 QString field(const QString &dataset, const QString &column)
 {
@@ -59,8 +61,7 @@ Layout rollLayout(const QString &name, const QString &title, double paper, doubl
 
 QString layoutName(int paperWidth, bool leftMargin4)
 {
-    const int index = paperWidth == 58 ? 1 : paperWidth == 76 ? 2 : 3;
-    return QStringLiteral("RMReport%1").arg(leftMargin4 ? index : 100 + index);
+    return QStringLiteral("receipt%1mm%2").arg(paperWidth).arg(leftMargin4 ? QString() : QStringLiteral("NarrowMargin"));
 }
 
 struct Texts
@@ -122,32 +123,32 @@ Layout narrowSaleOrReturn(ReceiptKind kind, int paperWidth, bool leftMargin4)
     const bool hz = g.hideZero;
 
     Band titleBand{BandKind::ReportTitle, g.titleH, {}};
-    titleBand.boxes << Box{.name = "Memo25", .x = g.titleX, .y = 1.1, .w = g.titleW, .h = g.headingY - 1.6,
-                           .text = "[Edit19]", .fontPx = 13, .align = Align::Center, .vcenter = true, .hideZero = true};
-    titleBand.boxes << Box{.name = "Memo1", .x = g.titleX, .y = g.headingY, .w = g.titleW, .h = g.titleH - g.headingY - 0.6,
+    titleBand.boxes << Box{.name = "shopName", .x = g.titleX, .y = 1.1, .w = g.titleW, .h = g.headingY - 1.6,
+                           .text = "[shopName]", .fontPx = 13, .align = Align::Center, .vcenter = true, .hideZero = true};
+    titleBand.boxes << Box{.name = "heading", .x = g.titleX, .y = g.headingY, .w = g.titleW, .h = g.titleH - g.headingY - 0.6,
                            .text = t.heading, .fontPx = g.headingPx, .bold = true, .align = Align::Center};
 
     Band header{BandKind::PageHeader, g.headerH, {}};
-    addPair(header, "Memo2", "Memo3", g.date, g.right, h, "日期：", "[_RM_DateTime]", g.px, hz);
-    addPair(header, "Memo4", "Memo5", g.card, g.right, h, "卡号：", field(Ledger, "会员卡号"), g.px, hz);
-    addPair(header, "Memo6", "Memo7", g.name, g.right, h, "姓名：", field(Ledger, "会员姓名"), g.px, hz);
-    addPair(header, "Memo21", "Memo22", g.visits, g.right, h, "消费次数：", "[Edit21]", g.px, hz);
-    addPair(header, "Memo23", "Memo24", g.total, g.right, h, "历史总金额：", "[Edit22]", g.px, hz);
-    addCells(header, {"Memo8", "Memo9", "Memo27", "Memo10"}, g.colX, g.colW, g.tableY, h, {"", "商品名", "数量", "金额"},
-             g.px, false, false);
+    addPair(header, "dateLabel", "date", g.date, g.right, h, "日期：", "[_RM_DateTime]", g.px, hz);
+    addPair(header, "cardLabel", "card", g.card, g.right, h, "卡号：", field(Ledger, "会员卡号"), g.px, hz);
+    addPair(header, "nameLabel", "name", g.name, g.right, h, "姓名：", field(Ledger, "会员姓名"), g.px, hz);
+    addPair(header, "visitCountLabel", "visitCount", g.visits, g.right, h, "消费次数：", "[visitCount]", g.px, hz);
+    addPair(header, "lifetimeTotalLabel", "lifetimeTotal", g.total, g.right, h, "历史总金额：", "[lifetimeTotal]", g.px, hz);
+    addCells(header, {"lineHead", "goodsHead", "quantityHead", "amountHead"}, g.colX, g.colW, g.tableY, h,
+             {"", "商品名", "数量", "金额"}, g.px, false, false);
 
     Band master{BandKind::MasterData, h, {}};
-    addCells(master, {"Memo11", "Memo12", "Memo28", "Memo13"}, g.colX, g.colW, 0, h,
+    addCells(master, {"line", "goods", "quantity", "amount"}, g.colX, g.colW, 0, h,
              {"[_RM_Line]", field(Goods, "商品"), field(Goods, "数量"), field(Goods, "消费金额")}, g.px, true, hz);
 
     Band summary{BandKind::ReportSummary, g.summaryH, {}};
-    addPair(summary, "Memo29", "Memo30", g.amount, g.right, h, t.amountLabel, sumOf(Goods, "消费金额"), g.px, hz);
-    addPair(summary, "Memo14", "Memo15", g.points, g.right, h, t.pointsLabel, field(Ledger, "增减积分"), g.px, hz);
-    addPair(summary, "Memo16", "Memo17", g.balance, g.right, h, "现有积分：", field("RMDBDataSet3", "积分"), g.px, hz);
-    addPair(summary, "Memo18", "Memo20", g.op, g.right, h, "经手人：", field(Ledger, "经手人"), g.px, hz);
-    summary.boxes << Box{.name = "Memo19", .x = g.footerX, .y = g.footerY, .w = g.footerW, .h = 4.0,
-                         .text = field("RMDBDataSet6", "票尾"), .fontPx = g.px, .wrap = true, .grow = true};
-    summary.boxes << Box{.name = "Memo26", .x = 9.0, .y = g.blankY, .w = 25.4, .h = 11.1, .fontPx = 13};
+    addPair(summary, "amountSumLabel", "amountSum", g.amount, g.right, h, t.amountLabel, sumOf(Goods, "消费金额"), g.px, hz);
+    addPair(summary, "pointsLabel", "points", g.points, g.right, h, t.pointsLabel, field(Ledger, "增减积分"), g.px, hz);
+    addPair(summary, "balanceLabel", "balance", g.balance, g.right, h, "现有积分：", field(Member, "积分"), g.px, hz);
+    addPair(summary, "operatorLabel", "operator", g.op, g.right, h, "经手人：", field(Ledger, "经手人"), g.px, hz);
+    summary.boxes << Box{.name = "footer", .x = g.footerX, .y = g.footerY, .w = g.footerW, .h = 4.0,
+                         .text = field(Footer, "票尾"), .fontPx = g.px, .wrap = true, .grow = true};
+    summary.boxes << Box{.name = "blank", .x = 9.0, .y = g.blankY, .w = 25.4, .h = 11.1, .fontPx = 13};
 
     l.bands = {titleBand, header, master, summary};
     return l;
@@ -164,31 +165,32 @@ Layout wideSaleOrReturn(ReceiptKind kind, bool leftMargin4)
     const double mid = 54.2, right = 96.3;
 
     Band titleBand{BandKind::ReportTitle, 14.0, {}};
-    titleBand.boxes << Box{.name = "Memo25", .x = 1.3, .y = 1.1, .w = 95.0, .h = 5.0, .text = "[Edit19]",
+    titleBand.boxes << Box{.name = "shopName", .x = 1.3, .y = 1.1, .w = 95.0, .h = 5.0, .text = "[shopName]",
                            .fontPx = 13, .align = Align::Center, .vcenter = true, .hideZero = true};
-    titleBand.boxes << Box{.name = "Memo1", .x = 1.3, .y = 6.6, .w = 95.0, .h = 6.8, .text = t.heading,
+    titleBand.boxes << Box{.name = "heading", .x = 1.3, .y = 6.6, .w = 95.0, .h = 6.8, .text = t.heading,
                            .fontPx = 21, .bold = true, .align = Align::Center};
 
     Band header{BandKind::PageHeader, 15.6, {}};
-    addPair(header, "Memo4", "Memo5", {1.3, 18.3, 1.0}, mid, h, "会员卡号：", field(Ledger, "会员卡号"), px, true);
-    addPair(header, "Memo6", "Memo7", {mid, 64.8, 1.0}, right, h, "姓名：", field(Ledger, "会员姓名"), px, true);
-    addPair(header, "Memo21", "Memo22", {1.6, 19.6, 5.5}, 43.9, h, "消费次数：", "[Edit21]", px, true);
-    addPair(header, "Memo23", "Memo24", {43.9, 65.1, 5.5}, right, h, "历史总金额：", "[Edit22]", px, true);
+    addPair(header, "cardLabel", "card", {1.3, 18.3, 1.0}, mid, h, "会员卡号：", field(Ledger, "会员卡号"), px, true);
+    addPair(header, "nameLabel", "name", {mid, 64.8, 1.0}, right, h, "姓名：", field(Ledger, "会员姓名"), px, true);
+    addPair(header, "visitCountLabel", "visitCount", {1.6, 19.6, 5.5}, 43.9, h, "消费次数：", "[visitCount]", px, true);
+    addPair(header, "lifetimeTotalLabel", "lifetimeTotal", {43.9, 65.1, 5.5}, right, h, "历史总金额：", "[lifetimeTotal]",
+            px, true);
     const QList<double> colX{1.3, 10.8, 60.5}, colW{9.5, 49.7, 36.0};
-    addCells(header, {"Memo8", "Memo9", "Memo10"}, colX, colW, 10.8, 4.8, {"", "商品名", "金额"}, px, false, false);
+    addCells(header, {"lineHead", "goodsHead", "amountHead"}, colX, colW, 10.8, 4.8, {"", "商品名", "金额"}, px, false, false);
 
     Band master{BandKind::MasterData, 4.8, {}};
-    addCells(master, {"Memo11", "Memo12", "Memo13"}, colX, colW, 0, 4.8,
+    addCells(master, {"line", "goods", "amount"}, colX, colW, 0, 4.8,
              {"[_RM_Line]", field(Goods, "商品"), field(Goods, "消费金额")}, px, true, true);
 
     Band summary{BandKind::ReportSummary, 31.2, {}};
-    addPair(summary, "Memo18", "Memo20", {1.3, 18.3, 1.0}, 45.8, h, t.amountLabel, sumOf(Goods, "消费金额"), px, true);
-    addPair(summary, "Memo14", "Memo15", {45.8, 62.7, 1.0}, right, h, t.pointsLabel, field(Ledger, "增减积分"), px, true);
-    addPair(summary, "Memo16", "Memo17", {1.3, 18.0, 5.5}, 45.2, h, "现有积分：", field("RMDBDataSet3", "积分"), px, true);
-    addPair(summary, "Memo2", "Memo3", {45.2, 55.0, 5.5}, right, h, "日期：", "[_RM_DateTime]", px, true);
-    summary.boxes << Box{.name = "Memo19", .x = 1.3, .y = 10.5, .w = 95.2, .h = 4.5,
-                         .text = field("RMDBDataSet6", "票尾"), .fontPx = px, .wrap = true, .grow = true};
-    summary.boxes << Box{.name = "Memo26", .x = 9.0, .y = 16.0, .w = 25.4, .h = 12.2, .fontPx = 13};
+    addPair(summary, "amountSumLabel", "amountSum", {1.3, 18.3, 1.0}, 45.8, h, t.amountLabel, sumOf(Goods, "消费金额"), px, true);
+    addPair(summary, "pointsLabel", "points", {45.8, 62.7, 1.0}, right, h, t.pointsLabel, field(Ledger, "增减积分"), px, true);
+    addPair(summary, "balanceLabel", "balance", {1.3, 18.0, 5.5}, 45.2, h, "现有积分：", field(Member, "积分"), px, true);
+    addPair(summary, "dateLabel", "date", {45.2, 55.0, 5.5}, right, h, "日期：", "[_RM_DateTime]", px, true);
+    summary.boxes << Box{.name = "footer", .x = 1.3, .y = 10.5, .w = 95.2, .h = 4.5,
+                         .text = field(Footer, "票尾"), .fontPx = px, .wrap = true, .grow = true};
+    summary.boxes << Box{.name = "blank", .x = 9.0, .y = 16.0, .w = 25.4, .h = 12.2, .fontPx = 13};
 
     l.bands = {titleBand, header, master, summary};
     return l;
@@ -232,32 +234,32 @@ Layout narrowExchange(int paperWidth, bool leftMargin4)
     const double h = g.px == 12 ? 3.7 : 4.5;
 
     Band titleBand{BandKind::ReportTitle, g.titleH, {}};
-    titleBand.boxes << Box{.name = "Memo25", .x = g.titleX, .y = 1.1, .w = g.titleW, .h = g.headingY - 1.6,
-                           .text = "[Edit19]", .fontPx = 13, .align = Align::Center, .vcenter = true, .hideZero = true};
-    titleBand.boxes << Box{.name = "Memo1", .x = g.titleX, .y = g.headingY, .w = g.titleW, .h = g.titleH - g.headingY - 0.6,
+    titleBand.boxes << Box{.name = "shopName", .x = g.titleX, .y = 1.1, .w = g.titleW, .h = g.headingY - 1.6,
+                           .text = "[shopName]", .fontPx = 13, .align = Align::Center, .vcenter = true, .hideZero = true};
+    titleBand.boxes << Box{.name = "heading", .x = g.titleX, .y = g.headingY, .w = g.titleW, .h = g.titleH - g.headingY - 0.6,
                            .text = "会员积分兑换", .fontPx = g.headingPx, .bold = true, .align = Align::Center};
 
     Band header{BandKind::PageHeader, g.headerH, {}};
-    addPair(header, "Memo2", "Memo3", g.date, g.right, h, "日期：", "[_RM_DateTime]", g.px, false);
-    addPair(header, "Memo4", "Memo5", g.card, g.right, h, "卡号：", field(Ledger, "会员卡号"), g.px, false);
-    addPair(header, "Memo6", "Memo7", g.name, g.right, h, "姓名：", field(Ledger, "会员姓名"), g.px, false);
-    addPair(header, "Memo21", "Memo22", g.cash, g.right, h, "返还现金：", field(Ledger, "返现金"), g.px, false, true);
-    header.boxes << Box{.name = "Memo23", .x = g.giftsLabelX, .y = g.giftsLabelY, .w = g.right - g.giftsLabelX, .h = h,
+    addPair(header, "dateLabel", "date", g.date, g.right, h, "日期：", "[_RM_DateTime]", g.px, false);
+    addPair(header, "cardLabel", "card", g.card, g.right, h, "卡号：", field(Ledger, "会员卡号"), g.px, false);
+    addPair(header, "nameLabel", "name", g.name, g.right, h, "姓名：", field(Ledger, "会员姓名"), g.px, false);
+    addPair(header, "cashBackLabel", "cashBack", g.cash, g.right, h, "返还现金：", field(Ledger, "返现金"), g.px, false, true);
+    header.boxes << Box{.name = "giftsHeading", .x = g.giftsLabelX, .y = g.giftsLabelY, .w = g.right - g.giftsLabelX, .h = h,
                         .text = "兑换礼品详细情况：", .fontPx = g.px, .bold = true};
-    addCells(header, {"Memo8", "Memo9", "Memo10"}, g.colX, g.colW, g.tableY, g.headH, {"", "兑换礼品", "数量"}, g.px,
-             false, false);
+    addCells(header, {"lineHead", "giftHead", "quantityHead"}, g.colX, g.colW, g.tableY, g.headH,
+             {"", "兑换礼品", "数量"}, g.px, false, false);
 
     Band master{BandKind::MasterData, g.rowH, {}};
-    addCells(master, {"Memo11", "Memo12", "Memo13"}, g.colX, g.colW, 0, g.rowH,
+    addCells(master, {"line", "gift", "quantity"}, g.colX, g.colW, 0, g.rowH,
              {"[_RM_Line]", field(Gifts, "礼品名称"), field(Gifts, "数量")}, g.px, true, false);
 
     Band summary{BandKind::ReportSummary, g.summaryH, {}};
-    addPair(summary, "Memo14", "Memo15", g.points, g.right, h, "减少积分：", field(Ledger, "增减积分"), g.px, false);
-    addPair(summary, "Memo16", "Memo17", g.balance, g.right, h, "现有积分：", field("RMDBDataSet3", "积分"), g.px, false);
-    addPair(summary, "Memo18", "Memo20", g.op, g.right, h, "经手人：", field(Ledger, "经手人"), g.px, false);
-    summary.boxes << Box{.name = "Memo19", .x = g.footerX, .y = g.footerY, .w = g.footerW, .h = 4.0,
-                         .text = field("RMDBDataSet5", "票尾"), .fontPx = g.px, .wrap = true, .grow = true};
-    summary.boxes << Box{.name = "Memo26", .x = 9.0, .y = g.blankY, .w = 25.4, .h = 6.9, .fontPx = 13};
+    addPair(summary, "pointsLabel", "points", g.points, g.right, h, "减少积分：", field(Ledger, "增减积分"), g.px, false);
+    addPair(summary, "balanceLabel", "balance", g.balance, g.right, h, "现有积分：", field(Member, "积分"), g.px, false);
+    addPair(summary, "operatorLabel", "operator", g.op, g.right, h, "经手人：", field(Ledger, "经手人"), g.px, false);
+    summary.boxes << Box{.name = "footer", .x = g.footerX, .y = g.footerY, .w = g.footerW, .h = 4.0,
+                         .text = field(Footer, "票尾"), .fontPx = g.px, .wrap = true, .grow = true};
+    summary.boxes << Box{.name = "blank", .x = 9.0, .y = g.blankY, .w = 25.4, .h = 6.9, .fontPx = 13};
 
     l.bands = {titleBand, header, master, summary};
     return l;
@@ -272,38 +274,39 @@ Layout wideExchange(bool leftMargin4)
     const double mid = 54.2, right = 98.9;
 
     Band titleBand{BandKind::ReportTitle, 14.0, {}};
-    titleBand.boxes << Box{.name = "Memo25", .x = 1.3, .y = 1.1, .w = 97.6, .h = 5.0, .text = "[Edit19]",
+    titleBand.boxes << Box{.name = "shopName", .x = 1.3, .y = 1.1, .w = 97.6, .h = 5.0, .text = "[shopName]",
                            .fontPx = 13, .align = Align::Center, .vcenter = true, .hideZero = true};
-    titleBand.boxes << Box{.name = "Memo1", .x = 1.3, .y = 6.6, .w = 97.6, .h = 6.8, .text = "会员积分兑换",
+    titleBand.boxes << Box{.name = "heading", .x = 1.3, .y = 6.6, .w = 97.6, .h = 6.8, .text = "会员积分兑换",
                            .fontPx = 16, .bold = true, .align = Align::Center};
 
     Band header{BandKind::PageHeader, 21.2, {}};
-    addPair(header, "Memo4", "Memo5", {1.6, 18.3, 1.0}, mid, h, "会员卡号：", field(Ledger, "会员卡号"), px, false);
-    addPair(header, "Memo6", "Memo7", {mid, 64.8, 1.0}, right, h, "姓名：", field(Ledger, "会员姓名"), px, false);
-    addPair(header, "Memo21", "Memo22", {1.6, 18.3, 5.5}, mid, h, "返还现金：", field(Ledger, "返现金"), px, false, true);
-    addPair(header, "Memo2", "Memo3", {mid, 64.8, 5.5}, right, h, "日期：", "[_RM_DateTime]", px, false);
-    header.boxes << Box{.name = "Memo23", .x = 1.6, .y = 10.0, .w = 60.0, .h = h, .text = "兑换礼品详细情况：",
+    addPair(header, "cardLabel", "card", {1.6, 18.3, 1.0}, mid, h, "会员卡号：", field(Ledger, "会员卡号"), px, false);
+    addPair(header, "nameLabel", "name", {mid, 64.8, 1.0}, right, h, "姓名：", field(Ledger, "会员姓名"), px, false);
+    addPair(header, "cashBackLabel", "cashBack", {1.6, 18.3, 5.5}, mid, h, "返还现金：", field(Ledger, "返现金"), px, false,
+            true);
+    addPair(header, "dateLabel", "date", {mid, 64.8, 5.5}, right, h, "日期：", "[_RM_DateTime]", px, false);
+    header.boxes << Box{.name = "giftsHeading", .x = 1.6, .y = 10.0, .w = 60.0, .h = h, .text = "兑换礼品详细情况：",
                         .fontPx = px, .bold = true};
     const QList<double> colX{1.6, 11.1, 60.8, 77.7}, colW{9.5, 49.7, 16.9, 22.5};
-    addCells(header, {"Memo8", "Memo9", "Memo27", "Memo10"}, colX, colW, 16.4, 4.8, {"", "兑换礼品", "单位", "数量"},
-             px, false, false);
+    addCells(header, {"lineHead", "giftHead", "unitHead", "quantityHead"}, colX, colW, 16.4, 4.8,
+             {"", "兑换礼品", "单位", "数量"}, px, false, false);
 
     Band master{BandKind::MasterData, 4.8, {}};
-    addCells(master, {"Memo11", "Memo12", "Memo28", "Memo13"}, colX, colW, 0, 4.8,
+    addCells(master, {"line", "gift", "unit", "quantity"}, colX, colW, 0, 4.8,
              {"[_RM_Line]", field(Gifts, "礼品名称"), field(Gifts, "单位"), field(Gifts, "数量")}, px, true, false);
 
     Band summary{BandKind::ReportSummary, 27.0, {}};
-    addPair(summary, "Memo14", "Memo15", {1.6, 18.3, 1.0}, mid, h, "减少积分：", field(Ledger, "增减积分"), px, false);
-    addPair(summary, "Memo16", "Memo17", {mid, 71.0, 1.0}, right, h, "现有积分：", field("RMDBDataSet3", "积分"), px, false);
-    summary.boxes << Box{.name = "Memo19", .x = 1.3, .y = 6.0, .w = 97.6, .h = 4.5,
-                         .text = field("RMDBDataSet5", "票尾"), .fontPx = px, .wrap = true, .grow = true};
-    summary.boxes << Box{.name = "Memo26", .x = 9.0, .y = 11.0, .w = 25.4, .h = 12.2, .fontPx = 13};
+    addPair(summary, "pointsLabel", "points", {1.6, 18.3, 1.0}, mid, h, "减少积分：", field(Ledger, "增减积分"), px, false);
+    addPair(summary, "balanceLabel", "balance", {mid, 71.0, 1.0}, right, h, "现有积分：", field(Member, "积分"), px, false);
+    summary.boxes << Box{.name = "footer", .x = 1.3, .y = 6.0, .w = 97.6, .h = 4.5,
+                         .text = field(Footer, "票尾"), .fontPx = px, .wrap = true, .grow = true};
+    summary.boxes << Box{.name = "blank", .x = 9.0, .y = 11.0, .w = 25.4, .h = 12.2, .fontPx = 13};
 
     l.bands = {titleBand, header, master, summary};
     return l;
 }
 
-// An A4 list over RMDBDataSet1: heading, a framed head cell per column on
+// An A4 list over the ledger dataset: heading, a framed head cell per column on
 // every page, the rows, the summary and "打印日期" with "n of N" at the foot.
 struct Column
 {
@@ -313,16 +316,17 @@ struct Column
     Report::Format format = Report::Format::Plain;
 };
 
-Layout historyList(const QString &title, const QString &heading, double firstX, const QList<Column> &columns)
+Layout historyList(const QString &name, const QString &title, const QString &heading, double firstX,
+                   const QList<Column> &columns)
 {
     Layout l;
-    l.name = QStringLiteral("RMReport1");
+    l.name = name;
     l.title = title;
     l.paper = QSizeF(210, 297);
     l.margins = QMarginsF(10, 15, 10, 15);
     l.masterDataset = Ledger;
     Band titleBand{BandKind::ReportTitle, 11.0, {}};
-    titleBand.boxes << Box{.name = "Memo1", .x = 0.5, .y = 1.5, .w = 186.3, .h = 7.5, .text = heading, .fontPx = 20,
+    titleBand.boxes << Box{.name = "heading", .x = 0.5, .y = 1.5, .w = 186.3, .h = 7.5, .text = heading, .fontPx = 20,
                            .bold = true, .align = Align::Center, .vcenter = true};
     Band header{BandKind::PageHeader, 6.3, {}};
     Band master{BandKind::MasterData, 5.8, {}};
@@ -339,12 +343,12 @@ Layout historyList(const QString &title, const QString &heading, double firstX, 
         x += c.width;
     }
     Band footer{BandKind::PageFooter, 7.0, {}};
-    footer.boxes << Box{.name = "Memo90", .x = 0.5, .y = 1.5, .w = 90.0, .h = 4.5, .text = "打印日期：[_RM_DateTime]"};
-    footer.boxes << Box{.name = "Memo91", .x = 150.0, .y = 1.5, .w = 15.0, .h = 4.5, .text = "[_RM_Page]",
+    footer.boxes << Box{.name = "footDate", .x = 0.5, .y = 1.5, .w = 90.0, .h = 4.5, .text = "打印日期：[_RM_DateTime]"};
+    footer.boxes << Box{.name = "footPage", .x = 150.0, .y = 1.5, .w = 15.0, .h = 4.5, .text = "[_RM_Page]",
                         .align = Align::Right};
-    footer.boxes << Box{.name = "Memo92", .x = 166.0, .y = 1.5, .w = 6.0, .h = 4.5, .text = "of",
+    footer.boxes << Box{.name = "footOf", .x = 166.0, .y = 1.5, .w = 6.0, .h = 4.5, .text = "of",
                         .align = Align::Center};
-    footer.boxes << Box{.name = "Memo93", .x = 173.0, .y = 1.5, .w = 15.0, .h = 4.5, .text = "[_RM_TotalPages]"};
+    footer.boxes << Box{.name = "footPageCount", .x = 173.0, .y = 1.5, .w = 15.0, .h = 4.5, .text = "[_RM_TotalPages]"};
     l.bands = {titleBand, header, master, Band{BandKind::ReportSummary, 8.0, {}}, footer};
     return l;
 }
@@ -368,32 +372,32 @@ std::optional<Layout> testReceipt(int paperWidth)
     {
         int width;
         double paper;
-        QString title, shopBox, text;
+        QString title, text;
         double textWidth;
     };
     static const QList<Test> tests = {
-        {58, 58.0, "58毫米打印纸测试", "Memo11", "    恭喜你，如果你能看到这段文字，说明58毫米宽的打印是正常的！", 44.5},
-        {76, 76.0, "76毫米宽度打印测试", "Memo2", "    恭喜你，如果你能看到这段完整的文字，说明76毫米宽的打印是正常的！", 61.4},
-        {120, 115.0, "120毫米宽度打印测试", "Memo2",
+        {58, 58.0, "58毫米打印纸测试", "    恭喜你，如果你能看到这段文字，说明58毫米宽的打印是正常的！", 44.5},
+        {76, 76.0, "76毫米宽度打印测试", "    恭喜你，如果你能看到这段完整的文字，说明76毫米宽的打印是正常的！", 61.4},
+        {120, 115.0, "120毫米宽度打印测试",
          "   恭喜你，如果你能看到这段完整的文字，那就说明120毫米宽的打印是正常的！", 97.4},
     };
     for (const Test &t : tests) {
         if (t.width != paperWidth)
             continue;
         Layout l;
-        l.name = QStringLiteral("RMReport%1").arg(&t - tests.data() + 1);
+        l.name = QStringLiteral("testReceipt%1mm").arg(t.width);
         l.title = t.title;
         l.paper = QSizeF(t.paper, 0);
         l.margins = QMarginsF(5.5, 5.5, 5.5, 15.0);
         const double width = t.paper - 11.0;
         Band header{BandKind::PageHeader, 26.5, {}};
-        header.boxes << Box{.name = "Memo1", .x = 0, .y = 1.0, .w = width, .h = 5.0, .text = "欢迎光临", .fontPx = 13,
+        header.boxes << Box{.name = "welcome", .x = 0, .y = 1.0, .w = width, .h = 5.0, .text = "欢迎光临", .fontPx = 13,
                             .font = "黑体", .align = Align::Center};
-        header.boxes << Box{.name = t.shopBox, .x = 0, .y = 6.0, .w = width, .h = 5.0, .text = "[Edit1]",
+        header.boxes << Box{.name = "shopName", .x = 0, .y = 6.0, .w = width, .h = 5.0, .text = "[shopName]",
                             .fontPx = 13, .font = "黑体", .align = Align::Center};
-        header.boxes << Box{.name = "Memo3", .x = 0, .y = 11.0, .w = t.textWidth, .h = 4.5, .text = t.text,
+        header.boxes << Box{.name = "text", .x = 0, .y = 11.0, .w = t.textWidth, .h = 4.5, .text = t.text,
                             .fontPx = 13, .wrap = true, .grow = true};
-        header.boxes << Box{.name = "Memo4", .x = 0, .y = 16.0, .w = t.textWidth, .h = 10.1, .fontPx = 13};
+        header.boxes << Box{.name = "blank", .x = 0, .y = 16.0, .w = t.textWidth, .h = 10.1, .fontPx = 13};
         l.bands = {header};
         return l;
     }
@@ -403,7 +407,8 @@ std::optional<Layout> testReceipt(int paperWidth)
 Layout pointsHistoryList()
 {
     using F = Report::Format;
-    Layout l = historyList(QStringLiteral("会员积分增减历史记录"), QStringLiteral("会员积分增减历史记录"), 0.5,
+    Layout l = historyList(QStringLiteral("pointsHistoryList"), QStringLiteral("会员积分增减历史记录"),
+                           QStringLiteral("会员积分增减历史记录"), 0.5,
                            {{"序号", "", 8.5},
                             {"会员卡号", "会员卡号", 27.5},
                             {"会员姓名", "会员姓名", 15.3},
@@ -416,13 +421,13 @@ Layout pointsHistoryList()
                             {"备注", "备注", 21.4},
                             {"经手人", "经手人", 14.8}});
     Band *summary = l.band(BandKind::ReportSummary);
-    summary->boxes << Box{.name = "Memo40", .x = 0.5, .y = 1.5, .w = 35.0, .h = 5.0, .text = "合计返还现金：",
+    summary->boxes << Box{.name = "cashBackSumLabel", .x = 0.5, .y = 1.5, .w = 35.0, .h = 5.0, .text = "合计返还现金：",
                           .fontPx = 13, .align = Align::Right};
-    summary->boxes << Box{.name = "Memo41", .x = 35.5, .y = 1.5, .w = 40.0, .h = 5.0,
+    summary->boxes << Box{.name = "cashBackSum", .x = 35.5, .y = 1.5, .w = 40.0, .h = 5.0,
                           .text = sumOf(Ledger, "返现金"), .fontPx = 13};
-    summary->boxes << Box{.name = "Memo42", .x = 120.0, .y = 1.5, .w = 25.0, .h = 5.0, .text = "合计积分：",
+    summary->boxes << Box{.name = "pointsSumLabel", .x = 120.0, .y = 1.5, .w = 25.0, .h = 5.0, .text = "合计积分：",
                           .fontPx = 13, .align = Align::Right};
-    summary->boxes << Box{.name = "Memo43", .x = 145.0, .y = 1.5, .w = 40.0, .h = 5.0,
+    summary->boxes << Box{.name = "pointsSum", .x = 145.0, .y = 1.5, .w = 40.0, .h = 5.0,
                           .text = sumOf(Ledger, "增减积分"), .fontPx = 13};
     return l;
 }
@@ -430,7 +435,8 @@ Layout pointsHistoryList()
 Layout consumptionHistoryList()
 {
     using F = Report::Format;
-    Layout l = historyList(QStringLiteral("会员消费记录"), QStringLiteral("会员消费历史记录"), 2.1,
+    Layout l = historyList(QStringLiteral("consumptionHistoryList"), QStringLiteral("会员消费记录"),
+                           QStringLiteral("会员消费历史记录"), 2.1,
                            {{"序号", "", 8.5},
                             {"会员卡号", "会员卡号", 27.5},
                             {"会员姓名", "会员姓名", 18.0},
@@ -441,9 +447,9 @@ Layout consumptionHistoryList()
                             {"时间", "时间", 20.1, F::Time},
                             {"经手人", "经手人", 20.1}});
     Band *summary = l.band(BandKind::ReportSummary);
-    summary->boxes << Box{.name = "Memo42", .x = 120.0, .y = 1.5, .w = 25.0, .h = 5.0, .text = "合计金额：",
+    summary->boxes << Box{.name = "amountSumLabel", .x = 120.0, .y = 1.5, .w = 25.0, .h = 5.0, .text = "合计金额：",
                           .fontPx = 13, .align = Align::Right};
-    summary->boxes << Box{.name = "Memo43", .x = 145.0, .y = 1.5, .w = 40.0, .h = 5.0,
+    summary->boxes << Box{.name = "amountSum", .x = 145.0, .y = 1.5, .w = 40.0, .h = 5.0,
                           .text = sumOf(Ledger, "消费金额"), .fontPx = 13};
     return l;
 }

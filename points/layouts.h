@@ -3,16 +3,16 @@
 // receipts for 58, 76 and 120 mm paper in both left-margin sets, the test
 // receipts of the receipt settings window and the two A4 history lists.
 //
-// Datasets the receipts read (names as the windows link them):
-//   RMDBDataSet1  the 流水记录 row of the serial
-//   RMDBDataSet2  the 消费记录 rows of the serial (sale and return)
-//   RMDBDataSet3  the member's 会员卡信息 row
-//   RMDBDataSet4  the 礼品使用记录 rows of the serial (exchange)
-//   RMDBDataSet5  table 票尾 (exchange), RMDBDataSet6 table 票尾 (sale, return)
-// Values the window sets before the build: [Edit19] shop name, [Edit21]
-// visit count, [Edit22] lifetime total; the test receipts take [Edit1], the
-// shop name as typed in the settings window. The history lists read their
-// rows from RMDBDataSet1.
+// Datasets the receipts read:
+//   ledger       the 流水记录 row of the serial
+//   goods        the 消费记录 rows of the serial (sale and return)
+//   member       the member's 会员卡信息 row
+//   gifts        the 礼品使用记录 rows of the serial (exchange)
+//   footer       table 票尾
+// Values set before the build: [shopName], and on the sale and return
+// receipts [visitCount] and [lifetimeTotal]; the test receipts take
+// [shopName] as typed in the settings window. The history lists read their
+// rows from ledger.
 #include "platform/report.h"
 
 #include <optional>
@@ -22,8 +22,8 @@ enum class ReceiptKind { Sale, Return, Exchange };
 namespace Layouts {
 
 // The receipt for a paper width of 58, 76 or 120 mm; the 4 mm left-margin
-// set (RMReport1 to 3) or the 2 mm set (RMReport101 to 103). Any other width
-// has no layout.
+// set (receipt58mm, ...) or the 2 mm set (receipt58mmNarrowMargin, ...).
+// Any other width has no layout.
 std::optional<Report::Layout> receipt(ReceiptKind kind, int paperWidth, bool leftMargin4);
 
 // The test receipt of the receipt settings window for 58, 76 or 120 mm.

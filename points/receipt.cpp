@@ -78,7 +78,7 @@ ReceiptSettings ReceiptSettings::read(ReceiptKind kind)
     return s;
 }
 
-ReceiptFigures PrintReceipt(QWidget *window, ReceiptKind kind, const QString &serial, const QString &cardNumber,
+ReceiptFigures printReceipt(QWidget *window, ReceiptKind kind, const QString &serial, const QString &cardNumber,
                             const ReceiptSettings &settings)
 {
     ReceiptFigures figures;
@@ -126,25 +126,25 @@ Report::Data load(ReceiptKind kind, const QString &serial, const QString &cardNu
     const QString card = Text::trim(cardNumber);
     Report::Data data;
     data.now = Clock::now();
-    data.values.insert(QStringLiteral("Edit19"), shopName);
+    data.values.insert(QStringLiteral("shopName"), shopName);
     const QString footer = QStringLiteral("select * from 票尾");
     const QString ledger = QStringLiteral("select * from 流水记录 where 编号=?");
     const QString member = QStringLiteral("select * from 会员卡信息 where 会员卡号=?");
     if (kind == ReceiptKind::Exchange) {
-        data.datasets.insert(QStringLiteral("RMDBDataSet4"),
+        data.datasets.insert(QStringLiteral("gifts"),
                              openInto(QStringLiteral("receiptGiftRows"),
                                       QStringLiteral("select * from 礼品使用记录 where 单据号=? order by rowid"), {bill}));
-        data.datasets.insert(QStringLiteral("RMDBDataSet1"), openInto(QStringLiteral("receiptLedgerRows"), ledger, {bill}));
-        data.datasets.insert(QStringLiteral("RMDBDataSet3"), openInto(QStringLiteral("receiptMember"), member, {card}));
-        data.datasets.insert(QStringLiteral("RMDBDataSet5"), openInto(QStringLiteral("receiptFooter"), footer, {}));
+        data.datasets.insert(QStringLiteral("ledger"), openInto(QStringLiteral("receiptLedgerRows"), ledger, {bill}));
+        data.datasets.insert(QStringLiteral("member"), openInto(QStringLiteral("receiptMember"), member, {card}));
+        data.datasets.insert(QStringLiteral("footer"), openInto(QStringLiteral("receiptFooter"), footer, {}));
         return data;
     }
-    data.datasets.insert(QStringLiteral("RMDBDataSet6"), openInto(QStringLiteral("receiptFooter"), footer, {}));
-    data.datasets.insert(QStringLiteral("RMDBDataSet1"), openInto(QStringLiteral("receiptLedgerRows"), ledger, {bill}));
-    data.datasets.insert(QStringLiteral("RMDBDataSet2"),
+    data.datasets.insert(QStringLiteral("footer"), openInto(QStringLiteral("receiptFooter"), footer, {}));
+    data.datasets.insert(QStringLiteral("ledger"), openInto(QStringLiteral("receiptLedgerRows"), ledger, {bill}));
+    data.datasets.insert(QStringLiteral("goods"),
                          openInto(QStringLiteral("receiptConsumptionRows"),
                                   QStringLiteral("select * from 消费记录 where 编号=? order by rowid"), {bill}));
-    data.datasets.insert(QStringLiteral("RMDBDataSet3"), openInto(QStringLiteral("receiptMember"), member, {card}));
+    data.datasets.insert(QStringLiteral("member"), openInto(QStringLiteral("receiptMember"), member, {card}));
 
     // The visit count counts the sales on the card, this one included; the
     // lifetime total adds every consumption row, returns negative. Either
@@ -165,40 +165,40 @@ Report::Data load(ReceiptKind kind, const QString &serial, const QString &cardNu
     } catch (const DbError &) {
         f.lifetimeTotal = QStringLiteral("0");
     }
-    data.values.insert(QStringLiteral("Edit21"), f.visitCount);
-    data.values.insert(QStringLiteral("Edit22"), f.lifetimeTotal);
+    data.values.insert(QStringLiteral("visitCount"), f.visitCount);
+    data.values.insert(QStringLiteral("lifetimeTotal"), f.lifetimeTotal);
     if (figures)
         *figures = f;
     return data;
 }
 
-void showSwitches(ReceiptKind kind, QWidget *label31, QWidget *label29)
+void showSwitches(ReceiptKind kind, QWidget *receiptsLink, QWidget *previewLink)
 {
     const bool printing = Settings::read(printKey(kind), Yes) == Yes;
-    label31->setVisible(printing);
-    label29->setVisible(printing && Settings::read(QStringLiteral("预览"), No) == Yes);
+    receiptsLink->setVisible(printing);
+    previewLink->setVisible(printing && Settings::read(QStringLiteral("预览"), No) == Yes);
 }
 
-void Label31Click(QWidget *window, ReceiptKind kind, QWidget *label31, QWidget *label29)
+void turnOffReceipts(QWidget *window, ReceiptKind kind, QWidget *receiptsLink, QWidget *previewLink)
 {
     if (!Msg::confirm(window, Caption, QStringLiteral("确定关闭小票打印？")))
         return;
     if (!writeOff(window, printKey(kind)))
         return;
-    label29->hide();
-    label31->hide();
+    previewLink->hide();
+    receiptsLink->hide();
     Msg::box(window, Caption,
              QStringLiteral("小票打印关闭成功，如果要恢复打印，请点“系统设置”→“店铺名称及小票打印设置”找到小票打印的设置恢复。"),
              Msg::Icon::Information);
 }
 
-void Label29Click(QWidget *window, QWidget *label29)
+void turnOffPreview(QWidget *window, QWidget *previewLink)
 {
     if (!Msg::confirm(window, Caption, QStringLiteral("确定关闭打印小票打印预览？")))
         return;
     if (!writeOff(window, QStringLiteral("预览")))
         return;
-    label29->hide();
+    previewLink->hide();
     Msg::box(window, Caption,
              QStringLiteral("打印预览关闭成功，如果要恢复预览，请点“系统设置”→“店铺名称及小票打印设置”找到预览的设置恢复。"),
              Msg::Icon::Information);
@@ -210,7 +210,7 @@ void previewTestReceipt(QWidget *window, int paperWidth, const QString &shopName
     if (!layout)
         return;
     Report::Data data;
-    data.values.insert(QStringLiteral("Edit1"), shopName);
+    data.values.insert(QStringLiteral("shopName"), shopName);
     buildAndSend(window, *layout, data, 1, true);
 }
 
@@ -218,7 +218,7 @@ void previewHistoryList(QWidget *window, HistoryList list)
 {
     const bool points = list == HistoryList::Points;
     Report::Data data;
-    data.datasets.insert(QStringLiteral("RMDBDataSet1"),
+    data.datasets.insert(QStringLiteral("ledger"),
                          records(points ? shopDb->ledgerHistory() : shopDb->consumptionHistory()));
     buildAndSend(window, points ? Layouts::pointsHistoryList() : Layouts::consumptionHistoryList(), data, 1, true);
 }

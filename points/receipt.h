@@ -22,7 +22,7 @@ struct ReceiptSettings
 };
 
 // The visit count and lifetime total the step printed (the sale and return
-// windows keep them in their hidden Edit21 and Edit22).
+// windows keep them in hidden boxes).
 struct ReceiptFigures
 {
     QString visitCount;
@@ -34,7 +34,7 @@ struct ReceiptFigures
 // builds and prints (or previews) it 份数 times. Never undoes or throws:
 // when the receipt cannot be printed the user gets one box saying so and
 // the transaction stays saved.
-ReceiptFigures PrintReceipt(QWidget *window, ReceiptKind kind, const QString &serial, const QString &cardNumber,
+ReceiptFigures printReceipt(QWidget *window, ReceiptKind kind, const QString &serial, const QString &cardNumber,
                             const ReceiptSettings &settings);
 
 namespace Receipt {
@@ -47,17 +47,18 @@ QString printKey(ReceiptKind kind);
 int copies(const QString &text);
 
 // The rows the receipt is built from, loaded into the data module's shared
-// queries (receiptLedgerRows, 14, 15, 23, 26) as the windows' datasets name them.
+// queries (receiptLedgerRows, receiptConsumptionRows, receiptGiftRows,
+// receiptMember, receiptFooter) under the datasets' names.
 // Throws DbError.
 Report::Data load(ReceiptKind kind, const QString &serial, const QString &cardNumber, const QString &shopName,
                   ReceiptFigures *figures = nullptr);
 
-// The print switches "关闭小票打印" (Label31) and "小票不预览直接打印"
-// (Label29): on show, which of the two links the window shows; on a click,
+// The print switches, the links "关闭小票打印" and "小票不预览直接打印":
+// on show, which of the two links the window shows; on a click,
 // ask, write "否" and hide the links that no longer apply.
-void showSwitches(ReceiptKind kind, QWidget *label31, QWidget *label29);
-void Label31Click(QWidget *window, ReceiptKind kind, QWidget *label31, QWidget *label29);
-void Label29Click(QWidget *window, QWidget *label29);
+void showSwitches(ReceiptKind kind, QWidget *receiptsLink, QWidget *previewLink);
+void turnOffReceipts(QWidget *window, ReceiptKind kind, QWidget *receiptsLink, QWidget *previewLink);
+void turnOffPreview(QWidget *window, QWidget *previewLink);
 
 // The test receipt of the receipt settings window for 58, 76 or 120 mm,
 // always shown in the preview.

@@ -39,7 +39,7 @@ struct WindowTexts
 WindowTexts textsFor(SaleSave::Kind kind)
 {
     if (kind == SaleSave::Kind::Return)
-        return {QStringLiteral("tuihuo"),
+        return {QStringLiteral("returnWindow"),
                 QStringLiteral("会员退/换货减少积分"),
                 QStringLiteral("会 员 退/换 货 减 少 积 分"),
                 QStringLiteral("本次退货"),
@@ -48,7 +48,7 @@ WindowTexts textsFor(SaleSave::Kind kind)
                 QStringLiteral("退货日期"),
                 QStringLiteral("2、不输入所购商品，只输入本次退货金额也可以保存。"),
                 QStringLiteral("会员退/换货减少积分成功！")};
-    return {QStringLiteral("zengjiajifen"),
+    return {QStringLiteral("saleWindow"),
             QStringLiteral("会员消费-增加积分"),
             QStringLiteral("会 员 消 费--增 加 积 分"),
             QStringLiteral("本次消费"),
@@ -110,33 +110,33 @@ SaleOrReturnWindow::SaleOrReturnWindow(SaleSave::Kind kind, QWidget *parent)
 
     auto *history = new QGroupBox(QStringLiteral("会员历史消费"), this);
     auto *hl = new QFormLayout(history);
-    Edit17 = Form::edit(history, QStringLiteral("Edit17"), true);
-    Edit18 = Form::edit(history, QStringLiteral("Edit18"), true);
-    Edit23 = Form::edit(history, QStringLiteral("Edit23"), true);
-    hl->addRow(QStringLiteral("历史消费次数"), Edit17);
-    hl->addRow(QStringLiteral("历史总积分"), Edit18);
-    hl->addRow(QStringLiteral("上次消费商品"), Edit23);
+    purchaseCountEdit = Form::edit(history, QStringLiteral("purchaseCountEdit"), true);
+    pastPointsEdit = Form::edit(history, QStringLiteral("pastPointsEdit"), true);
+    lastGoodsEdit = Form::edit(history, QStringLiteral("lastGoodsEdit"), true);
+    hl->addRow(QStringLiteral("历史消费次数"), purchaseCountEdit);
+    hl->addRow(QStringLiteral("历史总积分"), pastPointsEdit);
+    hl->addRow(QStringLiteral("上次消费商品"), lastGoodsEdit);
 
     auto *sale = new QGroupBox(texts.group, this);
     auto *sl = new QGridLayout(sale);
-    Edit12 = Form::edit(sale, QStringLiteral("Edit12"));
-    Edit12->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), Edit12));
-    Edit16 = Form::edit(sale, QStringLiteral("Edit16"));
-    Label20 = new QLabel(sale);
-    Label20->setObjectName(QStringLiteral("Label20"));
+    amountEdit = Form::edit(sale, QStringLiteral("amountEdit"));
+    amountEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), amountEdit));
+    cashEdit = Form::edit(sale, QStringLiteral("cashEdit"));
+    changeLabel = new QLabel(sale);
+    changeLabel->setObjectName(QStringLiteral("changeLabel"));
     // Room for the change from the start, so the box does not grow as it shows.
-    Label20->setMinimumWidth(Label20->fontMetrics().horizontalAdvance(QStringLiteral("-0000000.00")));
-    Edit13 = Form::edit(sale, QStringLiteral("Edit13"));
-    Edit15 = Form::edit(sale, QStringLiteral("Edit15"), true);
-    DateTimePicker1 = new QDateEdit(sale);
-    DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
-    DateTimePicker1->setCalendarPopup(true);
-    DateTimePicker1->setDisplayFormat(QStringLiteral("yyyy-M-d"));
+    changeLabel->setMinimumWidth(changeLabel->fontMetrics().horizontalAdvance(QStringLiteral("-0000000.00")));
+    transactionPointsEdit = Form::edit(sale, QStringLiteral("transactionPointsEdit"));
+    pointsAfterSaveEdit = Form::edit(sale, QStringLiteral("pointsAfterSaveEdit"), true);
+    dateEdit = new QDateEdit(sale);
+    dateEdit->setObjectName(QStringLiteral("dateEdit"));
+    dateEdit->setCalendarPopup(true);
+    dateEdit->setDisplayFormat(QStringLiteral("yyyy-M-d"));
     auto *remark = new DropDownCombo(sale);
-    ComboBox1 = remark;
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->setEditable(true);
-    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    remarkBox = remark;
+    remarkBox->setObjectName(QStringLiteral("remarkBox"));
+    remarkBox->setEditable(true);
+    remarkBox->setInsertPolicy(QComboBox::NoInsert);
     int row = 0;
     auto addRow = [&](const QString &caption, QWidget *w, QWidget *extra = nullptr) {
         sl->addWidget(new QLabel(caption, sale), row, 0);
@@ -149,8 +149,8 @@ SaleOrReturnWindow::SaleOrReturnWindow(SaleSave::Kind kind, QWidget *parent)
     auto *cl = new QHBoxLayout(changeBox);
     cl->setContentsMargins(0, 0, 0, 0);
     cl->addWidget(new QLabel(QStringLiteral("找零："), changeBox));
-    cl->addWidget(Label20, 1);
-    addRow(texts.amount, Edit12);
+    cl->addWidget(changeLabel, 1);
+    addRow(texts.amount, amountEdit);
     if (isReturn) {
         // A return takes no cash; an exchange may book just the difference.
         auto *note = new QLabel(QStringLiteral("换货可直接写差价"), sale);
@@ -158,21 +158,21 @@ SaleOrReturnWindow::SaleOrReturnWindow(SaleSave::Kind kind, QWidget *parent)
         p.setColor(QPalette::WindowText, Qt::blue);
         note->setPalette(p);
         sl->addWidget(note, row++, 1);
-        Edit16->hide();
+        cashEdit->hide();
         changeBox->hide();
     } else {
-        addRow(QStringLiteral("现金收款"), Edit16, changeBox);
+        addRow(QStringLiteral("现金收款"), cashEdit, changeBox);
     }
-    addRow(texts.points, Edit13);
-    addRow(QStringLiteral("保存后的总积分"), Edit15);
-    addRow(texts.date, DateTimePicker1);
-    addRow(QStringLiteral("备注"), ComboBox1);
+    addRow(texts.points, transactionPointsEdit);
+    addRow(QStringLiteral("保存后的总积分"), pointsAfterSaveEdit);
+    addRow(texts.date, dateEdit);
+    addRow(QStringLiteral("备注"), remarkBox);
 
     goodsGroup = new QGroupBox(QStringLiteral("本次所购商品"), this);
     goodsGroup->setObjectName(QStringLiteral("goodsGroup"));
-    Goods = new GoodsLinesPanel(goodsGroup);
+    goodsPanel = new GoodsLinesPanel(goodsGroup);
     auto *gl = new QVBoxLayout(goodsGroup);
-    gl->addWidget(Goods);
+    gl->addWidget(goodsPanel);
 
     auto *notes = new QGroupBox(QStringLiteral("说明"), this);
     auto *nl = new QVBoxLayout(notes);
@@ -187,62 +187,62 @@ SaleOrReturnWindow::SaleOrReturnWindow(SaleSave::Kind kind, QWidget *parent)
     noteText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     nl->addWidget(noteText);
 
-    BitBtn1 = Form::button(this, QStringLiteral("BitBtn1"), QStringLiteral("保存"));
-    BitBtn4 = Form::button(this, QStringLiteral("BitBtn4"), QStringLiteral("积分增减记录"));
-    SpeedButton1 = new QToolButton(this);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setText(QStringLiteral("退出"));
-    Label31 = makeLink("Label31", QStringLiteral("关闭小票打印"), this);
-    Label29 = makeLink("Label29", QStringLiteral("小票不预览直接打印"), this);
-    Label22 = new QLabel(this);
-    Label22->setObjectName(QStringLiteral("Label22"));
-    Label22->hide();
-    Edit19 = Form::edit(this, QStringLiteral("Edit19"), true);
-    Edit21 = Form::edit(this, QStringLiteral("Edit21"), true);
-    Edit22 = Form::edit(this, QStringLiteral("Edit22"), true);
-    for (QLineEdit *e : {Edit19, Edit21, Edit22})
+    saveButton = Form::button(this, QStringLiteral("saveButton"), QStringLiteral("保存"));
+    pointsHistoryButton = Form::button(this, QStringLiteral("pointsHistoryButton"), QStringLiteral("积分增减记录"));
+    exitButton = new QToolButton(this);
+    exitButton->setObjectName(QStringLiteral("exitButton"));
+    exitButton->setText(QStringLiteral("退出"));
+    receiptsOffLink = makeLink("receiptsOffLink", QStringLiteral("关闭小票打印"), this);
+    previewOffLink = makeLink("previewOffLink", QStringLiteral("小票不预览直接打印"), this);
+    serialLabel = new QLabel(this);
+    serialLabel->setObjectName(QStringLiteral("serialLabel"));
+    serialLabel->hide();
+    receiptShopNameEdit = Form::edit(this, QStringLiteral("receiptShopNameEdit"), true);
+    receiptVisitCountEdit = Form::edit(this, QStringLiteral("receiptVisitCountEdit"), true);
+    receiptLifetimeTotalEdit = Form::edit(this, QStringLiteral("receiptLifetimeTotalEdit"), true);
+    for (QLineEdit *e : {receiptShopNameEdit, receiptVisitCountEdit, receiptLifetimeTotalEdit})
         e->hide();
 
-    layOutTransactionWindow(this, title, lookup, history, {sale}, goodsGroup, notes, {Label31, Label29},
-                            {BitBtn1, BitBtn4, SpeedButton1});
+    layOutTransactionWindow(this, title, lookup, history, {sale}, goodsGroup, notes, {receiptsOffLink, previewOffLink},
+                            {saveButton, pointsHistoryButton, exitButton});
 
     m_panel = new MemberLookupPanel(lookupMode(kind), this);
     connect(m_panel, &MemberLookupPanel::memberLoaded, this, &SaleOrReturnWindow::onMemberLoaded);
 
-    connect(Edit12, &QLineEdit::textChanged, this, [this] {
-        ComputePoints();
-        updateChange();
+    connect(amountEdit, &QLineEdit::textChanged, this, [this] {
+        computePoints();
+        updateChangeDue();
     });
-    connect(Edit13, &QLineEdit::textChanged, this, &SaleOrReturnWindow::updateTotal);
+    connect(transactionPointsEdit, &QLineEdit::textChanged, this, &SaleOrReturnWindow::updateTotal);
     // The goods lines write the amount, which computes the points.
-    connect(Goods, &GoodsLinesPanel::amountChanged, Edit12, &QLineEdit::setText);
-    connect(Edit16, &QLineEdit::textChanged, this, &SaleOrReturnWindow::updateChange);
+    connect(goodsPanel, &GoodsLinesPanel::amountChanged, amountEdit, &QLineEdit::setText);
+    connect(cashEdit, &QLineEdit::textChanged, this, &SaleOrReturnWindow::updateChangeDue);
     // Enter in the amount: to the cash box, or on a return (no cash) to the remark.
-    connect(Edit12, &QLineEdit::returnPressed, isReturn ? static_cast<QWidget *>(ComboBox1) : Edit16,
+    connect(amountEdit, &QLineEdit::returnPressed, isReturn ? static_cast<QWidget *>(remarkBox) : cashEdit,
             qOverload<>(&QWidget::setFocus));
-    connect(Edit16, &QLineEdit::returnPressed, ComboBox1, qOverload<>(&QWidget::setFocus));
-    connect(ComboBox1, &QComboBox::activated, this, [this] {
-        if (BitBtn1->isEnabled())
-            BitBtn1->setFocus();
+    connect(cashEdit, &QLineEdit::returnPressed, remarkBox, qOverload<>(&QWidget::setFocus));
+    connect(remarkBox, &QComboBox::activated, this, [this] {
+        if (saveButton->isEnabled())
+            saveButton->setFocus();
     });
-    connect(ComboBox1->lineEdit(), &QLineEdit::returnPressed, this, [this] {
-        if (BitBtn1->isEnabled())
-            BitBtn1->setFocus();
+    connect(remarkBox->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        if (saveButton->isEnabled())
+            saveButton->setFocus();
     });
-    Edit12->installEventFilter(this);
+    amountEdit->installEventFilter(this);
     connect(remark, &DropDownCombo::dropDown, this, &SaleOrReturnWindow::fillRemarkList);
-    DateTimePicker1->installEventFilter(this);
-    Label31->installEventFilter(this);
-    Label29->installEventFilter(this);
-    connect(BitBtn1, &QPushButton::clicked, this, &SaleOrReturnWindow::BitBtn1Click);
-    connect(BitBtn4, &QPushButton::clicked, this, &SaleOrReturnWindow::BitBtn4Click);
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] {
+    dateEdit->installEventFilter(this);
+    receiptsOffLink->installEventFilter(this);
+    previewOffLink->installEventFilter(this);
+    connect(saveButton, &QPushButton::clicked, this, &SaleOrReturnWindow::save);
+    connect(pointsHistoryButton, &QPushButton::clicked, this, &SaleOrReturnWindow::openPointsHistory);
+    connect(exitButton, &QToolButton::clicked, this, [this] {
         if (parentWidget())
             parentWidget()->close();  // the sub-window frame
         else
             close();
     });
-    FormShow();
+    resetForm();
 }
 
 QLineEdit *SaleOrReturnWindow::edit(const char *name) const
@@ -250,68 +250,69 @@ QLineEdit *SaleOrReturnWindow::edit(const char *name) const
     return findChild<QLineEdit *>(QString::fromLatin1(name));
 }
 
-QString SaleOrReturnWindow::LoadedCardNumber() const { return m_panel->LoadedCardNumber; }
+QString SaleOrReturnWindow::loadedCardNumber() const { return m_panel->LoadedCardNumber; }
 
 void SaleOrReturnWindow::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
-    if (QLineEdit *card = edit("Edit1"))
+    if (QLineEdit *card = m_panel->cardBox())
         card->setFocus();
 }
 
 
-void SaleOrReturnWindow::FormShow()
+void SaleOrReturnWindow::resetForm()
 {
-    Receipt::showSwitches(receiptKind(m_kind), Label31, Label29);
+    Receipt::showSwitches(receiptKind(m_kind), receiptsOffLink, previewOffLink);
     m_panel->reset();
-    for (QLineEdit *e : {Edit12, Edit13, Edit15, Edit16, Edit17, Edit18, Edit23})
+    for (QLineEdit *e : {amountEdit, transactionPointsEdit, pointsAfterSaveEdit, cashEdit, purchaseCountEdit,
+                         pastPointsEdit, lastGoodsEdit})
         e->clear();
-    ComboBox1->clearEditText();
-    Label20->clear();
-    DateTimePicker1->setDate(Clock::today());
+    remarkBox->clearEditText();
+    changeLabel->clear();
+    dateEdit->setDate(Clock::today());
     setAmountEnabled(false);
-    ComputePoints();
+    computePoints();
 }
 
 void SaleOrReturnWindow::setAmountEnabled(bool on)
 {
-    Edit12->setEnabled(on);
-    Edit13->setEnabled(on);
+    amountEdit->setEnabled(on);
+    transactionPointsEdit->setEnabled(on);
 }
 
 void SaleOrReturnWindow::onMemberLoaded(const QString &card)
 {
     try {
         const SaleSave::History h = SaleSave::historyOf(card);
-        Edit17->setText(QString::number(h.count));
-        Edit18->setText(Text::number(h.points));
-        Edit23->setText(h.lastGoods);
+        purchaseCountEdit->setText(QString::number(h.count));
+        pastPointsEdit->setText(Text::number(h.points));
+        lastGoodsEdit->setText(h.lastGoods);
     } catch (const DbError &e) {
         Msg::box(this, QStringLiteral("错误"), e.text, Msg::Icon::Error);
     }
     setAmountEnabled(true);
     // Points first: an empty amount box reads "0", which the focus then clears.
-    ComputePoints();
-    Edit12->setFocus();
+    computePoints();
+    amountEdit->setFocus();
 }
 
-void SaleOrReturnWindow::ComputePoints()
+void SaleOrReturnWindow::computePoints()
 {
     if (m_computing)
         return;
     m_computing = true;
     QLineEdit *type = edit("Edit2");
-    const QString amountText = Text::trim(Edit12->text());
-    if (amountText != Edit12->text())
-        Edit12->setText(amountText);
+    const QString amountText = Text::trim(amountEdit->text());
+    if (amountText != amountEdit->text())
+        amountEdit->setText(amountText);
     if (amountText.isEmpty() && !m_clearingAmount)
-        Edit12->setText(QStringLiteral("0"));
+        amountEdit->setText(QStringLiteral("0"));
     // A half-typed amount ("1.", "1.2.") leaves the points as they were; the
     // save refuses an amount that is not a number.
-    if (const auto amount = Text::parseNumber(Edit12->text().isEmpty() ? QStringLiteral("0") : Edit12->text())) {
+    if (const auto amount = Text::parseNumber(amountEdit->text().isEmpty() ? QStringLiteral("0") : amountEdit->text())) {
         try {
             if (const auto points = Points::pointsForAmount(*amount, type ? Text::trim(type->text()) : QString()))
-                Edit13->setText(Text::number(*points));
+                transactionPointsEdit->setText(Text::number(*points));
         } catch (const DbError &e) {
             Msg::box(this, QStringLiteral("错误"), e.text, Msg::Icon::Error);
         }
@@ -324,23 +325,23 @@ void SaleOrReturnWindow::updateTotal()
 {
     QLineEdit *current = edit("Edit10");
     const auto now = Text::parseNumber(current ? current->text() : QString());
-    const auto points = Text::parseNumber(Edit13->text());
+    const auto points = Text::parseNumber(transactionPointsEdit->text());
     // The total after the save: a return takes the points off.
     if (now && points)
-        Edit15->setText(Text::number(m_kind == SaleSave::Kind::Return ? *now - *points : *now + *points));
+        pointsAfterSaveEdit->setText(Text::number(m_kind == SaleSave::Kind::Return ? *now - *points : *now + *points));
 }
 
-void SaleOrReturnWindow::updateChange()
+void SaleOrReturnWindow::updateChangeDue()
 {
-    const auto cash = Text::parseNumber(Edit16->text());
-    const auto amount = Text::parseNumber(Edit12->text());
+    const auto cash = Text::parseNumber(cashEdit->text());
+    const auto amount = Text::parseNumber(amountEdit->text());
     if (cash && amount)
-        Label20->setText(Text::number(*cash - *amount));
+        changeLabel->setText(Text::number(*cash - *amount));
 }
 
 void SaleOrReturnWindow::fillRemarkList()
 {
-    const QString typed = ComboBox1->currentText();
+    const QString typed = remarkBox->currentText();
     QStringList remarks;
     try {
         // Every distinct remark, found by stepping from one remark to the next
@@ -353,46 +354,46 @@ void SaleOrReturnWindow::fillRemarkList()
             remarks << r.value(0).toString();
     } catch (const DbError &) {
     }
-    ComboBox1->clear();
-    ComboBox1->addItems(remarks);
-    ComboBox1->setEditText(typed);
+    remarkBox->clear();
+    remarkBox->addItems(remarks);
+    remarkBox->setEditText(typed);
 }
 
 bool SaleOrReturnWindow::eventFilter(QObject *o, QEvent *e)
 {
-    if (o == Edit12 && e->type() == QEvent::FocusIn && Edit12->text() == QStringLiteral("0")) {
+    if (o == amountEdit && e->type() == QEvent::FocusIn && amountEdit->text() == QStringLiteral("0")) {
         // Cleared for typing; the empty box counts as 0 without showing it.
         m_clearingAmount = true;
-        Edit12->clear();
+        amountEdit->clear();
         m_clearingAmount = false;
     }
-    if (o == DateTimePicker1 && e->type() == QEvent::KeyPress) {
+    if (o == dateEdit && e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(e)->key();
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && BitBtn1->isEnabled()) {
-            BitBtn1->setFocus();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && saveButton->isEnabled()) {
+            saveButton->setFocus();
             return true;
         }
     }
     if (e->type() == QEvent::MouseButtonRelease) {
-        if (o == Label31) {
-            Label31Click();
+        if (o == receiptsOffLink) {
+            turnOffReceipts();
             return true;
         }
-        if (o == Label29) {
-            Label29Click();
+        if (o == previewOffLink) {
+            turnOffPreview();
             return true;
         }
     }
     return QWidget::eventFilter(o, e);
 }
 
-QList<SaleSave::GoodsLine> SaleOrReturnWindow::goodsLines() const { return Goods->lines(); }
+QList<SaleSave::GoodsLine> SaleOrReturnWindow::goodsLines() const { return goodsPanel->lines(); }
 
-void SaleOrReturnWindow::BitBtn1Click()
+void SaleOrReturnWindow::save()
 {
     using namespace SaleSave;
     const ReceiptSettings receipt = ReceiptSettings::read(receiptKind(m_kind));
-    Edit19->setText(receipt.shopName);
+    receiptShopNameEdit->setText(receipt.shopName);
     Sms::Account account;
     try {
         account = Sms::readAccount();
@@ -400,20 +401,20 @@ void SaleOrReturnWindow::BitBtn1Click()
         Msg::box(this, QStringLiteral("错误"), e.text, Msg::Icon::Error);
         return;
     }
-    if (Text::trim(Edit12->text()).isEmpty())
-        Edit12->setText(QStringLiteral("0"));
-    QLineEdit *card = edit("Edit1"), *name = edit("Edit3"), *mobile = edit("Edit6");
-    for (QLineEdit *e : {card, name, mobile, Edit12, Edit13})
+    if (Text::trim(amountEdit->text()).isEmpty())
+        amountEdit->setText(QStringLiteral("0"));
+    QLineEdit *card = m_panel->cardBox(), *name = edit("Edit3"), *mobile = edit("Edit6");
+    for (QLineEdit *e : {card, name, mobile, amountEdit, transactionPointsEdit})
         e->setText(Text::trim(e->text()));
 
     Input in;
     in.card = card->text();
     in.name = name->text();
     in.mobile = mobile->text();
-    in.amount = Edit12->text();
-    in.points = Edit13->text();
-    in.remark = ComboBox1->currentText();
-    in.date = DateTimePicker1->date();
+    in.amount = amountEdit->text();
+    in.points = transactionPointsEdit->text();
+    in.remark = remarkBox->currentText();
+    in.date = dateEdit->date();
     in.time = Clock::now().time();
     in.operatorCode = currentOperator();
     in.lines = goodsLines();
@@ -430,27 +431,27 @@ void SaleOrReturnWindow::BitBtn1Click()
         Msg::box(this, refusal->caption, refusal->text, refusal->icon);
         switch (refusal->focus) {
         case Focus::Card: card->setFocus(); break;
-        case Focus::Amount: Edit12->setFocus(); break;
-        case Focus::Points: Edit13->setFocus(); break;
+        case Focus::Amount: amountEdit->setFocus(); break;
+        case Focus::Points: transactionPointsEdit->setFocus(); break;
         case Focus::Grid:
-            Goods->setCurrentLine(refusal->line);
-            Goods->AdvStringGrid1->setFocus();
+            goodsPanel->setCurrentLine(refusal->line);
+            goodsPanel->goodsGrid->setFocus();
             break;
         case Focus::None: break;
         }
         return;
     }
-    if (Edit13->text().isEmpty())
-        Edit13->setText(QStringLiteral("0"));
+    if (transactionPointsEdit->text().isEmpty())
+        transactionPointsEdit->setText(QStringLiteral("0"));
     m_panel->LoadedCardNumber = in.card;
-    GoodsSummary = goodsSummary(in.lines);
+    savedGoodsSummary = goodsSummary(in.lines);
 
-    const Result r = save(in);
+    const Result r = SaleSave::save(in);
     if (!r.ok) {
         Msg::box(this, QStringLiteral("错误"), r.error, Msg::Icon::Error);
         return;
     }
-    Label22->setText(r.serial);
+    serialLabel->setText(r.serial);
     Msg::autoCloseInfo(this, QStringLiteral("提示"), textsFor(m_kind).saved);
 
     // The member's message goes out in the background; a failure becomes a
@@ -463,15 +464,15 @@ void SaleOrReturnWindow::BitBtn1Click()
                                account.account, account.password, in.mobile,
                                purchaseMessage(in.name, in.card, Clock::today(),
                                                Text::number(*Text::parseNumber(in.amount)),
-                                               Text::number(*Text::parseNumber(Edit13->text())), now,
+                                               Text::number(*Text::parseNumber(transactionPointsEdit->text())), now,
                                                account.signatureTag(), m_kind));
         } catch (const DbError &) {
         }
     }
     if (receipt.print == QStringLiteral("是")) {
-        const ReceiptFigures f = PrintReceipt(this, receiptKind(m_kind), r.serial, in.card, receipt);
-        Edit21->setText(f.visitCount);
-        Edit22->setText(f.lifetimeTotal);
+        const ReceiptFigures f = printReceipt(this, receiptKind(m_kind), r.serial, in.card, receipt);
+        receiptVisitCountEdit->setText(f.visitCount);
+        receiptLifetimeTotalEdit->setText(f.lifetimeTotal);
     }
     clearForNextMember();
 }
@@ -479,19 +480,23 @@ void SaleOrReturnWindow::BitBtn1Click()
 void SaleOrReturnWindow::clearForNextMember()
 {
     m_panel->reset();
-    for (QLineEdit *e : {Edit12, Edit13, Edit15, Edit16, Edit17, Edit18, Edit23})
+    for (QLineEdit *e : {amountEdit, transactionPointsEdit, pointsAfterSaveEdit, cashEdit, purchaseCountEdit,
+                         pastPointsEdit, lastGoodsEdit})
         e->clear();
-    ComboBox1->clear();
-    ComboBox1->clearEditText();
-    Label20->clear();
-    Goods->clearLines();
+    remarkBox->clear();
+    remarkBox->clearEditText();
+    changeLabel->clear();
+    goodsPanel->clearLines();
     setAmountEnabled(false);
-    if (QLineEdit *card = edit("Edit1"))
+    if (QLineEdit *card = m_panel->cardBox())
         card->setFocus();
 }
 
-void SaleOrReturnWindow::BitBtn4Click() { m_panel->handOverPointsHistory(); }
+void SaleOrReturnWindow::openPointsHistory() { m_panel->handOverPointsHistory(); }
 
-void SaleOrReturnWindow::Label31Click() { Receipt::Label31Click(this, receiptKind(m_kind), Label31, Label29); }
+void SaleOrReturnWindow::turnOffReceipts()
+{
+    Receipt::turnOffReceipts(this, receiptKind(m_kind), receiptsOffLink, previewOffLink);
+}
 
-void SaleOrReturnWindow::Label29Click() { Receipt::Label29Click(this, Label29); }
+void SaleOrReturnWindow::turnOffPreview() { Receipt::turnOffPreview(this, previewOffLink); }

@@ -23,38 +23,40 @@ class SaleOrReturnWindow : public QWidget
 public:
     SaleOrReturnWindow(SaleSave::Kind kind, QWidget *parent);
 
-    void FormShow();
-    void ComputePoints();
-    void BitBtn1Click();  // 保存
-    void BitBtn4Click();  // 积分增减记录
-    void Label31Click();
-    void Label29Click();
+    // The opening state: no member, empty boxes, today's date.
+    void resetForm();
+    void computePoints();
+    void save();
+    void openPointsHistory();
+    void turnOffReceipts();
+    void turnOffPreview();
 
     MemberLookupPanel *panel() const { return m_panel; }
-    QString LoadedCardNumber() const;
-    QString GoodsSummary;
+    QString loadedCardNumber() const;
+    QString savedGoodsSummary;
 
-    QLineEdit *Edit12 = nullptr;  // 本次消费金额 / 本次退货金额
-    QLineEdit *Edit13 = nullptr;  // 本次增加积分 / 本次减少积分
-    QLineEdit *Edit15 = nullptr;  // 保存后的总积分
-    QLineEdit *Edit16 = nullptr;  // 现金收款 (sale only)
-    QLineEdit *Edit17 = nullptr;  // 历史消费次数
-    QLineEdit *Edit18 = nullptr;  // 历史总积分
-    QLineEdit *Edit23 = nullptr;  // 上次消费商品
-    QLineEdit *Edit19 = nullptr;  // shop name for the receipt (hidden)
-    QLineEdit *Edit21 = nullptr;  // purchase count on the receipt (hidden)
-    QLineEdit *Edit22 = nullptr;  // total consumption on the receipt (hidden)
-    QLabel *Label20 = nullptr;    // change (sale only)
-    QLabel *Label22 = nullptr;    // serial of the transaction being saved (hidden)
-    QDateEdit *DateTimePicker1 = nullptr;
-    QComboBox *ComboBox1 = nullptr;  // remark
+    QLineEdit *amountEdit = nullptr;
+    QLineEdit *transactionPointsEdit = nullptr;  // the points this sale adds, or this return takes off
+    QLineEdit *pointsAfterSaveEdit = nullptr;
+    QLineEdit *cashEdit = nullptr;  // sale only
+    QLineEdit *purchaseCountEdit = nullptr;
+    QLineEdit *pastPointsEdit = nullptr;
+    QLineEdit *lastGoodsEdit = nullptr;
+    // Hidden: what the receipt of the last save showed.
+    QLineEdit *receiptShopNameEdit = nullptr;
+    QLineEdit *receiptVisitCountEdit = nullptr;
+    QLineEdit *receiptLifetimeTotalEdit = nullptr;
+    QLabel *changeLabel = nullptr;  // sale only
+    QLabel *serialLabel = nullptr;  // hidden: the serial of the last save
+    QDateEdit *dateEdit = nullptr;
+    QComboBox *remarkBox = nullptr;
     QGroupBox *goodsGroup = nullptr;
-    GoodsLinesPanel *Goods = nullptr;  // AdvStringGrid1 and the goods picker
-    QPushButton *BitBtn1 = nullptr;
-    QPushButton *BitBtn4 = nullptr;
-    QToolButton *SpeedButton1 = nullptr;
-    QLabel *Label31 = nullptr;
-    QLabel *Label29 = nullptr;
+    GoodsLinesPanel *goodsPanel = nullptr;  // the goods grid and the goods picker
+    QPushButton *saveButton = nullptr;
+    QPushButton *pointsHistoryButton = nullptr;
+    QToolButton *exitButton = nullptr;
+    QLabel *receiptsOffLink = nullptr;
+    QLabel *previewOffLink = nullptr;
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -64,7 +66,7 @@ private:
     QLineEdit *edit(const char *name) const;
     void onMemberLoaded(const QString &card);
     void updateTotal();
-    void updateChange();
+    void updateChangeDue();
     void clearForNextMember();
     void setAmountEnabled(bool on);
     QList<SaleSave::GoodsLine> goodsLines() const;

@@ -232,13 +232,13 @@ private slots:
         card->setFocus();
         QTest::keyClicks(card, QStringLiteral("C001"));
         QTest::keyClick(card, Qt::Key_Return);
-        QTRY_COMPARE(QApplication::focusWidget(), sale->Edit12);
-        QTest::keyClicks(sale->Edit12, QStringLiteral("100"));
-        QTest::keyClick(sale->Edit12, Qt::Key_Return);  // to 现金收款
+        QTRY_COMPARE(QApplication::focusWidget(), sale->amountEdit);
+        QTest::keyClicks(sale->amountEdit, QStringLiteral("100"));
+        QTest::keyClick(sale->amountEdit, Qt::Key_Return);  // to 现金收款
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // to 备注
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // to 保存
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(sale->BitBtn1));
-        QTest::keyClick(sale->BitBtn1, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(sale->saveButton));
+        QTest::keyClick(sale->saveButton, Qt::Key_Return);
         QCOMPARE(shopDb->scalar(QStringLiteral("select count(*) from 流水记录 where 会员卡号='C001'")).toInt(), 1);
         QCOMPARE(shopDb->scalar(QStringLiteral("select 积分 from 会员卡信息 where 会员卡号='C001'")).toDouble(), 60.0);
         // Nothing else changed.

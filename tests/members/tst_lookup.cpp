@@ -83,7 +83,7 @@ struct Host {
         if (mode == Mode::Replacement)
             own(new QLineEdit(&window), "newCardEdit");
         if (mode == Mode::Exchange)
-            own(new QLineEdit(&window), "Edit13");
+            own(new QLineEdit(&window), "exchangePointsEdit");
         panel = new MemberLookupPanel(mode, &window);
         Edit1 = panel->cardBox();
         window.show();
@@ -271,7 +271,7 @@ void LookupTest::fieldsPerMode_data()
     QTest::newRow("replacement") << Mode::Replacement << (common + QStringList{"Edit12=12345", "Edit13=zs_wx", "Edit14= 老顾客 "}) << "newCardEdit";
     QTest::newRow("sale") << Mode::Sale << (common + QStringList{"Edit25=12345", "Edit26=zs_wx", "Edit27=老顾客"}) << "Edit2";
     QTest::newRow("return") << Mode::Return << (common + QStringList{"Edit25=12345", "Edit26=zs_wx", "Edit27=老顾客"}) << "Edit2";
-    QTest::newRow("exchange") << Mode::Exchange << (common + QStringList{"Edit13=12.5", "Edit14=12345", "Edit16=zs_wx", "Edit21= 老顾客 "}) << "Edit2";
+    QTest::newRow("exchange") << Mode::Exchange << (common + QStringList{"exchangePointsEdit=12.5", "Edit14=12345", "Edit16=zs_wx", "Edit21= 老顾客 "}) << "Edit2";
 }
 
 void LookupTest::fieldsPerMode()

@@ -64,7 +64,7 @@ void pick(ExchangeWindow *w, const QString &name)
         giftPicker->giftsGrid->setCurrentRow(0);
         QTest::keyClick(giftPicker->giftsGrid->view(), Qt::Key_Return);
     });
-    w->SpeedButton4->click();
+    w->pickGiftButton->click();
     // Back in the main window, as after closing any dialog.
     mainWindow->activateWindow();
     if (!QTest::qWaitForWindowActive(mainWindow))
@@ -115,33 +115,33 @@ private slots:
         shopDb->exec(QStringLiteral("update 短信设置 set 兑换发=1, 用户帐户='shop', 用户密码='pw', 签名='好运来'"));
         ExchangeWindow *w = openExchange();
         QCOMPARE(w->windowTitle(), QStringLiteral("会员积分兑换"));
-        QCOMPARE(w->AdvStringGrid1->rowCount(), 50);
-        QCOMPARE(cell(w->AdvStringGrid1, 50, 0), QStringLiteral("50"));
-        QVERIFY(!w->Edit12->isEnabled());
-        QVERIFY(w->Label31->isVisibleTo(w));
-        QVERIFY(!w->Label29->isVisibleTo(w));
+        QCOMPARE(w->giftGrid->rowCount(), 50);
+        QCOMPARE(cell(w->giftGrid, 50, 0), QStringLiteral("50"));
+        QVERIFY(!w->cashBackEdit->isEnabled());
+        QVERIFY(w->receiptsOffLink->isVisibleTo(w));
+        QVERIFY(!w->previewOffLink->isVisibleTo(w));
 
         swipe(w, QStringLiteral("A001"));
         QCOMPARE(box(w, "Edit10")->text(), QStringLiteral("300"));
-        QCOMPARE(w->Edit17->text(), QStringLiteral("2"));
-        QCOMPARE(w->Edit18->text(), QStringLiteral("100"));
-        QVERIFY(w->Edit13->hasFocus());
-        QVERIFY(w->Edit13->text().isEmpty());
-        QTest::keyClick(w->Edit13, Qt::Key_Return);
-        QVERIFY(w->AdvStringGrid1->hasFocus());
+        QCOMPARE(w->purchaseCountEdit->text(), QStringLiteral("2"));
+        QCOMPARE(w->pastPointsEdit->text(), QStringLiteral("100"));
+        QVERIFY(w->exchangePointsEdit->hasFocus());
+        QVERIFY(w->exchangePointsEdit->text().isEmpty());
+        QTest::keyClick(w->exchangePointsEdit, Qt::Key_Return);
+        QVERIFY(w->giftGrid->hasFocus());
 
         pick(w, QStringLiteral("茶杯"));
         pick(w, QStringLiteral("雨伞"));
-        QCOMPARE(cell(w->AdvStringGrid1, 1, 1), QStringLiteral("茶杯"));
-        QCOMPARE(cell(w->AdvStringGrid1, 1, 2), QStringLiteral("个"));
-        QCOMPARE(cell(w->AdvStringGrid1, 2, 4), QStringLiteral("100"));
-        QCOMPARE(w->Edit13->text(), QStringLiteral("150"));
-        typeCell(w->AdvStringGrid1, 1, ExchangeWindow::QuantityColumn, QStringLiteral("2x"));  // letters are dropped
-        QCOMPARE(cell(w->AdvStringGrid1, 1, 5), QStringLiteral("100"));
-        QCOMPARE(w->Edit13->text(), QStringLiteral("200"));
-        QCOMPARE(w->Edit15->text(), QStringLiteral("100"));
-        w->BitBtn1->setFocus();  // leaving the list, as the click on "保存" does
-        w->BitBtn1->click();
+        QCOMPARE(cell(w->giftGrid, 1, 1), QStringLiteral("茶杯"));
+        QCOMPARE(cell(w->giftGrid, 1, 2), QStringLiteral("个"));
+        QCOMPARE(cell(w->giftGrid, 2, 4), QStringLiteral("100"));
+        QCOMPARE(w->exchangePointsEdit->text(), QStringLiteral("150"));
+        typeCell(w->giftGrid, 1, ExchangeWindow::QuantityColumn, QStringLiteral("2x"));  // letters are dropped
+        QCOMPARE(cell(w->giftGrid, 1, 5), QStringLiteral("100"));
+        QCOMPARE(w->exchangePointsEdit->text(), QStringLiteral("200"));
+        QCOMPARE(w->pointsAfterSaveEdit->text(), QStringLiteral("100"));
+        w->saveButton->setFocus();  // leaving the list, as the click on "保存" does
+        w->saveButton->click();
 
         QCOMPARE(Msg::records().size(), 1);
         const Msg::Record done = Msg::records()[0];
@@ -152,7 +152,7 @@ private slots:
         const QSqlRecord l = shopDb->firstRow(QStringLiteral("select * from 流水记录 where 编号='0000000004'"));
         QCOMPARE(l.value(QStringLiteral("兑换礼品")).toString(), QStringLiteral("茶杯/2 雨伞/1"));
         QCOMPARE(l.value(QStringLiteral("增减积分")).toDouble(), -200.0);
-        QCOMPARE(w->Label22->text(), QStringLiteral("0000000004"));
+        QCOMPARE(w->serialLabel->text(), QStringLiteral("0000000004"));
         QCOMPARE(shopDb->scalar(QStringLiteral("select 积分 from 会员卡信息 where 会员卡号='A001'")).toDouble(), 100.0);
         QCOMPARE(shopDb->scalar(QStringLiteral("select group_concat(数量) from 礼品 where 需要积分<500")).toString(),
                  QStringLiteral("8.0,0.0"));
@@ -169,10 +169,10 @@ private slots:
 
         // Cleared; the list stays locked until the next member.
         QVERIFY(box(w, "Edit1")->text().isEmpty());
-        QVERIFY(w->Edit13->text().isEmpty());
-        QVERIFY(cell(w->AdvStringGrid1, 1, 1).isEmpty());
+        QVERIFY(w->exchangePointsEdit->text().isEmpty());
+        QVERIFY(cell(w->giftGrid, 1, 1).isEmpty());
         QVERIFY(!w->giftGroup->isEnabled());
-        QCOMPARE(w->LoadedCardNumber(), QStringLiteral("A001"));
+        QCOMPARE(w->loadedCardNumber(), QStringLiteral("A001"));
         swipe(w, QStringLiteral("A001"));
         QVERIFY(w->giftGroup->isEnabled());
     }
@@ -189,20 +189,20 @@ private slots:
         shopDb->exec(QStringLiteral("update 短信设置 set 兑换发=1"));
         ExchangeWindow *w = openExchange();
         w->setMode(Exchange::Mode::Cash);
-        QVERIFY(w->Edit12->isEnabled());
+        QVERIFY(w->cashBackEdit->isEnabled());
         QVERIFY(!w->giftGroup->isEnabled());
-        QTest::keyClicks(w->Edit13, QStringLiteral("5"));  // the "0" is replaced
-        QCOMPARE(w->Edit13->text(), QStringLiteral("5"));
+        QTest::keyClicks(w->exchangePointsEdit, QStringLiteral("5"));  // the "0" is replaced
+        QCOMPARE(w->exchangePointsEdit->text(), QStringLiteral("5"));
         swipe(w, QStringLiteral("B002"));
-        QCOMPARE(w->Edit13->text(), QStringLiteral("80"));
-        QCOMPARE(w->Edit12->text(), QStringLiteral("8"));
-        QCOMPARE(w->Edit15->text(), QStringLiteral("0"));
-        QVERIFY(w->Edit13->hasFocus());
-        QTest::keyClick(w->Edit13, Qt::Key_Return);
-        QVERIFY(w->Edit12->hasFocus());
-        QTest::keyClick(w->Edit12, Qt::Key_Return);
-        QVERIFY(w->BitBtn1->hasFocus());
-        QTest::keyClick(w->BitBtn1, Qt::Key_Return);  // Enter on "保存" saves
+        QCOMPARE(w->exchangePointsEdit->text(), QStringLiteral("80"));
+        QCOMPARE(w->cashBackEdit->text(), QStringLiteral("8"));
+        QCOMPARE(w->pointsAfterSaveEdit->text(), QStringLiteral("0"));
+        QVERIFY(w->exchangePointsEdit->hasFocus());
+        QTest::keyClick(w->exchangePointsEdit, Qt::Key_Return);
+        QVERIFY(w->cashBackEdit->hasFocus());
+        QTest::keyClick(w->cashBackEdit, Qt::Key_Return);
+        QVERIFY(w->saveButton->hasFocus());
+        QTest::keyClick(w->saveButton, Qt::Key_Return);  // Enter on "保存" saves
         QCOMPARE(Msg::records().last().text, QStringLiteral("兑换积分成功！"));
         const QSqlRecord l = shopDb->firstRow(QStringLiteral("select * from 流水记录 where 会员卡号='B002'"));
         QCOMPARE(l.value(QStringLiteral("返现金")).toDouble(), 8.0);
@@ -213,16 +213,16 @@ private slots:
 
         // Free gifts: the total shows 0 once the list is left; the points stay.
         w->setMode(Exchange::Mode::Free);
-        QVERIFY(!w->Edit12->isEnabled());
+        QVERIFY(!w->cashBackEdit->isEnabled());
         swipe(w, QStringLiteral("A001"));
         pick(w, QStringLiteral("茶杯"));
-        typeCell(w->AdvStringGrid1, 1, ExchangeWindow::QuantityColumn, QStringLiteral("2"));
-        QCOMPARE(w->Edit13->text(), QStringLiteral("100"));  // while typing, no override
-        w->DateTimePicker1->setFocus();
-        QCOMPARE(w->Edit13->text(), QStringLiteral("0"));
-        w->DateTimePicker1->setDate(QDate(2026, 12, 1));
+        typeCell(w->giftGrid, 1, ExchangeWindow::QuantityColumn, QStringLiteral("2"));
+        QCOMPARE(w->exchangePointsEdit->text(), QStringLiteral("100"));  // while typing, no override
+        w->dateEdit->setFocus();
+        QCOMPARE(w->exchangePointsEdit->text(), QStringLiteral("0"));
+        w->dateEdit->setDate(QDate(2026, 12, 1));
         Msg::clearRecords();
-        w->BitBtn1->click();
+        w->saveButton->click();
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(Msg::records()[0].text, QStringLiteral("兑换积分成功！"));
         const QSqlRecord f = shopDb->firstRow(QStringLiteral("select * from 流水记录 where 增减原因='赠送礼品'"));
@@ -233,7 +233,7 @@ private slots:
         QTRY_COMPARE(gateway.calls().size(), 1);
         // The mode and the date stay for the next exchange.
         QCOMPARE(w->mode(), Exchange::Mode::Free);
-        QCOMPARE(w->DateTimePicker1->date(), QDate(2026, 12, 1));
+        QCOMPARE(w->dateEdit->date(), QDate(2026, 12, 1));
     }
 
     void refusalsKeepTheWindow()
@@ -245,30 +245,30 @@ private slots:
         shopDb->exec(QStringLiteral("update 礼品 set 数量=100"));
         ExchangeWindow *w = openExchange();
         swipe(w, QStringLiteral("A001"));
-        w->BitBtn1->click();
+        w->saveButton->click();
         QCOMPARE(Msg::records().last().text, QStringLiteral("兑换积分等于0，不能保存！"));
 
         pick(w, QStringLiteral("茶杯"));
-        typeCell(w->AdvStringGrid1, 1, ExchangeWindow::QuantityColumn, QStringLiteral("7"));
-        w->BitBtn1->setFocus();
-        QCOMPARE(w->Edit13->text(), QStringLiteral("350"));
-        w->BitBtn1->click();
+        typeCell(w->giftGrid, 1, ExchangeWindow::QuantityColumn, QStringLiteral("7"));
+        w->saveButton->setFocus();
+        QCOMPARE(w->exchangePointsEdit->text(), QStringLiteral("350"));
+        w->saveButton->click();
         QCOMPARE(Msg::records().last().text, QStringLiteral("兑换积分大于现有积分，不能保存！"));
-        QVERIFY(w->Edit13->hasFocus());
+        QVERIFY(w->exchangePointsEdit->hasFocus());
 
-        typeCell(w->AdvStringGrid1, 1, ExchangeWindow::QuantityColumn, QStringLiteral("2"));
+        typeCell(w->giftGrid, 1, ExchangeWindow::QuantityColumn, QStringLiteral("2"));
         shopDb->exec(QStringLiteral("create trigger fail before insert on 礼品使用记录 begin select raise(abort, 'forced'); end"));
         Msg::clearRecords();
-        w->BitBtn1->setFocus();
-        w->BitBtn1->click();
+        w->saveButton->setFocus();
+        w->saveButton->click();
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(Msg::records()[0].caption, QStringLiteral("错误"));
         QVERIFY(Msg::records()[0].text.contains(QStringLiteral("forced")));
         QCOMPARE(shopDb->scalar(QStringLiteral("select count(*) from 流水记录")).toInt(), 3);
         QCOMPARE(shopDb->scalar(QStringLiteral("select 数量 from 礼品 where 礼品名称='茶杯'")).toDouble(), 100.0);
         QCOMPARE(box(w, "Edit1")->text(), QStringLiteral("A001"));
-        QCOMPARE(cell(w->AdvStringGrid1, 1, 3), QStringLiteral("2"));
-        QCOMPARE(w->Edit13->text(), QStringLiteral("100"));
+        QCOMPARE(cell(w->giftGrid, 1, 3), QStringLiteral("2"));
+        QCOMPARE(w->exchangePointsEdit->text(), QStringLiteral("100"));
     }
 
     // Deleting a line recomputes the total at once, and the save takes the
@@ -283,12 +283,12 @@ private slots:
         swipe(w, QStringLiteral("A001"));
         pick(w, QStringLiteral("茶杯"));
         pick(w, QStringLiteral("雨伞"));
-        QCOMPARE(w->Edit13->text(), QStringLiteral("150"));
-        QVERIFY(w->Edit13->isReadOnly());  // gifts take their lines' points
-        w->AdvStringGrid1->setCurrentCell(1, 1);
-        w->BitBtn10->click();
-        QCOMPARE(w->Edit13->text(), QStringLiteral("50"));
-        w->BitBtn1->click();
+        QCOMPARE(w->exchangePointsEdit->text(), QStringLiteral("150"));
+        QVERIFY(w->exchangePointsEdit->isReadOnly());  // gifts take their lines' points
+        w->giftGrid->setCurrentCell(1, 1);
+        w->deleteGiftButton->click();
+        QCOMPARE(w->exchangePointsEdit->text(), QStringLiteral("50"));
+        w->saveButton->click();
         QCOMPARE(Msg::records().last().text, QStringLiteral("兑换积分成功！"));
         const QSqlRecord l = shopDb->firstRow(QStringLiteral("select 兑换礼品, 增减积分 from 流水记录 where 增减原因='兑换积分'"));
         QCOMPARE(l.value(0).toString(), QStringLiteral("茶杯/1"));
@@ -314,7 +314,7 @@ private slots:
         QCOMPARE(Msg::records().last().text,
                  QStringLiteral("该礼品的库存已经小于或等于0，因此无法兑换该礼品！请对该礼品进行礼品入库操作后再次兑换！"));
         QVERIFY(stockListOpened);
-        QVERIFY(cell(w->AdvStringGrid1, 1, 1).isEmpty());
+        QVERIFY(cell(w->giftGrid, 1, 1).isEmpty());
 
         // The search binds its text: a quote or "%" is just text.
         giftPicker->searchEdit->setText(QStringLiteral("'%"));
@@ -325,33 +325,33 @@ private slots:
         pick(w, QStringLiteral("茶杯"));
         pick(w, QStringLiteral("雨伞"));
         pick(w, QStringLiteral("茶杯"));  // the same gift again is a line of its own
-        QCOMPARE(w->Edit13->text(), QStringLiteral("200"));
-        w->AdvStringGrid1->setCurrentCell(1, 1);
+        QCOMPARE(w->exchangePointsEdit->text(), QStringLiteral("200"));
+        w->giftGrid->setCurrentCell(1, 1);
         Msg::queueAnswer(Msg::Cancel);
-        w->BitBtn10->click();
-        QCOMPARE(cell(w->AdvStringGrid1, 2, 1), QStringLiteral("雨伞"));
+        w->deleteGiftButton->click();
+        QCOMPARE(cell(w->giftGrid, 2, 1), QStringLiteral("雨伞"));
         QCOMPARE(Msg::records().last().caption, QStringLiteral("删除"));
         QCOMPARE(Msg::records().last().icon, Msg::Icon::Question);
-        w->N1->trigger();
-        QCOMPARE(w->AdvStringGrid1->rowCount(), 49);
-        QCOMPARE(cell(w->AdvStringGrid1, 2, 1), QStringLiteral("茶杯"));
-        QCOMPARE(cell(w->AdvStringGrid1, 2, 0), QStringLiteral("2"));
-        QCOMPARE(cell(w->AdvStringGrid1, 49, 0), QStringLiteral("49"));
-        w->AdvStringGrid1->setFocus();
-        w->BitBtn1->setFocus();  // the total follows when the list is left
-        QCOMPARE(w->Edit13->text(), QStringLiteral("100"));
+        w->deleteGiftAction->trigger();
+        QCOMPARE(w->giftGrid->rowCount(), 49);
+        QCOMPARE(cell(w->giftGrid, 2, 1), QStringLiteral("茶杯"));
+        QCOMPARE(cell(w->giftGrid, 2, 0), QStringLiteral("2"));
+        QCOMPARE(cell(w->giftGrid, 49, 0), QStringLiteral("49"));
+        w->giftGrid->setFocus();
+        w->saveButton->setFocus();  // the total follows when the list is left
+        QCOMPARE(w->exchangePointsEdit->text(), QStringLiteral("100"));
 
         // Every line used: a pick adds nothing and says nothing.
-        for (int row = 0; row < w->AdvStringGrid1->rowCount(); ++row)
-            w->AdvStringGrid1->item(row, 1)->setText(QStringLiteral("x"));
+        for (int row = 0; row < w->giftGrid->rowCount(); ++row)
+            w->giftGrid->item(row, 1)->setText(QStringLiteral("x"));
         Msg::clearRecords();
         pick(w, QStringLiteral("雨伞"));
         QVERIFY(Msg::records().isEmpty());
 
         // A mode switch empties the list.
         w->setMode(Exchange::Mode::Gifts);
-        QVERIFY(cell(w->AdvStringGrid1, 1, 1).isEmpty());
-        QCOMPARE(w->Edit13->text(), QStringLiteral("0"));
+        QVERIFY(cell(w->giftGrid, 1, 1).isEmpty());
+        QCOMPARE(w->exchangePointsEdit->text(), QStringLiteral("0"));
     }
 
     void receiptSwitches()
@@ -360,15 +360,15 @@ private slots:
         Settings::write(QStringLiteral("预览"), QStringLiteral("是"));
         program.startAsAdministrator();
         ExchangeWindow *w = openExchange();
-        QVERIFY(w->Label31->isVisibleTo(w));
-        QVERIFY(w->Label29->isVisibleTo(w));
-        emit w->Label29->linkActivated(QStringLiteral("#"));
+        QVERIFY(w->receiptsOffLink->isVisibleTo(w));
+        QVERIFY(w->previewOffLink->isVisibleTo(w));
+        emit w->previewOffLink->linkActivated(QStringLiteral("#"));
         QCOMPARE(Settings::read(QStringLiteral("预览"), QString()), QStringLiteral("否"));
-        QVERIFY(!w->Label29->isVisibleTo(w));
-        emit w->Label31->linkActivated(QStringLiteral("#"));
+        QVERIFY(!w->previewOffLink->isVisibleTo(w));
+        emit w->receiptsOffLink->linkActivated(QStringLiteral("#"));
         QCOMPARE(Settings::read(QStringLiteral("兑换打印"), QString()), QStringLiteral("否"));
         QCOMPARE(Settings::read(QStringLiteral("消费打印"), QStringLiteral("是")), QStringLiteral("是"));
-        QVERIFY(!w->Label31->isVisibleTo(w));
+        QVERIFY(!w->receiptsOffLink->isVisibleTo(w));
     }
 
     void cashRatio_data()
@@ -401,7 +401,7 @@ private slots:
             if (ratio->isVisible())
                 ratio->reject();
         });
-        w->BitBtn9->click();
+        w->cashRateButton->click();
         QCOMPARE(Msg::records().last().text, text);
         QCOMPARE(Settings::read(QStringLiteral("现金比例"), QStringLiteral("1")), stored);
     }

@@ -41,7 +41,7 @@ struct Host
         layout->addWidget(Edit12);
         layout->addWidget(panel);
         QObject::connect(panel, &GoodsLinesPanel::amountChanged, Edit12, &QLineEdit::setText);
-        grid = panel->findChild<QTableWidget *>(QStringLiteral("AdvStringGrid1"));
+        grid = panel->findChild<QTableWidget *>(QStringLiteral("goodsGrid"));
         window.resize(1000, 640);
         window.show();
         window.activateWindow();
@@ -90,7 +90,7 @@ struct Host
         }
     }
 
-    QTableView *picker() const { return panel->findChild<QTableView *>(QStringLiteral("DBGridEh2")); }
+    QTableView *picker() const { return panel->findChild<QTableView *>(QStringLiteral("pickerGrid")); }
     QStringList pickerNames() const
     {
         QStringList names;
@@ -102,7 +102,7 @@ struct Host
     // Opens the picker and double-clicks the goods of this name.
     void pick(const QString &name)
     {
-        panel->findChild<QToolButton *>(QStringLiteral("SpeedButton4"))->click();
+        panel->findChild<QToolButton *>(QStringLiteral("pickGoodsButton"))->click();
         const int row = pickerNames().indexOf(name);
         QVERIFY2(row >= 0, qPrintable(name));
         QTableView *view = picker();
@@ -113,7 +113,7 @@ struct Host
     void deleteLine(int line)
     {
         grid->setCurrentCell(line - 1, 1);
-        panel->findChild<QToolButton *>(QStringLiteral("SpeedButton5"))->click();
+        panel->findChild<QToolButton *>(QStringLiteral("deleteLineButton"))->click();
     }
     // One step of a table: "line,column:keys" typed into a cell, "pick:name"
     // picks goods from the catalogue, "del:line" deletes a line.
@@ -180,12 +180,12 @@ private slots:
         QCOMPARE(h.cell(1, 0), QStringLiteral("1"));
         QCOMPARE(h.cell(1000, 0), QStringLiteral("1000"));
         QCOMPARE(h.grid->item(5, 3)->textAlignment(), int(Qt::AlignCenter));
-        QVERIFY(!h.panel->findChild<QGroupBox *>(QStringLiteral("GroupBox12"))->isVisible());
-        for (const char *name : {"SpeedButton4", "SpeedButton5", "SpeedButton6"})
+        QVERIFY(!h.panel->findChild<QGroupBox *>(QStringLiteral("pickerBox"))->isVisible());
+        for (const char *name : {"pickGoodsButton", "deleteLineButton", "closePickerButton"})
             QVERIFY(h.panel->findChild<QToolButton *>(QLatin1String(name)));
-        QVERIFY(h.panel->findChild<QMenu *>(QStringLiteral("PopupMenu1")));
-        QCOMPARE(h.panel->findChild<QAction *>(QStringLiteral("N1"))->text(), QStringLiteral("删除该行商品"));
-        QVERIFY(h.panel->findChild<QLineEdit *>(QStringLiteral("Edit28")));
+        QVERIFY(h.panel->findChild<QMenu *>(QStringLiteral("lineMenu")));
+        QCOMPARE(h.panel->findChild<QAction *>(QStringLiteral("deleteLineAction"))->text(), QStringLiteral("删除该行商品"));
+        QVERIFY(h.panel->findChild<QLineEdit *>(QStringLiteral("pickerSearchEdit")));
         // The line numbers never become the current cell.
         h.grid->setCurrentCell(3, 0);
         QCOMPARE(h.grid->currentColumn(), 1);
@@ -326,9 +326,9 @@ private slots:
         const QRect r = h.grid->visualItemRect(h.grid->item(1, 2));
         QTest::mouseClick(h.grid->viewport(), Qt::RightButton, {}, r.center());
         QCOMPARE(h.grid->currentRow(), 1);
-        auto *menu = h.panel->findChild<QMenu *>(QStringLiteral("PopupMenu1"));
+        auto *menu = h.panel->findChild<QMenu *>(QStringLiteral("lineMenu"));
         QTRY_VERIFY(menu->isVisible());
-        menu->findChild<QAction *>(QStringLiteral("N1"))->trigger();
+        menu->findChild<QAction *>(QStringLiteral("deleteLineAction"))->trigger();
         menu->close();
         QCOMPARE(h.cell(2, 1), QStringLiteral("货4"));
         QCOMPARE(h.grid->rowCount(), 998);
@@ -343,7 +343,7 @@ private slots:
         program.openDatabase();
         addCatalogue();
         Host h;
-        auto *button = h.panel->findChild<QToolButton *>(QStringLiteral("SpeedButton5"));
+        auto *button = h.panel->findChild<QToolButton *>(QStringLiteral("deleteLineButton"));
         h.grid->setCurrentCell(0, 1);
         while (h.grid->rowCount() > 0) {
             if (h.grid->currentRow() < 0)
@@ -428,7 +428,7 @@ private slots:
         area.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&area));
         area.setActiveSubWindow(saleWindow);
-        auto *grid = panel->findChild<QTableWidget *>(QStringLiteral("AdvStringGrid1"));
+        auto *grid = panel->findChild<QTableWidget *>(QStringLiteral("goodsGrid"));
         grid->setFocus();
         grid->item(0, 1)->setText(QStringLiteral("可乐"));  // no unit
         Msg::clearRecords();
@@ -465,10 +465,10 @@ private slots:
         program.openDatabase();
         addCatalogue();
         Host h;
-        auto *edit = h.panel->findChild<QLineEdit *>(QStringLiteral("Edit28"));
+        auto *edit = h.panel->findChild<QLineEdit *>(QStringLiteral("pickerSearchEdit"));
         edit->setText(QStringLiteral("stale"));
-        h.panel->findChild<QToolButton *>(QStringLiteral("SpeedButton4"))->click();
-        QVERIFY(h.panel->findChild<QGroupBox *>(QStringLiteral("GroupBox12"))->isVisible());
+        h.panel->findChild<QToolButton *>(QStringLiteral("pickGoodsButton"))->click();
+        QVERIFY(h.panel->findChild<QGroupBox *>(QStringLiteral("pickerBox"))->isVisible());
         QCOMPARE(edit->text(), QString());
         QCOMPARE(QApplication::focusWidget(), edit);
         QCOMPARE(h.pickerNames().size(), 4);
@@ -483,9 +483,9 @@ private slots:
         program.openDatabase();
         addCatalogue();
         Host h;
-        auto *box = h.panel->findChild<QGroupBox *>(QStringLiteral("GroupBox12"));
-        auto *edit = h.panel->findChild<QLineEdit *>(QStringLiteral("Edit28"));
-        h.panel->findChild<QToolButton *>(QStringLiteral("SpeedButton4"))->click();
+        auto *box = h.panel->findChild<QGroupBox *>(QStringLiteral("pickerBox"));
+        auto *edit = h.panel->findChild<QLineEdit *>(QStringLiteral("pickerSearchEdit"));
+        h.panel->findChild<QToolButton *>(QStringLiteral("pickGoodsButton"))->click();
         // The catalogue columns as the picker shows them.
         QTableView *view = h.picker();
         const QStringList titles{"商品名称", "包装单位", "规格", "售价"};
@@ -509,13 +509,13 @@ private slots:
 
         // Choosing from an empty list does nothing and leaves the picker open;
         // × closes it.
-        h.panel->findChild<QToolButton *>(QStringLiteral("SpeedButton4"))->click();
+        h.panel->findChild<QToolButton *>(QStringLiteral("pickGoodsButton"))->click();
         typeText(edit, QStringLiteral("无此商品"));
         QTest::keyClick(edit, Qt::Key_Return);
         QTest::keyClick(h.picker(), Qt::Key_Return);
         QVERIFY(box->isVisible());
         QCOMPARE(h.lineText(2), QStringLiteral("|||||"));
-        h.panel->findChild<QToolButton *>(QStringLiteral("SpeedButton6"))->click();
+        h.panel->findChild<QToolButton *>(QStringLiteral("closePickerButton"))->click();
         QVERIFY(!box->isVisible());
     }
 

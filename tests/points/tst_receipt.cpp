@@ -204,9 +204,9 @@ private slots:
         addLedger("0000000001", kind == int(ReceiptKind::Exchange) ? "兑换积分" : Sale, 0, 100, 0);
         addGoods("0000000001", Sale, "无商品", QVariant(), 100);
         const Report::Document doc = buildReceipt(ReceiptKind(kind), width, "0000000001", width != 76);
-        QCOMPARE(box(doc, "Memo15")->text(), zeroShown ? QStringLiteral("0") : QString());  // the points
-        QCOMPARE(box(doc, "Memo17")->text(), zeroShown ? QStringLiteral("0") : QString());  // the balance
-        QCOMPARE(box(doc, "Memo5")->text(), Card);
+        QCOMPARE(box(doc, "points")->text(), zeroShown ? QStringLiteral("0") : QString());  // the points
+        QCOMPARE(box(doc, "balance")->text(), zeroShown ? QStringLiteral("0") : QString());  // the balance
+        QCOMPARE(box(doc, "card")->text(), Card);
     }
 
     // A footer longer than the paper wraps; the summary grows and the blank
@@ -222,12 +222,12 @@ private slots:
         shopDb->exec(QStringLiteral("update 票尾 set 票尾=?"), {footer});
         const Report::Document longFooter = buildReceipt(ReceiptKind::Sale, 58, "0000000001");
 
-        const Report::Placed *f = box(longFooter, "Memo19");
+        const Report::Placed *f = box(longFooter, "footer");
         QCOMPARE(f->text(), footer);
         QVERIFY(f->lines.size() >= 4);
         QVERIFY(f->rect.height() >= f->lines.size() * Report::lineHeight("宋体", 12, false));
-        QVERIFY(box(longFooter, "Memo26")->rect.top() >= f->rect.bottom() - 0.01);
-        const double grown = f->rect.height() - box(shortFooter, "Memo19")->rect.height();
+        QVERIFY(box(longFooter, "blank")->rect.top() >= f->rect.bottom() - 0.01);
+        const double grown = f->rect.height() - box(shortFooter, "footer")->rect.height();
         QVERIFY(grown > 5);
         QVERIFY(qAbs(longFooter.paper.height() - shortFooter.paper.height() - grown) < 0.01);
         QCOMPARE(longFooter.pages.size(), 1);
@@ -280,20 +280,20 @@ private slots:
         QTest::addColumn<int>("previewed");
         QTest::addColumn<QString>("layout");
         const int sale = int(ReceiptKind::Sale), ex = int(ReceiptKind::Exchange);
-        QTest::newRow("one copy") << sale << "是" << "58" << "4" << "1" << "否" << 1 << 0 << "RMReport1";
+        QTest::newRow("one copy") << sale << "是" << "58" << "4" << "1" << "否" << 1 << 0 << "receipt58mm";
         QTest::newRow("print off") << sale << "否" << "58" << "4" << "1" << "否" << 0 << 0 << "";
-        QTest::newRow("two copies") << sale << "是" << "76" << "4" << "2" << "否" << 2 << 0 << "RMReport2";
-        QTest::newRow("two previews") << sale << "是" << "120" << "4" << "2" << "是" << 0 << 2 << "RMReport3";
-        QTest::newRow("preview any but 否") << sale << "是" << "58" << "4" << "1" << "" << 0 << 1 << "RMReport1";
-        QTest::newRow("margin 2") << sale << "是" << "58" << "2" << "1" << "否" << 1 << 0 << "RMReport101";
-        QTest::newRow("margin 3") << ex << "是" << "120" << "3" << "1" << "否" << 1 << 0 << "RMReport103";
-        QTest::newRow("margin empty") << sale << "是" << "76" << "" << "1" << "否" << 1 << 0 << "RMReport102";
+        QTest::newRow("two copies") << sale << "是" << "76" << "4" << "2" << "否" << 2 << 0 << "receipt76mm";
+        QTest::newRow("two previews") << sale << "是" << "120" << "4" << "2" << "是" << 0 << 2 << "receipt120mm";
+        QTest::newRow("preview any but 否") << sale << "是" << "58" << "4" << "1" << "" << 0 << 1 << "receipt58mm";
+        QTest::newRow("margin 2") << sale << "是" << "58" << "2" << "1" << "否" << 1 << 0 << "receipt58mmNarrowMargin";
+        QTest::newRow("margin 3") << ex << "是" << "120" << "3" << "1" << "否" << 1 << 0 << "receipt120mmNarrowMargin";
+        QTest::newRow("margin empty") << sale << "是" << "76" << "" << "1" << "否" << 1 << 0 << "receipt76mmNarrowMargin";
         QTest::newRow("width 80") << sale << "是" << "80" << "4" << "1" << "否" << 0 << 0 << "";
         QTest::newRow("width with blank") << sale << "是" << "58 " << "4" << "1" << "否" << 0 << 0 << "";
         QTest::newRow("no copies") << sale << "是" << "58" << "4" << "0" << "否" << 0 << 0 << "";
-        QTest::newRow("copies 1.5") << sale << "是" << "58" << "4" << "1.5" << "否" << 1 << 0 << "RMReport1";
-        QTest::newRow("copies text") << sale << "是" << "58" << "4" << "两份" << "否" << 1 << 0 << "RMReport1";
-        QTest::newRow("copies empty") << sale << "是" << "58" << "4" << "" << "否" << 1 << 0 << "RMReport1";
+        QTest::newRow("copies 1.5") << sale << "是" << "58" << "4" << "1.5" << "否" << 1 << 0 << "receipt58mm";
+        QTest::newRow("copies text") << sale << "是" << "58" << "4" << "两份" << "否" << 1 << 0 << "receipt58mm";
+        QTest::newRow("copies empty") << sale << "是" << "58" << "4" << "" << "否" << 1 << 0 << "receipt58mm";
     }
     void receiptStep()
     {
@@ -310,7 +310,7 @@ private slots:
         program.openDatabase();
         saleWithGoods();
         const ReceiptSettings settings{print, width, margin, copies, preview, QStringLiteral("好又多超市")};
-        PrintReceipt(nullptr, ReceiptKind(kind), "0000000001", Card, settings);
+        printReceipt(nullptr, ReceiptKind(kind), "0000000001", Card, settings);
         QCOMPARE(program.printer().printed.size(), printed);
         QCOMPARE(program.printer().previewed.size(), previewed);
         for (const auto &doc : program.printer().printed + program.printer().previewed) {
@@ -346,7 +346,7 @@ private slots:
         program.openDatabase();
         saleWithGoods();
         program.printer().failWith = QStringLiteral("没有找到默认打印机。");
-        PrintReceipt(nullptr, ReceiptKind::Sale, "0000000001", Card,
+        printReceipt(nullptr, ReceiptKind::Sale, "0000000001", Card,
                      {"是", "58", "4", "3", "否", QStringLiteral("好又多超市")});
         QCOMPARE(program.printer().printed.size(), 1);
         QCOMPARE(Msg::records().size(), 1);
@@ -367,7 +367,7 @@ private slots:
         program.openDatabase();
         saleWithGoods();
         Report::setOutput(nullptr);
-        PrintReceipt(nullptr, ReceiptKind::Sale, "0000000001", Card, {"是", "58", "4", "2", "否", ""});
+        printReceipt(nullptr, ReceiptKind::Sale, "0000000001", Card, {"是", "58", "4", "2", "否", ""});
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(Msg::records().first().text,
                  QStringLiteral("本次操作已经保存成功，但小票没有打印出来：没有找到默认打印机。"));
@@ -381,7 +381,7 @@ private slots:
         program.openDatabase();
         saleWithGoods();
         shopDb->exec("drop table 票尾");
-        PrintReceipt(nullptr, ReceiptKind::Sale, "0000000001", Card, {"是", "58", "4", "1", "否", ""});
+        printReceipt(nullptr, ReceiptKind::Sale, "0000000001", Card, {"是", "58", "4", "1", "否", ""});
         QCOMPARE(program.printer().printed.size(), 0);
         QCOMPARE(Msg::records().size(), 1);
         QVERIFY(Msg::records().first().text.contains(QStringLiteral("小票没有打印出来")));
@@ -406,7 +406,7 @@ private slots:
         addGoods("0000000003", Return, "无商品", QVariant(), -0.4);
         addLedger("0000000004", "兑换积分", -10, QVariant());
         addLedger("0000000005", "赠送积分", 10, QVariant());
-        f = PrintReceipt(nullptr, ReceiptKind::Sale, " 0000000003 ", Card + " ", {"是", "58", "4", "1", "否", ""});
+        f = printReceipt(nullptr, ReceiptKind::Sale, " 0000000003 ", Card + " ", {"是", "58", "4", "1", "否", ""});
         QCOMPARE(f.visitCount, QStringLiteral("2"));
         QCOMPARE(f.lifetimeTotal, QStringLiteral("99.7"));
         QCOMPARE(program.printer().printed.size(), 1);
@@ -417,40 +417,40 @@ private slots:
     void switches()
     {
         TestProgram program;
-        QLabel label31, label29;
+        QLabel receiptsLink, previewLink;
         Settings::write("预览", "是");
-        Receipt::showSwitches(ReceiptKind::Sale, &label31, &label29);
-        QVERIFY(!label31.isHidden());
-        QVERIFY(!label29.isHidden());
+        Receipt::showSwitches(ReceiptKind::Sale, &receiptsLink, &previewLink);
+        QVERIFY(!receiptsLink.isHidden());
+        QVERIFY(!previewLink.isHidden());
 
         Msg::queueAnswer(Msg::Cancel);
-        Receipt::Label29Click(nullptr, &label29);
+        Receipt::turnOffPreview(nullptr, &previewLink);
         QCOMPARE(Settings::read("预览", ""), QStringLiteral("是"));
-        QVERIFY(!label29.isHidden());
-        Receipt::Label29Click(nullptr, &label29);
+        QVERIFY(!previewLink.isHidden());
+        Receipt::turnOffPreview(nullptr, &previewLink);
         QCOMPARE(Settings::read("预览", ""), QStringLiteral("否"));
-        QVERIFY(label29.isHidden());
+        QVERIFY(previewLink.isHidden());
         QCOMPARE(Msg::records().last().text,
                  QStringLiteral("打印预览关闭成功，如果要恢复预览，请点“系统设置”→“店铺名称及小票打印设置”找到预览的设置恢复。"));
 
         Settings::write("预览", "是");
-        Receipt::showSwitches(ReceiptKind::Exchange, &label31, &label29);
-        Receipt::Label31Click(nullptr, ReceiptKind::Exchange, &label31, &label29);
+        Receipt::showSwitches(ReceiptKind::Exchange, &receiptsLink, &previewLink);
+        Receipt::turnOffReceipts(nullptr, ReceiptKind::Exchange, &receiptsLink, &previewLink);
         QCOMPARE(Msg::records().at(3).caption, QStringLiteral("提示"));
         QCOMPARE(Msg::records().at(3).text, QStringLiteral("确定关闭小票打印？"));
         QCOMPARE(Msg::records().at(3).icon, Msg::Icon::Question);
         QCOMPARE(Settings::read("兑换打印", ""), QStringLiteral("否"));
         QCOMPARE(Settings::read("消费打印", "unset"), QStringLiteral("unset"));
-        QVERIFY(label31.isHidden());
-        QVERIFY(label29.isHidden());
+        QVERIFY(receiptsLink.isHidden());
+        QVERIFY(previewLink.isHidden());
 
         // Printing off in the sale window: neither link, whatever 预览 says.
         Settings::write("消费打印", "否");
-        label31.show();
-        label29.show();
-        Receipt::showSwitches(ReceiptKind::Sale, &label31, &label29);
-        QVERIFY(label31.isHidden());
-        QVERIFY(label29.isHidden());
+        receiptsLink.show();
+        previewLink.show();
+        Receipt::showSwitches(ReceiptKind::Sale, &receiptsLink, &previewLink);
+        QVERIFY(receiptsLink.isHidden());
+        QVERIFY(previewLink.isHidden());
     }
 
     // A list over several A4 pages: title once, the column heads on every
@@ -486,7 +486,7 @@ private slots:
                     lastLine = b.text().toInt();
             const double footTop = 297 - 15 - layout.band(Report::BandKind::PageFooter)->height;
             for (const Report::Placed &b : doc.pages.at(p).boxes)
-                if (!b.name.startsWith("Memo9"))
+                if (!b.name.startsWith("foot"))
                     QVERIFY2(b.rect.bottom() <= footTop + 0.01, qPrintable(b.name));
         }
         QCOMPARE(lastLine, 100);

@@ -81,19 +81,19 @@ private slots:
         shopDb->exec(QStringLiteral("update 短信设置 set 消费发=1, 用户帐户='shop', 用户密码='pw', 签名='好运来'"));
         ReturnWindow *w = openReturn();
         QCOMPARE(w->windowTitle(), QStringLiteral("会员退/换货减少积分"));
-        QCOMPARE(w->objectName(), QStringLiteral("tuihuo"));
-        QVERIFY(!w->Edit16->isVisibleTo(w) && !w->Label20->isVisibleTo(w));
-        QVERIFY(!w->Edit12->isEnabled());
+        QCOMPARE(w->objectName(), QStringLiteral("returnWindow"));
+        QVERIFY(!w->cashEdit->isVisibleTo(w) && !w->changeLabel->isVisibleTo(w));
+        QVERIFY(!w->amountEdit->isEnabled());
         swipe(w, QStringLiteral("A001"));
         QCOMPARE(box(w, "Edit3")->text(), QStringLiteral("李四"));
-        QVERIFY(w->Edit12->hasFocus());
-        QTest::keyClicks(w->Edit12, QStringLiteral("100"));
-        QCOMPARE(w->Edit13->text(), QStringLiteral("100"));
-        QCOMPARE(w->Edit15->text(), QStringLiteral("-70"));  // current points less the points
-        QTest::keyClick(w->Edit12, Qt::Key_Return);
-        QVERIFY(w->ComboBox1->hasFocus());
-        w->ComboBox1->setEditText(QStringLiteral("尺码不合适"));
-        w->BitBtn1->click();
+        QVERIFY(w->amountEdit->hasFocus());
+        QTest::keyClicks(w->amountEdit, QStringLiteral("100"));
+        QCOMPARE(w->transactionPointsEdit->text(), QStringLiteral("100"));
+        QCOMPARE(w->pointsAfterSaveEdit->text(), QStringLiteral("-70"));  // current points less the points
+        QTest::keyClick(w->amountEdit, Qt::Key_Return);
+        QVERIFY(w->remarkBox->hasFocus());
+        w->remarkBox->setEditText(QStringLiteral("尺码不合适"));
+        w->saveButton->click();
 
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(Msg::records()[0].caption, QStringLiteral("提示"));
@@ -121,7 +121,7 @@ private slots:
         QVERIFY(receipt.contains(QStringLiteral("-100")));
 
         QVERIFY(box(w, "Edit1")->text().isEmpty());
-        QVERIFY(!w->Edit12->isEnabled());
+        QVERIFY(!w->amountEdit->isEnabled());
     }
 
     void pointsByRule_data()
@@ -144,10 +144,10 @@ private slots:
         shopDb->exec(QStringLiteral("update 自动变卡 set 方式=?"), {rule});
         ReturnWindow *w = openReturn();
         swipe(w, QStringLiteral("B002"));
-        QTest::keyClicks(w->Edit12, QStringLiteral("10"));
-        QCOMPARE(w->Edit13->text(), points);
-        QCOMPARE(w->Edit15->text(), total);
-        w->BitBtn1->click();
+        QTest::keyClicks(w->amountEdit, QStringLiteral("10"));
+        QCOMPARE(w->transactionPointsEdit->text(), points);
+        QCOMPARE(w->pointsAfterSaveEdit->text(), total);
+        w->saveButton->click();
         QCOMPARE(shopDb->scalar(QStringLiteral("select 增减积分 from 流水记录")).toString(), QStringLiteral("-") + points);
     }
 
@@ -164,31 +164,31 @@ private slots:
         QCOMPARE(mainWindow->mdiArea()->subWindowList().size(), 2);
         for (const char *amount : {"20", "5"}) {
             swipe(sale, QStringLiteral("A001"));
-            sale->Edit12->setText(QString::fromLatin1(amount));
-            sale->BitBtn1->click();
+            sale->amountEdit->setText(QString::fromLatin1(amount));
+            sale->saveButton->click();
         }
         mainWindow->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(back->parentWidget()));
         swipe(back, QStringLiteral("A001"));
-        back->Edit12->setText(QStringLiteral("0.00"));
+        back->amountEdit->setText(QStringLiteral("0.00"));
         Msg::clearRecords();
-        back->BitBtn1->click();
+        back->saveButton->click();
         QCOMPARE(Msg::records().last().text,
                  QStringLiteral("退货金额为0，无法保存，如果要给会员赠送积分，请点菜单“会员管理”→“单个会员赠送积分”使用单个会员赠送积分功能！"));
-        back->Edit12->setText(QStringLiteral("8"));
-        back->Edit13->setText(QStringLiteral("-1"));
-        back->BitBtn1->click();
+        back->amountEdit->setText(QStringLiteral("8"));
+        back->transactionPointsEdit->setText(QStringLiteral("-1"));
+        back->saveButton->click();
         QCOMPARE(Msg::records().last().text, QStringLiteral("积分减少小于零，不能保存！"));
-        QVERIFY(back->Edit13->hasFocus());
-        back->Edit13->setText(QStringLiteral("8"));
-        back->BitBtn1->click();
+        QVERIFY(back->transactionPointsEdit->hasFocus());
+        back->transactionPointsEdit->setText(QStringLiteral("8"));
+        back->saveButton->click();
         QCOMPARE(Msg::records().last().text, QStringLiteral("会员退/换货减少积分成功！"));
         QCOMPARE(shopDb->scalar(QStringLiteral("select group_concat(编号 || ':' || 增减积分, ' ') from "
                                             "(select * from 流水记录 order by 编号)")).toString(),
                  QStringLiteral("0000000001:20.0 0000000002:5.0 0000000003:-8.0"));
         QCOMPARE(shopDb->scalar(QStringLiteral("select 积分 from 会员卡信息 where 会员卡号='A001'")).toDouble(), 47.0);
         swipe(back, QStringLiteral("A001"));
-        QCOMPARE(back->Edit17->text(), QStringLiteral("3"));
-        QCOMPARE(back->Edit18->text(), QStringLiteral("17"));
+        QCOMPARE(back->purchaseCountEdit->text(), QStringLiteral("3"));
+        QCOMPARE(back->pastPointsEdit->text(), QStringLiteral("17"));
     }
 
     // The return's switches write the same key as the sale's.
@@ -197,12 +197,12 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         ReturnWindow *w = openReturn();
-        QVERIFY(!w->Label31->isHidden());
-        w->Label31Click();
+        QVERIFY(!w->receiptsOffLink->isHidden());
+        w->turnOffReceipts();
         QCOMPARE(Settings::read(QStringLiteral("消费打印"), {}), QStringLiteral("否"));
-        QVERIFY(w->Label31->isHidden());
+        QVERIFY(w->receiptsOffLink->isHidden());
         SaleWindow *sale = openChild<SaleWindow>("saleItem");
-        QVERIFY(sale->Label31->isHidden());
+        QVERIFY(sale->receiptsOffLink->isHidden());
     }
 };
 

@@ -89,20 +89,20 @@ private slots:
         seed();
         shopDb->exec(QStringLiteral("update 短信设置 set 消费发=1, 用户帐户='shop', 用户密码='pw', 签名='好运来'"));
         SaleWindow *w = openSale();
-        QVERIFY(!w->Edit12->isEnabled());
+        QVERIFY(!w->amountEdit->isEnabled());
         swipe(w, QStringLiteral("A001"));
         QCOMPARE(box(w, "Edit3")->text(), QStringLiteral("李四"));
-        QVERIFY(w->Edit12->isEnabled());
-        QCOMPARE(w->Edit17->text(), QStringLiteral("0"));
-        QVERIFY(w->Edit12->hasFocus());
-        QCOMPARE(w->Edit12->text(), QString());  // the "0" clears when the box takes the focus
-        QTest::keyClicks(w->Edit12, QStringLiteral("201"));
-        QCOMPARE(w->Edit13->text(), QStringLiteral("100.5"));  // ratio 2, rule 1
-        QCOMPARE(w->Edit15->text(), QStringLiteral("1050.5"));
-        QTest::keyClicks(w->Edit16, QStringLiteral("300"));
-        QCOMPARE(w->Label20->text(), QStringLiteral("99"));
-        w->ComboBox1->setEditText(QStringLiteral("周末'活动'"));
-        w->BitBtn1->click();
+        QVERIFY(w->amountEdit->isEnabled());
+        QCOMPARE(w->purchaseCountEdit->text(), QStringLiteral("0"));
+        QVERIFY(w->amountEdit->hasFocus());
+        QCOMPARE(w->amountEdit->text(), QString());  // the "0" clears when the box takes the focus
+        QTest::keyClicks(w->amountEdit, QStringLiteral("201"));
+        QCOMPARE(w->transactionPointsEdit->text(), QStringLiteral("100.5"));  // ratio 2, rule 1
+        QCOMPARE(w->pointsAfterSaveEdit->text(), QStringLiteral("1050.5"));
+        QTest::keyClicks(w->cashEdit, QStringLiteral("300"));
+        QCOMPARE(w->changeLabel->text(), QStringLiteral("99"));
+        w->remarkBox->setEditText(QStringLiteral("周末'活动'"));
+        w->saveButton->click();
 
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(Msg::records()[0].text, QStringLiteral("会员消费-增加积分成功！"));
@@ -140,8 +140,8 @@ private slots:
         // Cleared for the next member.
         QVERIFY(box(w, "Edit1")->text().isEmpty());
         QVERIFY(box(w, "Edit3")->text().isEmpty());
-        QVERIFY(w->Edit13->text().isEmpty() || w->Edit13->text() == QStringLiteral("0"));
-        QVERIFY(!w->Edit12->isEnabled());
+        QVERIFY(w->transactionPointsEdit->text().isEmpty() || w->transactionPointsEdit->text() == QStringLiteral("0"));
+        QVERIFY(!w->amountEdit->isEnabled());
         QCOMPARE(w->panel()->LoadedCardNumber, QStringLiteral("A001"));
     }
 
@@ -160,10 +160,10 @@ private slots:
         shopDb->exec(QStringLiteral("update 短信设置 set 消费发=1"));
         SaleWindow *w = openSale();
         swipe(w, QStringLiteral("A001"));
-        QTest::keyClicks(w->Edit12, QStringLiteral("20"));
+        QTest::keyClicks(w->amountEdit, QStringLiteral("20"));
         QElapsedTimer clock;
         clock.start();
-        w->BitBtn1->click();
+        w->saveButton->click();
         QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(box(w, "Edit1")->text().isEmpty());  // ready for the next member
         QCOMPARE(shopDb->scalar(QStringLiteral("select count(*) from 流水记录")).toInt(), 1);
@@ -188,22 +188,22 @@ private slots:
         shopDb->exec(QStringLiteral("update 短信设置 set 消费发=1"));
         SaleWindow *w = openSale();
         swipe(w, QStringLiteral("A001"));
-        w->Edit12->setText(QStringLiteral("0.00"));
-        w->BitBtn1->click();
+        w->amountEdit->setText(QStringLiteral("0.00"));
+        w->saveButton->click();
         QCOMPARE(Msg::records().last().text.left(9), QStringLiteral("消费金额为0，无法"));
-        QVERIFY(w->Edit12->hasFocus());
+        QVERIFY(w->amountEdit->hasFocus());
 
         shopDb->exec(QStringLiteral("create trigger fail before insert on 消费记录 begin select raise(abort, 'forced'); end"));
         Msg::clearRecords();
-        w->Edit12->setText(QStringLiteral("50"));
-        w->BitBtn1->click();
+        w->amountEdit->setText(QStringLiteral("50"));
+        w->saveButton->click();
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(Msg::records()[0].caption, QStringLiteral("错误"));
         QVERIFY(Msg::records()[0].text.contains(QStringLiteral("forced")));
         QCOMPARE(shopDb->scalar(QStringLiteral("select count(*) from 流水记录")).toInt(), 0);
         QCOMPARE(shopDb->scalar(QStringLiteral("select 积分 from 会员卡信息")).toDouble(), 950.0);
         QCOMPARE(box(w, "Edit1")->text(), QStringLiteral("A001"));
-        QCOMPARE(w->Edit12->text(), QStringLiteral("50"));
+        QCOMPARE(w->amountEdit->text(), QStringLiteral("50"));
         QCOMPARE(gateway.calls().size(), 0);
         QVERIFY(program.printer().printed.isEmpty());
 
@@ -211,14 +211,14 @@ private slots:
         // that fails does not undo the sale and the window still clears.
         shopDb->exec(QStringLiteral("drop trigger fail"));
         Settings::write(QStringLiteral("份数"), QStringLiteral("2"));
-        w->BitBtn1->click();
+        w->saveButton->click();
         QCOMPARE(program.printer().printed.size(), 2);
         QVERIFY(box(w, "Edit1")->text().isEmpty());
         swipe(w, QStringLiteral("A001"));
-        QTest::keyClicks(w->Edit12, QStringLiteral("10"));
+        QTest::keyClicks(w->amountEdit, QStringLiteral("10"));
         program.printer().failWith = QStringLiteral("打印机缺纸");
         Msg::clearRecords();
-        w->BitBtn1->click();
+        w->saveButton->click();
         QCOMPARE(shopDb->scalar(QStringLiteral("select count(*) from 流水记录")).toInt(), 2);
         QVERIFY(Msg::records().last().text.contains(QStringLiteral("打印机缺纸")));
         QVERIFY(box(w, "Edit1")->text().isEmpty());
@@ -233,12 +233,12 @@ private slots:
         shopDb->exec(QStringLiteral("insert into 商品管理 (拼音, 商品名称, 单位, 规格, 售价) values ('KL', '可乐', '瓶', '500ml', 3)"));
         SaleWindow *w = openSale();
         swipe(w, QStringLiteral("A001"));
-        QTableWidget *grid = w->Goods->AdvStringGrid1;
+        QTableWidget *grid = w->goodsPanel->goodsGrid;
         // A pick from the catalogue fills the first empty line with quantity 1.
-        w->Goods->findChild<QToolButton *>(QStringLiteral("SpeedButton4"))->click();
-        auto *picker = w->Goods->findChild<QTableView *>(QStringLiteral("DBGridEh2"));
+        w->goodsPanel->findChild<QToolButton *>(QStringLiteral("pickGoodsButton"))->click();
+        auto *picker = w->goodsPanel->findChild<QTableView *>(QStringLiteral("pickerGrid"));
         picker->setCurrentIndex(picker->model()->index(0, 0));
-        w->Goods->DBGridEh2DblClick();
+        w->goodsPanel->pickCurrentGoods();
         typeCell(grid, 2, 1, QStringLiteral("矿泉水"));
         typeCell(grid, 2, 2, QStringLiteral("瓶"));
         typeCell(grid, 2, 4, QStringLiteral("1.5"));
@@ -246,10 +246,10 @@ private slots:
         typeCell(grid, 3, 1, QStringLiteral("面包"));
         typeCell(grid, 3, 4, QStringLiteral("0.1"));
         typeCell(grid, 3, 5, QStringLiteral("3"));
-        w->Edit13->setFocus();  // leaving the grid
-        QCOMPARE(w->Edit12->text(), QStringLiteral("9.3"));
-        QCOMPARE(w->Edit13->text(), QStringLiteral("4.65"));
-        w->BitBtn1->click();
+        w->transactionPointsEdit->setFocus();  // leaving the grid
+        QCOMPARE(w->amountEdit->text(), QStringLiteral("9.3"));
+        QCOMPARE(w->transactionPointsEdit->text(), QStringLiteral("4.65"));
+        w->saveButton->click();
         QCOMPARE(Msg::records().last().text, QStringLiteral("会员消费-增加积分成功！"));
         QCOMPARE(shopDb->scalar(QStringLiteral("select 商品 from 流水记录")).toString(), QStringLiteral("可乐/1 矿泉水/4 面包/3"));
         const auto rows = shopDb->rows(QStringLiteral("select 商品, 单价, 数量, 消费金额 from 消费记录 order by rowid"));
@@ -270,13 +270,13 @@ private slots:
         seed();
         SaleWindow *w = openSale();
         swipe(w, QStringLiteral("A001"));
-        typeCell(w->Goods->AdvStringGrid1, 2, 1, QStringLiteral("可乐"));
-        typeCell(w->Goods->AdvStringGrid1, 2, 5, QStringLiteral("1"));
-        w->Edit12->setText(QStringLiteral("5"));
+        typeCell(w->goodsPanel->goodsGrid, 2, 1, QStringLiteral("可乐"));
+        typeCell(w->goodsPanel->goodsGrid, 2, 5, QStringLiteral("1"));
+        w->amountEdit->setText(QStringLiteral("5"));
         Msg::clearRecords();
-        w->BitBtn1->click();
+        w->saveButton->click();
         QCOMPARE(Msg::records().last().text, QStringLiteral("请将所购商品表格填写完整！"));
-        QCOMPARE(w->Goods->AdvStringGrid1->currentRow(), 1);
+        QCOMPARE(w->goodsPanel->goodsGrid->currentRow(), 1);
         QCOMPARE(shopDb->scalar(QStringLiteral("select count(*) from 流水记录")).toInt(), 0);
     }
 
@@ -286,16 +286,16 @@ private slots:
         Settings::write(QStringLiteral("预览"), QStringLiteral("是"));
         program.startAsAdministrator();
         SaleWindow *w = openSale();
-        QVERIFY(!w->Label31->isHidden() && !w->Label29->isHidden());
+        QVERIFY(!w->receiptsOffLink->isHidden() && !w->previewOffLink->isHidden());
         Msg::queueAnswer(Msg::Cancel);
-        w->Label29Click();
+        w->turnOffPreview();
         QCOMPARE(Settings::read(QStringLiteral("预览"), {}), QStringLiteral("是"));
-        w->Label29Click();
+        w->turnOffPreview();
         QCOMPARE(Settings::read(QStringLiteral("预览"), {}), QStringLiteral("否"));
-        QVERIFY(w->Label29->isHidden() && !w->Label31->isHidden());
-        w->Label31Click();
+        QVERIFY(w->previewOffLink->isHidden() && !w->receiptsOffLink->isHidden());
+        w->turnOffReceipts();
         QCOMPARE(Settings::read(QStringLiteral("消费打印"), {}), QStringLiteral("否"));
-        QVERIFY(w->Label31->isHidden());
+        QVERIFY(w->receiptsOffLink->isHidden());
     }
 };
 

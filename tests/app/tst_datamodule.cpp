@@ -1,0 +1,112 @@
+// The shop database's one-statement reads (scalar, firstRow, exists, rows):
+// their statements are kept for the next run of the same text, and must
+// still give fresh rows, report errors, leave the file free for other
+// copies of the program, and follow the database when it is reopened.
+#include "data/shopdatabase.h"
+#include "tests/support/fixture.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QtTest>
+
+namespace {
+const QString Ratio = QStringLiteral("select 积分比例 from 卡类别 where 卡类别 = ?");
+
+void addCardType(const QString &name, double ratio)
+{
+    shopDb->exec(QStringLiteral("insert into 卡类别 (卡类别, 积分比例) values (?, ?)"), {name, ratio});
+}
+
+// A second connection to the file, as another copy of the program has;
+// it does not wait for a lock.
+class OtherCopy
+{
+public:
+    explicit OtherCopy(const QString &file)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+        db.open();
+    }
+    ~OtherCopy()
+    {
+        QSqlDatabase::database(QStringLiteral("other"), false).close();
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    }
+    // Runs one write; the error text, empty when it was done.
+    QString write(const QString &sql)
+    {
+        QSqlQuery q(QSqlDatabase::database(QStringLiteral("other"), false));
+        return q.exec(sql) ? QString() : q.lastError().text();
+    }
+};
+}  // namespace
+
+class DataModuleTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void keptStatementsGiveFreshRows()
+    {
+        TestProgram program;
+        program.openDatabase();
+        addCardType(QStringLiteral("银卡"), 2);
+        addCardType(QStringLiteral("金卡"), 3);
+        QCOMPARE(shopDb->scalar(Ratio, {QStringLiteral("银卡")}).toDouble(), 2.0);
+        QCOMPARE(shopDb->scalar(Ratio, {QStringLiteral("金卡")}).toDouble(), 3.0);
+        QVERIFY(shopDb->scalar(Ratio, {QStringLiteral("铜卡")}).isNull());
+        shopDb->exec(QStringLiteral("update 卡类别 set 积分比例 = 5 where 卡类别 = '金卡'"));
+        QCOMPARE(shopDb->firstRow(QStringLiteral("select * from 卡类别 where 卡类别 = ?"), {QStringLiteral("金卡")})
+                     .value(QStringLiteral("积分比例"))
+                     .toDouble(),
+                 5.0);
+        QCOMPARE(shopDb->scalar(Ratio, {QStringLiteral("金卡")}).toDouble(), 5.0);
+        QVERIFY(shopDb->exists(Ratio, {QStringLiteral("银卡")}));
+        QVERIFY(!shopDb->exists(Ratio, {QStringLiteral("铜卡")}));
+
+        // A statement that fails says so every time, and leaves the others working.
+        const QString bad = QStringLiteral("select abs(-9223372036854775807 - (length(卡类别) - 1)) from 卡类别 where 卡类别 = ?");
+        for (int i = 0; i < 2; ++i)
+            QVERIFY_THROWS_EXCEPTION(DbError, shopDb->scalar(bad, {QStringLiteral("银卡")}));
+        QCOMPARE(shopDb->scalar(Ratio, {QStringLiteral("银卡")}).toDouble(), 2.0);
+    }
+
+    // A read that stopped at its first row must not keep the file locked:
+    // another copy of the program could not save in the meantime.
+    void readsLeaveTheFileFreeForOtherCopies()
+    {
+        TestProgram program;
+        program.openDatabase();
+        for (int i = 0; i < 5; ++i)
+            addCardType(QStringLiteral("卡%1").arg(i), i);
+        const QString all = QStringLiteral("select 卡类别 from 卡类别 order by 卡类别");
+        shopDb->scalar(all);
+        shopDb->firstRow(all + QStringLiteral(" desc"));
+        shopDb->exists(QStringLiteral("select 1 from 卡类别"));
+        shopDb->rows(all);
+        OtherCopy other(program.databasePath());
+        QCOMPARE(other.write(QStringLiteral("insert into 卡类别 (卡类别) values ('别处')")), QString());
+        QCOMPARE(shopDb->rows(all).size(), 6);
+    }
+
+    // Reopened on a file changed meanwhile, the same statements read the new rows.
+    void reopenedDatabaseIsReadAfresh()
+    {
+        TestProgram program;
+        program.openDatabase();
+        addCardType(QStringLiteral("银卡"), 2);
+        QCOMPARE(shopDb->scalar(Ratio, {QStringLiteral("银卡")}).toDouble(), 2.0);
+        shopDb->close();
+        {
+            OtherCopy other(program.databasePath());
+            QCOMPARE(other.write(QStringLiteral("update 卡类别 set 积分比例 = 7")), QString());
+        }
+        program.openDatabase();
+        QCOMPARE(shopDb->scalar(Ratio, {QStringLiteral("银卡")}).toDouble(), 7.0);
+    }
+};
+
+QTEST_MAIN(DataModuleTest)
+#include "tst_datamodule.moc"
