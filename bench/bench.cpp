@@ -187,7 +187,9 @@ QPushButton *buttonWithText(QWidget *w, const QString &text)
     return nullptr;
 }
 
-// A click on the column title with this text, as the mouse makes it.
+// A click on the column title with this text, as the mouse makes it. A
+// sorted column shows its direction after the text ("会员姓名 ▲"); each click
+// sorts the other way round, and the title must show the new direction.
 bool clickTitle(QWidget *w, const QString &title)
 {
     for (QTableView *v : w->findChildren<QTableView *>()) {
@@ -195,14 +197,21 @@ bool clickTitle(QWidget *w, const QString &title)
         if (!v->isVisible() || !v->model())
             continue;
         for (int c = 0; c < h->count(); ++c) {
-            if (v->model()->headerData(c, Qt::Horizontal).toString() != title)
+            const QString shown = v->model()->headerData(c, Qt::Horizontal).toString();
+            if (shown != title && !shown.startsWith(title + QStringLiteral(" ▲")) && !shown.startsWith(title + QStringLiteral(" ▼")))
                 continue;
             v->scrollTo(v->model()->index(0, c));
             const QPoint at(h->sectionViewportPosition(c) + h->sectionSize(c) / 2, h->height() / 2);
             QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, at);
+            const QString after = v->model()->headerData(c, Qt::Horizontal).toString();
+            if (after == shown || after == title) {
+                std::fprintf(stderr, "bench: the click on the title %s did not sort\n", qPrintable(title));
+                return false;
+            }
             return true;
         }
     }
+    std::fprintf(stderr, "bench: no column title %s\n", qPrintable(title));
     return false;
 }
 
@@ -476,12 +485,15 @@ void memberListRows()
         const QString op3 = QStringLiteral("sort by title %1, all members").arg(QString::fromUtf8(s.title));
         if (!wanted(op3))
             continue;
+        bool sorted = true;
         Result r = timeRow(
             op3, g_options.runs,
-            [&](int) { return timed([&] { clickTitle(w, QString::fromUtf8(s.title)); }, 300); },
+            [&](int) {
+                return timed([&] { sorted = clickTitle(w, QString::fromUtf8(s.title)) && sorted; }, 300);
+            },
             [&](int) { g_raw->run(QStringLiteral("select * from 会员卡信息 order by ") + QString::fromUtf8(s.orderBy)); });
-        r.note = QStringLiteral("raw: ORDER BY over the same rows");
-        add(r, QStringLiteral("≤ 1.5× raw"), r.raw > 0 && r.program <= 1.5 * r.raw);
+        r.note = sorted ? QStringLiteral("raw: ORDER BY over the same rows") : QStringLiteral("a click did not sort");
+        add(r, QStringLiteral("≤ 1.5× raw"), sorted && r.raw > 0 && r.program <= 1.5 * r.raw);
     }
 
     const QString op4 = QStringLiteral("export all members as .xls");

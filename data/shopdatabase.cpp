@@ -92,7 +92,7 @@ void SharedQuery::open(const QString &sql, const QVariantList &binds)
     }
     m_sql = sql;
     m_binds = binds;
-    m_current = rowCount() > 0 ? 0 : -1;
+    m_current = hasRow(0) ? 0 : -1;
     emit reopened();
     emit currentRowChanged(m_current);
 }
@@ -103,7 +103,7 @@ void SharedQuery::reopen()
     if (m_sql.isEmpty())
         return;
     open(m_sql, m_binds);
-    if (keep >= 0 && keep < rowCount())
+    if (hasRow(keep))
         setCurrentRow(keep);
 }
 
@@ -117,8 +117,8 @@ void SharedQuery::close()
 
 void SharedQuery::setCurrentRow(int row)
 {
-    if (row < -1 || row >= rowCount())
-        row = rowCount() > 0 ? 0 : -1;
+    if (row < -1 || (row >= 0 && !hasRow(row)))
+        row = hasRow(0) ? 0 : -1;
     if (row == m_current)
         return;
     m_current = row;
@@ -129,7 +129,7 @@ QVariant SharedQuery::field(const QString &column, int row) const
 {
     if (row < 0)
         row = m_current;
-    if (row < 0 || row >= rowCount())
+    if (!hasRow(row))
         return QVariant();
     return record(row).value(column);
 }

@@ -40,7 +40,7 @@ public:
     void reopen();
     void close();
     // True when the query returned no rows ("at its end right after opening").
-    bool isEmpty() const { return rowCount() == 0; }
+    bool isEmpty() const { return !hasRow(0); }
     QString sql() const { return m_sql; }
     QVariantList binds() const { return m_binds; }
 

@@ -1,9 +1,18 @@
 #include "platform/pagedsqlmodel.h"
 
+#include "platform/pinyinorder.h"
+
+#include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
+#include <QThreadPool>
+#include <atomic>
+#include <condition_variable>
 #include <malloc.h>
+#include <mutex>
+#include <sqlite3.h>
 
 namespace {
 
@@ -44,6 +53,14 @@ QVariantList rowOf(const QSqlQuery &q, int columns)
     return values;
 }
 
+sqlite3 *handleOf(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.data());
+}
+
 bool isWordAt(QStringView s, int i, QLatin1StringView word)
 {
     const int n = int(word.size());
@@ -52,9 +69,235 @@ bool isWordAt(QStringView s, int i, QLatin1StringView word)
 
 }  // namespace
 
+// One count (with sums) or one set of sums, worked out on a thread of the
+// pool. The model hands it over and takes the figures back on its own thread.
+struct PagedSqlModel::Job
+{
+    quint64 generation = 0;
+    bool count = false;
+    QStringList columns;  // the sums asked for
+    QString sql;
+    QVariantList binds;
+    QString file;
+    QString options;
+    std::atomic_bool cancel{false};
+    std::mutex lock;
+    std::condition_variable doneChanged;
+    bool done = false;  // under lock; the job touches nothing of the model after it
+    // The outcome, written before done.
+    bool ok = false;
+    qint64 rows = 0;
+    QVariantList sums;
+    QSqlError error;
+};
+
 PagedSqlModel::PagedSqlModel(QSqlDatabase db, QObject *parent)
     : QAbstractTableModel(parent), m_db(db)
 {
+}
+
+PagedSqlModel::~PagedSqlModel()
+{
+    // No job may outlive the model it reports to.
+    for (const JobPtr &job : std::as_const(m_jobs))
+        job->cancel = true;
+    for (const JobPtr &job : std::as_const(m_jobs)) {
+        std::unique_lock<std::mutex> hold(job->lock);
+        job->doneChanged.wait(hold, [&] { return job->done; });
+    }
+}
+
+bool PagedSqlModel::canCountAside() const
+{
+    // A second connection sees only what is committed in a file: not an
+    // in-memory database, nor rows of a transaction still open here.
+    const QString file = m_db.databaseName();
+    if (file.isEmpty() || file == QLatin1String(":memory:") || file.contains(QLatin1String("mode=memory"))
+        || !QFileInfo(file).isFile())
+        return false;
+    sqlite3 *h = handleOf(m_db);
+    return h && sqlite3_get_autocommit(h) != 0;
+}
+
+QString PagedSqlModel::countSql(bool count, const QStringList &columns) const
+{
+    QStringList terms = totalTerms(columns);
+    if (count)
+        terms.prepend(QStringLiteral("count(*)"));
+    return QStringLiteral("select ") + terms.join(QLatin1Char(',')) + QStringLiteral(" from (") + m_base + QLatin1Char(')');
+}
+
+PagedSqlModel::JobPtr PagedSqlModel::startJob(bool count, const QStringList &columns) const
+{
+    auto job = std::make_shared<Job>();
+    job->generation = m_generation;
+    job->count = count;
+    job->columns = columns;
+    job->sql = countSql(count, columns);
+    job->binds = m_binds;
+    job->file = m_db.databaseName();
+    job->options = m_db.connectOptions();
+    m_jobs.append(job);
+    auto *self = const_cast<PagedSqlModel *>(this);
+    QThreadPool::globalInstance()->start([self, job] {
+        if (!job->cancel)
+            runJob(*job);
+        // Handed back through the model's event queue; the model waits for
+        // done before it goes, so it is still there to post to.
+        QMetaObject::invokeMethod(self, [self, job] { self->finish(job); }, Qt::QueuedConnection);
+        std::lock_guard<std::mutex> hold(job->lock);
+        job->done = true;
+        job->doneChanged.notify_all();
+    });
+    return job;
+}
+
+void PagedSqlModel::runJob(Job &job)
+{
+    static std::atomic_int serial{0};
+    const QString name = QStringLiteral("paged-count-%1").arg(++serial);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(job.file);
+        db.setConnectOptions(job.options.isEmpty() ? QStringLiteral("QSQLITE_OPEN_READONLY")
+                                                   : job.options + QStringLiteral(";QSQLITE_OPEN_READONLY"));
+        if (!db.open()) {
+            job.error = db.lastError();
+        } else {
+            PinyinOrder::installCollation(db);
+            // A job no longer wanted stops within a few thousand steps.
+            if (sqlite3 *h = handleOf(db))
+                sqlite3_progress_handler(
+                    h, 1000, [](void *cancel) { return int(static_cast<std::atomic_bool *>(cancel)->load()); },
+                    &job.cancel);
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            bool ok = q.prepare(job.sql);
+            if (ok) {
+                for (const QVariant &b : std::as_const(job.binds))
+                    q.addBindValue(b);
+                ok = q.exec() && q.next();
+            }
+            if (ok) {
+                int at = 0;
+                if (job.count)
+                    job.rows = q.value(at++).toLongLong();
+                for (; at < q.record().count(); ++at)
+                    job.sums.append(q.value(at).toDouble());
+                job.ok = true;
+            } else {
+                job.error = q.lastError();
+            }
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+void PagedSqlModel::wait(JobPtr job) const { const_cast<PagedSqlModel *>(this)->finish(job); }
+
+void PagedSqlModel::finish(JobPtr job)
+{
+    // Called when waited for and again from the event queue (the second call
+    // finds nothing to do); jobs of an earlier opening are dropped.
+    {
+        // From the event queue the job is at most a step from done.
+        std::unique_lock<std::mutex> hold(job->lock);
+        job->doneChanged.wait(hold, [&] { return job->done; });
+    }
+    const bool wasCount = job == m_countJob, wasTotals = job == m_totalsJob;
+    if (wasCount)
+        m_countJob.reset();
+    if (wasTotals)
+        m_totalsJob.reset();
+    if (job->cancel || job->generation != m_generation || (!wasCount && !wasTotals)) {
+        m_jobs.removeOne(job);
+        return;
+    }
+    m_jobs.removeOne(job);
+    if (job->ok) {
+        if (job->count)
+            m_count = int(job->rows);
+        const QVariantList sums = job->sums;
+        if (!job->columns.isEmpty() && sums.size() == totalTerms(job->columns).size()) {
+            m_totalColumns = job->columns;
+            // Unknown columns read as null, as totals() gives them.
+            m_totals.clear();
+            int at = 0;
+            for (const QString &c : std::as_const(job->columns))
+                m_totals.append(m_fields.indexOf(c) < 0 ? QVariant() : sums.at(at++));
+            m_haveTotals = true;
+        }
+        emit countReady();
+        return;
+    }
+    if (!job->count) {
+        // Worked out here instead; a failure here too shows no sums rather
+        // than asking again and again.
+        const QVariantList sums = totals(job->columns);
+        m_totalColumns = job->columns;
+        m_totals = sums;
+        m_haveTotals = true;
+        emit countReady();
+        return;
+    }
+    // The second connection failed (it may not even open where this one
+    // did): count here, as for a transaction still open.
+    QString why;
+    if (countNow(&why)) {
+        emit countReady();
+        return;
+    }
+    clearRows();
+    m_error = why;
+    emit countFailed(why);
+}
+
+void PagedSqlModel::cancelJobs()
+{
+    for (const JobPtr &job : std::as_const(m_jobs))
+        job->cancel = true;
+    m_countJob.reset();
+    m_totalsJob.reset();
+}
+
+bool PagedSqlModel::countNow(QString *error)
+{
+    // The sums the grid asked for last go with the count: one pass over the
+    // rows instead of two.
+    QSqlQuery q(m_db);
+    if (!run(q, countSql(true, m_totalColumns), m_binds, error))
+        return false;
+    if (!q.next()) {
+        if (error)
+            *error = describeError(q.lastError());
+        return false;
+    }
+    m_count = q.value(0).toInt();
+    m_totals = totalsOf(q, 1, m_totalColumns);
+    m_haveTotals = true;
+    return true;
+}
+
+void PagedSqlModel::waitForCount() const
+{
+    if (m_countJob)
+        wait(m_countJob);
+}
+
+bool PagedSqlModel::hasRow(int row) const
+{
+    if (row < 0)
+        return false;
+    if (row >= m_count)
+        waitForCount();
+    return row < m_count;
+}
+
+QModelIndex PagedSqlModel::index(int row, int column, const QModelIndex &parent) const
+{
+    if (parent.isValid() || column < 0 || column >= m_fields.count() || !hasRow(row))
+        return QModelIndex();
+    return createIndex(row, column);
 }
 
 QPair<QString, QString> PagedSqlModel::splitOrderBy(const QString &sql)
@@ -111,6 +354,8 @@ void PagedSqlModel::setErrorText(ErrorText describe)
 bool PagedSqlModel::openSql(const QString &sql, const QVariantList &binds, QString *error)
 {
     beginResetModel();
+    cancelJobs();
+    ++m_generation;
     m_pages.clear();
     m_used.clear();
     m_sortKeys.clear();
@@ -127,22 +372,12 @@ bool PagedSqlModel::openSql(const QString &sql, const QVariantList &binds, QStri
     if (ok) {
         if (first.size() < PageRows) {
             m_count = int(first.size());
+        } else if (canCountAside()) {
+            // The first page shows now; the rest of the rows once counted.
+            m_count = int(first.size());
+            m_countJob = startJob(true, m_totalColumns);
         } else {
-            // The sums the grid asked for last go with the count: one pass
-            // over the rows instead of two.
-            const QStringList terms = totalTerms(m_totalColumns);
-            QSqlQuery q(m_db);
-            ok = run(q, QStringLiteral("select count(*)") + (terms.isEmpty() ? QString() : QLatin1Char(',') + terms.join(QLatin1Char(',')))
-                         + QStringLiteral(" from (") + m_base + QLatin1Char(')'),
-                     m_binds, &why);
-            if (ok && q.next()) {
-                m_count = q.value(0).toInt();
-                m_totals = totalsOf(q, 1, m_totalColumns);
-                m_haveTotals = true;
-            } else if (ok) {
-                ok = false;
-                why = describeError(q.lastError());
-            }
+            ok = countNow(&why);
         }
     }
     if (!ok)
@@ -168,6 +403,8 @@ bool PagedSqlModel::openSql(const QString &sql, const QVariantList &binds, QStri
 void PagedSqlModel::clearRows()
 {
     beginResetModel();
+    cancelJobs();
+    ++m_generation;
     m_base.clear();
     m_baseOrder.clear();
     m_binds.clear();
@@ -221,7 +458,7 @@ bool PagedSqlModel::fetchPage(int page, Page *rows, QString *error) const
 
 const QVariantList *PagedSqlModel::rowValues(int row) const
 {
-    if (row < 0 || row >= m_count)
+    if (!hasRow(row))
         return nullptr;
     const int page = row / PageRows;
     auto it = m_pages.find(page);
@@ -245,7 +482,13 @@ const QVariantList *PagedSqlModel::rowValues(int row) const
     return inPage < it->size() ? &it->at(inPage) : nullptr;
 }
 
-int PagedSqlModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_count; }
+int PagedSqlModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.isValid())
+        return 0;
+    waitForCount();
+    return m_count;
+}
 int PagedSqlModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_fields.count(); }
 
 QVariant PagedSqlModel::value(int row, int column) const
@@ -360,8 +603,19 @@ int PagedSqlModel::findRow(const QVariantList &values) const
             return -1;
         first = q.value(0).toInt();
     }
+    // First through the pages the grid shows (the one found is shown next):
+    // sorting every row to skip to one costs far more than a page. Past two
+    // pages of rows equal in every key, one pass reads on.
+    const int paged = first + 2 * PageRows;
+    for (int row = first; row < paged && hasRow(row); ++row) {
+        const QVariantList *other = rowValues(row);
+        if (!other)
+            return -1;
+        if (*other == values)
+            return row;
+    }
     int found = -1;
-    scan(first, [&](int row, const QVariantList &other) {
+    scan(paged, [&](int row, const QVariantList &other) {
         if (other == values) {
             found = row;
             return false;
@@ -397,14 +651,15 @@ QVariantList PagedSqlModel::totalsOf(const QSqlQuery &q, int first, const QStrin
 
 QVariantList PagedSqlModel::totals(const QStringList &columns) const
 {
+    if (m_countJob && m_countJob->columns == columns)
+        waitForCount();
+    if (m_totalsJob && m_totalsJob->columns == columns)
+        wait(m_totalsJob);
     if (m_haveTotals && columns == m_totalColumns)
         return m_totals;
     const QStringList terms = totalTerms(columns);
     QSqlQuery q(m_db);
-    const bool ok = isOpen() && !terms.isEmpty()
-        && run(q, QStringLiteral("select ") + terms.join(QLatin1Char(',')) + QStringLiteral(" from (") + m_base + QLatin1Char(')'),
-               m_binds, nullptr)
-        && q.next();
+    const bool ok = isOpen() && !terms.isEmpty() && run(q, countSql(false, columns), m_binds, nullptr) && q.next();
     if (!ok)
         return totalsOf(QSqlQuery(), 0, columns);
     // Kept for this result, and asked for along with the count at the next
@@ -415,10 +670,35 @@ QVariantList PagedSqlModel::totals(const QStringList &columns) const
     return m_totals;
 }
 
+bool PagedSqlModel::totalsIfKnown(const QStringList &columns, QVariantList *sums) const
+{
+    if (m_haveTotals && columns == m_totalColumns) {
+        *sums = m_totals;
+        return true;
+    }
+    if ((m_countJob && m_countJob->columns == columns) || (m_totalsJob && m_totalsJob->columns == columns))
+        return false;
+    const bool big = m_countJob || m_count >= PageRows;
+    if (!isOpen() || totalTerms(columns).isEmpty() || !big || !canCountAside()) {
+        *sums = totals(columns);
+        return true;
+    }
+    if (m_countJob) {
+        // Counted again with these sums: one pass over the rows, not two.
+        m_countJob->cancel = true;
+        m_countJob = startJob(true, columns);
+    } else {
+        if (m_totalsJob)
+            m_totalsJob->cancel = true;
+        m_totalsJob = startJob(false, columns);
+    }
+    return false;
+}
+
 bool PagedSqlModel::scan(int first, const RowVisitor &visit, QString *error) const
 {
     first = qMax(0, first);
-    if (!isOpen() || first >= m_count)
+    if (!isOpen() || !hasRow(first))
         return true;
     QSqlQuery q(m_db);
     QVariantList binds = m_binds;

@@ -3,7 +3,10 @@
 // row count comes from SQL, rows are fetched a page at a time as views ask
 // for them (only a bounded number of pages is kept), and sorting, column
 // totals and a pass over every row run in SQL. A small result is read whole
-// when the statement is opened.
+// when the statement is opened. A result bigger than one page shows its first
+// page at once: its row count and footer sums are worked out on a thread of
+// their own (with a read-only connection to the same file) and come in later
+// (countReady); whoever needs the exact figures at once gets them by waiting.
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QSqlDatabase>
@@ -12,6 +15,7 @@
 #include <QSqlRecord>
 #include <QVariant>
 #include <functional>
+#include <memory>
 
 class PagedSqlModel : public QAbstractTableModel
 {
@@ -28,6 +32,7 @@ public:
     static constexpr int MaxPages = 40;
 
     explicit PagedSqlModel(QSqlDatabase db, QObject *parent = nullptr);
+    ~PagedSqlModel() override;
 
     // How a database error becomes the text the model reports (the program
     // installs its Chinese wording; by default the database's own text).
@@ -42,7 +47,18 @@ public:
     void clearRows();
     bool isOpen() const { return !m_base.isEmpty(); }
 
+    // The exact number of rows: waits for a count still being worked out.
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    // The rows known so far, never waiting: the first page while the count
+    // of a big result is still being worked out.
+    int knownRowCount() const { return m_count; }
+    bool countPending() const { return m_countJob != nullptr; }
+    // Whether the result has this row; waits for the count only when the row
+    // lies past the rows known so far.
+    bool hasRow(int row) const;
+    // Waits until the count (and the sums asked for with it) are in.
+    void waitForCount() const;
+    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
@@ -66,7 +82,11 @@ public:
 
     // The sum of each column over every row (numbers in text count, other
     // text counts as 0); null values when a column is unknown.
+    // Waits for sums being worked out, or works them out at once.
     QVariantList totals(const QStringList &columns) const;
+    // The same without waiting: false while the sums of a big result are still
+    // being worked out (they are asked for if need be; countReady follows).
+    bool totalsIfKnown(const QStringList &columns, QVariantList *sums) const;
 
     // Calls visit for the rows from `first` on in the shown order, one after
     // another, keeping none of them; stops when visit returns false. False
@@ -84,11 +104,28 @@ public:
     // (empty when none); exposed for tests.
     static QPair<QString, QString> splitOrderBy(const QString &sql);
 
+signals:
+    // The exact row count, or sums asked for, have come in.
+    void countReady();
+    // Counting the rows failed after the first page was shown: the model is
+    // now empty, as after a failed opening.
+    void countFailed(const QString &error);
+
 protected:
     QString lastErrorText() const { return m_error; }
 
 private:
+    struct Job;
+    using JobPtr = std::shared_ptr<Job>;
     using Page = QList<QVariantList>;
+    bool canCountAside() const;
+    JobPtr startJob(bool count, const QStringList &columns) const;
+    static void runJob(Job &job);
+    void wait(JobPtr job) const;
+    void finish(JobPtr job);
+    void cancelJobs();
+    bool countNow(QString *error);
+    QString countSql(bool count, const QStringList &columns) const;
     QString orderClause() const;
     bool fetchPage(int page, Page *rows, QString *error) const;
     const QVariantList *rowValues(int row) const;
@@ -112,4 +149,10 @@ private:
     mutable QStringList m_totalColumns;
     mutable QVariantList m_totals;
     mutable bool m_haveTotals = false;
+    // Work on other threads: the pending count (with sums) and pending sums
+    // alone, of this opening (m_generation); every job not yet finished.
+    quint64 m_generation = 0;
+    mutable JobPtr m_countJob;
+    mutable JobPtr m_totalsJob;
+    mutable QList<JobPtr> m_jobs;
 };

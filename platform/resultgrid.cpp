@@ -81,6 +81,12 @@ void GridModel::setSourceModel(QAbstractItemModel *model)
         connect(model, &QAbstractItemModel::layoutChanged, this, &GridModel::rebuild);
         connect(model, &QAbstractItemModel::dataChanged, this, &GridModel::rebuild);
     }
+    if (m_paged) {
+        connect(m_paged, &PagedSqlModel::countReady, this, &GridModel::syncRows);
+        connect(m_paged, &PagedSqlModel::countFailed, this, [](const QString &error) {
+            Msg::box(nullptr, QStringLiteral("错误"), error, Msg::Icon::Error);
+        });
+    }
     rebuild();
 }
 
@@ -102,6 +108,7 @@ void GridModel::rebuild()
     m_sort.clear();
     if (m_paged) {
         // The rows stay in the model; its SQL order shows as the grid's.
+        m_pagedRows = m_paged->knownRowCount();
         m_order.clear();
         m_rowOf.clear();
         for (const PagedSqlModel::SortKey &k : m_paged->sortKeys()) {
@@ -121,11 +128,37 @@ void GridModel::rebuild()
     endResetModel();
 }
 
+void GridModel::syncRows()
+{
+    // The rest of a big result has been counted (or its sums are in).
+    if (!m_paged)
+        return;
+    const int rows = m_paged->knownRowCount();
+    if (rows > m_pagedRows) {
+        beginInsertRows(QModelIndex(), m_pagedRows, rows - 1);
+        m_pagedRows = rows;
+        endInsertRows();
+    } else if (rows < m_pagedRows) {
+        beginRemoveRows(QModelIndex(), rows, m_pagedRows - 1);
+        m_pagedRows = rows;
+        endRemoveRows();
+    }
+    m_footerCache.clear();
+    emit footerChanged();
+}
+
 int GridModel::rowCount(const QModelIndex &parent) const
 {
     if (parent.isValid())
         return 0;
-    return m_paged ? m_paged->rowCount() : int(m_order.size());
+    return m_paged ? m_pagedRows : int(m_order.size());
+}
+
+int GridModel::allRowCount() const
+{
+    if (m_paged)
+        m_paged->waitForCount();  // the rows come in through syncRows
+    return rowCount();
 }
 int GridModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_columns.size()); }
 
@@ -134,6 +167,8 @@ QVariant GridModel::sourceValue(int sourceRow, int column) const
     const int sc = m_sourceColumn.value(column, -1);
     if (!m_source || sc < 0)
         return QVariant();
+    if (m_paged)
+        return m_paged->value(sourceRow, sc);
     return m_source->data(m_source->index(sourceRow, sc), Qt::EditRole);
 }
 
@@ -208,7 +243,7 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
-QVariant GridModel::footerValue(int column) const
+QVariant GridModel::footerValue(int column, bool wait) const
 {
     if (column < 0 || column >= m_columns.size())
         return QVariant();
@@ -224,7 +259,9 @@ QVariant GridModel::footerValue(int column) const
         v = c.footerText;
         break;
     case GridColumn::Footer::Count:
-        v = double(rowCount());
+        if (m_paged && m_paged->countPending() && !wait)
+            return QVariant();
+        v = double(allRowCount());
         break;
     case GridColumn::Footer::Sum:
         if (m_paged) {
@@ -237,7 +274,11 @@ QVariant GridModel::footerValue(int column) const
                     sums.append(i);
                 }
             }
-            const QVariantList totals = m_paged->totals(fields);
+            QVariantList totals;
+            if (wait)
+                totals = m_paged->totals(fields);
+            else if (!m_paged->totalsIfKnown(fields, &totals))
+                return QVariant();
             for (int i = 0; i < sums.size(); ++i)
                 m_footerCache.insert(sums.at(i), Text::round15(totals.at(i).toDouble()));
             v = m_footerCache.value(column, 0.0);
@@ -256,7 +297,7 @@ QVariant GridModel::footerValue(int column) const
     return v;
 }
 
-QString GridModel::footerText(int column) const { return GridExport::cellText(footerValue(column)); }
+QString GridModel::footerText(int column, bool wait) const { return GridExport::cellText(footerValue(column, wait)); }
 
 bool GridModel::hasFooter() const
 {
@@ -266,15 +307,19 @@ bool GridModel::hasFooter() const
 
 int GridModel::sourceRow(int row) const
 {
-    if (m_paged)
-        return row >= 0 && row < m_paged->rowCount() ? row : -1;
+    if (m_paged) {
+        // A row past those shown so far waits for the count.
+        if (row >= m_pagedRows)
+            m_paged->hasRow(row);
+        return row >= 0 && row < m_pagedRows ? row : -1;
+    }
     return row >= 0 && row < m_order.size() ? m_order.at(row) : -1;
 }
 
 int GridModel::rowOfSource(int sourceRow) const
 {
     if (m_paged)
-        return sourceRow >= 0 && sourceRow < m_paged->rowCount() ? sourceRow : -1;
+        return GridModel::sourceRow(sourceRow);
     return sourceRow >= 0 && sourceRow < m_rowOf.size() ? m_rowOf.at(sourceRow) : -1;
 }
 
@@ -364,7 +409,7 @@ protected:
             const QRect cell(left + header->sectionViewportPosition(c), 0, header->sectionSize(c), height());
             p.setPen(palette().color(QPalette::Mid));
             p.drawLine(cell.right(), 0, cell.right(), height());
-            const QVariant v = m_model->footerValue(c);
+            const QVariant v = m_model->footerValue(c, false);
             if (v.isNull())
                 continue;
             p.setPen(palette().color(QPalette::WindowText));
@@ -416,6 +461,10 @@ ResultGrid::ResultGrid(QWidget *parent)
     connect(header, &QHeaderView::sectionMoved, this, repaintFooter);
     connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, this, repaintFooter);
     connect(m_model, &QAbstractItemModel::modelReset, this, &ResultGrid::modelWasReset);
+    connect(m_model, &GridModel::footerChanged, this, [this] {
+        measureColumns();
+        m_footer->update();
+    });
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
                 const int source = m_model->sourceRow(current.row());
@@ -441,7 +490,7 @@ void ResultGrid::setColumns(const QList<GridColumn> &columns)
 
 void ResultGrid::setSourceModel(QAbstractItemModel *model) { m_model->setSourceModel(model); }
 
-int ResultGrid::rowCount() const { return m_model->rowCount(); }
+int ResultGrid::rowCount() const { return m_model->allRowCount(); }
 
 int ResultGrid::currentRow() const
 {
@@ -454,7 +503,7 @@ int ResultGrid::currentSourceRow() const { return m_model->sourceRow(currentRow(
 void ResultGrid::setCurrentRow(int row)
 {
     QItemSelectionModel *sel = m_view->selectionModel();
-    if (row < 0 || row >= m_model->rowCount()) {
+    if (m_model->sourceRow(row) < 0) {
         sel->clear();
         m_lastSourceRow = -1;
         return;
@@ -512,7 +561,7 @@ void ResultGrid::titleClicked(int column, bool addToSort)
     setCurrentSourceRow(keep);
 }
 
-void ResultGrid::modelWasReset()
+void ResultGrid::measureColumns()
 {
     // Natural widths: the title or the widest of the first rows, whichever is wider.
     const QFontMetrics fm = m_view->fontMetrics();
@@ -523,10 +572,15 @@ void ResultGrid::modelWasReset()
         int w = hfm.horizontalAdvance(m_model->headerData(c, Qt::Horizontal).toString()) + 24;
         for (int r = 0; r < sample; ++r)
             w = qMax(w, fm.horizontalAdvance(m_model->text(r, c)) + 12);
-        w = qMax(w, fm.horizontalAdvance(m_model->footerText(c)) + 12);
+        w = qMax(w, fm.horizontalAdvance(m_model->footerText(c, false)) + 12);
         m_naturalWidths.append(qMin(w, 320));
     }
     fitColumns();
+}
+
+void ResultGrid::modelWasReset()
+{
+    measureColumns();
     m_footer->update();
     if (!m_sorting) {
         m_lastSourceRow = -1;
@@ -573,7 +627,7 @@ bool ResultGrid::eventFilter(QObject *o, QEvent *e)
 
 int ResultGrid::find(const QString &text, int column, int from, bool partial, bool caseSensitive) const
 {
-    const int rows = m_model->rowCount();
+    const int rows = m_model->allRowCount();
     if (text.isEmpty() || rows == 0)
         return -1;
     const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
@@ -679,7 +733,7 @@ GridTable ResultGrid::table() const
         t.titles.append(c.title.isEmpty() ? c.field : c.title);
     // The rows are read as the export writes them.
     const QPointer<GridModel> model = m_model;
-    t.streamedRows = m_model->rowCount();
+    t.streamedRows = m_model->allRowCount();
     t.readRows = [model](const GridTable::RowVisitor &visit) {
         return model && model->scanRows(0, [&visit](int, const QVariantList &values) { return visit(values); });
     };

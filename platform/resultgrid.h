@@ -60,8 +60,11 @@ public:
     // The value of a cell as exported: QString, double or null.
     QVariant value(int row, int column) const;
     QString text(int row, int column) const;
-    QVariant footerValue(int column) const;
-    QString footerText(int column) const;
+    // The footer of a column over every row; with wait false null while the
+    // figures of a big result are still being worked out (footerChanged
+    // follows once they are in).
+    QVariant footerValue(int column, bool wait = true) const;
+    QString footerText(int column, bool wait = true) const;
     bool hasFooter() const;
 
     int sourceRow(int row) const;
@@ -77,8 +80,15 @@ public:
     // False when the rows could not be read.
     bool scanRows(int first, const std::function<bool(int row, const QVariantList &values)> &visit) const;
     bool isPaged() const { return m_paged != nullptr; }
+    // The exact number of rows, waiting for a count still being worked out
+    // (rowCount() gives the rows known so far).
+    int allRowCount() const;
+
+signals:
+    void footerChanged();
 
 private:
+    void syncRows();
     QVariant sourceValue(int sourceRow, int column) const;
     QVariant valueOfSource(int sourceRow, int column) const;
     QVariant shownValue(const QVariant &stored, int column) const;
@@ -91,6 +101,7 @@ private:
     QList<int> m_order;         // grid row -> source row
     QList<int> m_rowOf;         // source row -> grid row
     QList<SortKey> m_sort;
+    int m_pagedRows = 0;  // rows of the paged model shown so far
     mutable QHash<int, QVariant> m_footerCache;
 };
 
@@ -142,6 +153,7 @@ protected:
 
 private:
     void fitColumns();
+    void measureColumns();
     void modelWasReset();
 
     QTableView *m_view = nullptr;

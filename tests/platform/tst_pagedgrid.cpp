@@ -6,7 +6,12 @@
 #include "platform/pinyinorder.h"
 #include "platform/resultgrid.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QThread>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -207,6 +212,115 @@ private slots:
         QCOMPARE(grid.model()->footerValue(2).toDouble(), 0.5 * (1 + 2 + 3 + 4 + 5 + 6 + 8 + 9));
         QVERIFY(!m.openSql(QStringLiteral("select * from nowhere"), {}));
         QCOMPARE(grid.model()->footerValue(1), QVariant(0.0));
+    }
+
+    // A result bigger than one page shows its first page at once; the count
+    // and the footer sums come from another thread.
+    void countsBigResultAside()
+    {
+        double sum = 0;
+        for (int i = 0; i < Rows; ++i)
+            if (i % 7 != 0)
+                sum += i * 0.5;
+        PagedSqlModel m(m_db);
+        QSignalSpy ready(&m, &PagedSqlModel::countReady);
+        QVERIFY(m.openSql(QStringLiteral("select * from t order by 卡号"), {}));
+        QVERIFY(m.countPending());
+        QCOMPARE(m.knownRowCount(), PagedSqlModel::PageRows);
+        ResultGrid grid;
+        using F = GridColumn::Footer;
+        grid.setColumns({{QStringLiteral("卡号"), {}, F::Text, QStringLiteral("合计"), GridColumn::Kind::Text},
+                         {QStringLiteral("姓名"), {}, F::Count, {}, GridColumn::Kind::Auto},
+                         {QStringLiteral("积分"), {}, F::Sum, {}, GridColumn::Kind::Number}});
+        QSignalSpy footer(grid.model(), &GridModel::footerChanged);
+        grid.setSourceModel(&m);
+        grid.resize(600, 400);
+        grid.show();
+        // Nothing waited for: the first page, no count or sum in the footer yet.
+        QCOMPARE(grid.model()->rowCount(), PagedSqlModel::PageRows);
+        QVERIFY(grid.model()->footerValue(1, false).isNull());
+        QVERIFY(grid.model()->footerValue(2, false).isNull());
+        QCOMPARE(grid.model()->footerText(0, false), QStringLiteral("合计"));
+        QTRY_COMPARE(grid.model()->rowCount(), Rows);
+        QCOMPARE(ready.count(), 1);
+        QVERIFY(!m.countPending());
+        QVERIFY(footer.count() >= 1);
+        QCOMPARE(grid.model()->footerValue(1, false), QVariant(double(Rows)));
+        QCOMPARE(grid.model()->footerValue(2, false).toDouble(), sum);
+        // The last row is reachable from the keyboard.
+        grid.setCurrentRow(0);
+        QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+        QApplication::sendEvent(grid.view(), &end);
+        QCOMPARE(grid.currentRow(), Rows - 1);
+        QCOMPARE(grid.model()->text(Rows - 1, 0), QStringLiteral("%1").arg(Rows - 1, 6, 10, QLatin1Char('0')));
+
+        // Opened again while the count of the first statement is still on its
+        // way: that count is dropped, the new one is shown.
+        const double from = Rows * 0.25;
+        int rowsFrom = 0;
+        for (int i = 0; i < Rows; ++i)
+            rowsFrom += i % 7 == 0 || i * 0.5 >= from;
+        ready.clear();
+        QVERIFY(m.openSql(QStringLiteral("select * from t order by 卡号"), {}));
+        QThread::msleep(300);  // its count is done and queued, not yet taken
+        QVERIFY(m.openSql(QStringLiteral("select * from t where 积分 is null or 积分 >= ? order by 卡号"), {from}));
+        QTRY_COMPARE(ready.count(), 1);
+        QTest::qWait(100);
+        QCOMPARE(m.rowCount(), rowsFrom);
+        QCOMPARE(grid.model()->rowCount(), rowsFrom);
+        // ... and to a small result, read whole: nothing late changes it.
+        QVERIFY(m.openSql(QStringLiteral("select * from t order by 卡号"), {}));
+        QThread::msleep(300);
+        QVERIFY(m.openSql(QStringLiteral("select * from t where 卡号 < ?"), {QStringLiteral("000010")}));
+        QVERIFY(!m.countPending());
+        QTest::qWait(200);
+        QCOMPARE(m.knownRowCount(), 10);
+        QCOMPARE(grid.model()->rowCount(), 10);
+        QCOMPARE(grid.model()->footerValue(1, false), QVariant(10.0));
+
+        // Those who need the exact figures at once wait for them.
+        QVERIFY(m.openSql(QStringLiteral("select * from t order by 卡号"), {}));
+        QVERIFY(m.countPending());
+        QCOMPARE(grid.table().streamedRows, qint64(Rows));
+        QCOMPARE(grid.model()->rowCount(), Rows);
+        QVERIFY(m.openSql(QStringLiteral("select * from t order by 卡号"), {}));
+        QCOMPARE(grid.model()->footerValue(2).toDouble(), sum);
+        QVERIFY(m.openSql(QStringLiteral("select * from t order by 卡号"), {}));
+        QCOMPARE(m.record(Rows - 1).value(0).toString(), QStringLiteral("%1").arg(Rows - 1, 6, 10, QLatin1Char('0')));
+        // A model going while its count is worked out waits for it.
+        {
+            PagedSqlModel gone(m_db);
+            QVERIFY(gone.openSql(QStringLiteral("select * from t"), {}));
+        }
+    }
+
+    // When the other connection cannot run the statement the count is made
+    // here; when that fails too the model ends empty with the error.
+    void countFailuresAside()
+    {
+        QSqlQuery q(m_db);
+        // A temporary table exists only for the connection that made it.
+        QVERIFY(q.exec(QStringLiteral("create temp table mine as select * from t")));
+        PagedSqlModel m(m_db);
+        QVERIFY(m.openSql(QStringLiteral("select * from mine"), {}));
+        QCOMPARE(m.rowCount(), Rows);
+        QVERIFY(q.exec(QStringLiteral("drop table mine")));
+
+        PagedSqlModel::setErrorText([](const QSqlError &e) { return QStringLiteral("出错：") + e.databaseText(); });
+        QSignalSpy failed(&m, &PagedSqlModel::countFailed);
+        QSignalSpy ready(&m, &PagedSqlModel::countReady);
+        // The first page reads good rows; counting them all meets a bad one.
+        QVERIFY(m.openSql(QStringLiteral("select * from t where json(case when 卡号 > '000300' then '{' else '1' end) "
+                                         "is not null"),
+                          {}));
+        QCOMPARE(m.knownRowCount(), PagedSqlModel::PageRows);
+        QTRY_COMPARE(failed.count(), 1);
+        PagedSqlModel::setErrorText(nullptr);
+        QVERIFY(failed.at(0).at(0).toString().startsWith(QStringLiteral("出错：")));
+        QCOMPARE(ready.count(), 0);
+        QCOMPARE(m.rowCount(), 0);
+        QVERIFY(!m.isOpen());
+        QVERIFY(!m.value(0, 0).isValid());
     }
 };
 
