@@ -57,7 +57,7 @@ struct Band
 
 struct Layout
 {
-    QString name;   // "RMReport1"
+    QString name;   // the layout's own name, e.g. "receipt58mm"
     QString title;  // shown as the preview's and the print job's title
     // Paper in mm; a height of 0 is a roll: one page that ends where its
     // content ends.

@@ -201,7 +201,7 @@ private slots:
         program.startAsAdministrator();
         shopDb->exec(QStringLiteral("update 短信设置 set 生日发=1"));
         member(QStringLiteral("A"), QStringLiteral("公历"), QStringLiteral("12-12"), QStringLiteral("13900000000"));
-        // Timer1: greeting once (the day is then logged), then the reminder window.
+        // The birthday timer: greeting once (the day is then logged), then the reminder window.
         QStringList seen;
         QTimer::singleShot(0, [&seen] {
             BirthdayReminderWindow *w = birthdayReminderWindow;

@@ -36,7 +36,7 @@ Document buildOne(const QString &text, Format format = Format::Plain, bool hideZ
     l.bands = {Band{kind, 4, {Box{.name = "B", .w = 40, .h = 4, .text = text, .hideZero = hideZero, .format = format}}}};
     Data d;
     d.now = QDateTime(QDate(2026, 3, 5), QTime(9, 7, 3));
-    d.values.insert(QStringLiteral("Edit19"), QStringLiteral("小店"));
+    d.values.insert(QStringLiteral("shopName"), QStringLiteral("小店"));
     d.datasets.insert("M", {row({{"n", 0.1}, {"s", "甲"}, {"d", "2026-03-05"}, {"t", "09:07:03"}, {"z", 0.0}}),
                             row({{"n", 0.2}, {"s", "乙"}, {"d", "2026-3-6"}, {"t", QVariant()}, {"z", 0.0}})});
     d.datasets.insert("One", {row({{"k", qlonglong(42)}, {"x", "0.00"}})});
@@ -63,8 +63,8 @@ private slots:
         QTest::newRow("missing column") << "[One.\"nope\"]" << plain << false << "";
         QTest::newRow("sum has no float noise") << "[Sum([M.\"n\"])]" << plain << false << "0.3";
         QTest::newRow("mixed text") << "合计：[Sum([M.\"n\"])]元" << plain << false << "合计：0.3元";
-        QTest::newRow("value set by the window") << "[Edit19]" << plain << false << "小店";
-        QTest::newRow("unknown value") << "[Edit99]" << plain << false << "";
+        QTest::newRow("value set by the window") << "[shopName]" << plain << false << "小店";
+        QTest::newRow("unknown value") << "[noSuchValue]" << plain << false << "";
         QTest::newRow("date and time") << "[_RM_DateTime]" << plain << false << "2026-3-5 09:07:03";
         QTest::newRow("line outside the master band") << "[_RM_Line]" << plain << false << "";
         QTest::newRow("page of pages") << "[_RM_Page]/[_RM_TotalPages]" << plain << false << "1/1";

@@ -28,19 +28,19 @@ namespace {
 struct Host
 {
     QWidget window;
-    QLineEdit *Edit12 = nullptr;
+    QLineEdit *amountEdit = nullptr;
     GoodsLinesPanel *panel = nullptr;
     QTableWidget *grid = nullptr;
 
     Host()
     {
         auto *layout = new QVBoxLayout(&window);
-        Edit12 = new QLineEdit(&window);
-        Edit12->setObjectName(QStringLiteral("Edit12"));
+        amountEdit = new QLineEdit(&window);
+        amountEdit->setObjectName(QStringLiteral("amountEdit"));
         panel = new GoodsLinesPanel(&window);
-        layout->addWidget(Edit12);
+        layout->addWidget(amountEdit);
         layout->addWidget(panel);
-        QObject::connect(panel, &GoodsLinesPanel::amountChanged, Edit12, &QLineEdit::setText);
+        QObject::connect(panel, &GoodsLinesPanel::amountChanged, amountEdit, &QLineEdit::setText);
         grid = panel->findChild<QTableWidget *>(QStringLiteral("goodsGrid"));
         window.resize(1000, 640);
         window.show();
@@ -257,7 +257,7 @@ private slots:
         for (int i = 0; i < lines.size(); ++i)
             QCOMPARE(h.lineText(i + 1), lines.at(i));
         QCOMPARE(h.lineText(lines.size() + 1), QStringLiteral("|||||"));
-        QCOMPARE(h.Edit12->text(), amount);
+        QCOMPARE(h.amountEdit->text(), amount);
         QCOMPARE(h.panel->lines().size(), h.grid->rowCount());
     }
 
@@ -272,7 +272,7 @@ private slots:
         QCOMPARE(h.lineText(1), QStringLiteral("|||12.5|2|25"));
         h.type(1, 1, QStringLiteral("\x02\x16"));  // names take anything
         QCOMPARE(h.cell(1, 1), QStringLiteral("单价12.5元"));
-        QCOMPARE(h.Edit12->text(), QStringLiteral("25"));
+        QCOMPARE(h.amountEdit->text(), QStringLiteral("25"));
     }
 
     void enterAtTheEndOfTheGrid()
@@ -294,7 +294,7 @@ private slots:
         Host h;
         for (int line = 1; line <= 5; ++line)
             h.type(line, 1, QStringLiteral("货%1\n瓶\n\n%1\n1").arg(line));
-        QCOMPARE(h.Edit12->text(), QStringLiteral("15"));
+        QCOMPARE(h.amountEdit->text(), QStringLiteral("15"));
 
         Msg::clearRecords();
         Msg::queueAnswer(Msg::Cancel);
@@ -318,7 +318,7 @@ private slots:
         QCOMPARE(numbers, (QStringList{"1", "2", "3", "4", "5"}));
         QCOMPARE(h.cell(999, 0), QStringLiteral("999"));
         QCOMPARE(h.grid->rowHeight(998), 23);
-        QCOMPARE(h.Edit12->text(), QStringLiteral("12"));
+        QCOMPARE(h.amountEdit->text(), QStringLiteral("12"));
 
         // The right button makes the line under the mouse current; the pop-up
         // menu's item deletes it.
@@ -332,7 +332,7 @@ private slots:
         menu->close();
         QCOMPARE(h.cell(2, 1), QStringLiteral("货4"));
         QCOMPARE(h.grid->rowCount(), 998);
-        QCOMPARE(h.Edit12->text(), QStringLiteral("10"));
+        QCOMPARE(h.amountEdit->text(), QStringLiteral("10"));
         // Opening the pop-up menu is not leaving the grid.
         QCOMPARE(Msg::records().size(), 1);
     }
@@ -355,7 +355,7 @@ private slots:
         QVERIFY(Msg::records().isEmpty());
         QVERIFY(h.panel->lines().isEmpty());
         h.pick(QStringLiteral("可口可乐"));  // nowhere to go: nothing happens
-        QCOMPARE(h.Edit12->text(), QStringLiteral("0"));
+        QCOMPARE(h.amountEdit->text(), QStringLiteral("0"));
         h.panel->clearLines();
         h.panel->setCurrentLine(0);
     }
@@ -386,9 +386,9 @@ private slots:
         for (const QString &step : steps)
             h.run(step);
         h.grid->setCurrentCell(9, 3);
-        const QString before = h.Edit12->text();
+        const QString before = h.amountEdit->text();
         Msg::clearRecords();
-        h.Edit12->setFocus();
+        h.amountEdit->setFocus();
         if (badLine) {
             QCOMPARE(Msg::records().size(), 1);
             QCOMPARE(Msg::records().at(0).caption, QStringLiteral("提示"));
@@ -399,7 +399,7 @@ private slots:
         } else {
             QVERIFY(Msg::records().isEmpty());
         }
-        QCOMPARE(h.Edit12->text(), badLine ? before : amount);
+        QCOMPARE(h.amountEdit->text(), badLine ? before : amount);
         Q_UNUSED(amount);
         // Moving inside the grid, or from the grid into its own editor, is not leaving.
         Msg::clearRecords();
@@ -415,10 +415,10 @@ private slots:
         program.openDatabase();
         QMdiArea area;
         auto *sale = new QWidget;
-        auto *Edit12 = new QLineEdit(sale);
+        auto *amountEdit = new QLineEdit(sale);
         auto *panel = new GoodsLinesPanel(sale);
         auto *layout = new QVBoxLayout(sale);
-        layout->addWidget(Edit12);
+        layout->addWidget(amountEdit);
         layout->addWidget(panel);
         auto *other = new QLineEdit;
         QMdiSubWindow *saleWindow = area.addSubWindow(sale);
@@ -438,7 +438,7 @@ private slots:
         QVERIFY(Msg::records().isEmpty());
         area.setActiveSubWindow(saleWindow);
         grid->setFocus();
-        Edit12->setFocus();
+        amountEdit->setFocus();
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(Msg::records().at(0).text, QStringLiteral("请将所购商品表格填写完整！"));
     }
@@ -505,7 +505,7 @@ private slots:
         QTest::keyClick(h.picker(), Qt::Key_Return);
         QVERIFY(!box->isVisible());
         QCOMPARE(h.lineText(1), QStringLiteral("矿泉水|瓶|550ml|1.5|1|1.5"));
-        QCOMPARE(h.Edit12->text(), QStringLiteral("1.5"));
+        QCOMPARE(h.amountEdit->text(), QStringLiteral("1.5"));
 
         // Choosing from an empty list does nothing and leaves the picker open;
         // × closes it.
