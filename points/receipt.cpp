@@ -7,6 +7,7 @@
 #include "platform/reportpainter.h"
 #include "platform/textutil.h"
 
+#include <QApplication>
 #include <QWidget>
 
 namespace {
@@ -218,8 +219,17 @@ void previewHistoryList(QWidget *window, HistoryList list)
 {
     const bool points = list == HistoryList::Points;
     Report::Data data;
-    data.datasets.insert(QStringLiteral("ledger"),
-                         records(points ? shopDb->ledgerHistory() : shopDb->consumptionHistory()));
+    {
+        // Every row of the list goes on paper: on a big shop reading them
+        // takes a while, so the operator sees a busy cursor meanwhile.
+        struct BusyCursor
+        {
+            BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+            ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+        } busy;
+        data.datasets.insert(QStringLiteral("ledger"),
+                             records(points ? shopDb->ledgerHistory() : shopDb->consumptionHistory()));
+    }
     buildAndSend(window, points ? Layouts::pointsHistoryList() : Layouts::consumptionHistoryList(), data, 1, true);
 }
 
