@@ -3,6 +3,7 @@
 #include "data/shopdatabase.h"
 #include "members/lunarcalendar.h"
 #include "members/birthdays.h"
+#include "platform/busycursor.h"
 #include "platform/clock.h"
 #include "platform/formwidgets.h"
 #include "platform/gridexport.h"
@@ -12,7 +13,6 @@
 #include "platform/textutil.h"
 #include "sms/sender.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -207,12 +207,11 @@ void BirthdayReminderWindow::queryLapsedCustomers()
     if (!ok)
         return;
     m_lapsedListStale = false;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const BusyCursor busy;
     try {
         Birthdays::queryLapsedCustomers(Birthdays::lapsedCutOff(Clock::today(), months));
     } catch (const DbError &) {
     }
-    QApplication::restoreOverrideCursor();
 }
 
 void BirthdayReminderWindow::sendGreetings()

@@ -1,5 +1,6 @@
 #include "platform/resultgrid.h"
 
+#include "platform/busycursor.h"
 #include "platform/msgbox.h"
 #include "platform/pagedsqlmodel.h"
 #include "platform/pinyinorder.h"
@@ -23,6 +24,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -544,12 +546,14 @@ void ResultGrid::titleClicked(int column, bool addToSort)
         const QSqlRecord current = paged->record(currentSourceRow());
         for (int i = 0; i < current.count(); ++i)
             keep.append(current.value(i));
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        m_sorting = true;
-        m_model->sortBy(keys);
-        m_sorting = false;
-        const int row = keep.isEmpty() ? -1 : paged->findRow(keep);
-        QApplication::restoreOverrideCursor();
+        int row = -1;
+        {
+            const BusyCursor busy;
+            m_sorting = true;
+            m_model->sortBy(keys);
+            m_sorting = false;
+            row = keep.isEmpty() ? -1 : paged->findRow(keep);
+        }
         m_lastSourceRow = -1;
         setCurrentRow(row >= 0 ? row : 0);
         return;
@@ -643,8 +647,9 @@ int ResultGrid::find(const QString &text, int column, int from, bool partial, bo
     };
     // From the row after `from` to the end, then from the top round to it;
     // the rows are read one at a time.
+    std::optional<BusyCursor> busy;
     if (m_model->isPaged())
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        busy.emplace();
     const int start = from < 0 ? 0 : (from + 1) % rows;
     int found = -1;
     auto look = [&](int row, const QVariantList &values) {
@@ -660,8 +665,6 @@ int ResultGrid::find(const QString &text, int column, int from, bool partial, bo
                 return false;
             return look(row, values);
         });
-    if (m_model->isPaged())
-        QApplication::restoreOverrideCursor();
     return found;
 }
 

@@ -1,13 +1,13 @@
 #include "points/receipt.h"
 
 #include "data/shopdatabase.h"
+#include "platform/busycursor.h"
 #include "platform/clock.h"
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
 #include "platform/reportpainter.h"
 #include "platform/textutil.h"
 
-#include <QApplication>
 #include <QWidget>
 
 namespace {
@@ -221,12 +221,8 @@ void previewHistoryList(QWidget *window, HistoryList list)
     Report::Data data;
     {
         // Every row of the list goes on paper: on a big shop reading them
-        // takes a while, so the operator sees a busy cursor meanwhile.
-        struct BusyCursor
-        {
-            BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-            ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-        } busy;
+        // takes a while.
+        const BusyCursor busy;
         data.datasets.insert(QStringLiteral("ledger"),
                              records(points ? shopDb->ledgerHistory() : shopDb->consumptionHistory()));
     }
