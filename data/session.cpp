@@ -14,4 +14,4 @@ void setCurrentOperator(const QString &code) { loggedIn() = code; }
 
 QString currentOperator() { return loggedIn(); }
 
-bool isAdministrator() { return !loggedIn().isEmpty() && loggedIn() == Database::AdministratorCode; }
+bool isAdministrator() { return loggedIn() == Database::AdministratorCode; }

@@ -67,13 +67,9 @@ bool renameGoods(qint64 rowid, const QString &name, QString *error)
 
 }  // namespace ConsumptionHistory
 
-namespace {
-SharedQuery *consumption() { return shopDb->consumptionHistory(); }
-}  // namespace
-
 ConsumptionHistoryWindow::ConsumptionHistoryWindow(QWidget *parent)
     : HistoryWindow(QStringLiteral("consumptionHistoryWindow"), QStringLiteral("查询会员消费记录"), ConsumptionHistory::gridColumns(),
-                    consumption(), QStringLiteral("修改商品名"), parent)
+                    shopDb->consumptionHistory(), QStringLiteral("修改商品名"), parent)
 {
     queryButton = addButton(QStringLiteral("queryButton"), QStringLiteral("开始查询"), [this] { runQuery(); });
     printButton = addButton(QStringLiteral("printButton"), QStringLiteral("打印"), [this] { printList(); });
@@ -92,7 +88,7 @@ void ConsumptionHistoryWindow::resetAndQuery()
 void ConsumptionHistoryWindow::runQuery()
 {
     panel->trimInputs();
-    run([this] { ConsumptionHistory::query(consumption(), panel->conditions()); });
+    run([this] { ConsumptionHistory::query(shopDb->consumptionHistory(), panel->conditions()); });
 }
 
 void ConsumptionHistoryWindow::showSummary()
@@ -109,7 +105,7 @@ void ConsumptionHistoryWindow::showSummary()
 
 void ConsumptionHistoryWindow::renameGoods()
 {
-    SharedQuery *q = consumption();
+    SharedQuery *q = shopDb->consumptionHistory();
     if (q->currentRow() < 0) {
         Msg::box(this, QStringLiteral("提示"), QStringLiteral("请先选择要修改商品名的消费记录！"), Msg::Icon::Error);
         return;

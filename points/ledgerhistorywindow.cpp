@@ -157,13 +157,9 @@ void HistoryWindow::run(const std::function<void()> &query)
     }
 }
 
-namespace {
-SharedQuery *ledger() { return shopDb->ledgerHistory(); }
-}  // namespace
-
 LedgerHistoryWindow::LedgerHistoryWindow(QWidget *parent)
     : HistoryWindow(QStringLiteral("ledgerHistoryWindow"), QStringLiteral("会员积分增减历史记录"), PointsHistory::gridColumns(),
-                    ledger(), QStringLiteral("删除记录"), parent)
+                    shopDb->ledgerHistory(), QStringLiteral("删除记录"), parent)
 {
     queryButton = addButton(QStringLiteral("queryButton"), QStringLiteral("开始查询"), [this] { runQuery(); });
     deleteButton = addButton(QStringLiteral("deleteButton"), QStringLiteral("删除记录"), [this] { deleteRecord(); });
@@ -198,7 +194,7 @@ void LedgerHistoryWindow::resetAndQuery()
 void LedgerHistoryWindow::runQuery()
 {
     panel->trimInputs();
-    run([this] { PointsHistory::query(ledger(), panel->conditions()); });
+    run([this] { PointsHistory::query(shopDb->ledgerHistory(), panel->conditions()); });
 }
 
 void LedgerHistoryWindow::deleteRecord()
@@ -208,7 +204,7 @@ void LedgerHistoryWindow::deleteRecord()
         Msg::box(this, caption, QStringLiteral("只有系统管理员有删除历史记录的权限！"), Msg::Icon::Error);
         return;
     }
-    SharedQuery *q = ledger();
+    SharedQuery *q = shopDb->ledgerHistory();
     const int row = q->currentRow();
     if (row < 0) {
         Msg::box(this, caption, QStringLiteral("请先选择要删除的历史记录！"), Msg::Icon::Error);
