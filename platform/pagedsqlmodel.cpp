@@ -53,6 +53,15 @@ QVariantList rowOf(const QSqlQuery &q, int columns)
     return values;
 }
 
+// The column sums a count or totals statement read, from column `first` on.
+QVariantList sumsOf(const QSqlQuery &q, int first)
+{
+    QVariantList sums;
+    for (int at = first; at < q.record().count(); ++at)
+        sums.append(q.value(at).toDouble());
+    return sums;
+}
+
 sqlite3 *handleOf(const QSqlDatabase &db)
 {
     const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
@@ -179,11 +188,9 @@ void PagedSqlModel::runJob(Job &job)
                 ok = q.exec() && q.next();
             }
             if (ok) {
-                int at = 0;
                 if (job.count)
-                    job.rows = q.value(at++).toLongLong();
-                for (; at < q.record().count(); ++at)
-                    job.sums.append(q.value(at).toDouble());
+                    job.rows = q.value(0).toLongLong();
+                job.sums = sumsOf(q, job.count ? 1 : 0);
                 job.ok = true;
             } else {
                 job.error = q.lastError();
@@ -220,11 +227,7 @@ void PagedSqlModel::finish(JobPtr job)
         const QVariantList sums = job->sums;
         if (!job->columns.isEmpty() && sums.size() == totalTerms(job->columns).size()) {
             m_totalColumns = job->columns;
-            // Unknown columns read as null, as totals() gives them.
-            m_totals.clear();
-            int at = 0;
-            for (const QString &c : std::as_const(job->columns))
-                m_totals.append(m_fields.indexOf(c) < 0 ? QVariant() : sums.at(at++));
+            m_totals = totalsOf(sums, job->columns);
             m_haveTotals = true;
         }
         emit countReady();
@@ -273,7 +276,7 @@ bool PagedSqlModel::countNow(QString *error)
         return false;
     }
     m_count = q.value(0).toInt();
-    m_totals = totalsOf(q, 1, m_totalColumns);
+    m_totals = totalsOf(sumsOf(q, 1), m_totalColumns);
     m_haveTotals = true;
     return true;
 }
@@ -634,18 +637,14 @@ QStringList PagedSqlModel::totalTerms(const QStringList &columns) const
     return terms;
 }
 
-QVariantList PagedSqlModel::totalsOf(const QSqlQuery &q, int first, const QStringList &columns) const
+QVariantList PagedSqlModel::totalsOf(const QVariantList &sums, const QStringList &columns) const
 {
+    // The sums belong to the known columns in turn; an unknown column, or one
+    // without a sum (none could be read), is null.
     QVariantList out;
-    int at = first;
-    for (const QString &c : columns) {
-        if (m_fields.indexOf(c) < 0) {
-            out.append(QVariant());
-            continue;
-        }
-        out.append(q.isValid() ? QVariant(q.value(at).toDouble()) : QVariant());
-        ++at;
-    }
+    int at = 0;
+    for (const QString &c : columns)
+        out.append(m_fields.indexOf(c) < 0 || at >= sums.size() ? QVariant() : sums.at(at++));
     return out;
 }
 
@@ -661,11 +660,11 @@ QVariantList PagedSqlModel::totals(const QStringList &columns) const
     QSqlQuery q(m_db);
     const bool ok = isOpen() && !terms.isEmpty() && run(q, countSql(false, columns), m_binds, nullptr) && q.next();
     if (!ok)
-        return totalsOf(QSqlQuery(), 0, columns);
+        return totalsOf({}, columns);
     // Kept for this result, and asked for along with the count at the next
     // opening.
     m_totalColumns = columns;
-    m_totals = totalsOf(q, 0, columns);
+    m_totals = totalsOf(sumsOf(q, 0), columns);
     m_haveTotals = true;
     return m_totals;
 }

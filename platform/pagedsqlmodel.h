@@ -130,7 +130,7 @@ private:
     bool fetchPage(int page, Page *rows, QString *error) const;
     const QVariantList *rowValues(int row) const;
     QStringList totalTerms(const QStringList &columns) const;
-    QVariantList totalsOf(const QSqlQuery &q, int first, const QStringList &columns) const;
+    QVariantList totalsOf(const QVariantList &sums, const QStringList &columns) const;
 
     QSqlDatabase m_db;
     QString m_base;        // the statement without its ORDER BY
