@@ -84,6 +84,20 @@ static QString runStatements(QSqlDatabase db, const QStringList &statements)
 
 namespace {
 
+// The schema script's statements, read and split once per run: opening a
+// database runs its upgrades and checks its indexes from them.
+QStringList schemaStatements(QString *error)
+{
+    static const QPair<QStringList, QString> schema = [] {
+        QString e;
+        const QString script = readScript(QStringLiteral(":/resources/schema.sql"), &e);
+        return qMakePair(e.isEmpty() ? splitScript(script) : QStringList(), e);
+    }();
+    if (error)
+        *error = schema.second;
+    return schema.first;
+}
+
 // Column names of a table as SQLite reports them (empty: no such table).
 QStringList columnsOf(QSqlDatabase db, const QString &table)
 {
@@ -175,15 +189,14 @@ QString checkIntact(QSqlDatabase db)
 QString createSchema(QSqlDatabase db)
 {
     QString error;
-    const QString script = readScript(QStringLiteral(":/resources/schema.sql"), &error);
-    return error.isEmpty() ? runStatements(db, splitScript(script)) : error;
+    const QStringList statements = schemaStatements(&error);
+    return error.isEmpty() ? runStatements(db, statements) : error;
 }
 
 QStringList upgradeStatements()
 {
-    QString error;
     QStringList out;
-    for (const QString &stmt : splitScript(readScript(QStringLiteral(":/resources/schema.sql"), &error))) {
+    for (const QString &stmt : schemaStatements(nullptr)) {
         const QString simplified = stmt.simplified();
         if (simplified.startsWith(QLatin1String("CREATE"), Qt::CaseInsensitive)
             && simplified.contains(QLatin1String(" IF NOT EXISTS "), Qt::CaseInsensitive))
@@ -195,7 +208,7 @@ QStringList upgradeStatements()
 QString addMissingIndexes(QSqlDatabase db)
 {
     QString error;
-    const QString script = readScript(QStringLiteral(":/resources/schema.sql"), &error);
+    const QStringList schema = schemaStatements(&error);
     if (!error.isEmpty())
         return error;
     static const QRegularExpression createIndex(
@@ -204,7 +217,7 @@ QString addMissingIndexes(QSqlDatabase db)
     // Only what is missing: a database that has every index is not written
     // to (another copy of the program may be working in it).
     QStringList statements;
-    for (const QString &stmt : splitScript(script)) {
+    for (const QString &stmt : schema) {
         const QRegularExpressionMatch m = createIndex.match(stmt);
         if (!m.hasMatch())
             continue;
