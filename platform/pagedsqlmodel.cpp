@@ -431,15 +431,102 @@ QString PagedSqlModel::orderClause() const
     return QStringLiteral(" order by ") + terms.join(QStringLiteral(", "));
 }
 
+QString PagedSqlModel::beforeCondition(const QVariantList &keyValues, QVariantList *binds) const
+{
+    // Rows before these values: smaller in the first key, or equal in it and
+    // smaller in the second, and so on. Ascending puts nulls first, then the
+    // collation's order; descending the other way round. Every term is true
+    // or false, never null, so the condition can be negated. Empty when no
+    // row can come before (the values are all nulls, ascending).
+    QStringList before;
+    QStringList equal;
+    QVariantList equalBinds;
+    for (int i = 0; i < m_sortKeys.size() && i < keyValues.size(); ++i) {
+        const SortKey &k = m_sortKeys.at(i);
+        const QString c = quoted(k.column);
+        const QVariant &v = keyValues.at(i);
+        QString less;
+        QVariantList lessBinds;
+        if (k.order == Qt::AscendingOrder) {
+            if (!v.isNull()) {
+                less = QStringLiteral("(%1 is null or pinyin_key(%1) < pinyin_key(?))").arg(c);
+                lessBinds << v;
+            }
+        } else if (v.isNull()) {
+            less = QStringLiteral("%1 is not null").arg(c);
+        } else {
+            less = QStringLiteral("(%1 is not null and pinyin_key(%1) > pinyin_key(?))").arg(c);
+            lessBinds << v;
+        }
+        if (!less.isEmpty()) {
+            before.append(QLatin1Char('(') + QStringList(equal + QStringList{less}).join(QStringLiteral(" and "))
+                          + QLatin1Char(')'));
+            *binds << equalBinds << lessBinds;
+        }
+        if (v.isNull()) {
+            equal.append(c + QStringLiteral(" is null"));
+        } else {
+            equal.append(c + QStringLiteral(" is ? collate binary"));
+            equalBinds << v;
+        }
+    }
+    return before.join(QStringLiteral(" or "));
+}
+
 bool PagedSqlModel::fetchPage(int page, Page *rows, QString *error) const
 {
-    QSqlQuery q(m_db);
+    const qint64 offset = qint64(page) * PageRows;
+    QString from = QStringLiteral("select * from (") + m_base + QLatin1Char(')');
     QVariantList binds = m_binds;
-    binds << PageRows << qint64(page) * PageRows;
-    if (!run(q,
-             QStringLiteral("select * from (") + m_base + QLatin1Char(')') + orderClause()
-                 + QStringLiteral(" limit ? offset ?"),
-             binds, error))
+    qint64 skip = offset;
+    if (!m_sortKeys.isEmpty() && offset >= DeepOffset) {
+        // Far down a sorted result, skipping by OFFSET would sort every row
+        // before the page, whole. Instead a narrow sort finds the sort keys
+        // of the page's first row, the rows before those keys are counted,
+        // and the page is read from the rows from those keys on. Rows equal
+        // in every key keep the order they have in the whole result: both
+        // reads take them in the order the statement yields them.
+        QStringList columns;
+        for (const SortKey &k : m_sortKeys)
+            columns.append(quoted(k.column));
+        QSqlQuery k(m_db);
+        if (!run(k,
+                 QStringLiteral("select ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" from (") + m_base
+                     + QLatin1Char(')') + orderClause() + QStringLiteral(" limit 1 offset ?"),
+                 QVariantList(m_binds) << offset, error))
+            return false;
+        if (!k.next()) {
+            if (k.lastError().isValid()) {
+                if (error)
+                    *error = describeError(k.lastError());
+                return false;
+            }
+            return true;  // past the last row
+        }
+        QVariantList keyValues;
+        for (int i = 0; i < columns.size(); ++i)
+            keyValues.append(k.value(i));
+        k.finish();
+        QVariantList beforeBinds;
+        const QString before = beforeCondition(keyValues, &beforeBinds);
+        if (!before.isEmpty()) {
+            QSqlQuery c(m_db);
+            if (!run(c, QStringLiteral("select count(*) from (") + m_base + QStringLiteral(") where ") + before,
+                     QVariantList(m_binds) << beforeBinds, error))
+                return false;
+            if (!c.next()) {
+                if (error)
+                    *error = describeError(c.lastError());
+                return false;
+            }
+            skip = offset - c.value(0).toLongLong();
+            from += QStringLiteral(" where not (") + before + QLatin1Char(')');
+            binds << beforeBinds;
+        }
+    }
+    QSqlQuery q(m_db);
+    binds << PageRows << skip;
+    if (!run(q, from + orderClause() + QStringLiteral(" limit ? offset ?"), binds, error))
         return false;
     if (m_fields.isEmpty()) {
         QSqlRecord fields = q.record();
@@ -562,46 +649,15 @@ int PagedSqlModel::findRow(const QVariantList &values) const
     // The rows that come before it by the sort keys are counted in SQL;
     // among those equal to it in every key the row itself is looked for.
     int first = 0;
-    QStringList before;
+    QVariantList keyValues;
+    for (const SortKey &k : m_sortKeys)
+        keyValues.append(values.value(m_fields.indexOf(k.column)));
     QVariantList binds = m_binds;
-    QStringList equal;
-    QVariantList equalBinds;
-    for (const SortKey &k : m_sortKeys) {
-        const QString c = quoted(k.column);
-        const QVariant v = values.value(m_fields.indexOf(k.column));
-        // Ascending: nulls first, then by the collation; descending the
-        // other way round.
-        QString less;
-        QVariantList lessBinds;
-        if (k.order == Qt::AscendingOrder) {
-            if (!v.isNull()) {
-                less = QStringLiteral("(%1 is null or pinyin_key(%1) < pinyin_key(?))").arg(c);
-                lessBinds << v;
-            }
-        } else if (v.isNull()) {
-            less = QStringLiteral("%1 is not null").arg(c);
-        } else {
-            less = QStringLiteral("pinyin_key(%1) > pinyin_key(?)").arg(c);
-            lessBinds << v;
-        }
-        if (!less.isEmpty()) {
-            before.append(QLatin1Char('(') + QStringList(equal + QStringList{less}).join(QStringLiteral(" and "))
-                          + QLatin1Char(')'));
-            binds << equalBinds << lessBinds;
-        }
-        if (v.isNull()) {
-            equal.append(c + QStringLiteral(" is null"));
-        } else {
-            equal.append(c + QStringLiteral(" = ? collate binary"));
-            equalBinds << v;
-        }
-    }
+    const QString before = beforeCondition(keyValues, &binds);
     if (!before.isEmpty()) {
         QSqlQuery q(m_db);
-        if (!run(q,
-                 QStringLiteral("select count(*) from (") + m_base + QStringLiteral(") where ")
-                     + before.join(QStringLiteral(" or ")),
-                 binds, nullptr)
+        if (!run(q, QStringLiteral("select count(*) from (") + m_base + QStringLiteral(") where ") + before, binds,
+                 nullptr)
             || !q.next())
             return -1;
         first = q.value(0).toInt();

@@ -30,6 +30,9 @@ public:
     // Rows per page, and how many pages are kept at most.
     static constexpr int PageRows = 256;
     static constexpr int MaxPages = 40;
+    // From this row on, a page of a sorted result is read by its sort keys
+    // rather than by skipping rows.
+    static constexpr int DeepOffset = 4 * PageRows;
 
     explicit PagedSqlModel(QSqlDatabase db, QObject *parent = nullptr);
     ~PagedSqlModel() override;
@@ -127,6 +130,7 @@ private:
     bool countNow(QString *error);
     QString countSql(bool count, const QStringList &columns) const;
     QString orderClause() const;
+    QString beforeCondition(const QVariantList &keyValues, QVariantList *binds) const;
     bool fetchPage(int page, Page *rows, QString *error) const;
     const QVariantList *rowValues(int row) const;
     QStringList totalTerms(const QStringList &columns) const;

@@ -214,6 +214,68 @@ private slots:
         QCOMPARE(grid.model()->footerValue(1), QVariant(0.0));
     }
 
+    // Far down a sorted result a page is read by its sort keys, not by
+    // skipping rows: every row comes exactly once, in the order one pass
+    // through the whole result gives, rows equal in every key (five names,
+    // many nulls) included, whichever page is read first.
+    void deepPagesKeepTheWholeOrder_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QStringList>("columns");
+        QTest::addColumn<QList<int>>("descending");
+        QTest::newRow("name") << "select * from t" << QStringList{QStringLiteral("姓名")} << QList<int>{0};
+        QTest::newRow("points down, nulls last") << "select * from t" << QStringList{QStringLiteral("积分")}
+                                                 << QList<int>{1};
+        QTest::newRow("name down, then points") << "select * from t where 卡号 >= ?"
+                                                << QStringList{QStringLiteral("姓名"), QStringLiteral("积分")}
+                                                << QList<int>{1, 0};
+        QTest::newRow("points down, then name") << "select * from t"
+                                                << QStringList{QStringLiteral("积分"), QStringLiteral("姓名")}
+                                                << QList<int>{1, 0};
+    }
+    void deepPagesKeepTheWholeOrder()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QStringList, columns);
+        QFETCH(QList<int>, descending);
+        QList<PagedSqlModel::SortKey> keys;
+        for (int i = 0; i < columns.size(); ++i)
+            keys.append({columns.at(i), descending.at(i) ? Qt::DescendingOrder : Qt::AscendingOrder});
+        const QVariantList binds = sql.contains(u'?') ? QVariantList{QStringLiteral("000100")} : QVariantList{};
+        PagedSqlModel whole(m_db);
+        QVERIFY(whole.openSql(sql, binds));
+        QVERIFY(whole.sortBy(keys));
+        QStringList expected;
+        QVERIFY(whole.scan(0, [&](int, const QVariantList &row) {
+            expected.append(row.at(0).toString());
+            return true;
+        }));
+        QCOMPARE(expected.size(), whole.rowCount());
+        QCOMPARE(QSet<QString>(expected.cbegin(), expected.cend()).size(), expected.size());
+
+        PagedSqlModel paged(m_db);
+        QVERIFY(paged.openSql(sql, binds));
+        QVERIFY(paged.sortBy(keys));
+        const int rows = paged.rowCount();
+        QCOMPARE(rows, expected.size());
+        QStringList got(rows);
+        // The last page first, then from the middle on, then the rest.
+        QList<int> order;
+        for (int r = rows - 1; r >= rows - 300; --r)
+            order.append(r);
+        for (int r = rows / 2; r < rows - 300; ++r)
+            order.append(r);
+        for (int r = 0; r < rows / 2; ++r)
+            order.append(r);
+        for (int r : order)
+            got[r] = paged.value(r, 0).toString();
+        for (int r = 0; r < rows; ++r)
+            QVERIFY2(got.at(r) == expected.at(r), qPrintable(QStringLiteral("row %1: %2, expected %3")
+                                                                  .arg(r)
+                                                                  .arg(got.at(r), expected.at(r))));
+        QVERIFY(!paged.value(rows, 0).isValid());
+    }
+
     // A result bigger than one page shows its first page at once; the count
     // and the footer sums come from another thread.
     void countsBigResultAside()
