@@ -108,6 +108,10 @@ Result timeRow(const QString &operation, int runs, const std::function<double(in
     }
     if (raw) {
         for (int i = 0; i < runs; ++i) {
+            // After the same pause as the program's runs: on a virtual machine
+            // the first work after an idle spell runs several times slower,
+            // which a short operation measured back to back would not show.
+            Measure::settle(50);
             const double t = nowMs();
             raw(i);
             rawTimes << nowMs() - t;
@@ -149,6 +153,10 @@ void closeChild(const QString &caption)
     if (QMdiSubWindow *s = subWindow(caption)) {
         s->close();
         Measure::settle(50);
+        // The closed window deletes itself once control is back in the event
+        // loop, which the bench never returns to: without this, every closed
+        // window would stay, its grid still showing the shared rows.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 
@@ -647,6 +655,7 @@ void memoryRows()
     for (QMdiSubWindow *s : mainWindow->mdiArea()->subWindowList())
         s->close();
     Measure::settle(300);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // as the event loop would
     Measure::trimHeap();
     Result c;
     c.operation = QStringLiteral("memory after closing them");

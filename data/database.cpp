@@ -231,6 +231,20 @@ QString addMissingIndexes(QSqlDatabase db)
                                                    : stmt.left(m.capturedStart(2)) + QStringLiteral("IF NOT EXISTS ") +
                                                          stmt.mid(m.capturedStart(2)));
     }
+    // Indexes that earlier versions made and newer ones replace: they only
+    // cost space and time at every write.
+    static const QStringList replaced = {QStringLiteral("流水记录_日期"), QStringLiteral("流水记录_日期_会员卡号"),
+                                         QStringLiteral("消费记录_会员卡号"), QStringLiteral("消费记录_日期"),
+                                         QStringLiteral("消费记录_日期_会员卡号")};
+    for (const QString &name : replaced) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("select 1 from sqlite_master where type='index' and name=?"));
+        q.addBindValue(name);
+        if (!q.exec())
+            return q.lastError().text();
+        if (q.next())
+            statements << QStringLiteral("DROP INDEX IF EXISTS \"%1\"").arg(name);
+    }
     // One at a time: an index that cannot be made does not keep the others out.
     QStringList errors;
     for (const QString &stmt : std::as_const(statements)) {

@@ -36,8 +36,9 @@ QString insertSeedRows(QSqlDatabase db);
 // existing shop's file gets them too.
 QStringList upgradeStatements();
 // Creates the schema's indexes that an older database of the program lacks
-// (a shop's file made before an index was added). Returns an error text,
-// empty on success; the database is usable either way, only slower.
+// (a shop's file made before an index was added) and drops the ones newer
+// indexes replaced. Returns an error text, empty on success; the database is
+// usable either way, only slower.
 QString addMissingIndexes(QSqlDatabase db);
 // The seed rows' statements, the administrator's code filled in (the data
 // initialisation runs them inside its own transaction).

@@ -1,5 +1,5 @@
-// The indexes of the database: an older shop's file gets the ones it lacks,
-// and the statements that big shops run often find theirs.
+// The indexes of the database: an older shop's file gets the ones it lacks
+// and loses the ones replaced, and the statements that big shops run often find theirs.
 #include "data/database.h"
 #include "data/shopdatabase.h"
 #include "tests/support/fixture.h"
@@ -32,7 +32,7 @@ class IndexesTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void olderDatabaseGetsTheMissingIndexes()
+    void olderDatabaseGetsTheMissingIndexesAndLosesReplacedOnes()
     {
         TestProgram program;
         program.openDatabase();
@@ -47,6 +47,9 @@ private slots:
             QSqlQuery q(db);
             for (const QString &name : dropped)
                 QVERIFY(q.exec(QStringLiteral("drop index ") + name));
+            // Indexes of an earlier version that newer ones replace.
+            QVERIFY(q.exec(QStringLiteral("create index 流水记录_日期 on 流水记录(日期)")));
+            QVERIFY(q.exec(QStringLiteral("create index 消费记录_日期_会员卡号 on 消费记录(日期, 会员卡号)")));
             // Rows the new indexes must take in.
             QVERIFY(q.exec(QStringLiteral("insert into 消费记录 (会员卡号, 会员姓名, 日期) values ('A', '甲', '2026-01-05')")));
             db.close();
