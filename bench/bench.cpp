@@ -39,6 +39,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -548,11 +549,13 @@ void saleWindowRows()
     if (cards.isEmpty())
         return;
     const int lookups = qMax(30, g_options.runs);
+    QList<QHash<QLineEdit *, QString>> shown;  // each look-up's boxes, as it left them
 
     const QString op = QStringLiteral("card look-up in the sale window, member without a photo");
     if (wanted(op)) {
         MemberLookupPanel *panel = sale->panel();
         bool looked = true;
+        shown.clear();
         QList<double> lookupMs, afterMs;
         Result r = timeRow(
             op, lookups,
@@ -569,6 +572,10 @@ void saleWindowRows()
                 // What the look-up left to do: mostly repainting the boxes it filled.
                 afterMs << Measure::settle(100);
                 looked = looked && panel->loadedCardNumber == box->text();
+                QHash<QLineEdit *, QString> texts;
+                for (QLineEdit *e : sale->findChildren<QLineEdit *>())
+                    texts.insert(e, e->text());
+                shown << texts;
                 return lookupMs.last() + afterMs.last();
             },
             [&](int run) {
@@ -589,6 +596,29 @@ void saleWindowRows()
                         : QStringLiteral("a look-up did not load its member");
         add(r, QStringLiteral("≤ 1 ms"), looked && r.program <= 1);
         Measure::settle(100);
+    }
+    // The least any look-up costs in this window: the boxes the look-ups
+    // filled given their texts again, with no statement, no check and no
+    // change of focus (signals blocked), then repainted.
+    const QString floor = QStringLiteral("the same boxes filled without a look-up");
+    if (wanted(floor) && !shown.isEmpty()) {
+        auto fillAsShown = [&](int run) {
+            const QHash<QLineEdit *, QString> &texts = shown.at(run % shown.size());
+            for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
+                const QSignalBlocker quiet(it.key());
+                it.key()->setText(it.value());
+            }
+        };
+        Result r = timeRow(
+            floor, lookups,
+            [&](int run) {
+                fillAsShown(run + 1);  // another member's texts first
+                Measure::settle(50);
+                return timed([&] { fillAsShown(run); }, 100);
+            },
+            nullptr);
+        r.note = QStringLiteral("Qt's part of the look-up: text layout and repaint");
+        add(r, QStringLiteral("none (for comparison)"), std::nullopt);
     }
     const QString op2 = QStringLiteral("photo look-up alone, member without a photo");
     if (wanted(op2)) {

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 namespace MemberPhoto {
 namespace {
 QString fileName(const QString &cardNumber) { return cardNumber + QStringLiteral(".JPG"); }
@@ -78,11 +80,14 @@ QString find(const QString &cardNumber)
         const QStringList found = photosOf(cardNumber);
         return found.isEmpty() ? QString() : found.first();
     }
-    const QDir dir(folder());
     const QString first[] = {wanted, cardNumber + QStringLiteral(".jpg")};
-    auto at = [&dir](const QString &name) {
-        const QString path = dir.filePath(name);
-        return QFileInfo(path).isFile() ? path : QString();
+    // Plain stat calls: a card without a photo asks for every spelling.
+    const QString base = folder() + QLatin1Char('/');
+    const QByteArray encodedBase = QFile::encodeName(base);
+    auto at = [&](const QString &name) {
+        struct stat st;
+        const QByteArray path = encodedBase + QFile::encodeName(name);
+        return ::stat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) ? base + name : QString();
     };
     for (const QString &name : first)
         if (const QString path = at(name); !path.isEmpty())

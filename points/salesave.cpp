@@ -184,16 +184,16 @@ Result save(const Input &in)
 namespace SaleSave {
 History historyOf(const QString &card)
 {
+    // One statement: the look-up that shows these runs at every card.
     History h;
     const QSqlRecord r = shopDb->firstRow(
-        QStringLiteral("select count(*), sum(增减积分) from 流水记录 where 会员卡号=? and 增减原因 in (?, ?)"),
-        {card, SaleReason, ReturnReason});
+        QStringLiteral("select count(*), sum(增减积分), (select 商品 from 消费记录 where 会员卡号=? and 增减原因=? "
+                       "order by 日期 desc, rowid desc limit 1) "
+                       "from 流水记录 where 会员卡号=? and 增减原因 in (?, ?)"),
+        {card, SaleReason, card, SaleReason, ReturnReason});
     h.count = r.value(0).toInt();
     h.points = r.value(1).toDouble();
-    h.lastGoods = shopDb->scalar(QStringLiteral("select 商品 from 消费记录 where 会员卡号=? and 增减原因=? "
-                                             "order by 日期 desc, rowid desc limit 1"),
-                              {card, SaleReason})
-                      .toString();
+    h.lastGoods = r.value(2).toString();
     return h;
 }
 

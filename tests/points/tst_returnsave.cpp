@@ -184,16 +184,29 @@ private slots:
         TestProgram program;
         program.openDatabase();
         addMember(QStringLiteral("A001"), 30);
-        const Result sale = save(input(Kind::Sale, QStringLiteral("20"), QStringLiteral("20")));
-        const Result back = save(returned(QStringLiteral("5"), QStringLiteral("5")));
-        QVERIFY(sale.ok && back.ok);
+        addMember(QStringLiteral("B002"), 0);
+        Input first = input(Kind::Sale, QStringLiteral("20"), QStringLiteral("20"));
+        first.lines = {GoodsLine{QStringLiteral("毛巾"), QStringLiteral("条"), {}, QStringLiteral("5"),
+                                 QStringLiteral("4"), QStringLiteral("20")}};
+        const Result sale = save(first);
+        Input back = returned(QStringLiteral("5"), QStringLiteral("5"));
+        back.lines = {GoodsLine{QStringLiteral("牙刷"), QStringLiteral("支"), {}, QStringLiteral("5"),
+                                QStringLiteral("1"), QStringLiteral("5")}};
+        const Result returnSaved = save(back);
+        QVERIFY(sale.ok && returnSaved.ok);
         QCOMPARE(sale.serial, QStringLiteral("0000000001"));
-        QCOMPARE(back.serial, QStringLiteral("0000000002"));
+        QCOMPARE(returnSaved.serial, QStringLiteral("0000000002"));
         QCOMPARE(pointsOf(QStringLiteral("A001")), 45.0);
-        // The history boxes count sales and returns, summing their signed points.
+        // The history boxes count sales and returns, summing their signed
+        // points; the last goods are the last sale's, not the return's.
         const History h = historyOf(QStringLiteral("A001"));
         QCOMPARE(h.count, 2);
         QCOMPARE(h.points, 15.0);
+        QCOMPARE(h.lastGoods, QStringLiteral("毛巾"));
+        const History none = historyOf(QStringLiteral("B002"));
+        QCOMPARE(none.count, 0);
+        QCOMPARE(none.points, 0.0);
+        QCOMPARE(none.lastGoods, QString());
     }
 
     // A failure anywhere in the transaction takes back the decrease, the
