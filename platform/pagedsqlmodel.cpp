@@ -1,5 +1,6 @@
 #include "platform/pagedsqlmodel.h"
 
+#include "platform/busycursor.h"
 #include "platform/pinyinorder.h"
 
 #include <QFileInfo>
@@ -420,14 +421,14 @@ void PagedSqlModel::clearRows()
     endResetModel();
 }
 
-QString PagedSqlModel::orderClause() const
+QString PagedSqlModel::orderClause(bool reversed) const
 {
     if (m_sortKeys.isEmpty())
         return m_baseOrder.isEmpty() ? QString() : QStringLiteral(" order by ") + m_baseOrder;
     QStringList terms;
     for (const SortKey &k : m_sortKeys)
         terms.append(QStringLiteral("pinyin_key(%1)").arg(quoted(k.column))
-                     + (k.order == Qt::DescendingOrder ? QStringLiteral(" desc") : QString()));
+                     + ((k.order == Qt::DescendingOrder) != reversed ? QStringLiteral(" desc") : QString()));
     return QStringLiteral(" order by ") + terms.join(QStringLiteral(", "));
 }
 
@@ -485,15 +486,20 @@ bool PagedSqlModel::fetchPage(int page, Page *rows, QString *error) const
         // of the page's first row, the rows before those keys are counted,
         // and the page is read from the rows from those keys on. Rows equal
         // in every key keep the order they have in the whole result: both
-        // reads take them in the order the statement yields them.
+        // reads take them in the order the statement yields them. In the
+        // second half the keys are looked for from the end (they are the same
+        // whichever way rows equal in them come), so the narrow sort keeps
+        // fewer rows.
+        const BusyCursor busy;
         QStringList columns;
         for (const SortKey &k : m_sortKeys)
             columns.append(quoted(k.column));
+        const bool fromEnd = !countPending() && offset > m_count / 2;
         QSqlQuery k(m_db);
         if (!run(k,
                  QStringLiteral("select ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" from (") + m_base
-                     + QLatin1Char(')') + orderClause() + QStringLiteral(" limit 1 offset ?"),
-                 QVariantList(m_binds) << offset, error))
+                     + QLatin1Char(')') + orderClause(fromEnd) + QStringLiteral(" limit 1 offset ?"),
+                 QVariantList(m_binds) << (fromEnd ? m_count - 1 - offset : offset), error))
             return false;
         if (!k.next()) {
             if (k.lastError().isValid()) {
@@ -519,9 +525,12 @@ bool PagedSqlModel::fetchPage(int page, Page *rows, QString *error) const
                     *error = describeError(c.lastError());
                 return false;
             }
-            skip = offset - c.value(0).toLongLong();
-            from += QStringLiteral(" where not (") + before + QLatin1Char(')');
-            binds << beforeBinds;
+            const qint64 rowsBefore = c.value(0).toLongLong();
+            if (rowsBefore <= offset) {  // always, unless the rows changed between the reads
+                skip = offset - rowsBefore;
+                from += QStringLiteral(" where not (") + before + QLatin1Char(')');
+                binds << beforeBinds;
+            }
         }
     }
     QSqlQuery q(m_db);

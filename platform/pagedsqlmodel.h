@@ -129,7 +129,7 @@ private:
     void cancelJobs();
     bool countNow(QString *error);
     QString countSql(bool count, const QStringList &columns) const;
-    QString orderClause() const;
+    QString orderClause(bool reversed = false) const;
     QString beforeCondition(const QVariantList &keyValues, QVariantList *binds) const;
     bool fetchPage(int page, Page *rows, QString *error) const;
     const QVariantList *rowValues(int row) const;
