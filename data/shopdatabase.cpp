@@ -1,7 +1,7 @@
 #include "data/shopdatabase.h"
 
 #include "data/database.h"
-#include "platform/pinyinorder.h"
+#include "platform/sqlfunctions.h"
 #include "platform/programfolder.h"
 
 #include <QFile>
@@ -214,7 +214,7 @@ bool ShopDatabase::open(const QString &file, QString *error)
         db.setDatabaseName(file);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
         if (db.open()) {
-            PinyinOrder::installCollation(db);
+            SqlFunctions::install(db);
             why = checkOpened(db, file, &m_damage);
         } else {
             why = dbErrorText(db.lastError());

@@ -1,7 +1,7 @@
 #include "platform/pagedsqlmodel.h"
 
 #include "platform/busycursor.h"
-#include "platform/pinyinorder.h"
+#include "platform/sqlfunctions.h"
 
 #include <QFileInfo>
 #include <QSqlDriver>
@@ -174,7 +174,7 @@ void PagedSqlModel::runJob(Job &job)
         if (!db.open()) {
             job.error = db.lastError();
         } else {
-            PinyinOrder::installCollation(db);
+            SqlFunctions::install(db);
             // A job no longer wanted stops within a few thousand steps.
             if (sqlite3 *h = handleOf(db))
                 sqlite3_progress_handler(
@@ -698,7 +698,7 @@ QStringList PagedSqlModel::totalTerms(const QStringList &columns) const
     QStringList terms;
     for (const QString &c : columns)
         if (m_fields.indexOf(c) >= 0)
-            terms.append(QStringLiteral("total(") + quoted(m_fields.fieldName(m_fields.indexOf(c))) + QLatin1Char(')'));
+            terms.append(QStringLiteral("exact_total(") + quoted(m_fields.fieldName(m_fields.indexOf(c))) + QLatin1Char(')'));
     return terms;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/resultgrid.h"
 
 #include "platform/busycursor.h"
+#include "platform/exactsum.h"
 #include "platform/msgbox.h"
 #include "platform/pagedsqlmodel.h"
 #include "platform/pinyinorder.h"
@@ -285,13 +286,13 @@ QVariant GridModel::footerValue(int column, bool wait) const
                 m_footerCache.insert(sums.at(i), Text::round15(totals.at(i).toDouble()));
             v = m_footerCache.value(column, 0.0);
         } else {
-            double sum = 0;
+            ExactSum sum;
             for (int r = 0; r < m_order.size(); ++r) {
                 const QVariant x = value(r, column);
                 if (isNumber(x))
-                    sum += x.toDouble();
+                    sum.add(x.toDouble());
             }
-            v = Text::round15(sum);
+            v = Text::round15(sum.value());
         }
         break;
     }

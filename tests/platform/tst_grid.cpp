@@ -71,6 +71,19 @@ private slots:
         QCOMPARE(m_grid->view()->horizontalHeader()->toolTip(), QStringLiteral("单击列头可实现排序"));
     }
 
+    // A thousand amounts of 0.10 add up to 100, not to 99.9999999999986.
+    void footerSumKeepsTheDecimals()
+    {
+        QStandardItemModel amounts;
+        amounts.setHorizontalHeaderLabels({QStringLiteral("金额")});
+        for (int i = 0; i < 1000; ++i)
+            addRow(amounts, {0.1});
+        ResultGrid grid;
+        grid.setColumns({{QStringLiteral("金额"), {}, GridColumn::Footer::Sum, {}, GridColumn::Kind::Number}});
+        grid.setSourceModel(&amounts);
+        QCOMPARE(grid.model()->footerText(0), QStringLiteral("100"));
+    }
+
     void titleClickSorts()
     {
         m_grid->titleClicked(0);

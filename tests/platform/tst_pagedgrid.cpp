@@ -4,6 +4,7 @@
 #include "platform/msgbox.h"
 #include "platform/pagedsqlmodel.h"
 #include "platform/pinyinorder.h"
+#include "platform/sqlfunctions.h"
 #include "platform/resultgrid.h"
 
 #include <QApplication>
@@ -41,7 +42,7 @@ private slots:
         m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("paged"));
         m_db.setDatabaseName(m_dir.filePath(QStringLiteral("t.db")));
         QVERIFY(m_db.open());
-        QVERIFY(PinyinOrder::installCollation(m_db));
+        QVERIFY(SqlFunctions::install(m_db));
         QSqlQuery q(m_db);
         QVERIFY(q.exec(QStringLiteral("create table t (卡号 text, 姓名 text, 积分 real)")));
         m_db.transaction();
@@ -354,6 +355,44 @@ private slots:
             PagedSqlModel gone(m_db);
             QVERIFY(gone.openSql(QStringLiteral("select * from t"), {}));
         }
+    }
+
+    // Ten thousand amounts of 0.10 add up to 1000 in the footer, not to
+    // 1000.00000000016 as a plain sum of binary fractions gives; the count
+    // thread's sums and the window thread's agree.
+    void footerSumsAddUpExactly()
+    {
+        QSqlQuery q(m_db);
+        QVERIFY(q.exec(QStringLiteral("create table amounts (卡号 text, 金额 real)")));
+        m_db.transaction();
+        q.prepare(QStringLiteral("insert into amounts values (?, ?)"));
+        for (int i = 0; i < 10000; ++i) {
+            q.addBindValue(QString::number(i));
+            q.addBindValue(0.1);
+            QVERIFY(q.exec());
+        }
+        m_db.commit();
+        using F = GridColumn::Footer;
+        for (const bool aside : {true, false}) {
+            // In an open transaction the sums are worked out on this thread.
+            if (!aside)
+                QVERIFY(m_db.transaction());
+            PagedSqlModel m(m_db);
+            QSignalSpy ready(&m, &PagedSqlModel::countReady);
+            QVERIFY(m.openSql(QStringLiteral("select * from amounts"), {}));
+            ResultGrid grid;
+            grid.setColumns({{QStringLiteral("卡号"), {}, F::Count, {}, GridColumn::Kind::Text},
+                             {QStringLiteral("金额"), {}, F::Sum, {}, GridColumn::Kind::Number}});
+            grid.setSourceModel(&m);
+            if (aside)
+                QVERIFY(ready.count() > 0 || ready.wait(10000));
+            QCOMPARE(grid.model()->footerText(1, true), QStringLiteral("1000"));
+            QCOMPARE(m.totals({QStringLiteral("金额")}).value(0).toDouble(), 1000.0);
+            QCOMPARE(m.countPending(), false);
+            if (!aside)
+                QVERIFY(m_db.rollback());
+        }
+        QVERIFY(q.exec(QStringLiteral("drop table amounts")));
     }
 
     // When the other connection cannot run the statement the count is made
