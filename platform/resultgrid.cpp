@@ -568,11 +568,13 @@ void ResultGrid::titleClicked(int column, bool addToSort)
 
 void ResultGrid::measureColumns()
 {
-    // Natural widths: the title or the widest of the first rows, whichever is wider.
+    // Natural widths: the title or the widest of the first rows (a few
+    // screens of them: measuring a text costs microseconds, and a quick
+    // search measures again at every key), whichever is wider.
     const QFontMetrics fm = m_view->fontMetrics();
     const QFontMetrics hfm = m_view->horizontalHeader()->fontMetrics();
     m_naturalWidths.clear();
-    const int sample = qMin(m_model->rowCount(), 200);
+    const int sample = qMin(m_model->rowCount(), 64);
     for (int c = 0; c < m_model->columnCount(); ++c) {
         int w = hfm.horizontalAdvance(m_model->headerData(c, Qt::Horizontal).toString()) + 24;
         for (int r = 0; r < sample; ++r)
