@@ -54,6 +54,11 @@ private slots:
             QVERIFY(q.exec());
         }
         m_db.commit();
+        QVERIFY(q.exec(QStringLiteral("create table ti as select * from t order by 卡号 desc")));
+        QVERIFY(q.exec(QStringLiteral("create index ti_name on ti(姓名)")));
+        QVERIFY(q.exec(QStringLiteral("create index ti_points on ti(积分)")));
+        QVERIFY(q.exec(QStringLiteral("create index ti_card on ti(卡号)")));
+        QVERIFY(q.exec(QStringLiteral("analyze")));
     }
 
     void splitsTrailingOrderBy_data()
@@ -230,6 +235,13 @@ private slots:
         QTest::newRow("name down, then points") << "select * from t where 卡号 >= ?"
                                                 << QStringList{QStringLiteral("姓名"), QStringLiteral("积分")}
                                                 << QList<int>{1, 0};
+        // The same rows stored in the other order, with indexes: the rows
+        // come in index order here, and the sorted columns have indexes too.
+        QTest::newRow("by an index: name") << "select * from ti where 卡号 >= ?" << QStringList{QStringLiteral("姓名")}
+                                           << QList<int>{0};
+        QTest::newRow("by an index: points down, then name")
+            << "select * from ti where 卡号 >= ?" << QStringList{QStringLiteral("积分"), QStringLiteral("姓名")}
+            << QList<int>{1, 0};
         QTest::newRow("points down, then name") << "select * from t"
                                                 << QStringList{QStringLiteral("积分"), QStringLiteral("姓名")}
                                                 << QList<int>{1, 0};
@@ -242,7 +254,16 @@ private slots:
         QList<PagedSqlModel::SortKey> keys;
         for (int i = 0; i < columns.size(); ++i)
             keys.append({columns.at(i), descending.at(i) ? Qt::DescendingOrder : Qt::AscendingOrder});
-        const QVariantList binds = sql.contains(u'?') ? QVariantList{QStringLiteral("000100")} : QVariantList{};
+        const QVariantList binds = !sql.contains(u'?')     ? QVariantList{}
+                                   : sql.contains(u"from ti") ? QVariantList{QStringLiteral("004000")}
+                                                              : QVariantList{QStringLiteral("000100")};
+        if (sql.contains(u"from ti")) {
+            QSqlQuery plan(m_db);
+            plan.prepare(QStringLiteral("explain query plan ") + sql);
+            plan.addBindValue(binds.value(0));
+            QVERIFY(plan.exec() && plan.next());
+            QVERIFY2(plan.value(3).toString().contains(QStringLiteral("ti_card")), qPrintable(plan.value(3).toString()));
+        }
         PagedSqlModel whole(m_db);
         QVERIFY(whole.openSql(sql, binds));
         QVERIFY(whole.sortBy(keys));
