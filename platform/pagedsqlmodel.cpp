@@ -474,6 +474,24 @@ QString PagedSqlModel::beforeCondition(const QVariantList &keyValues, QVariantLi
     return before.join(QStringLiteral(" or "));
 }
 
+std::optional<qint64> PagedSqlModel::countBefore(const QVariantList &keyValues, QString *before,
+                                                QVariantList *beforeBinds, QString *error) const
+{
+    *before = beforeCondition(keyValues, beforeBinds);
+    if (before->isEmpty())
+        return 0;
+    QSqlQuery q(m_db);
+    if (!run(q, QStringLiteral("select count(*) from (") + m_base + QStringLiteral(") where ") + *before,
+             QVariantList(m_binds) << *beforeBinds, error))
+        return std::nullopt;
+    if (!q.next()) {
+        if (error)
+            *error = describeError(q.lastError());
+        return std::nullopt;
+    }
+    return q.value(0).toLongLong();
+}
+
 bool PagedSqlModel::fetchPage(int page, Page *rows, QString *error) const
 {
     const qint64 offset = qint64(page) * PageRows;
@@ -513,24 +531,16 @@ bool PagedSqlModel::fetchPage(int page, Page *rows, QString *error) const
         for (int i = 0; i < columns.size(); ++i)
             keyValues.append(k.value(i));
         k.finish();
+        QString before;
         QVariantList beforeBinds;
-        const QString before = beforeCondition(keyValues, &beforeBinds);
-        if (!before.isEmpty()) {
-            QSqlQuery c(m_db);
-            if (!run(c, QStringLiteral("select count(*) from (") + m_base + QStringLiteral(") where ") + before,
-                     QVariantList(m_binds) << beforeBinds, error))
-                return false;
-            if (!c.next()) {
-                if (error)
-                    *error = describeError(c.lastError());
-                return false;
-            }
-            const qint64 rowsBefore = c.value(0).toLongLong();
-            if (rowsBefore <= offset) {  // always, unless the rows changed between the reads
-                skip = offset - rowsBefore;
-                from += QStringLiteral(" where not (") + before + QLatin1Char(')');
-                binds << beforeBinds;
-            }
+        const std::optional<qint64> rowsBefore = countBefore(keyValues, &before, &beforeBinds, error);
+        if (!rowsBefore)
+            return false;
+        // Always, unless the rows changed between the reads.
+        if (!before.isEmpty() && *rowsBefore <= offset) {
+            skip = offset - *rowsBefore;
+            from += QStringLiteral(" where not (") + before + QLatin1Char(')');
+            binds << beforeBinds;
         }
     }
     QSqlQuery q(m_db);
@@ -657,20 +667,15 @@ int PagedSqlModel::findRow(const QVariantList &values) const
         return -1;
     // The rows that come before it by the sort keys are counted in SQL;
     // among those equal to it in every key the row itself is looked for.
-    int first = 0;
     QVariantList keyValues;
     for (const SortKey &k : m_sortKeys)
         keyValues.append(values.value(m_fields.indexOf(k.column)));
-    QVariantList binds = m_binds;
-    const QString before = beforeCondition(keyValues, &binds);
-    if (!before.isEmpty()) {
-        QSqlQuery q(m_db);
-        if (!run(q, QStringLiteral("select count(*) from (") + m_base + QStringLiteral(") where ") + before, binds,
-                 nullptr)
-            || !q.next())
-            return -1;
-        first = q.value(0).toInt();
-    }
+    QString before;
+    QVariantList beforeBinds;
+    const std::optional<qint64> rowsBefore = countBefore(keyValues, &before, &beforeBinds, nullptr);
+    if (!rowsBefore)
+        return -1;
+    const int first = int(*rowsBefore);
     // First through the pages the grid shows (the one found is shown next):
     // sorting every row to skip to one costs far more than a page. Past two
     // pages of rows equal in every key, one pass reads on.

@@ -16,6 +16,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class PagedSqlModel : public QAbstractTableModel
 {
@@ -131,6 +132,11 @@ private:
     QString countSql(bool count, const QStringList &columns) const;
     QString orderClause(bool reversed = false) const;
     QString beforeCondition(const QVariantList &keyValues, QVariantList *binds) const;
+    // How many rows come before these sort-key values; the condition and its
+    // bound values (without the statement's own) are handed back, empty when
+    // no row can come before. Nothing when the count fails.
+    std::optional<qint64> countBefore(const QVariantList &keyValues, QString *before, QVariantList *beforeBinds,
+                                      QString *error) const;
     bool fetchPage(int page, Page *rows, QString *error) const;
     const QVariantList *rowValues(int row) const;
     QStringList totalTerms(const QStringList &columns) const;
