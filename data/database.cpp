@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -214,6 +215,14 @@ QString addMissingIndexes(QSqlDatabase db)
     static const QRegularExpression createIndex(
         QStringLiteral("^CREATE\\s+(?:UNIQUE\\s+)?INDEX\\s+(IF\\s+NOT\\s+EXISTS\\s+)?(\\S+)\\s"),
         QRegularExpression::CaseInsensitiveOption);
+    QSet<QString> present;
+    {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("select name from sqlite_master where type='index'")))
+            return q.lastError().text();
+        while (q.next())
+            present.insert(q.value(0).toString());
+    }
     // Only what is missing: a database that has every index is not written
     // to (another copy of the program may be working in it).
     QStringList statements;
@@ -221,12 +230,7 @@ QString addMissingIndexes(QSqlDatabase db)
         const QRegularExpressionMatch m = createIndex.match(stmt);
         if (!m.hasMatch())
             continue;
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("select 1 from sqlite_master where type='index' and name=?"));
-        q.addBindValue(m.captured(2));
-        if (!q.exec())
-            return q.lastError().text();
-        if (!q.next())
+        if (!present.contains(m.captured(2)))
             statements << (m.capturedLength(1) > 0 ? stmt
                                                    : stmt.left(m.capturedStart(2)) + QStringLiteral("IF NOT EXISTS ") +
                                                          stmt.mid(m.capturedStart(2)));
@@ -236,15 +240,9 @@ QString addMissingIndexes(QSqlDatabase db)
     static const QStringList replaced = {QStringLiteral("流水记录_日期"), QStringLiteral("流水记录_日期_会员卡号"),
                                          QStringLiteral("消费记录_会员卡号"), QStringLiteral("消费记录_日期"),
                                          QStringLiteral("消费记录_日期_会员卡号")};
-    for (const QString &name : replaced) {
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("select 1 from sqlite_master where type='index' and name=?"));
-        q.addBindValue(name);
-        if (!q.exec())
-            return q.lastError().text();
-        if (q.next())
+    for (const QString &name : replaced)
+        if (present.contains(name))
             statements << QStringLiteral("DROP INDEX IF EXISTS \"%1\"").arg(name);
-    }
     // One at a time: an index that cannot be made does not keep the others out.
     QStringList errors;
     for (const QString &stmt : std::as_const(statements)) {
