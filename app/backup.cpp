@@ -4,12 +4,12 @@
 #include "data/shopdatabase.h"
 #include "platform/clock.h"
 #include "platform/programfolder.h"
+#include "platform/sqlfunctions.h"
 #include "platform/textutil.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -84,21 +84,13 @@ bool vacuumInto(QSqlDatabase db, const QString &file, QString *error)
     return true;
 }
 
-sqlite3 *handleOf(const QSqlDatabase &db)
-{
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.data());
-}
-
 // Copies every page of source over the open database of target with SQLite's
 // online backup: one write transaction on target, so target holds either its
 // old content or the complete copy, also after a crash.
 bool copyInto(const QSqlDatabase &source, const QSqlDatabase &target, QString *error)
 {
-    sqlite3 *from = handleOf(source);
-    sqlite3 *to = handleOf(target);
+    sqlite3 *from = SqlFunctions::handleOf(source);
+    sqlite3 *to = SqlFunctions::handleOf(target);
     if (!from || !to)
         return fail(error, QStringLiteral("数据库没有打开"));
     sqlite3_backup *backup = sqlite3_backup_init(to, "main", from, "main");

@@ -4,7 +4,6 @@
 #include "platform/sqlfunctions.h"
 
 #include <QFileInfo>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -63,14 +62,6 @@ QVariantList sumsOf(const QSqlQuery &q, int first)
     return sums;
 }
 
-sqlite3 *handleOf(const QSqlDatabase &db)
-{
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.data());
-}
-
 bool isWordAt(QStringView s, int i, QLatin1StringView word)
 {
     const int n = int(word.size());
@@ -125,7 +116,7 @@ bool PagedSqlModel::canCountAside() const
     if (file.isEmpty() || file == QLatin1String(":memory:") || file.contains(QLatin1String("mode=memory"))
         || !QFileInfo(file).isFile())
         return false;
-    sqlite3 *h = handleOf(m_db);
+    sqlite3 *h = SqlFunctions::handleOf(m_db);
     return h && sqlite3_get_autocommit(h) != 0;
 }
 
@@ -176,7 +167,7 @@ void PagedSqlModel::runJob(Job &job)
         } else {
             SqlFunctions::install(db);
             // A job no longer wanted stops within a few thousand steps.
-            if (sqlite3 *h = handleOf(db))
+            if (sqlite3 *h = SqlFunctions::handleOf(db))
                 sqlite3_progress_handler(
                     h, 1000, [](void *cancel) { return int(static_cast<std::atomic_bool *>(cancel)->load()); },
                     &job.cancel);

@@ -74,7 +74,7 @@ public:
     QVariant value(int row, int column) const;
 
     // Orders the rows in SQL by the given columns, texts in pinyin order
-    // (the connection needs PinyinOrder::installCollation); an
+    // (the connection needs SqlFunctions::install); an
     // empty list gives the statement's own order back. False with the
     // error text (the order is then unchanged).
     bool sortBy(const QList<SortKey> &keys, QString *error = nullptr);

@@ -2,8 +2,6 @@
 
 #include <QCollator>
 #include <QLocale>
-#include <QSqlDatabase>
-#include <QSqlDriver>
 #include <QVarLengthArray>
 #include <cstring>
 #include <sqlite3.h>
@@ -156,13 +154,9 @@ QByteArray sortKey(QStringView s)
     return key;
 }
 
-bool installCollation(const QSqlDatabase &db)
+bool installCollation(sqlite3 *h)
 {
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return false;
-    sqlite3 *h = *static_cast<sqlite3 *const *>(handle.data());
-    return h && sqlite3_create_collation_v2(h, "PINYIN", SQLITE_UTF8, nullptr, sqliteCollation, nullptr) == SQLITE_OK
+    return sqlite3_create_collation_v2(h, "PINYIN", SQLITE_UTF8, nullptr, sqliteCollation, nullptr) == SQLITE_OK
         && sqlite3_create_function_v2(h, "pinyin_key", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, sqliteKey,
                                       nullptr, nullptr, nullptr)
         == SQLITE_OK;

@@ -4,7 +4,7 @@
 #include <QByteArray>
 #include <QString>
 
-class QSqlDatabase;
+struct sqlite3;
 
 namespace PinyinOrder {
 int compare(QStringView a, QStringView b);
@@ -17,5 +17,5 @@ QByteArray sortKey(QStringView s);
 // function pinyin_key(x): x's sort key for a text, x itself otherwise, so
 // that "order by pinyin_key(x)" gives the order of "order by x collate
 // PINYIN" with one key per row.
-bool installCollation(const QSqlDatabase &db);
+bool installCollation(sqlite3 *connection);
 }  // namespace PinyinOrder

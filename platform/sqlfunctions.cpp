@@ -33,13 +33,19 @@ void final(sqlite3_context *ctx)
 
 }  // namespace
 
+sqlite3 *handleOf(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.data());
+}
+
 bool install(const QSqlDatabase &db)
 {
-    if (!PinyinOrder::installCollation(db))
-        return false;
-    const QVariant handle = db.driver()->handle();
-    sqlite3 *h = *static_cast<sqlite3 *const *>(handle.data());
-    return sqlite3_create_function_v2(h, "exact_total", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr, step,
+    sqlite3 *h = handleOf(db);
+    return h && PinyinOrder::installCollation(h)
+        && sqlite3_create_function_v2(h, "exact_total", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr, step,
                                       final, nullptr)
         == SQLITE_OK;
 }
