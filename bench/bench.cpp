@@ -20,6 +20,7 @@
 #include "members/lookuppanel.h"
 #include "members/photo.h"
 #include "platform/clock.h"
+#include "platform/desktopsetup.h"
 #include "platform/gridexport.h"
 #include "platform/msgbox.h"
 #include "platform/programfolder.h"
@@ -815,6 +816,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The program's own fonts, translations and keys, as its start sets them.
+    DesktopSetup::install(&app);
     // A blinking text cursor repaints twice a second, so a focused line edit
     // would never let a window fall quiet and its blinks would count as work.
     QApplication::setCursorFlashTime(0);
