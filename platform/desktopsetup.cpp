@@ -1,6 +1,7 @@
 #include "platform/desktopsetup.h"
 
 #include "platform/formkeys.h"
+#include "platform/framecachestyle.h"
 
 #include <QApplication>
 #include <QFont>
@@ -26,6 +27,9 @@ void install(QApplication *app)
         QCoreApplication::installTranslator(qtTranslator);
     else
         delete qtTranslator;
+
+    // The style the platform chose, with line-edit frames drawn once and copied.
+    QApplication::setStyle(new FrameCacheStyle(QApplication::style()->name()));
 
     QFont f = QApplication::font();
     f.setFamilies({QStringLiteral("宋体"), QStringLiteral("WenQuanYi Zen Hei")});
