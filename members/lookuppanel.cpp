@@ -411,10 +411,7 @@ void MemberLookupPanel::refuseVerbalLoss(const QString &number)
 void MemberLookupPanel::fill(const QSqlRecord &row)
 {
     const bool trim = m_mode == Mode::Sale || m_mode == Mode::Return;
-    auto put = [trim](QLineEdit *e, const QString &text) {
-        if (e)
-            e->setText(trim ? Text::trim(text) : text);
-    };
+    auto put = [trim](QLineEdit *e, const QString &text) { Form::showText(e, trim ? Text::trim(text) : text); };
     put(m_cardBox, row.value(QStringLiteral("会员卡号")).toString());
     for (const FieldSlot &s : fieldSlots(m_mode))
         if (!s.column.isEmpty())
@@ -428,8 +425,7 @@ void MemberLookupPanel::clearDetails(bool alsoCardBox)
     if (alsoCardBox)
         m_cardBox->clear();
     for (const QString &name : detailFieldNames())
-        if (QLineEdit *e = field(name))
-            e->clear();
+        Form::showText(field(name), QString());
     if (m_flag)
         m_flag->setChecked(false);
     emit cleared();

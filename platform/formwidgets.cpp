@@ -24,6 +24,12 @@ QLineEdit *edit(QWidget *parent, const QString &name, bool readOnly)
     return e;
 }
 
+void showText(QLineEdit *box, const QString &text)
+{
+    if (box && box->text() != text)
+        box->setText(text);
+}
+
 QPushButton *button(QWidget *parent, const QString &name, const QString &text)
 {
     auto *b = new QPushButton(text, parent);

@@ -26,6 +26,9 @@ signals:
 
 namespace Form {
 QLineEdit *edit(QWidget *parent, const QString &name, bool readOnly = false);
+// Gives a box a text; a box already showing it is left alone, so it is not
+// laid out and repainted again (a look-up fills twenty boxes, many unchanged).
+void showText(QLineEdit *box, const QString &text);
 QPushButton *button(QWidget *parent, const QString &name, const QString &text);
 // Makes an input at least wide enough to show sample whole (an 18-digit ID
 // number, an address of so many characters).
