@@ -584,11 +584,14 @@ void saleWindowRows()
                 g_raw->run(QStringLiteral("select 旧卡号 from 挂失记录 where 旧卡号 = ?"), {card});
                 g_raw->run(QStringLiteral("select * from 会员卡信息 where 会员卡号 = ?"), {card});
                 g_raw->run(QStringLiteral("select 卡类别 from 卡类别 where 卡类别 = ?"), {QStringLiteral("普通卡")});
-                g_raw->run(QStringLiteral("select count(*), sum(增减积分) from 流水记录 where 会员卡号=? and 增减原因 in (?, ?)"),
-                           {card, QStringLiteral("会员消费-增加积分"), QStringLiteral("退/货减少积分")});
-                g_raw->run(QStringLiteral("select 商品 from 消费记录 where 会员卡号=? and 增减原因=? "
-                                          "order by 日期 desc, rowid desc limit 1"),
-                           {card, QStringLiteral("会员消费-增加积分")});
+                const QString sale = QStringLiteral("会员消费-增加积分");
+                g_raw->run(QStringLiteral("select count(*), sum(增减积分), coalesce("
+                                          "(select 商品 from 消费记录 where 会员卡号=? and 增减原因=? and "
+                                          "日期=(select max(日期) from 消费记录 where 会员卡号=?) order by rowid desc limit 1), "
+                                          "(select 商品 from 消费记录 where 会员卡号=? and 增减原因=? "
+                                          "order by 日期 desc, rowid desc limit 1)) "
+                                          "from 流水记录 where 会员卡号=? and 增减原因 in (?, ?)"),
+                           {card, sale, card, card, sale, card, sale, QStringLiteral("退/货减少积分")});
                 QFileInfo::exists(ProgramFolder::file(QStringLiteral("memberphoto/")) + card + QStringLiteral(".JPG"));
             });
         r.note = looked ? QStringLiteral("%1 ms the Enter key, %2 ms then until quiet (repaint)")
@@ -737,8 +740,9 @@ void printPlans()
         {"replaced card", QStringLiteral("select 旧卡号 from 挂失记录 where 旧卡号 = ?"), {t}},
         {"sale history count", QStringLiteral("select count(*), sum(增减积分) from 流水记录 where 会员卡号=? and 增减原因 in (?, ?)"),
          {t, t, t}},
-        {"last goods", QStringLiteral("select 商品 from 消费记录 where 会员卡号=? and 增减原因=? order by 日期 desc, rowid desc limit 1"),
-         {t, t}},
+        {"last goods", QStringLiteral("select 商品 from 消费记录 where 会员卡号=? and 增减原因=? and "
+                                      "日期=(select max(日期) from 消费记录 where 会员卡号=?) order by rowid desc limit 1"),
+         {t, t, t}},
         {"ledger whole", QStringLiteral("select * from 流水记录 order by 日期,会员卡号"), {}},
         {"ledger month", QStringLiteral("select * from 流水记录 where 日期 between ? and ? order by 日期,会员卡号"), {t, t}},
         {"ledger of a card", QStringLiteral("select * from 流水记录 where 会员卡号=? order by 日期,会员卡号"), {t}},

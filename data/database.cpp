@@ -237,7 +237,8 @@ QString addMissingIndexes(QSqlDatabase db)
     }
     // Indexes that earlier versions made and newer ones replace: they only
     // cost space and time at every write.
-    static const QStringList replaced = {QStringLiteral("流水记录_日期"), QStringLiteral("流水记录_日期_会员卡号"),
+    static const QStringList replaced = {QStringLiteral("流水记录_会员卡号"), QStringLiteral("流水记录_日期"),
+                                         QStringLiteral("流水记录_日期_会员卡号"),
                                          QStringLiteral("消费记录_会员卡号"), QStringLiteral("消费记录_日期"),
                                          QStringLiteral("消费记录_日期_会员卡号")};
     for (const QString &name : replaced)

@@ -66,7 +66,9 @@ CREATE TABLE 流水记录 (
   经手人 TEXT COLLATE NOCASE
 );
 CREATE UNIQUE INDEX 流水记录_编号 ON 流水记录(编号);
-CREATE INDEX 流水记录_会员卡号 ON 流水记录(会员卡号);
+-- A card's rows; the sale window's purchase count and points of a card read
+-- these entries alone, never the rows.
+CREATE INDEX 流水记录_会员卡号_原因_积分 ON 流水记录(会员卡号, 增减原因, 增减积分);
 -- The histories list by date and card number; the remark list of the sale
 -- and return windows walks the distinct remarks. The history's footer sums
 -- (amount, cash back, points) and its row count read the date index alone,

@@ -48,6 +48,8 @@ private slots:
             for (const QString &name : dropped)
                 QVERIFY(q.exec(QStringLiteral("drop index ") + name));
             // Indexes of an earlier version that newer ones replace.
+            QVERIFY(q.exec(QStringLiteral("drop index 流水记录_会员卡号_原因_积分")));
+            QVERIFY(q.exec(QStringLiteral("create index 流水记录_会员卡号 on 流水记录(会员卡号)")));
             QVERIFY(q.exec(QStringLiteral("create index 流水记录_日期 on 流水记录(日期)")));
             QVERIFY(q.exec(QStringLiteral("create index 消费记录_日期_会员卡号 on 消费记录(日期, 会员卡号)")));
             // Rows the new indexes must take in.
@@ -92,6 +94,14 @@ private slots:
         QTest::newRow("consumption count and sums of a month")
             << "select count(*),total(\"数量\"),total(\"消费金额\") from (select rowid, * from 消费记录 where 日期 between ? and ?)"
             << 2 << "SEARCH 消费记录 USING COVERING INDEX 消费记录_日期_会员卡号_金额 (日期>? AND 日期<?)";
+        // The purchase history boxes of the sale window, at every card look-up.
+        QTest::newRow("purchase count and points of a card")
+            << "select count(*), sum(增减积分) from 流水记录 where 会员卡号=? and 增减原因 in (?, ?)" << 3
+            << "SEARCH 流水记录 USING COVERING INDEX 流水记录_会员卡号_原因_积分 (会员卡号=? AND 增减原因=?)";
+        QTest::newRow("last goods of a card's last day")
+            << "select 商品 from 消费记录 where 会员卡号=? and 增减原因=? and "
+               "日期=(select max(日期) from 消费记录 where 会员卡号=?) order by rowid desc limit 1"
+            << 3 << "SEARCH 消费记录 USING INDEX 消费记录_日期_会员卡号_金额 (日期=? AND 会员卡号=?)";
     }
 
     void hotStatementsUseTheirIndexes()
@@ -103,9 +113,12 @@ private slots:
         program.openDatabase();
         const QString p = plan(sql, QVariantList(binds, QStringLiteral("x")));
         QVERIFY2(p.contains(step), qPrintable(p));
-        // Whatever is read in index order is not sorted again.
+        // Whatever is read in index order is not sorted again. The lapsed list
+        // sorts its result, and a card's last date is sorted out of the card's
+        // own few index entries.
         QVERIFY2(!p.contains(QStringLiteral("TEMP B-TREE FOR GROUP BY")), qPrintable(p));
-        if (!sql.contains(QStringLiteral("order by 最大日期")))
+        const QByteArray tag = QTest::currentDataTag();
+        if (tag != "lapsed customers" && tag != "last goods of a card's last day")
             QVERIFY2(!p.contains(QStringLiteral("TEMP B-TREE")), qPrintable(p));
     }
 };

@@ -209,6 +209,41 @@ private slots:
         QCOMPARE(none.lastGoods, QString());
     }
 
+    // The last goods are the goods of the card's latest sale by date, then by
+    // the order the rows were written; returns and other cards do not count.
+    void lastGoodsAreTheLatestSale_data()
+    {
+        QTest::addColumn<QStringList>("rows");  // card|goods|reason (S or R)|date, in the order written
+        QTest::addColumn<QString>("lastGoods");
+        QTest::newRow("a later day's return")
+            << QStringList{"A001|毛巾|S|2026-12-01", "A001|牙刷|S|2026-12-05", "A001|肥皂|R|2026-12-09"} << "牙刷";
+        QTest::newRow("two sales in a day") << QStringList{"A001|毛巾|S|2026-12-05", "A001|牙刷|S|2026-12-05"}
+                                            << "牙刷";
+        QTest::newRow("written out of date order")
+            << QStringList{"A001|毛巾|S|2026-12-05", "A001|牙刷|S|2026-12-01", "A001|肥皂|R|2026-12-05"} << "毛巾";
+        QTest::newRow("another card's later sale")
+            << QStringList{"A001|毛巾|S|2026-12-01", "B002|牙刷|S|2026-12-09"} << "毛巾";
+        QTest::newRow("only returns") << QStringList{"A001|毛巾|R|2026-12-01"} << "";
+        QTest::newRow("a sale without a date")
+            << QStringList{"A001|毛巾|S|", "A001|牙刷|R|2026-12-01"} << "毛巾";
+    }
+
+    void lastGoodsAreTheLatestSale()
+    {
+        QFETCH(QStringList, rows);
+        QFETCH(QString, lastGoods);
+        TestProgram program;
+        program.openDatabase();
+        for (const QString &row : rows) {
+            const QStringList f = row.split(QLatin1Char('|'));
+            shopDb->exec(QStringLiteral("insert into 消费记录 (会员卡号, 商品, 增减原因, 日期) values (?,?,?,?)"),
+                         {f[0], f[1],
+                          f[2] == u"S" ? QStringLiteral("会员消费-增加积分") : QStringLiteral("退/货减少积分"),
+                          f[3].isEmpty() ? QVariant() : QVariant(f[3])});
+        }
+        QCOMPARE(historyOf(QStringLiteral("A001")).lastGoods, lastGoods);
+    }
+
     // A failure anywhere in the transaction takes back the decrease, the
     // ledger row, the consumption rows and the catalogue additions together.
     void failureWritesNothing()
