@@ -1,8 +1,10 @@
-// Line-edit frames copied from pictures look exactly as the style draws them.
+// Line-edit frames and group boxes copied from pictures look exactly as the style draws them.
 #include "platform/framecachestyle.h"
 
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGroupBox>
+#include <QVBoxLayout>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QStyleFactory>
@@ -35,14 +37,25 @@ class FrameCacheStyleTest : public QObject
         combo->addItem(QStringLiteral("备注"));
         auto *spin = new QSpinBox;
         spin->setValue(5);
-        for (QWidget *w : std::initializer_list<QWidget *>{plain, focused, readOnly, disabled, frameless, wide, tall,
-                                                           combo, spin})
+        auto boxed = [](const QString &title, bool flat, bool checkable) {
+            auto *group = new QGroupBox(title);
+            group->setFlat(flat);
+            group->setCheckable(checkable);
+            (new QVBoxLayout(group))->addWidget(new QLineEdit(QStringLiteral("框内")));
+            return group;
+        };
+        for (QWidget *w : std::initializer_list<QWidget *>{
+                 plain, focused, readOnly, disabled, frameless, wide, tall, combo, spin,
+                 // Same size and look, other titles: each keeps its own picture.
+                 boxed(QStringLiteral("会员历史消费"), false, false), boxed(QStringLiteral("本次所购商品"), false, false),
+                 boxed(QString(), false, false),
+                 boxed(QStringLiteral("本次消费"), true, false), boxed(QStringLiteral("可选"), false, true)})
             layout->addRow(QStringLiteral("框"), w);
         const auto widgets = form.findChildren<QWidget *>();
         form.setStyle(style);
         for (QWidget *w : widgets)
             w->setStyle(style);
-        form.resize(520, 360);
+        form.resize(520, 720);
         form.show();
         if (focusOnSecond) {
             form.activateWindow();
