@@ -56,6 +56,7 @@ void FrameCacheStyle::copy(const PictureKey &key, const QRect &rect, QPainter *p
         p.setRenderHints(painter->renderHints());
         p.setFont(painter->font());
         p.setPen(painter->pen());
+        p.setLayoutDirection(painter->layoutDirection());
         drawAtOrigin(&p);
         p.end();
         const qint64 pixels = qint64(picture.width()) * picture.height();
@@ -91,7 +92,7 @@ void FrameCacheStyle::drawComplexControl(ComplexControl control, const QStyleOpt
 {
     const auto *box = qstyleoption_cast<const QStyleOptionGroupBox *>(option);
     if (control != CC_GroupBox || !box || (box->subControls & SC_GroupBoxCheckBox) ||
-        !copyable(option, painter, 1600, 1200)) {
+        !copyable(option, painter, 1280, 1024)) {
         QProxyStyle::drawComplexControl(control, option, painter, widget);
         return;
     }
