@@ -28,7 +28,8 @@ void install(QApplication *app)
     else
         delete qtTranslator;
 
-    // The style the platform chose, with line-edit frames drawn once and copied.
+    // The style the platform chose, with line-edit frames and group boxes drawn
+    // once and copied.
     QApplication::setStyle(new FrameCacheStyle(QApplication::style()->name()));
 
     QFont f = QApplication::font();
