@@ -91,8 +91,10 @@ void FrameCacheStyle::drawComplexControl(ComplexControl control, const QStyleOpt
                                          QPainter *painter, const QWidget *widget) const
 {
     const auto *box = qstyleoption_cast<const QStyleOptionGroupBox *>(option);
+    // Only small group boxes: a large one (around a grid) is repainted over
+    // large areas, where blending its picture costs more than drawing it.
     if (control != CC_GroupBox || !box || (box->subControls & SC_GroupBoxCheckBox) ||
-        !copyable(option, painter, 1280, 1024)) {
+        qint64(option->rect.width()) * option->rect.height() > 128 * 1024 || !copyable(option, painter, 1280, 1024)) {
         QProxyStyle::drawComplexControl(control, option, painter, widget);
         return;
     }

@@ -14,7 +14,8 @@
 // so each is drawn once per such combination and then copied. Everything
 // else is left to the wrapped style, and nothing is copied where a copy could
 // differ (another style than Fusion, a scaled painter, transparency, another
-// composition, a group box with a check box).
+// composition, a group box with a check box) or cost more than drawing (a
+// large group box).
 class FrameCacheStyle : public QProxyStyle
 {
 public:
