@@ -1,5 +1,6 @@
 #include "platform/report.h"
 
+#include "platform/exactsum.h"
 #include "platform/textutil.h"
 
 #include <QFont>
@@ -147,15 +148,15 @@ QString sum(const QString &inner, const Context &c)
     QString dataset, column;
     if (!fieldReference(expr, &dataset, &column))
         return QString();
-    double total = 0;
+    ExactSum total;
     for (const QSqlRecord &r : c.data->datasets.value(dataset)) {
         const QVariant v = r.value(column);
         if (v.isNull())
             continue;
         if (const auto n = Text::parseNumber(v.toString()))
-            total += *n;
+            total.add(*n);
     }
-    return Text::number(Text::round15(total));
+    return Text::number(Text::round15(total.value()));
 }
 
 QString evaluate(const QString &expr, const Context &c, Format format)

@@ -40,6 +40,7 @@ Document buildOne(const QString &text, Format format = Format::Plain, bool hideZ
     d.datasets.insert("M", {row({{"n", 0.1}, {"s", "甲"}, {"d", "2026-03-05"}, {"t", "09:07:03"}, {"z", 0.0}}),
                             row({{"n", 0.2}, {"s", "乙"}, {"d", "2026-3-6"}, {"t", QVariant()}, {"z", 0.0}})});
     d.datasets.insert("One", {row({{"k", qlonglong(42)}, {"x", "0.00"}})});
+    d.datasets.insert("Many", QList<QSqlRecord>(10000, row({{"n", 0.1}})));
     return build(l, d);
 }
 
@@ -62,6 +63,7 @@ private slots:
         QTest::newRow("missing dataset") << "[None.\"k\"]" << plain << false << "";
         QTest::newRow("missing column") << "[One.\"nope\"]" << plain << false << "";
         QTest::newRow("sum has no float noise") << "[Sum([M.\"n\"])]" << plain << false << "0.3";
+        QTest::newRow("sum of many rows keeps the decimals") << "[Sum([Many.\"n\"])]" << plain << false << "1000";
         QTest::newRow("mixed text") << "合计：[Sum([M.\"n\"])]元" << plain << false << "合计：0.3元";
         QTest::newRow("value set by the window") << "[shopName]" << plain << false << "小店";
         QTest::newRow("unknown value") << "[noSuchValue]" << plain << false << "";
