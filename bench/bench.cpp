@@ -24,6 +24,7 @@
 #include "platform/gridexport.h"
 #include "platform/msgbox.h"
 #include "platform/programfolder.h"
+#include "points/salesave.h"
 #include "points/salewindow.h"
 
 #include <QApplication>
@@ -584,14 +585,7 @@ void saleWindowRows()
                 g_raw->run(QStringLiteral("select 旧卡号 from 挂失记录 where 旧卡号 = ?"), {card});
                 g_raw->run(QStringLiteral("select * from 会员卡信息 where 会员卡号 = ?"), {card});
                 g_raw->run(QStringLiteral("select 卡类别 from 卡类别 where 卡类别 = ?"), {QStringLiteral("普通卡")});
-                const QString sale = QStringLiteral("会员消费-增加积分");
-                g_raw->run(QStringLiteral("select count(*), sum(增减积分), coalesce("
-                                          "(select 商品 from 消费记录 where 会员卡号=? and 增减原因=? and "
-                                          "日期=(select max(日期) from 消费记录 where 会员卡号=?) order by rowid desc limit 1), "
-                                          "(select 商品 from 消费记录 where 会员卡号=? and 增减原因=? "
-                                          "order by 日期 desc, rowid desc limit 1)) "
-                                          "from 流水记录 where 会员卡号=? and 增减原因 in (?, ?)"),
-                           {card, sale, card, card, sale, card, sale, QStringLiteral("退/货减少积分")});
+                g_raw->run(SaleSave::historyStatement(), SaleSave::historyValues(card));
                 QFileInfo::exists(ProgramFolder::file(QStringLiteral("memberphoto/")) + card + QStringLiteral(".JPG"));
             });
         r.note = looked ? QStringLiteral("%1 ms the Enter key, %2 ms then until quiet (repaint)")

@@ -182,21 +182,29 @@ Result save(const Input &in)
 }  // namespace SaleSave
 
 namespace SaleSave {
-History historyOf(const QString &card)
+QString historyStatement()
 {
     // One statement: the look-up that shows these runs at every card. The
     // count and sum read the card's index entries alone. The last goods are
     // looked for first among the rows of the card's last day (the card's
     // last date comes from an index, and that day's rows from another);
     // only when that day holds no sale are all the card's rows sorted.
+    return QStringLiteral("select count(*), sum(增减积分), coalesce("
+                          "(select 商品 from 消费记录 where 会员卡号=? and 增减原因=? and "
+                          "日期=(select max(日期) from 消费记录 where 会员卡号=?) order by rowid desc limit 1), "
+                          "(select 商品 from 消费记录 where 会员卡号=? and 增减原因=? order by 日期 desc, rowid desc limit 1)) "
+                          "from 流水记录 where 会员卡号=? and 增减原因 in (?, ?)");
+}
+
+QVariantList historyValues(const QString &card)
+{
+    return {card, SaleReason, card, card, SaleReason, card, SaleReason, ReturnReason};
+}
+
+History historyOf(const QString &card)
+{
     History h;
-    const QSqlRecord r = shopDb->firstRow(
-        QStringLiteral("select count(*), sum(增减积分), coalesce("
-                       "(select 商品 from 消费记录 where 会员卡号=? and 增减原因=? and "
-                       "日期=(select max(日期) from 消费记录 where 会员卡号=?) order by rowid desc limit 1), "
-                       "(select 商品 from 消费记录 where 会员卡号=? and 增减原因=? order by 日期 desc, rowid desc limit 1)) "
-                       "from 流水记录 where 会员卡号=? and 增减原因 in (?, ?)"),
-        {card, SaleReason, card, card, SaleReason, card, SaleReason, ReturnReason});
+    const QSqlRecord r = shopDb->firstRow(historyStatement(), historyValues(card));
     h.count = r.value(0).toInt();
     h.points = r.value(1).toDouble();
     h.lastGoods = r.value(2).toString();

@@ -78,6 +78,10 @@ struct History
     QString lastGoods;
 };
 History historyOf(const QString &card);
+// The one statement historyOf runs, and its values for a card (the benchmark
+// runs it through SQLite alone).
+QString historyStatement();
+QVariantList historyValues(const QString &card);
 
 // The member's message after a save, amount and points as typed (positive):
 // "尊敬的张三！卡号A001于2026-12-12消费100元。增加积分100分。现有积分110分。【店】", or
