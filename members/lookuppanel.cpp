@@ -318,8 +318,7 @@ void MemberLookupPanel::lookUpCard()
     const QScopedValueRollback<bool> guard(m_busy, true);
     ++m_lookups;
     const QString number = Text::trim(m_cardBox->text());
-    if (number != m_cardBox->text())
-        m_cardBox->setText(number);
+    Form::showText(m_cardBox, number);
     if (number.isEmpty())
         return;
     try {

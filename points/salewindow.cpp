@@ -303,8 +303,7 @@ void SaleOrReturnWindow::computePoints()
     m_computing = true;
     QLineEdit *type = edit("memberCardTypeEdit");
     const QString amountText = Text::trim(amountEdit->text());
-    if (amountText != amountEdit->text())
-        amountEdit->setText(amountText);
+    Form::showText(amountEdit, amountText);
     if (amountText.isEmpty() && !m_clearingAmount)
         amountEdit->setText(QStringLiteral("0"));
     // A half-typed amount ("1.", "1.2.") leaves the points as they were; the
