@@ -103,61 +103,67 @@ std::optional<double> readNumber(const QString &field, const QString &text, QStr
 }
 
 QString dbDate(const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
-QString showDate(const QDate &d) { return d.toString(QStringLiteral("yyyy-M-d")); }
+
+namespace {
+// The date a text in the exact stored form "yyyy-MM-dd" holds, read without
+// the general date parser (a grid converts the dates of every row it shows
+// or exports, a look-up two more); invalid for any other text.
+QDate plainStoredDate(QStringView s)
+{
+    if (s.size() != 10 || s.at(4) != u'-' || s.at(7) != u'-')
+        return QDate();
+    int digits[8];
+    int n = 0;
+    for (int i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+        const char16_t c = s.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return QDate();
+        digits[n++] = c - u'0';
+    }
+    return QDate(digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3], digits[4] * 10 + digits[5],
+                 digits[6] * 10 + digits[7]);
+}
+}  // namespace
+
+QString showDate(const QDate &d)
+{
+    if (!d.isValid() || d.year() < 1000 || d.year() > 9999)
+        return d.toString(QStringLiteral("yyyy-M-d"));
+    // The year keeps its four digits, month and day lose a leading zero.
+    char text[10];
+    int len = 0;
+    for (int year = d.year(), div = 1000; div > 0; div /= 10)
+        text[len++] = char('0' + year / div % 10);
+    text[len++] = '-';
+    if (d.month() >= 10)
+        text[len++] = '1';
+    text[len++] = char('0' + d.month() % 10);
+    text[len++] = '-';
+    if (d.day() >= 10)
+        text[len++] = char('0' + d.day() / 10);
+    text[len++] = char('0' + d.day() % 10);
+    return QString::fromLatin1(text, len);
+}
 
 QDate parseDate(const QString &s)
 {
     const QString t = trim(s);
+    if (const QDate plain = plainStoredDate(t); plain.isValid())
+        return plain;
     QDate d = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
     if (!d.isValid())
         d = QDate::fromString(t, QStringLiteral("yyyy-M-d"));
     return d;
 }
 
-namespace {
-// The shown form of a text in the exact stored form "yyyy-MM-dd" that is a
-// real date, without the general date parser (a grid converts the dates of
-// every row it shows or exports); empty for any other text.
-QString showPlainStoredDate(QStringView s)
-{
-    if (s.size() != 10 || s.at(4) != u'-' || s.at(7) != u'-')
-        return QString();
-    int digits[8];
-    int n = 0;
-    for (int i : {0, 1, 2, 3, 5, 6, 8, 9}) {
-        const char16_t c = s.at(i).unicode();
-        if (c < u'0' || c > u'9')
-            return QString();
-        digits[n++] = c - u'0';
-    }
-    const int month = digits[4] * 10 + digits[5], day = digits[6] * 10 + digits[7];
-    if (!QDate::isValid(digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3], month, day))
-        return QString();
-    // The year keeps its four digits, month and day lose a leading zero.
-    char text[10];
-    int len = 0;
-    for (int i = 0; i < 4; ++i)
-        text[len++] = char('0' + digits[i]);
-    text[len++] = '-';
-    if (month >= 10)
-        text[len++] = '1';
-    text[len++] = char('0' + month % 10);
-    text[len++] = '-';
-    if (day >= 10)
-        text[len++] = char('0' + day / 10);
-    text[len++] = char('0' + day % 10);
-    return QString::fromLatin1(text, len);
-}
-}  // namespace
-
 QVariant showStoredDate(const QVariant &v)
 {
     if (v.isNull())
         return v;
     if (v.typeId() == QMetaType::QString) {
-        const QString shown = showPlainStoredDate(*static_cast<const QString *>(v.constData()));
-        if (!shown.isEmpty())
-            return shown;
+        const QDate plain = plainStoredDate(*static_cast<const QString *>(v.constData()));
+        if (plain.isValid())
+            return showDate(plain);
     }
     const QDate d = QDate::fromString(trim(v.toString()), QStringLiteral("yyyy-MM-dd"));
     return d.isValid() ? QVariant(showDate(d)) : v;

@@ -146,6 +146,35 @@ private slots:
         QCOMPARE(v.isNull(), shown.isNull());
     }
 
+    // Typed and stored dates read, then shown as the windows show them.
+    void datesReadAndShown_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");  // empty: not a date
+        QTest::newRow("stored") << "2023-12-12" << "2023-12-12";
+        QTest::newRow("leading zeros") << "2023-01-05" << "2023-1-5";
+        QTest::newRow("short month and day") << "2023-1-5" << "2023-1-5";
+        QTest::newRow("mixed") << "2023-01-5" << "2023-1-5";
+        QTest::newRow("blanks around") << " 2023-01-05\t" << "2023-1-5";
+        QTest::newRow("early year") << "0999-03-20" << "0999-3-20";
+        QTest::newRow("leap day") << "2024-02-29" << "2024-2-29";
+        QTest::newRow("no such day") << "2023-02-29" << "";
+        QTest::newRow("month 13") << "2023-13-01" << "";
+        QTest::newRow("year 0") << "0000-01-01" << "";
+        QTest::newRow("slashes") << "2023/01/05" << "";
+        QTest::newRow("full-width digit") << "２023-01-05" << "";
+        QTest::newRow("empty") << "" << "";
+    }
+    void datesReadAndShown()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        const QDate d = Text::parseDate(text);
+        QCOMPARE(d.isValid(), !shown.isEmpty());
+        if (d.isValid())
+            QCOMPARE(Text::showDate(d), shown);
+    }
+
     void likePatternEscapes()
     {
         QCOMPARE(Text::likeContains(QStringLiteral("50%_a\\")), QStringLiteral("%50\\%\\_a\\\\%"));
