@@ -244,8 +244,10 @@ MemberLookupPanel::MemberLookupPanel(Mode mode, QWidget *host) : QObject(host), 
     m_grid = m_results->view();
     for (const FieldSlot &s : fieldSlots(mode)) {
         QLineEdit *e = nullptr;
-        if (!s.hostOwned)
+        if (!s.hostOwned) {
             need(e, s.field);
+            m_ownFields.insert(s.field, e);
+        }
     }
     if (showsFlag(mode))
         need(m_flag, QStringLiteral("verbalLossFlag"));
@@ -275,6 +277,8 @@ bool MemberLookupPanel::transactionMode() const { return isTransaction(m_mode); 
 
 QLineEdit *MemberLookupPanel::field(const QString &name) const
 {
+    if (QLineEdit *own = m_ownFields.value(name))
+        return own;
     return m_host ? m_host->findChild<QLineEdit *>(name) : nullptr;
 }
 

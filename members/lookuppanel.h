@@ -7,6 +7,7 @@
 // controls of its own with the same names), then binds a MemberLookupPanel to
 // them. The mode says which window carries the panel; the texts, the order of
 // the checks and the refusals follow from it.
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -113,6 +114,9 @@ private:
     QAbstractButton *m_closeResults = nullptr;
     ResultGrid *m_results = nullptr;
     QTableView *m_grid = nullptr;  // the result grid's view
+    // The panel's own detail boxes, bound once by name (a look-up fills
+    // them all; searching the window for each would cost more than filling).
+    QHash<QString, QPointer<QLineEdit>> m_ownFields;
     bool m_busy = false;
     int m_lookups = 0;
 };

@@ -207,6 +207,9 @@ SaleOrReturnWindow::SaleOrReturnWindow(SaleSave::Kind kind, QWidget *parent)
                             {saveButton, pointsHistoryButton, exitButton});
 
     m_panel = new MemberLookupPanel(lookupMode(kind), this);
+    // Read at every key in the amount box.
+    m_cardTypeBox = edit("memberCardTypeEdit");
+    m_memberPointsBox = edit("memberPointsEdit");
     connect(m_panel, &MemberLookupPanel::memberLoaded, this, &SaleOrReturnWindow::onMemberLoaded);
 
     connect(amountEdit, &QLineEdit::textChanged, this, [this] {
@@ -301,7 +304,7 @@ void SaleOrReturnWindow::computePoints()
     if (m_computing)
         return;
     m_computing = true;
-    QLineEdit *type = edit("memberCardTypeEdit");
+    QLineEdit *type = m_cardTypeBox;
     const QString amountText = Text::trim(amountEdit->text());
     Form::showText(amountEdit, amountText);
     if (amountText.isEmpty() && !m_clearingAmount)
@@ -311,7 +314,7 @@ void SaleOrReturnWindow::computePoints()
     if (const auto amount = Text::parseNumber(amountEdit->text().isEmpty() ? QStringLiteral("0") : amountEdit->text())) {
         try {
             if (const auto points = Points::pointsForAmount(*amount, type ? Text::trim(type->text()) : QString()))
-                transactionPointsEdit->setText(Text::number(*points));
+                Form::showText(transactionPointsEdit, Text::number(*points));
         } catch (const DbError &e) {
             Msg::box(this, QStringLiteral("错误"), e.text, Msg::Icon::Error);
         }
@@ -322,12 +325,13 @@ void SaleOrReturnWindow::computePoints()
 
 void SaleOrReturnWindow::updateTotal()
 {
-    QLineEdit *current = edit("memberPointsEdit");
+    QLineEdit *current = m_memberPointsBox;
     const auto now = Text::parseNumber(current ? current->text() : QString());
     const auto points = Text::parseNumber(transactionPointsEdit->text());
     // The total after the save: a return takes the points off.
     if (now && points)
-        pointsAfterSaveEdit->setText(Text::number(m_kind == SaleSave::Kind::Return ? *now - *points : *now + *points));
+        Form::showText(pointsAfterSaveEdit,
+                       Text::number(m_kind == SaleSave::Kind::Return ? *now - *points : *now + *points));
 }
 
 void SaleOrReturnWindow::updateChangeDue()

@@ -74,6 +74,8 @@ private:
 
     const SaleSave::Kind m_kind;
     MemberLookupPanel *m_panel = nullptr;
+    QLineEdit *m_cardTypeBox = nullptr;     // the panel's memberCardTypeEdit
+    QLineEdit *m_memberPointsBox = nullptr;  // the panel's memberPointsEdit
     bool m_computing = false;
     bool m_clearingAmount = false;
 };
