@@ -102,7 +102,13 @@ Result timeRow(const QString &operation, int runs, const std::function<double(in
     QList<double> times, rawTimes;
     for (int i = 0; i < runs; ++i) {
         Measure::settle(50);
-        Measure::trimHeap();
+        // Freed memory handed back to the system once, so that the first run
+        // shows the row's whole growth. Not before every run: each page the
+        // next run took would then fault in again, a cost the program never
+        // pays between two look-ups or two key presses (it hands memory back
+        // only when a list window closes).
+        if (i == 0)
+            Measure::trimHeap();
         const double before = Measure::rssMb();
         Measure::resetPeak();
         times << program(i);
