@@ -185,15 +185,17 @@ namespace SaleSave {
 QString historyStatement()
 {
     // One statement: the look-up that shows these runs at every card. The
-    // count and sum read the card's index entries alone. The last goods are
-    // looked for first among the rows of the card's last day (the card's
-    // last date comes from an index, and that day's rows from another);
-    // only when that day holds no sale are all the card's rows sorted.
+    // count and sum read the card's index entries alone, the two reasons
+    // tested on each entry (a list to look up would be built as a temporary
+    // table at every run). The last goods are looked for first among the
+    // rows of the card's last day (the card's last date comes from an index,
+    // and that day's rows from another), the latest by its row number; only
+    // when that day holds no sale are all the card's rows sorted.
     return QStringLiteral("select count(*), sum(增减积分), coalesce("
-                          "(select 商品 from 消费记录 where 会员卡号=? and 增减原因=? and "
-                          "日期=(select max(日期) from 消费记录 where 会员卡号=?) order by rowid desc limit 1), "
+                          "(select 商品 from 消费记录 where rowid=(select max(rowid) from 消费记录 where 会员卡号=? "
+                          "and 增减原因=? and 日期=(select max(日期) from 消费记录 where 会员卡号=?))), "
                           "(select 商品 from 消费记录 where 会员卡号=? and 增减原因=? order by 日期 desc, rowid desc limit 1)) "
-                          "from 流水记录 where 会员卡号=? and 增减原因 in (?, ?)");
+                          "from 流水记录 where 会员卡号=? and +增减原因 in (?, ?)");
 }
 
 QVariantList historyValues(const QString &card)
