@@ -10,6 +10,7 @@
 #include <QSqlRecord>
 #include <QVariant>
 #include <functional>
+#include <memory>
 
 class QSqlError;
 
@@ -138,9 +139,11 @@ public:
     SharedQuery *query(const QString &name);
 
 private:
-    // Runs sql through a statement kept from its last run; the caller reads
-    // the rows, then finish()es it. Throws DbError.
-    QSqlQuery &runKept(const QString &sql, const QVariantList &binds) const;
+    // A statement kept prepared on the connection's SQLite handle.
+    class KeptStatement;
+    // Binds values to sql's kept statement (prepared at its first use),
+    // ready to step. Throws DbError.
+    std::shared_ptr<KeptStatement> runKept(const QString &sql, const QVariantList &binds) const;
 
     QString m_connection;
     QString m_damage;
@@ -148,8 +151,10 @@ private:
     QHash<QString, SharedQuery *> m_queries;
     // Statements of scalar(), rows(), firstRow() and exists() by their text:
     // a member look-up runs a handful of short statements whose parsing costs
-    // more than the work itself. Reset after each use, so they hold no lock.
-    mutable QHash<QString, QSqlQuery> m_kept;
+    // more than the work itself. They run on SQLite directly: Qt's driver
+    // describes every column anew at each run, which cost more than the
+    // statements' own work. Reset after each use, so they hold no lock.
+    mutable QHash<QString, std::shared_ptr<KeptStatement>> m_kept;
 };
 
 extern ShopDatabase *shopDb;

@@ -73,6 +73,90 @@ private slots:
         QCOMPARE(shopDb->scalar(Ratio, {QStringLiteral("银卡")}).toDouble(), 2.0);
     }
 
+    // The reads run on SQLite directly; what they give is what Qt's driver
+    // gives for the same statement and values (the windows were written
+    // against it): names, values and their types, nulls, and error texts.
+    void readsGiveWhatQtsDriverGives_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariantList>("binds");
+        const QString bound = QStringLiteral("select ? as 值, typeof(?) as 类型");
+        auto twice = [](const QVariant &v) { return QVariantList{v, v}; };
+        QTest::newRow("text") << bound << twice(QStringLiteral("张三"));
+        QTest::newRow("empty text") << bound << twice(QStringLiteral(""));
+        QTest::newRow("null text") << bound << twice(QString());
+        QTest::newRow("no value") << bound << twice(QVariant());
+        QTest::newRow("null number") << bound << twice(QVariant(QMetaType::fromType<int>()));
+        QTest::newRow("int") << bound << twice(42);
+        QTest::newRow("large") << bound << twice(qlonglong(9007199254740993LL));
+        QTest::newRow("double") << bound << twice(267.5);
+        QTest::newRow("bool") << bound << twice(true);
+        QTest::newRow("date") << bound << twice(QDate(2024, 2, 29));
+        QTest::newRow("no date") << bound << twice(QDate());
+        QTest::newRow("date and time") << bound << twice(QDateTime(QDate(2024, 2, 29), QTime(8, 5, 3, 7)));
+        QTest::newRow("bytes") << bound << twice(QByteArray("\x00\xff", 2));
+        QTest::newRow("literals") << "select 1, 2.5, 'a', x'00ff', null, 1 as \"a\"\"b\", 0.1 + 0.2" << QVariantList();
+        QTest::newRow("table row") << "select *, rowid from 卡类别 where 卡类别 = ?" << QVariantList{QStringLiteral("银卡")};
+        QTest::newRow("aggregate") << "select count(*), sum(积分比例), max(卡类别) from 卡类别" << QVariantList();
+        QTest::newRow("no row") << "select * from 卡类别 where 卡类别 = ?" << QVariantList{QStringLiteral("铜卡")};
+        QTest::newRow("syntax error") << "select from 卡类别" << QVariantList();
+        QTest::newRow("no such table") << "select * from 无此表" << QVariantList();
+        QTest::newRow("too few values") << "select ?, ?" << QVariantList{1};
+        QTest::newRow("overflow") << "select abs(-9223372036854775807 - 1)" << QVariantList();
+    }
+    void readsGiveWhatQtsDriverGives()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QVariantList, binds);
+        TestProgram program;
+        program.openDatabase();
+        addCardType(QStringLiteral("银卡"), 2.5);
+        addCardType(QStringLiteral("金卡"), 3);
+
+        QList<QSqlRecord> qtRows;
+        QString qtError;
+        {
+            QSqlQuery q(shopDb->connection());
+            q.setForwardOnly(true);
+            bool ok = q.prepare(sql);
+            for (const QVariant &b : binds)
+                q.addBindValue(b);
+            ok = ok && q.exec();
+            while (ok && q.next())
+                qtRows << q.record();
+            if (!ok || q.lastError().isValid())
+                qtError = dbErrorText(q.lastError());
+        }
+        QList<QSqlRecord> rows;
+        QString error;
+        try {
+            rows = shopDb->rows(sql, binds);
+        } catch (const DbError &e) {
+            error = e.text;
+        }
+        if (QByteArray(QTest::currentDataTag()) == "too few values")
+            QVERIFY(!error.isEmpty() && !qtError.isEmpty());  // worded by each
+        else
+            QCOMPARE(error, qtError);
+        QCOMPARE(rows.size(), qtRows.size());
+        for (int r = 0; r < rows.size(); ++r) {
+            QCOMPARE(rows.at(r).count(), qtRows.at(r).count());
+            for (int c = 0; c < rows.at(r).count(); ++c) {
+                const QVariant mine = rows.at(r).value(c), qt = qtRows.at(r).value(c);
+                QCOMPARE(rows.at(r).fieldName(c), qtRows.at(r).fieldName(c));
+                QCOMPARE(mine.typeId(), qt.typeId());
+                QCOMPARE(mine.isNull(), qt.isNull());
+                QCOMPARE(mine, qt);
+            }
+        }
+        if (!rows.isEmpty()) {
+            QCOMPARE(shopDb->firstRow(sql, binds), rows.first());
+            QCOMPARE(shopDb->scalar(sql, binds), rows.first().value(0));
+        }
+        if (error.isEmpty())
+            QCOMPARE(shopDb->exists(sql, binds), !rows.isEmpty());
+    }
+
     // A read that stopped at its first row must not keep the file locked:
     // another copy of the program could not save in the meantime.
     void readsLeaveTheFileFreeForOtherCopies()
