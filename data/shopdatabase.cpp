@@ -2,12 +2,12 @@
 
 #include "data/database.h"
 #include "platform/sqlfunctions.h"
+#include "platform/sqlstatement.h"
 #include "platform/programfolder.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
-#include <QSqlField>
 #include <sqlite3.h>
 
 ShopDatabase *shopDb = nullptr;
@@ -261,208 +261,7 @@ QSqlQuery ShopDatabase::exec(const QString &sql, const QVariantList &binds) cons
     return run(connection(), sql, binds, true);
 }
 
-// ------------------------------------------------------------ KeptStatement
-
-namespace {
-
-// What the operator is shown for a failed call on db that returned code.
-QString statementError(sqlite3 *db, int code)
-{
-    const auto *message = static_cast<const QChar *>(sqlite3_errmsg16(db));
-    return dbErrorText(
-        QSqlError(QStringLiteral("语句无法执行"), QString(message), QSqlError::StatementError, QString::number(code)));
-}
-
-// A bound value that stands for SQL null: a null variant, or a null text,
-// byte array, date or time (an empty text "" is a text).
-bool isNullValue(const QVariant &v)
-{
-    if (v.isNull())
-        return true;
-    switch (v.typeId()) {
-    case QMetaType::QString:
-        return static_cast<const QString *>(v.constData())->isNull();
-    case QMetaType::QByteArray:
-        return static_cast<const QByteArray *>(v.constData())->isNull();
-    case QMetaType::QDate:
-        return static_cast<const QDate *>(v.constData())->isNull();
-    case QMetaType::QTime:
-        return static_cast<const QTime *>(v.constData())->isNull();
-    case QMetaType::QDateTime:
-        return static_cast<const QDateTime *>(v.constData())->isNull();
-    default:
-        return false;
-    }
-}
-
-// A column's type as its declaration names it.
-QMetaType declaredType(const char *declared)
-{
-    const QByteArray t = QByteArray(declared ? declared : "").toLower();
-    if (t.contains("int"))
-        return QMetaType::fromType<qlonglong>();
-    if (t.contains("real") || t.contains("floa") || t.contains("doub") || t.contains("numeric"))
-        return QMetaType::fromType<double>();
-    if (t.contains("blob"))
-        return QMetaType::fromType<QByteArray>();
-    if (t.contains("bool"))
-        return QMetaType::fromType<bool>();
-    return QMetaType::fromType<QString>();
-}
-
-}  // namespace
-
-class ShopDatabase::KeptStatement
-{
-public:
-    KeptStatement(sqlite3 *db, const QString &sql) : m_db(db)
-    {
-        const void *rest = nullptr;
-        const int code = sqlite3_prepare16_v2(db, sql.utf16(), int(sql.size() * sizeof(QChar)), &m_statement, &rest);
-        QString error;
-        if (code != SQLITE_OK)
-            error = statementError(db, code);
-        else if (!m_statement)
-            error = QStringLiteral("数据库操作失败。\n语句是空的");
-        else if (!QStringView(static_cast<const QChar *>(rest), sql.constData() + sql.size()).trimmed().isEmpty())
-            error = QStringLiteral("数据库操作失败。\n一次只能执行一条语句");
-        if (!error.isEmpty()) {
-            sqlite3_finalize(m_statement);
-            throw DbError{error};
-        }
-    }
-    ~KeptStatement() { sqlite3_finalize(m_statement); }
-    KeptStatement(const KeptStatement &) = delete;
-    KeptStatement &operator=(const KeptStatement &) = delete;
-
-    void bind(const QVariantList &values)
-    {
-        if (values.size() != sqlite3_bind_parameter_count(m_statement))
-            throw DbError{QStringLiteral("数据库操作失败。\n参数数量不匹配")};
-        for (int i = 0; i < values.size(); ++i) {
-            const int code = bindOne(i + 1, values.at(i));
-            if (code != SQLITE_OK) {
-                const QString error = statementError(m_db, code);
-                finish();
-                throw DbError{error};
-            }
-        }
-    }
-
-    // Steps to the next row; false after the last. Throws DbError.
-    bool next()
-    {
-        const int code = sqlite3_step(m_statement);
-        if (code == SQLITE_ROW)
-            return true;
-        if (code == SQLITE_DONE)
-            return false;
-        const QString error = statementError(m_db, code);
-        finish();
-        throw DbError{error};
-    }
-
-    // A column of the current row: whole numbers as qlonglong, other numbers
-    // as double, texts as QString, blobs as QByteArray, null as a null text.
-    QVariant value(int column) const
-    {
-        switch (sqlite3_column_type(m_statement, column)) {
-        case SQLITE_INTEGER:
-            return qlonglong(sqlite3_column_int64(m_statement, column));
-        case SQLITE_FLOAT:
-            return sqlite3_column_double(m_statement, column);
-        case SQLITE_NULL:
-            return QVariant(QMetaType::fromType<QString>());
-        case SQLITE_BLOB: {
-            const auto *data = static_cast<const char *>(sqlite3_column_blob(m_statement, column));
-            return QByteArray(data, sqlite3_column_bytes(m_statement, column));
-        }
-        default: {
-            const auto *text = static_cast<const QChar *>(sqlite3_column_text16(m_statement, column));
-            return QString(text, sqlite3_column_bytes16(m_statement, column) / int(sizeof(QChar)));
-        }
-        }
-    }
-
-    // The current row, its fields named as the statement names its columns.
-    QSqlRecord record()
-    {
-        const int columns = sqlite3_column_count(m_statement);
-        if (m_shape.count() != columns) {
-            m_shape.clear();
-            for (int i = 0; i < columns; ++i) {
-                const auto *name = static_cast<const QChar *>(sqlite3_column_name16(m_statement, i));
-                const auto *table = static_cast<const QChar *>(sqlite3_column_table_name16(m_statement, i));
-                m_shape.append(QSqlField(QString(name).remove(u'"'),
-                                         declaredType(sqlite3_column_decltype(m_statement, i)),
-                                         QString(table).remove(u'"')));
-            }
-        }
-        QSqlRecord r = m_shape;
-        for (int i = 0; i < columns; ++i)
-            r.setValue(i, value(i));
-        return r;
-    }
-
-    // Ends the run: the statement holds no lock and no bound value.
-    void finish()
-    {
-        sqlite3_reset(m_statement);
-        sqlite3_clear_bindings(m_statement);
-    }
-
-private:
-    int bindOne(int at, const QVariant &v)
-    {
-        if (isNullValue(v))
-            return sqlite3_bind_null(m_statement, at);
-        switch (v.typeId()) {
-        case QMetaType::QString: {
-            const auto *text = static_cast<const QString *>(v.constData());
-            return sqlite3_bind_text16(m_statement, at, text->utf16(), int(text->size() * sizeof(QChar)),
-                                       SQLITE_TRANSIENT);
-        }
-        case QMetaType::Int:
-        case QMetaType::Bool:
-        case QMetaType::Short:
-        case QMetaType::Char:
-        case QMetaType::SChar:
-        case QMetaType::UChar:
-        case QMetaType::UShort:
-            return sqlite3_bind_int(m_statement, at, v.toInt());
-        case QMetaType::UInt:
-        case QMetaType::Long:
-        case QMetaType::LongLong:
-        case QMetaType::ULong:
-        case QMetaType::ULongLong:
-            return sqlite3_bind_int64(m_statement, at, v.toLongLong());
-        case QMetaType::Double:
-        case QMetaType::Float:
-            return sqlite3_bind_double(m_statement, at, v.toDouble());
-        case QMetaType::QByteArray: {
-            const auto *bytes = static_cast<const QByteArray *>(v.constData());
-            return sqlite3_bind_blob(m_statement, at, bytes->constData(), int(bytes->size()), SQLITE_TRANSIENT);
-        }
-        case QMetaType::QDateTime:
-            return bindText(at, v.toDateTime().toString(Qt::ISODateWithMs));
-        case QMetaType::QTime:
-            return bindText(at, v.toTime().toString(QStringLiteral("hh:mm:ss.zzz")));
-        default:
-            return bindText(at, v.toString());
-        }
-    }
-
-    int bindText(int at, const QString &text)
-    {
-        return sqlite3_bind_text16(m_statement, at, text.utf16(), int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT);
-    }
-
-    sqlite3 *m_db;
-    sqlite3_stmt *m_statement = nullptr;
-    QSqlRecord m_shape;  // names and declared types of the columns
-};
-
-std::shared_ptr<ShopDatabase::KeptStatement> ShopDatabase::runKept(const QString &sql, const QVariantList &binds) const
+std::shared_ptr<SqlStatement> ShopDatabase::runKept(const QString &sql, const QVariantList &binds) const
 {
     auto it = m_kept.find(sql);
     if (it == m_kept.end()) {
@@ -470,21 +269,35 @@ std::shared_ptr<ShopDatabase::KeptStatement> ShopDatabase::runKept(const QString
         // or table: keep the number of statements bounded.
         if (m_kept.size() >= 200)
             m_kept.clear();
-        sqlite3 *db = SqlFunctions::handleOf(connection());
-        if (!db)
-            throw DbError{QStringLiteral("数据库没有打开。")};
-        it = m_kept.insert(sql, std::make_shared<KeptStatement>(db, sql));
+        auto prepared = std::make_shared<SqlStatement>(connection(), sql);
+        if (!prepared->isValid())
+            throw DbError{dbErrorText(prepared->lastError())};
+        it = m_kept.insert(sql, prepared);
     }
     // Held by the caller: a statement run meanwhile may clear the others.
-    std::shared_ptr<KeptStatement> statement = *it;
-    statement->bind(binds);
+    std::shared_ptr<SqlStatement> statement = *it;
+    if (!statement->bind(binds))
+        throw DbError{dbErrorText(statement->lastError())};
     return statement;
+}
+
+// Steps q to its next row; throws DbError when the step fails.
+static bool nextRow(SqlStatement &q)
+{
+    if (q.next())
+        return true;
+    if (q.lastError().isValid()) {
+        const QString error = dbErrorText(q.lastError());
+        q.finish();
+        throw DbError{error};
+    }
+    return false;
 }
 
 QVariant ShopDatabase::scalar(const QString &sql, const QVariantList &binds) const
 {
     const auto q = runKept(sql, binds);
-    const QVariant v = q->next() ? q->value(0) : QVariant();
+    const QVariant v = nextRow(*q) ? q->value(0) : QVariant();
     q->finish();
     return v;
 }
@@ -493,7 +306,7 @@ QList<QSqlRecord> ShopDatabase::rows(const QString &sql, const QVariantList &bin
 {
     const auto q = runKept(sql, binds);
     QList<QSqlRecord> out;
-    while (q->next())
+    while (nextRow(*q))
         out.append(q->record());
     q->finish();
     return out;
@@ -502,7 +315,7 @@ QList<QSqlRecord> ShopDatabase::rows(const QString &sql, const QVariantList &bin
 QSqlRecord ShopDatabase::firstRow(const QString &sql, const QVariantList &binds) const
 {
     const auto q = runKept(sql, binds);
-    const QSqlRecord r = q->next() ? q->record() : QSqlRecord();
+    const QSqlRecord r = nextRow(*q) ? q->record() : QSqlRecord();
     q->finish();
     return r;
 }
@@ -510,7 +323,7 @@ QSqlRecord ShopDatabase::firstRow(const QString &sql, const QVariantList &binds)
 bool ShopDatabase::exists(const QString &sql, const QVariantList &binds) const
 {
     const auto q = runKept(sql, binds);
-    const bool found = q->next();
+    const bool found = nextRow(*q);
     q->finish();
     return found;
 }

@@ -13,6 +13,7 @@
 #include <memory>
 
 class QSqlError;
+class SqlStatement;
 
 // A failed statement; text says in Chinese what went wrong, with the
 // database's own text after it.
@@ -139,11 +140,9 @@ public:
     SharedQuery *query(const QString &name);
 
 private:
-    // A statement kept prepared on the connection's SQLite handle.
-    class KeptStatement;
     // Binds values to sql's kept statement (prepared at its first use),
     // ready to step. Throws DbError.
-    std::shared_ptr<KeptStatement> runKept(const QString &sql, const QVariantList &binds) const;
+    std::shared_ptr<SqlStatement> runKept(const QString &sql, const QVariantList &binds) const;
 
     QString m_connection;
     QString m_damage;
@@ -154,7 +153,7 @@ private:
     // more than the work itself. They run on SQLite directly: Qt's driver
     // describes every column anew at each run, which cost more than the
     // statements' own work. Reset after each use, so they hold no lock.
-    mutable QHash<QString, std::shared_ptr<KeptStatement>> m_kept;
+    mutable QHash<QString, std::shared_ptr<SqlStatement>> m_kept;
 };
 
 extern ShopDatabase *shopDb;

@@ -1,5 +1,7 @@
 #include "platform/pagedsqlmodel.h"
 
+#include "platform/sqlstatement.h"
+
 #include "platform/busycursor.h"
 #include "platform/sqlfunctions.h"
 
@@ -44,7 +46,18 @@ bool run(QSqlQuery &q, const QString &sql, const QVariantList &binds, QString *e
     return ok;
 }
 
-QVariantList rowOf(const QSqlQuery &q, int columns)
+// Prepares and starts sql on SQLite directly (rows of a page or of a scan:
+// Qt's driver would cache each row and describe the columns anew).
+bool start(SqlStatement &q, const QVariantList &binds, QString *error)
+{
+    if (q.isValid() && q.bind(binds))
+        return true;
+    if (error)
+        *error = describeError(q.lastError());
+    return false;
+}
+
+QVariantList rowOf(const SqlStatement &q, int columns)
 {
     QVariantList values;
     values.reserve(columns);
@@ -534,20 +547,19 @@ bool PagedSqlModel::fetchPage(int page, Page *rows, QString *error) const
             binds << beforeBinds;
         }
     }
-    QSqlQuery q(m_db);
+    SqlStatement q(m_db, from + orderClause() + QStringLiteral(" limit ? offset ?"));
     binds << PageRows << skip;
-    if (!run(q, from + orderClause() + QStringLiteral(" limit ? offset ?"), binds, error))
+    if (!start(q, binds, error))
         return false;
-    if (m_fields.isEmpty()) {
-        QSqlRecord fields = q.record();
-        for (int i = 0; i < fields.count(); ++i)
-            fields.setValue(i, QVariant());
-        m_fields = fields;
-    }
-    const int columns = m_fields.count();
+    const int columns = q.columnCount();
     rows->reserve(PageRows);
-    while (q.next())
+    while (q.next()) {
+        if (m_fields.isEmpty())
+            m_fields = q.fields();
         rows->append(rowOf(q, columns));
+    }
+    if (m_fields.isEmpty() && !q.lastError().isValid())
+        m_fields = q.fields();  // no row: the names alone
     if (q.lastError().isValid()) {
         if (error)
             *error = describeError(q.lastError());
@@ -760,13 +772,11 @@ bool PagedSqlModel::scan(int first, const RowVisitor &visit, QString *error) con
     first = qMax(0, first);
     if (!isOpen() || !hasRow(first))
         return true;
-    QSqlQuery q(m_db);
+    SqlStatement q(m_db, QStringLiteral("select * from (") + m_base + QLatin1Char(')') + orderClause()
+                             + QStringLiteral(" limit -1 offset ?"));
     QVariantList binds = m_binds;
     binds << qint64(first);
-    if (!run(q,
-             QStringLiteral("select * from (") + m_base + QLatin1Char(')') + orderClause()
-                 + QStringLiteral(" limit -1 offset ?"),
-             binds, error))
+    if (!start(q, binds, error))
         return false;
     const int columns = m_fields.count();
     int row = first;

@@ -7,6 +7,7 @@
 
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -95,6 +96,7 @@ private slots:
         QTest::newRow("no date") << bound << twice(QDate());
         QTest::newRow("date and time") << bound << twice(QDateTime(QDate(2024, 2, 29), QTime(8, 5, 3, 7)));
         QTest::newRow("bytes") << bound << twice(QByteArray("\x00\xff", 2));
+        QTest::newRow("stored bytes as text") << "select cast(x'e4b8ade69687' as text)" << QVariantList();
         QTest::newRow("literals") << "select 1, 2.5, 'a', x'00ff', null, 1 as \"a\"\"b\", 0.1 + 0.2" << QVariantList();
         QTest::newRow("table row") << "select *, rowid from 卡类别 where 卡类别 = ?" << QVariantList{QStringLiteral("银卡")};
         QTest::newRow("aggregate") << "select count(*), sum(积分比例), max(卡类别) from 卡类别" << QVariantList();
@@ -144,6 +146,7 @@ private slots:
             for (int c = 0; c < rows.at(r).count(); ++c) {
                 const QVariant mine = rows.at(r).value(c), qt = qtRows.at(r).value(c);
                 QCOMPARE(rows.at(r).fieldName(c), qtRows.at(r).fieldName(c));
+                QCOMPARE(rows.at(r).field(c).metaType(), qtRows.at(r).field(c).metaType());
                 QCOMPARE(mine.typeId(), qt.typeId());
                 QCOMPARE(mine.isNull(), qt.isNull());
                 QCOMPARE(mine, qt);

@@ -1,0 +1,61 @@
+#pragma once
+// One SELECT prepared on the SQLite connection under a Qt database and run
+// there directly. It gives what Qt's SQLite driver gives (values, nulls,
+// column names, error codes), without the driver's cost of describing every
+// column anew at each run and of caching each row: a look-up's short
+// statements and an export's whole table run several times faster.
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QString>
+#include <QVariant>
+
+class QSqlDatabase;
+struct sqlite3;
+struct sqlite3_stmt;
+
+class SqlStatement
+{
+public:
+    // Prepared on db's connection; isValid() tells whether it was.
+    SqlStatement(const QSqlDatabase &db, const QString &sql);
+    ~SqlStatement();
+    SqlStatement(const SqlStatement &) = delete;
+    SqlStatement &operator=(const SqlStatement &) = delete;
+
+    bool isValid() const { return m_statement != nullptr; }
+    // The error of the last failed call, as Qt's driver words it (the SQLite
+    // result code as native code, SQLite's message as database text).
+    const QSqlError &lastError() const { return m_error; }
+
+    // Starts a run: binds values to the ? placeholders in order (a null
+    // variant, text, byte array, date or time binds null; an empty text ""
+    // is a text) and clears the last error.
+    bool bind(const QVariantList &values);
+    // Steps to the next row; false after the last, or on an error (which
+    // also ends the run).
+    bool next();
+    int columnCount() const;
+    // A column of the current row: whole numbers as qlonglong, other
+    // numbers as double, texts as QString, blobs as QByteArray, null as a
+    // null text.
+    QVariant value(int column) const;
+    // The current row with its columns' names and types: a column's declared
+    // type, or for an expression the type of its value in the run's first
+    // row.
+    QSqlRecord record();
+    // The columns' names and types without values; before the first row the
+    // type of an expression is not known.
+    QSqlRecord fields();
+    // Ends the run: the statement holds no lock and no bound value.
+    void finish();
+
+private:
+    bool fail(int code);
+    int bindOne(int at, const QVariant &v);
+
+    sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_statement = nullptr;
+    QSqlError m_error;
+    QSqlRecord m_shape;       // names and types of the columns
+    bool m_typedRun = false;  // types set from this run's first row
+};
