@@ -200,21 +200,28 @@ QSqlRecord SqlStatement::fields()
     const int columns = columnCount();
     if (m_shape.count() != columns) {
         m_shape.clear();
+        m_undeclared.clear();
         for (int i = 0; i < columns; ++i) {
             const auto *name = static_cast<const QChar *>(sqlite3_column_name16(m_statement, i));
             const auto *table = static_cast<const QChar *>(sqlite3_column_table_name16(m_statement, i));
-            m_shape.append(QSqlField(QString(name).remove(u'"'), QMetaType(), QString(table).remove(u'"')));
+            const char *declared = sqlite3_column_decltype(m_statement, i);
+            m_shape.append(QSqlField(QString(name).remove(u'"'), fieldType(declared, -1), QString(table).remove(u'"')));
+            if (!declared || !*declared)
+                m_undeclared.append(i);
         }
         m_typedRun = false;
     }
     if (!m_typedRun) {
-        // The storage type of a column is only known on a row.
+        // An expression's type is its value's in the run's first row, and
+        // the storage type is only known on a row.
         const bool onRow = sqlite3_data_count(m_statement) > 0;
-        for (int i = 0; i < columns; ++i) {
-            QSqlField f = m_shape.field(i);
-            f.setMetaType(fieldType(sqlite3_column_decltype(m_statement, i),
-                                    onRow ? sqlite3_column_type(m_statement, i) : -1));
-            m_shape.replace(i, f);
+        for (int i : std::as_const(m_undeclared)) {
+            const QMetaType type = fieldType(nullptr, onRow ? sqlite3_column_type(m_statement, i) : -1);
+            if (m_shape.field(i).metaType() != type) {
+                QSqlField f = m_shape.field(i);
+                f.setMetaType(type);
+                m_shape.replace(i, f);
+            }
         }
         m_typedRun = onRow;
     }

@@ -4,6 +4,7 @@
 // column names, error codes), without the driver's cost of describing every
 // column anew at each run and of caching each row: a look-up's short
 // statements and an export's whole table run several times faster.
+#include <QList>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QString>
@@ -56,6 +57,7 @@ private:
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_statement = nullptr;
     QSqlError m_error;
-    QSqlRecord m_shape;       // names and types of the columns
-    bool m_typedRun = false;  // types set from this run's first row
+    QSqlRecord m_shape;         // names and types of the columns
+    QList<int> m_undeclared;    // columns without a declared type (expressions)
+    bool m_typedRun = false;    // their types set from this run's first row
 };
