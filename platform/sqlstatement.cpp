@@ -9,6 +9,7 @@
 
 namespace {
 
+// A bound value that stands for SQL null.
 bool isNullValue(const QVariant &v)
 {
     if (v.isNull())

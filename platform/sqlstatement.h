@@ -1,9 +1,10 @@
 #pragma once
 // One SELECT prepared on the SQLite connection under a Qt database and run
 // there directly. It gives what Qt's SQLite driver gives (values, nulls,
-// column names, error codes), without the driver's cost of describing every
-// column anew at each run and of caching each row: a look-up's short
-// statements and an export's whole table run several times faster.
+// column names and types, error codes), without the driver's cost of
+// describing every column anew at each run, caching each row and converting
+// every text to UTF-16 in SQLite. Only a stored text that is not UTF-8,
+// which this program never writes, reads differently (see value()).
 #include <QList>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -37,8 +38,8 @@ public:
     bool next();
     int columnCount() const;
     // A column of the current row: whole numbers as qlonglong, other
-    // numbers as double, texts as QString, blobs as QByteArray, null as a
-    // null text.
+    // numbers as double, texts as QString (a broken UTF-8 sequence as
+    // U+FFFD), blobs as QByteArray, null as a null text.
     QVariant value(int column) const;
     // The current row with its columns' names and types: a column's declared
     // type, or for an expression the type of its value in the run's first
