@@ -126,15 +126,22 @@ double boundValue(const QVariant &v)
 
 }  // namespace
 
+namespace {
+// The rules in the 自动变卡 row's two columns; the defaults when the table
+// has lost its row (both null).
+PointsRules rulesOf(const QVariant &autoUpgrade, const QVariant &rule)
+{
+    PointsRules r;
+    r.autoUpgrade = autoUpgrade.toString() == QStringLiteral("是");
+    r.rule = rule.toInt();
+    return r;
+}
+}  // namespace
+
 PointsRules readPointsRules()
 {
     const QSqlRecord row = shopDb->firstRow(QStringLiteral("select 自动变卡, 方式 from 自动变卡 limit 1"));
-    PointsRules r;
-    if (row.isEmpty())
-        return r;
-    r.autoUpgrade = row.value(0).toString() == QStringLiteral("是");
-    r.rule = row.value(1).toInt();
-    return r;
+    return row.isEmpty() ? PointsRules() : rulesOf(row.value(0), row.value(1));
 }
 
 void writePointsRules(bool autoUpgrade, int rule)
@@ -165,11 +172,15 @@ std::optional<double> ComputePoints(double amount, double ratio, int rule)
 
 PointsSettings readPointsSettings(const QString &cardType)
 {
+    // One statement: it runs at every key in a sale's amount box. Always one
+    // row, with nulls for a missing rules row or card type.
+    const QSqlRecord row = shopDb->firstRow(
+        QStringLiteral("select 自动变卡, 方式, (select 积分比例 from 卡类别 where 卡类别=?) "
+                       "from (select 1) left join (select 自动变卡, 方式 from 自动变卡 limit 1)"),
+        {Text::trim(cardType)});
     PointsSettings s;
-    static_cast<PointsRules &>(s) = readPointsRules();
-    s.ratio = shopDb->scalar(QStringLiteral("select 积分比例 from 卡类别 where 卡类别=?"),
-                          {Text::trim(cardType)})
-                  .toDouble();
+    static_cast<PointsRules &>(s) = rulesOf(row.value(0), row.value(1));
+    s.ratio = row.value(2).toDouble();
     return s;
 }
 
