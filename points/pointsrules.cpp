@@ -124,9 +124,6 @@ double boundValue(const QVariant &v)
     return Text::parseNumber(v.toString()).value_or(0);
 }
 
-}  // namespace
-
-namespace {
 // The rules in the 自动变卡 row's two columns; the defaults when the table
 // has lost its row (both null).
 PointsRules rulesOf(const QVariant &autoUpgrade, const QVariant &rule)
@@ -136,6 +133,7 @@ PointsRules rulesOf(const QVariant &autoUpgrade, const QVariant &rule)
     r.rule = rule.toInt();
     return r;
 }
+
 }  // namespace
 
 PointsRules readPointsRules()
