@@ -738,11 +738,7 @@ void printPlans()
          {}},
         {"card look-up", QStringLiteral("select * from 会员卡信息 where 会员卡号 = ?"), {t}},
         {"replaced card", QStringLiteral("select 旧卡号 from 挂失记录 where 旧卡号 = ?"), {t}},
-        {"sale history count", QStringLiteral("select count(*), sum(增减积分) from 流水记录 where 会员卡号=? and 增减原因 in (?, ?)"),
-         {t, t, t}},
-        {"last goods", QStringLiteral("select 商品 from 消费记录 where 会员卡号=? and 增减原因=? and "
-                                      "日期=(select max(日期) from 消费记录 where 会员卡号=?) order by rowid desc limit 1"),
-         {t, t, t}},
+        {"purchase history", SaleSave::historyStatement(), SaleSave::historyValues(t)},
         {"ledger whole", QStringLiteral("select * from 流水记录 order by 日期,会员卡号"), {}},
         {"ledger month", QStringLiteral("select * from 流水记录 where 日期 between ? and ? order by 日期,会员卡号"), {t, t}},
         {"ledger of a card", QStringLiteral("select * from 流水记录 where 会员卡号=? order by 日期,会员卡号"), {t}},

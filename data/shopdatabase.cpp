@@ -281,16 +281,14 @@ std::shared_ptr<SqlStatement> ShopDatabase::runKept(const QString &sql, const QV
     return statement;
 }
 
-// Steps q to its next row; throws DbError when the step fails.
+// Steps q to its next row; throws DbError when the step fails (which has
+// ended the run).
 static bool nextRow(SqlStatement &q)
 {
     if (q.next())
         return true;
-    if (q.lastError().isValid()) {
-        const QString error = dbErrorText(q.lastError());
-        q.finish();
-        throw DbError{error};
-    }
+    if (q.lastError().isValid())
+        throw DbError{dbErrorText(q.lastError())};
     return false;
 }
 
