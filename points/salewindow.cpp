@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScopedValueRollback>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -294,8 +295,14 @@ void SaleOrReturnWindow::onMemberLoaded(const QString &card)
         Msg::box(this, QStringLiteral("错误"), e.text, Msg::Icon::Error);
     }
     setAmountEnabled(true);
-    // Points first: an empty amount box reads "0", which the focus then clears.
-    computePoints();
+    // The amount box takes the focus empty, which counts as 0: a "0" left by
+    // the last sale is cleared now rather than written and cleared again by
+    // the focus, which would compute the points twice.
+    const QScopedValueRollback<bool> typing(m_clearingAmount, true);
+    if (Text::trim(amountEdit->text()) == QStringLiteral("0"))
+        amountEdit->clear();  // computes the points
+    else
+        computePoints();
     amountEdit->setFocus();
 }
 

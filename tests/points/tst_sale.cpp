@@ -88,14 +88,22 @@ private slots:
         program.printer().failWith = QStringLiteral("never reached");
         seed();
         shopDb->exec(QStringLiteral("update 短信设置 set 消费发=1, 用户帐户='shop', 用户密码='pw', 签名='好运来'"));
+        shopDb->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 卡类别, 会员姓名, 积分, 起用日期) values "
+                                 "('A002', '普通卡', '王五', 10, '2025-01-02')"));
         SaleWindow *w = openSale();
         QVERIFY(!w->amountEdit->isEnabled());
+        // One member, then another: each look-up shows its own total.
+        swipe(w, QStringLiteral("A002"));
+        QCOMPARE(w->pointsAfterSaveEdit->text(), QStringLiteral("10"));
+        box(w, "cardNumberEdit")->clear();
         swipe(w, QStringLiteral("A001"));
         QCOMPARE(box(w, "memberNameEdit")->text(), QStringLiteral("李四"));
         QVERIFY(w->amountEdit->isEnabled());
         QCOMPARE(w->purchaseCountEdit->text(), QStringLiteral("0"));
         QVERIFY(w->amountEdit->hasFocus());
         QCOMPARE(w->amountEdit->text(), QString());  // the "0" clears when the box takes the focus
+        QCOMPARE(w->transactionPointsEdit->text(), QStringLiteral("0"));  // the empty box counts as 0
+        QCOMPARE(w->pointsAfterSaveEdit->text(), QStringLiteral("950"));
         QTest::keyClicks(w->amountEdit, QStringLiteral("201"));
         QCOMPARE(w->transactionPointsEdit->text(), QStringLiteral("100.5"));  // ratio 2, rule 1
         QCOMPARE(w->pointsAfterSaveEdit->text(), QStringLiteral("1050.5"));
