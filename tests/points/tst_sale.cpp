@@ -101,7 +101,7 @@ private slots:
         QVERIFY(w->amountEdit->isEnabled());
         QCOMPARE(w->purchaseCountEdit->text(), QStringLiteral("0"));
         QVERIFY(w->amountEdit->hasFocus());
-        QCOMPARE(w->amountEdit->text(), QString());  // the "0" clears when the box takes the focus
+        QCOMPARE(w->amountEdit->text(), QString());  // empty for typing, no "0" left in it
         QCOMPARE(w->transactionPointsEdit->text(), QStringLiteral("0"));  // the empty box counts as 0
         QCOMPARE(w->pointsAfterSaveEdit->text(), QStringLiteral("950"));
         QTest::keyClicks(w->amountEdit, QStringLiteral("201"));
