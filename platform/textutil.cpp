@@ -2,10 +2,20 @@
 
 #include <QLocale>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
 namespace Text {
+namespace {
+// The value to 15 significant digits, the text printf's "%.15g" gives;
+// std::to_chars is held to the same text and costs a fraction of printf
+// (every number shown, exported or parsed passes here). Returns the end.
+char *fifteenDigits(double v, char *buf, std::size_t size)
+{
+    return std::to_chars(buf, buf + size, v, std::chars_format::general, 15).ptr;
+}
+}  // namespace
 
 QString trim(const QString &s)
 {
@@ -23,8 +33,9 @@ QString number(double v)
     if (std::isnan(v) || std::isinf(v))
         return QStringLiteral("0");
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15g", v);
-    QString s = QString::fromLatin1(buf);
+    char *end = fifteenDigits(v, buf, sizeof buf - 1);
+    *end = '\0';
+    QString s = QString::fromLatin1(buf, end - buf);
     if (s.contains(u'e')) {
         // Very small or very large: the same 15 digits written out in full,
         // since the parser takes no exponent.
@@ -51,7 +62,12 @@ double round15(double v)
     if (std::isnan(v) || std::isinf(v))
         return v;
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15g", v);
+    char *end = fifteenDigits(v, buf, sizeof buf - 1);
+    double out = 0;
+    if (std::from_chars(buf, end, out).ec == std::errc())
+        return out;
+    // Rounded past the largest double: strtod's infinity.
+    *end = '\0';
     return std::strtod(buf, nullptr);
 }
 

@@ -1,7 +1,11 @@
 // Trimming, the one number formatter, number parsing and stored dates shown.
 #include "platform/textutil.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
+#include <bit>
+#include <cmath>
+#include <cstdio>
 
 class TextUtilTest : public QObject
 {
@@ -37,6 +41,31 @@ private slots:
         QFETCH(double, value);
         QFETCH(QString, text);
         QCOMPARE(Text::number(value), text);
+    }
+
+    // Fifteen digits are what printf's "%.15g" writes, and the rounding reads
+    // them back as strtod does: over any finite bit pattern, amounts with
+    // cents, and values that sit on a rounding edge.
+    void fifteenDigitsAsPrintfWritesThem()
+    {
+        QList<double> values = {0.1 + 0.2, 2.675, 1.005, 0.5, 9.9999999999999995, 999999999999999.5, 1e15 - 1,
+                                123456789012.345, 1234567.8949999999, std::ldexp(1.0, 53) + 2, 5e-324,
+                                2.2250738585072014e-308, 1.7976931348623157e308, -0.0, 0.0};
+        QRandomGenerator random(20261213);
+        for (int i = 0; i < 20000; ++i) {
+            const double any = std::bit_cast<double>(random.generate64());
+            if (std::isfinite(any))
+                values << any;
+            values << double(random.bounded(Q_INT64_C(200000000000000)) - Q_INT64_C(100000000000000)) / 100.0;
+        }
+        for (const double v : std::as_const(values)) {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "%.15g", v);
+            QCOMPARE(std::bit_cast<quint64>(Text::round15(v)), std::bit_cast<quint64>(std::strtod(buf, nullptr)));
+            const QString printed = QString::fromLatin1(buf);
+            if (!printed.contains(u'e') && printed != QLatin1String("-0"))
+                QCOMPARE(Text::number(v), printed);
+        }
     }
 
     void parsing_data()
