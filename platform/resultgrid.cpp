@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -465,7 +466,7 @@ ResultGrid::ResultGrid(QWidget *parent)
     connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, this, repaintFooter);
     connect(m_model, &QAbstractItemModel::modelReset, this, &ResultGrid::modelWasReset);
     connect(m_model, &GridModel::footerChanged, this, [this] {
-        measureColumns();
+        measureFooter();
         m_footer->update();
     });
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -568,26 +569,44 @@ void ResultGrid::titleClicked(int column, bool addToSort)
 
 void ResultGrid::measureColumns()
 {
-    // Natural widths: the title or the widest of the first rows (a few
-    // screens of them: measuring a text costs microseconds, and a quick
-    // search measures again at every key), whichever is wider.
+    // Widths of the titles and of the first rows (a few screens of them:
+    // measuring a text costs microseconds, and a quick search measures again
+    // at every key).
     const QFontMetrics fm = m_view->fontMetrics();
     const QFontMetrics hfm = m_view->horizontalHeader()->fontMetrics();
-    m_naturalWidths.clear();
+    m_rowWidths.clear();
     const int sample = qMin(m_model->rowCount(), 64);
     for (int c = 0; c < m_model->columnCount(); ++c) {
         int w = hfm.horizontalAdvance(m_model->headerData(c, Qt::Horizontal).toString()) + 24;
         for (int r = 0; r < sample; ++r)
             w = qMax(w, fm.horizontalAdvance(m_model->text(r, c)) + 12);
-        w = qMax(w, fm.horizontalAdvance(m_model->footerText(c, false)) + 12);
-        m_naturalWidths.append(qMin(w, 320));
+        m_rowWidths.append(w);
     }
+    measureFooter();
+}
+
+// Natural widths: the title, the widest of the first rows or the footer,
+// whichever is widest. The footer alone changes when the rest of a big
+// result has been counted; the rows measured before stay.
+void ResultGrid::measureFooter()
+{
+    const QFontMetrics fm = m_view->fontMetrics();
+    m_naturalWidths.clear();
+    for (int c = 0; c < m_rowWidths.size(); ++c)
+        m_naturalWidths.append(qMin(qMax(m_rowWidths.at(c), fm.horizontalAdvance(m_model->footerText(c, false)) + 12), 320));
     fitColumns();
 }
 
 void ResultGrid::modelWasReset()
 {
-    measureColumns();
+    {
+        // The rows are laid out for their new widths now, and painted once:
+        // told of each width by the header, the view would paint the rows,
+        // then lay them out again and paint them a second time.
+        const QSignalBlocker quiet(m_view->horizontalHeader());
+        measureColumns();
+    }
+    m_view->doItemsLayout();
     m_footer->update();
     if (!m_sorting) {
         m_lastSourceRow = -1;

@@ -154,12 +154,14 @@ protected:
 private:
     void fitColumns();
     void measureColumns();
+    void measureFooter();
     void modelWasReset();
 
     QTableView *m_view = nullptr;
     GridModel *m_model = nullptr;
     class GridFooter *m_footer = nullptr;
     QPointer<QDialog> m_findDialog;
+    QList<int> m_rowWidths;  // per column: the title and the first rows
     QList<int> m_naturalWidths;
     int m_lastSourceRow = -1;
     bool m_sorting = false;

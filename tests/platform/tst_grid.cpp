@@ -106,6 +106,32 @@ private slots:
         QCOMPARE(m_grid->model()->footerValue(1), QVariant(5.0));
     }
 
+    // A new result is laid out at its new widths before it is first painted,
+    // and painted once: the grid repaints at every key of a quick search.
+    void newResultPaintedOnceAtItsWidths()
+    {
+        struct PaintCounter : QObject
+        {
+            int paints = 0;
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                paints += e->type() == QEvent::Paint;
+                return false;
+            }
+        } counter;
+        m_grid->resize(400, 300);
+        m_grid->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_grid));
+        QTest::qWait(100);
+        const int narrow = m_grid->view()->columnWidth(0);
+        m_grid->view()->viewport()->installEventFilter(&counter);
+        addRow(m_model, {1.0, 1, QString(30, u'长'), QStringLiteral("金卡"), 0});
+        QTest::qWait(200);
+        QCOMPARE(counter.paints, 1);
+        QVERIFY(m_grid->view()->columnWidth(0) > narrow);
+        QCOMPARE(m_grid->view()->columnWidth(0), m_grid->view()->horizontalHeader()->sectionSize(0));
+    }
+
     void currentRowFollowsSourceRows()
     {
         QSignalSpy spy(m_grid, &ResultGrid::currentSourceRowChanged);
