@@ -4,16 +4,26 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace Text {
 namespace {
-// The value to 15 significant digits, the text printf's "%.15g" gives;
-// std::to_chars is held to the same text and costs a fraction of printf
-// (every number shown, exported or parsed passes here). Returns the end.
+// The value to 15 significant digits, the text printf's "%.15g" gives in the
+// C locale. std::to_chars and std::from_chars never follow the process's
+// locale (a German one would write and expect "1,5"), and cost a fraction of
+// printf: every number shown, exported or parsed passes here. Returns the end.
 char *fifteenDigits(double v, char *buf, std::size_t size)
 {
     return std::to_chars(buf, buf + size, v, std::chars_format::general, 15).ptr;
+}
+
+// Reads back what fifteenDigits wrote. Fifteen digits of the largest
+// doubles round past them: those read as infinity, like strtod.
+double readFifteenDigits(const char *begin, const char *end)
+{
+    double out = 0;
+    if (std::from_chars(begin, end, out).ec == std::errc())
+        return out;
+    return *begin == '-' ? -HUGE_VAL : HUGE_VAL;
 }
 }  // namespace
 
@@ -33,18 +43,17 @@ QString number(double v)
     if (std::isnan(v) || std::isinf(v))
         return QStringLiteral("0");
     char buf[64];
-    char *end = fifteenDigits(v, buf, sizeof buf - 1);
-    *end = '\0';
+    char *end = fifteenDigits(v, buf, sizeof buf);
     QString s = QString::fromLatin1(buf, end - buf);
     if (s.contains(u'e')) {
         // Very small or very large: the same 15 digits written out in full,
         // since the parser takes no exponent.
-        const double r = std::strtod(buf, nullptr);
+        const double r = readFifteenDigits(buf, end);
         const int exponent = static_cast<int>(std::floor(std::log10(std::fabs(r))));
         const int decimals = std::clamp(14 - exponent, 0, 340);
         char wide[512];
-        std::snprintf(wide, sizeof wide, "%.*f", decimals, r);
-        s = QString::fromLatin1(wide);
+        const auto written = std::to_chars(wide, wide + sizeof wide, r, std::chars_format::fixed, decimals);
+        s = QString::fromLatin1(wide, written.ptr - wide);
         if (s.contains(u'.')) {
             while (s.endsWith(u'0'))
                 s.chop(1);
@@ -62,13 +71,8 @@ double round15(double v)
     if (std::isnan(v) || std::isinf(v))
         return v;
     char buf[64];
-    char *end = fifteenDigits(v, buf, sizeof buf - 1);
-    double out = 0;
-    if (std::from_chars(buf, end, out).ec == std::errc())
-        return out;
-    // Rounded past the largest double: strtod's infinity.
-    *end = '\0';
-    return std::strtod(buf, nullptr);
+    const char *end = fifteenDigits(v, buf, sizeof buf);
+    return readFifteenDigits(buf, end);
 }
 
 namespace {

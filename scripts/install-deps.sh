@@ -5,7 +5,7 @@ PKGS="build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-multimedia-dev qt6-translations-l10n
   libgl1-mesa-dev libsqlite3-dev libsodium-dev libfreexl-dev libicu-dev
   fonts-wqy-zenhei xdg-utils gstreamer1.0-plugins-base gstreamer1.0-plugins-good
-  poppler-utils xvfb x11-apps imagemagick util-linux"
+  poppler-utils xvfb x11-apps imagemagick util-linux locales"
 if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
 missing=""
 for p in $PKGS; do

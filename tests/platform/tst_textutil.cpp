@@ -1,11 +1,63 @@
 // Trimming, the one number formatter, number parsing and stored dates shown.
 #include "platform/textutil.h"
 
+#include <QDir>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <bit>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <limits>
+
+namespace {
+// The process's C locale set to one that writes "," as its decimal mark, as
+// Qt sets it from LANG or LC_ALL on a German system; the locale the test
+// began with comes back when it ends. A system that has not generated the
+// locale gets it built into a folder of the test's own (localedef needs the
+// locale sources of Debian's package "locales", which the installer adds).
+class CommaDecimalLocale
+{
+public:
+    CommaDecimalLocale() : m_previous(std::setlocale(LC_ALL, nullptr)) {}
+    ~CommaDecimalLocale() { std::setlocale(LC_ALL, m_previous.constData()); }
+
+    // False with the reason when no such locale can be had.
+    bool set(QString *why)
+    {
+        const char *const name = "de_DE.UTF-8";
+        if (!std::setlocale(LC_ALL, name)) {
+            static QTemporaryDir built;
+            const QString target = QDir(built.path()).filePath(QString::fromLatin1(name));
+            if (!QFileInfo::exists(target)) {
+                QProcess localedef;
+                localedef.start(QStringLiteral("localedef"), {"-i", "de_DE", "-f", "UTF-8", target});
+                localedef.waitForFinished(60000);
+            }
+            qputenv("LOCPATH", QFile::encodeName(built.path()));
+            if (!std::setlocale(LC_ALL, name)) {
+                *why = QStringLiteral("the locale %1 is not installed and localedef could not build it "
+                                      "(Debian package \"locales\", see scripts/install-deps.sh)")
+                           .arg(QString::fromLatin1(name));
+                return false;
+            }
+        }
+        char text[16];
+        std::snprintf(text, sizeof text, "%.1f", 1.5);
+        if (QByteArray(text) != "1,5") {
+            *why = QStringLiteral("the locale writes 1.5 as %1").arg(QString::fromLatin1(text));
+            return false;
+        }
+        return true;
+    }
+
+private:
+    QByteArray m_previous;
+};
+}  // namespace
 
 class TextUtilTest : public QObject
 {
@@ -34,6 +86,7 @@ private slots:
         QTest::newRow("tiny ratio") << 0.0000123456789012345 << "0.0000123456789012345";
         QTest::newRow("largest with cents") << 999999999999.99 << "999999999999.99";
         QTest::newRow("16 digits") << 1e15 << "1000000000000000";
+        QTest::newRow("2.5e15") << 2.5e15 << "2500000000000000";
         QTest::newRow("21 digits") << -1e21 << "-1000000000000000000000";
     }
     void numbers()
@@ -41,6 +94,23 @@ private slots:
         QFETCH(double, value);
         QFETCH(QString, text);
         QCOMPARE(Text::number(value), text);
+    }
+
+    // Every number is written and read with "." whatever the process's
+    // locale: the tables above again under a comma-decimal one.
+    void numbersUnderACommaLocale_data() { numbers_data(); }
+    void numbersUnderACommaLocale() { underACommaLocale([this] { numbers(); }); }
+    void parsingUnderACommaLocale_data() { parsing_data(); }
+    void parsingUnderACommaLocale() { underACommaLocale([this] { parsing(); }); }
+    void readBackUnderACommaLocale_data() { acceptedValuesReadBack_data(); }
+    void readBackUnderACommaLocale() { underACommaLocale([this] { acceptedValuesReadBack(); }); }
+    void roundingPastTheLargestUnderACommaLocale()
+    {
+        underACommaLocale([] {
+            // Fifteen digits of the largest double round past it.
+            QCOMPARE(Text::round15(-std::numeric_limits<double>::max()), -HUGE_VAL);
+            QCOMPARE(Text::round15(std::numeric_limits<double>::max()), HUGE_VAL);
+        });
     }
 
     // Fifteen digits are what printf's "%.15g" writes, and the rounding reads
@@ -207,6 +277,17 @@ private slots:
     void likePatternEscapes()
     {
         QCOMPARE(Text::likeContains(QStringLiteral("50%_a\\")), QStringLiteral("%50\\%\\_a\\\\%"));
+    }
+
+private:
+    // Runs a test with the process's C locale set to a comma-decimal one;
+    // fails, not skips, when no such locale can be had.
+    void underACommaLocale(const std::function<void()> &test)
+    {
+        CommaDecimalLocale locale;
+        QString why;
+        QVERIFY2(locale.set(&why), qPrintable(why));
+        test();
     }
 };
 
