@@ -150,8 +150,12 @@ Sms::Dispatch *startGreetings(const QDate &today)
     dispatch->stopAtFirstFailure = true;
     dispatch->autoDelete = true;
     QObject::connect(dispatch, &Sms::Dispatch::batchFinished, dispatch,
-                     [dispatch, batchCards, today](int index, const QString &error) {
-                         if (!error.isEmpty())
+                     [dispatch, batchCards, today](int index, const QString &error, bool outcomeUnknown) {
+                         // A batch the gateway may have delivered counts as
+                         // greeted: posting it again could greet them twice.
+                         // One that never reached it, or that it refused,
+                         // goes out at the next start.
+                         if (!error.isEmpty() && !outcomeUnknown)
                              return;
                          // One statement, so the batch's members are recorded whole.
                          const QStringList &whose = batchCards.at(index);

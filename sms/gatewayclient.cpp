@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <algorithm>
 #include <cmath>
 
 namespace SmsGateway {
@@ -33,92 +34,232 @@ QHash<QString, Endpoint> &endpoints()
 struct HttpAnswer {
     int status = 0;
     QByteArray body;
-    QString error;  // no complete HTTP answer (refused, closed, cut short, timed out)
+    QString error;  // no complete HTTP answer (refused, closed, cut short, timed out, too large)
+    bool requestWritten = false;  // the request left for the server
 };
 
-// Reads one HTTP/1.1 response from what arrived so far. Interim 1xx answers
-// are skipped. Returns false while more is needed; closed: the server has
-// closed the connection, so what is there is all there will be.
-bool readResponse(QByteArray buffer, bool closed, HttpAnswer *answer)
+// The most an answer may hold, head and body together: a SOAP answer of the
+// gateway is a few hundred bytes, its service description a few kilobytes.
+// A server that sends more is not read further, so it can neither fill the
+// memory nor keep the window thread busy until the deadline.
+constexpr qint64 MaxAnswerBytes = 1024 * 1024;
+
+// Reads one HTTP/1.1 response as it arrives. Every byte is looked at once
+// and kept at most once; a size the server announces (Content-Length, a
+// chunk) is checked against what is left of the limit before anything of it
+// is read, so no sum of sizes can overflow. Interim 1xx answers are skipped.
+class ResponseReader
 {
-    const QString cutShort = QStringLiteral("短信网关的回答不完整");
-    for (;;) {
-        const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
-        if (headEnd < 0) {
-            if (!closed)
-                return false;
-            answer->error = buffer.isEmpty() ? QStringLiteral("短信网关没有回答就断开了连接") : cutShort;
-            return true;
+public:
+    // The next bytes that arrived; true once the answer is complete or failed.
+    bool feed(QByteArrayView data)
+    {
+        qsizetype pos = 0;
+        while (m_state != State::Done && pos < data.size()) {
+            const QByteArrayView rest = data.sliced(pos);
+            switch (m_state) {
+            case State::Head:
+            case State::ChunkSize:
+            case State::ChunkEnd: {
+                // Lines are gathered up to their '\n'.
+                const qsizetype newline = rest.indexOf('\n');
+                const qsizetype n = newline < 0 ? rest.size() : newline + 1;
+                if (!use(n))
+                    break;
+                m_pending.append(rest.first(n));
+                pos += n;
+                if (newline >= 0)
+                    lineEnded();
+                break;
+            }
+            case State::Length:
+            case State::ChunkData: {
+                // Counted against the limit when its size was announced.
+                const qsizetype n = qsizetype(std::min<qint64>(m_left, rest.size()));
+                m_answer.body.append(rest.first(n));
+                m_left -= n;
+                pos += n;
+                if (m_left == 0) {
+                    if (m_state == State::Length)
+                        finish();
+                    else
+                        m_state = State::ChunkEnd;
+                }
+                break;
+            }
+            case State::UntilClose:
+                if (!use(rest.size()))
+                    break;
+                m_answer.body.append(rest);
+                pos = data.size();
+                break;
+            case State::Done:
+                break;
+            }
         }
-        const QList<QByteArray> lines = buffer.left(headEnd).split('\n');
+        return m_state == State::Done;
+    }
+
+    // The server has closed the connection: what is there is all there will be.
+    void close()
+    {
+        if (m_state == State::Done)
+            return;
+        if (m_state == State::UntilClose)
+            finish();
+        else if (m_state == State::Head && m_used == 0)
+            finish(QStringLiteral("短信网关没有回答就断开了连接"));
+        else
+            finish(cutShort());
+    }
+
+    const HttpAnswer &answer() const { return m_answer; }
+
+private:
+    enum class State { Head, Length, ChunkSize, ChunkData, ChunkEnd, UntilClose, Done };
+    enum class Size { Ok, Unreadable, TooLarge };
+
+    static QString cutShort() { return QStringLiteral("短信网关的回答不完整"); }
+    static QString tooLarge() { return QStringLiteral("短信网关的回答超过 1 MB，已停止读取"); }
+    static QString unreadable(const QString &what) { return QStringLiteral("短信网关的回答无法识别：") + what; }
+
+    // Counts n more bytes of the answer; false (and failed) beyond the limit.
+    bool use(qint64 n)
+    {
+        if (n > MaxAnswerBytes - m_used) {
+            finish(tooLarge());
+            return false;
+        }
+        m_used += n;
+        return true;
+    }
+
+    // A size in decimal or hexadecimal digits, read no further than the
+    // limit, so it never overflows.
+    static Size readSize(QByteArrayView text, int base, qint64 *size)
+    {
+        text = text.trimmed();
+        if (text.isEmpty())
+            return Size::Unreadable;
+        qint64 value = 0;
+        for (const char c : text) {
+            int digit = -1;
+            if (c >= '0' && c <= '9')
+                digit = c - '0';
+            else if (base == 16 && c >= 'a' && c <= 'f')
+                digit = c - 'a' + 10;
+            else if (base == 16 && c >= 'A' && c <= 'F')
+                digit = c - 'A' + 10;
+            if (digit < 0)
+                return Size::Unreadable;
+            value = value * base + digit;
+            if (value > MaxAnswerBytes)
+                return Size::TooLarge;
+        }
+        *size = value;
+        return Size::Ok;
+    }
+
+    // Takes size bytes of body to come out of what is left of the limit.
+    bool announce(Size read, qint64 size, const QString &what)
+    {
+        if (read == Size::Unreadable) {
+            finish(unreadable(what));
+            return false;
+        }
+        if (read == Size::TooLarge) {
+            finish(tooLarge());
+            return false;
+        }
+        return use(size);
+    }
+
+    void lineEnded()
+    {
+        if (m_state == State::Head) {
+            if (m_pending.endsWith("\r\n\r\n"))
+                headEnded();
+            return;
+        }
+        if (!m_pending.endsWith("\r\n"))
+            return finish(unreadable(QStringLiteral("分块格式错误")));
+        const QByteArray line = m_pending.chopped(2);
+        m_pending.clear();
+        if (m_state == State::ChunkEnd) {
+            if (!line.isEmpty())
+                return finish(unreadable(QStringLiteral("分块格式错误")));
+            m_state = State::ChunkSize;
+            return;
+        }
+        // A chunk size, with extensions after ";" that mean nothing here.
+        const qsizetype semicolon = line.indexOf(';');
+        qint64 size = 0;
+        const Size read = readSize(QByteArrayView(line).first(semicolon < 0 ? line.size() : semicolon), 16, &size);
+        if (!announce(read, size, QStringLiteral("分块格式错误")))
+            return;
+        if (size == 0)
+            return finish();
+        m_left = size;
+        m_state = State::ChunkData;
+    }
+
+    void headEnded()
+    {
+        const QList<QByteArray> lines = m_pending.chopped(4).split('\n');
+        m_pending.clear();
         const QList<QByteArray> statusLine = lines.value(0).trimmed().split(' ');
         bool numeric = false;
         const int status = statusLine.value(1).toInt(&numeric);
-        if (!statusLine.value(0).startsWith("HTTP/") || !numeric) {
-            answer->error = QStringLiteral("短信网关的回答无法识别：不是 HTTP 回答");
-            return true;
-        }
-        qint64 length = -1;
-        bool chunked = false;
+        if (!statusLine.value(0).startsWith("HTTP/") || !numeric)
+            return finish(unreadable(QStringLiteral("不是 HTTP 回答")));
+        bool chunked = false, haveLength = false;
+        Size lengthRead = Size::Ok;
+        qint64 length = 0;
         for (qsizetype i = 1; i < lines.size(); ++i) {
             const qsizetype colon = lines[i].indexOf(':');
             if (colon < 0)
                 continue;
             const QByteArray name = lines[i].left(colon).trimmed().toLower();
-            const QByteArray value = lines[i].mid(colon + 1).trimmed().toLower();
-            if (name == "content-length")
-                length = value.toLongLong();
-            else if (name == "transfer-encoding")
-                chunked = value.contains("chunked");
+            const QByteArrayView value = QByteArrayView(lines[i]).sliced(colon + 1);
+            if (name == "content-length") {
+                haveLength = true;
+                lengthRead = readSize(value, 10, &length);
+            } else if (name == "transfer-encoding") {
+                chunked = value.toByteArray().toLower().contains("chunked");
+            }
         }
-        buffer.remove(0, headEnd + 4);
         if (status >= 100 && status < 200)
-            continue;
-        answer->status = status;
+            return;  // the real answer follows
+        m_answer.status = status;
         if (chunked) {
-            QByteArray body;
-            qsizetype pos = 0;
-            for (;;) {
-                const qsizetype lineEnd = buffer.indexOf("\r\n", pos);
-                if (lineEnd < 0)
-                    break;
-                bool ok = false;
-                const qint64 size = buffer.mid(pos, lineEnd - pos).split(';').value(0).trimmed().toLongLong(&ok, 16);
-                if (!ok || size < 0) {
-                    answer->error = QStringLiteral("短信网关的回答无法识别：分块格式错误");
-                    return true;
-                }
-                if (size == 0) {
-                    answer->body = body;
-                    return true;
-                }
-                if (buffer.size() < lineEnd + 2 + size + 2)
-                    break;
-                body += buffer.mid(lineEnd + 2, size);
-                pos = lineEnd + 2 + size + 2;
-            }
-            if (!closed)
-                return false;
-            answer->error = cutShort;
-            return true;
+            m_state = State::ChunkSize;
+        } else if (haveLength) {
+            if (!announce(lengthRead, length, QStringLiteral("Content-Length 不是数字")))
+                return;
+            m_left = length;
+            m_state = State::Length;
+            if (length == 0)
+                finish();
+        } else {
+            // Neither length nor chunks: the body ends with the connection.
+            m_state = State::UntilClose;
         }
-        if (length >= 0) {
-            if (buffer.size() >= length) {
-                answer->body = buffer.left(length);
-                return true;
-            }
-            if (!closed)
-                return false;
-            answer->error = cutShort;
-            return true;
-        }
-        // Neither length nor chunks: the body ends with the connection.
-        if (!closed)
-            return false;
-        answer->body = buffer;
-        return true;
     }
-}
+
+    void finish(const QString &error = {})
+    {
+        m_answer.error = error;
+        if (!error.isEmpty())
+            m_answer.body.clear();
+        m_state = State::Done;
+    }
+
+    State m_state = State::Head;
+    QByteArray m_pending;  // the line or head not complete yet
+    qint64 m_left = 0;     // of the body or the chunk being read
+    qint64 m_used = 0;     // of the limit
+    HttpAnswer m_answer;
+};
 
 // One HTTP exchange on a connection of its own ("Connection: close"). The
 // request is written once; whatever happens to the connection afterwards
@@ -173,6 +314,9 @@ public:
         } else {
             m_socket = new QTcpSocket(this);
         }
+        // What a server sends faster than it is read waits in the system,
+        // not here.
+        m_socket->setReadBufferSize(ReadPiece);
         connect(m_socket, &QAbstractSocket::readyRead, this, [this] { received(false); });
         connect(m_socket, &QAbstractSocket::disconnected, this, [this] { received(true); });
         connect(m_socket, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
@@ -198,12 +342,18 @@ private:
     {
         if (m_done)
             return;
-        if (m_socket->bytesAvailable() > 0)
-            m_buffer += m_socket->readAll();
-        closed = closed || m_socket->state() == QAbstractSocket::UnconnectedState;
-        HttpAnswer answer;
-        if (readResponse(m_buffer, closed, &answer))
-            end(answer);
+        // Read in pieces, so that no more than the limit is ever taken in.
+        while (m_socket->bytesAvailable() > 0) {
+            const QByteArray piece = m_socket->read(ReadPiece);
+            if (piece.isEmpty())
+                break;
+            if (m_reader.feed(piece))
+                return end(m_reader.answer());
+        }
+        if (closed || m_socket->state() == QAbstractSocket::UnconnectedState) {
+            m_reader.close();
+            end(m_reader.answer());
+        }
     }
 
     void fail(const QString &error)
@@ -213,11 +363,12 @@ private:
         end(answer);
     }
 
-    void end(const HttpAnswer &answer)
+    void end(HttpAnswer answer)
     {
         if (m_done)
             return;
         m_done = true;
+        answer.requestWritten = m_written;
         m_deadline.stop();
         // The socket goes with this object; closing it here could run inside
         // one of its own signals.
@@ -233,10 +384,12 @@ private:
             Qt::QueuedConnection);
     }
 
+    static constexpr qint64 ReadPiece = 64 * 1024;
+
     Finished m_finished;
     QAbstractSocket *m_socket = nullptr;
     QTimer m_deadline;
-    QByteArray m_buffer;
+    ResponseReader m_reader;
     bool m_written = false;
     bool m_done = false;
 };
@@ -390,17 +543,20 @@ private:
 
     Result interpret(const HttpAnswer &answer) const
     {
+        // Every failure past this point came after the request was written,
+        // but for a refusal in the gateway's own words.
+        const auto unknown = [](const QString &error) { return Result{QString(), error, true}; };
         if (!answer.error.isEmpty())
-            return {QString(), answer.error};
+            return {QString(), answer.error, answer.requestWritten};
         const Parsed parsed = parseResponse(answer.body);
         if (parsed.kind == Parsed::Fault)
             return {QString(), QStringLiteral("短信网关报告错误：") + parsed.text};
         if (answer.status < 200 || answer.status >= 300)
-            return {QString(), QStringLiteral("短信网关返回 HTTP %1").arg(answer.status)};
+            return unknown(QStringLiteral("短信网关返回 HTTP %1").arg(answer.status));
         if (parsed.kind == Parsed::Unreadable)
-            return {QString(), parsed.text};
+            return unknown(parsed.text);
         if (m_needsOut && !parsed.hasOut)
-            return {QString(), QStringLiteral("短信网关的回答中没有结果")};
+            return unknown(QStringLiteral("短信网关的回答中没有结果"));
         return {parsed.text, QString()};
     }
 

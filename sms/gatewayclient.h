@@ -38,6 +38,13 @@ struct Config {
 struct Result {
     QString out;
     QString error;  // empty when the call went through
+    // A failed call whose request reached the gateway without being refused
+    // by it: the connection dropped, no answer came in time, or the answer
+    // was an HTTP error, unreadable or too large. The gateway may have acted
+    // on it, so it must not be posted again. False when the request never
+    // left (no connection, the service description not read) or a SOAP
+    // Fault refused it.
+    bool outcomeUnknown = false;
     bool ok() const { return error.isEmpty(); }
 };
 
@@ -55,7 +62,7 @@ public:
     //
     // sendSMS: in0 … in9, sent in this order. Its answer is not looked at:
     // any well-formed SOAP answer that is not a Fault, with an HTTP status
-    // of 200-299, counts as sent.
+    // of 200-299, counts as sent. An answer larger than 1 MB is not read.
     void sendSMS(const QStringList &in, QObject *context, Done done);
     // getbalance: the text of the answer's element "out".
     void getbalance(const QString &in0, const QString &in1, QObject *context, Done done);

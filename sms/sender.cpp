@@ -162,7 +162,7 @@ void Dispatch::next()
                 if (!m_outcome.errors.contains(r.error))
                     m_outcome.errors.append(r.error);
             }
-            emit batchFinished(index, r.error);
+            emit batchFinished(index, r.error, r.outcomeUnknown);
             if (!r.ok() && stopAtFirstFailure && m_next < m_batches.size())
                 m_outcome.cancelled = true;
             next();

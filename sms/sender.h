@@ -85,7 +85,9 @@ public:
     const Outcome &outcome() const { return m_outcome; }
 
 signals:
-    void batchFinished(int index, const QString &error);  // error empty: sent
+    // error empty: sent. outcomeUnknown: failed after its request reached
+    // the gateway, which may have delivered it (see SmsGateway::Result).
+    void batchFinished(int index, const QString &error, bool outcomeUnknown);
     void finished();
 
 private:

@@ -12,6 +12,7 @@
 #include <QtTest>
 
 Q_DECLARE_METATYPE(FakeGateway::Answer)
+Q_DECLARE_METATYPE(FakeGateway::Kind)
 
 namespace {
 SmsGateway::Config configFor(const QString &server, int timeoutMs = 3000)
@@ -45,6 +46,15 @@ QString sendOne(const QString &account, const QString &password, const QString &
     if (!QTest::qWaitFor([&] { return d.isFinished(); }, 20000))
         return QStringLiteral("never finished");
     return d.outcome().errors.value(0);
+}
+
+// The memory the process holds now (resident set), in bytes.
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    return statm.readAll().split(' ').value(1).toLongLong() * 4096;
 }
 
 QString unusedPort()
@@ -115,28 +125,34 @@ private slots:
         QTest::addColumn<bool>("refused");
         QTest::addColumn<QString>("out");
         QTest::addColumn<QString>("errorHas");  // empty: the call must go through
+        QTest::addColumn<bool>("unknown");  // failed after the request reached the gateway
         using K = FakeGateway::Kind;
         using A = FakeGateway::Answer;
         const QString send = QStringLiteral("sendSMS"), balance = QStringLiteral("getbalance");
-        QTest::newRow("plain out") << A{K::Out, "100", false} << balance << false << "100" << "";
+        QTest::newRow("plain out") << A{K::Out, "100", false} << balance << false << "100" << "" << false;
         QTest::newRow("prefixed out, specials") << A{K::Out, "余额 <5> & \"ok\"", true} << balance << false
-                                                << "余额 <5> & \"ok\"" << "";
-        QTest::newRow("empty out") << A{K::Out, "", true} << balance << false << "" << "";
+                                                << "余额 <5> & \"ok\"" << "" << false;
+        QTest::newRow("empty out") << A{K::Out, "", true} << balance << false << "" << "" << false;
         // The send answer is not looked at; the balance is.
-        QTest::newRow("send: answer without out") << A{K::NoOut} << send << false << "" << "";
-        QTest::newRow("balance: answer without out") << A{K::NoOut} << balance << false << "" << "没有结果";
+        QTest::newRow("send: answer without out") << A{K::NoOut} << send << false << "" << "" << false;
+        QTest::newRow("balance: answer without out") << A{K::NoOut} << balance << false << "" << "没有结果" << true;
         QTest::newRow("fault") << A{K::Fault, "密码错误 & 账户锁定"} << send << false << ""
-                               << "密码错误 & 账户锁定";
-        QTest::newRow("http 500 page") << A{K::Http500} << send << false << "" << "HTTP 500";
+                               << "密码错误 & 账户锁定" << false;
+        QTest::newRow("http 500 page") << A{K::Http500} << send << false << "" << "HTTP 500" << true;
         // An answer that reads well still fails outside 200-299.
-        QTest::newRow("http 300 with answer") << A{K::Out, "0", true, 300} << send << false << "" << "HTTP 300";
-        QTest::newRow("http 404 with answer") << A{K::Out, "0", true, 404} << send << false << "" << "HTTP 404";
-        QTest::newRow("http 500 with answer") << A{K::Out, "0", true, 500} << send << false << "" << "HTTP 500";
-        QTest::newRow("http 404 without out") << A{K::NoOut, "", true, 404} << send << false << "" << "HTTP 404";
-        QTest::newRow("malformed") << A{K::Malformed} << send << false << "" << "无法识别";
-        QTest::newRow("closed without answer") << A{K::Close} << send << false << "" << "断开了连接";
-        QTest::newRow("stall") << A{K::Stall} << send << false << "" << "没有回答";
-        QTest::newRow("refused port") << A{} << send << true << "" << "无法连接";
+        QTest::newRow("http 300 with answer") << A{K::Out, "0", true, 300} << send << false << "" << "HTTP 300" << true;
+        QTest::newRow("http 404 with answer") << A{K::Out, "0", true, 404} << send << false << "" << "HTTP 404" << true;
+        QTest::newRow("http 500 with answer") << A{K::Out, "0", true, 500} << send << false << "" << "HTTP 500" << true;
+        QTest::newRow("http 404 without out") << A{K::NoOut, "", true, 404} << send << false << "" << "HTTP 404" << true;
+        QTest::newRow("malformed") << A{K::Malformed} << send << false << "" << "无法识别" << true;
+        QTest::newRow("closed without answer") << A{K::Close} << send << false << "" << "断开了连接" << true;
+        QTest::newRow("stall") << A{K::Stall} << send << false << "" << "没有回答" << true;
+        // A long answer within the limit is read; one beyond it is not.
+        QTest::newRow("900 KB answer") << A{K::Out, QString(900 * 1024, u'a')} << balance << false
+                                       << QString(900 * 1024, u'a') << "" << false;
+        QTest::newRow("answer beyond 1 MB") << A{K::Out, QString(1024 * 1024, u'a')} << balance << false << ""
+                                            << "超过 1 MB" << true;
+        QTest::newRow("refused port") << A{} << send << true << "" << "无法连接" << false;
     }
     void answers()
     {
@@ -145,6 +161,7 @@ private slots:
         QFETCH(bool, refused);
         QFETCH(QString, out);
         QFETCH(QString, errorHas);
+        QFETCH(bool, unknown);
         FakeGateway gateway;
         // A resend of the same request would be answered properly.
         gateway.queue(answer);
@@ -174,11 +191,49 @@ private slots:
             QVERIFY(!r.ok());
             QVERIFY2(r.error.contains(errorHas), qPrintable(r.error));
         }
+        QCOMPARE(r.outcomeUnknown, unknown);
         QVERIFY2(elapsed < timeoutMs + 1000, qPrintable(QString::number(elapsed)));
         if (answer.kind == FakeGateway::Kind::Stall)
             QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
         QTest::qWait(100);  // room for a resend that must not come
         QCOMPARE(gateway.calls().size(), refused ? 0 : 1);
+    }
+
+    // A server that streams without end is cut off at 1 MB: the call fails
+    // long before its deadline, the memory stays bounded and the window
+    // thread runs on.
+    void hostileAnswersCutOff_data()
+    {
+        QTest::addColumn<FakeGateway::Kind>("kind");
+        QTest::newRow("huge content length") << FakeGateway::Kind::HugeLength;
+        QTest::newRow("chunk of 7fffffffffffffff bytes") << FakeGateway::Kind::HugeChunk;
+        QTest::newRow("endless chunks") << FakeGateway::Kind::EndlessChunks;
+        QTest::newRow("body until the connection closes") << FakeGateway::Kind::EndlessBody;
+    }
+    void hostileAnswersCutOff()
+    {
+        QFETCH(FakeGateway::Kind, kind);
+        FakeGateway gateway;
+        gateway.queue({kind});
+        const int timeoutMs = 10000;
+        const qint64 before = residentBytes();
+        qint64 peak = before;
+        QTimer sampler;
+        connect(&sampler, &QTimer::timeout, this, [&] { peak = std::max(peak, residentBytes()); });
+        sampler.start(5);
+        QElapsedTimer clock;
+        clock.start();
+        const SmsGateway::Result r = await([&](QObject *context, SmsGateway::Done done) {
+            SmsGateway::Client(configFor(gateway.server(), timeoutMs))
+                .sendSMS(QStringList(10, QStringLiteral("x")), context, done);
+        });
+        const qint64 elapsed = clock.elapsed();
+        QVERIFY(!r.ok());
+        QVERIFY2(r.error.contains(QStringLiteral("超过 1 MB")), qPrintable(r.error));
+        QVERIFY(r.outcomeUnknown);
+        QVERIFY2(elapsed < timeoutMs / 2, qPrintable(QString::number(elapsed)));
+        QVERIFY2(peak - before < 16 * 1024 * 1024, qPrintable(QString::number(peak - before)));
+        QCOMPARE(gateway.calls().size(), 1);
     }
 
     // The gateway goes away while a call waits for it (its thread ends with

@@ -25,6 +25,7 @@
 #include <QtTest>
 
 using K = FakeGateway::Kind;
+Q_DECLARE_METATYPE(FakeGateway::Answer)
 Q_DECLARE_METATYPE(QList<FakeGateway::Answer>)
 
 namespace {
@@ -108,9 +109,12 @@ private slots:
             else if (!ok)
                 mass = QStringLiteral("短信发送完成：共发出 0 条短信，2 批发送失败。\n失败原因：");
             row("mass") << "mass" << b.answers << 2 << mass << error << 0;
-            // The greeting stops at its first failed batch.
+            // The greeting stops at its first failed batch. Its members count as
+            // greeted unless the gateway refused the batch in its own words.
+            const bool refused = b.answers.first().kind == K::Fault;
             row("greeting") << "greeting" << b.answers << (ok ? 2 : 1)
-                            << (ok ? QString() : QStringLiteral("生日祝福短信发送失败：")) << error << (ok ? 150 : 0);
+                            << (ok ? QString() : QStringLiteral("生日祝福短信发送失败：")) << error
+                            << (ok ? 150 : refused ? 0 : 100);
         }
     }
     void behaviours()
@@ -206,45 +210,64 @@ private slots:
                  sender == QLatin1String("greeting") && told.isEmpty() ? 1 : 0);
     }
 
-    // A greeting cut short goes on at the next start with those not yet
-    // greeted, and no one gets it twice.
+    // A greeting cut short goes on at the next start with the batches that
+    // never reached the gateway and those it refused; a batch it may have
+    // delivered (the connection closed after the request, no answer in time)
+    // is not posted again, so no one gets the greeting twice.
+    void greetingGoesOnWhereItStopped_data()
+    {
+        QTest::addColumn<FakeGateway::Answer>("second");  // the answer to the second batch
+        QTest::addColumn<int>("recorded");                 // greeted after the first start
+        QTest::addColumn<QList<int>>("posts");             // batch sizes over both starts
+        QTest::newRow("refused with a fault") << FakeGateway::Answer{K::Fault, "网关繁忙"} << 100
+                                              << QList<int>{100, 100, 100, 50};
+        QTest::newRow("closed after the request") << FakeGateway::Answer{K::Close} << 200
+                                                  << QList<int>{100, 100, 50};
+        QTest::newRow("no answer in time") << FakeGateway::Answer{K::Stall} << 200 << QList<int>{100, 100, 50};
+    }
     void greetingGoesOnWhereItStopped()
     {
+        QFETCH(FakeGateway::Answer, second);
+        QFETCH(int, recorded);
+        QFETCH(QList<int>, posts);
         TestProgram program;
         FakeGateway gateway;
         gateway.writeSettings(QStringLiteral("0.5"));
         program.openDatabase();
         seedMembers(250);
         gateway.queue({K::Out, "0"});
-        gateway.queue({K::Fault, "网关繁忙"});
+        gateway.queue(second);
         QPointer<Sms::Dispatch> first = Birthdays::startGreetings(Today);
         QVERIFY(first);
         QCOMPARE(Birthdays::startGreetings(Today), first.data());  // a second start joins the first
         QTRY_VERIFY_WITH_TIMEOUT(!first, 10000);
         QCOMPARE(gateway.batchSizes(), (QList<int>{100, 100}));
-        QCOMPARE(count(QStringLiteral("select count(*) from 生日短信明细 where 日期='2026-12-12'")), 100);
+        QCOMPARE(count(QStringLiteral("select count(*) from 生日短信明细 where 日期='2026-12-12'")), recorded);
         QCOMPARE(count(QStringLiteral("select count(*) from 生日短信记录")), 0);
 
-        // The next start of the day: only the 150 left, in two batches.
-        QPointer<Sms::Dispatch> second = Birthdays::startGreetings(Today);
-        QVERIFY(second);
-        QTRY_VERIFY_WITH_TIMEOUT(!second, 10000);
-        QCOMPARE(gateway.batchSizes(), (QList<int>{100, 100, 100, 50}));
+        // The next start of the day: only those left.
+        QPointer<Sms::Dispatch> next = Birthdays::startGreetings(Today);
+        QVERIFY(next);
+        QTRY_VERIFY_WITH_TIMEOUT(!next, 10000);
+        QCOMPARE(gateway.batchSizes(), posts);
         QStringList sent;
         const auto calls = gateway.calls();
-        for (int i : {0, 2, 3})
-            sent += calls[i].values.value(2).split(QLatin1Char(','));
+        for (int i = 0; i < calls.size(); ++i) {
+            if (i == 1 && second.kind == K::Fault)
+                QCOMPARE(calls[1].values.value(2), calls[2].values.value(2));  // the refused batch again
+            else
+                sent += calls[i].values.value(2).split(QLatin1Char(','));
+        }
         QCOMPARE(sent.size(), 250);
         sent.removeDuplicates();
-        QCOMPARE(sent.size(), 250);  // each member once through the batches that went through
-        QCOMPARE(calls[1].values.value(2), calls[2].values.value(2));  // the failed batch again
+        QCOMPARE(sent.size(), 250);  // each member posted once, but for a refused batch
         QCOMPARE(count(QStringLiteral("select count(*) from 生日短信明细")), 250);
         QCOMPARE(count(QStringLiteral("select count(*) from 生日短信记录 where 日期='2026-12-12'")), 1);
 
         // All greeted: nothing more goes out.
         QCOMPARE(Birthdays::startGreetings(Today), nullptr);
         QTest::qWait(50);
-        QCOMPARE(gateway.calls().size(), 4);
+        QCOMPARE(gateway.calls().size(), posts.size());
     }
 
     // Cancel stops before the next batch; the batch under way ends as it ends.

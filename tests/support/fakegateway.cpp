@@ -297,6 +297,33 @@ void FakeGateway::handle(QTcpSocket *socket, const Request &request)
         break;
     case Kind::Stall:
         return;
+    case Kind::HugeLength:
+    case Kind::HugeChunk:
+    case Kind::EndlessChunks:
+    case Kind::EndlessBody: {
+        QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\n";
+        QByteArray piece(64 * 1024, 'x');
+        if (a.kind == Kind::HugeLength) {
+            head += "Content-Length: 99999999999\r\n\r\n";
+        } else if (a.kind == Kind::HugeChunk) {
+            head += "Transfer-Encoding: chunked\r\n\r\n7fffffffffffffff\r\n";
+        } else if (a.kind == Kind::EndlessBody) {
+            head += "\r\n";
+        } else {
+            head += "Transfer-Encoding: chunked\r\n\r\n";
+            const QByteArray chunk = "400\r\n" + QByteArray(1024, 'x') + "\r\n";
+            piece = chunk.repeated(64);
+        }
+        socket->write(head);
+        // Kept a little ahead of the client, for as long as it reads.
+        const auto pump = [socket, piece] {
+            while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 4 * piece.size())
+                socket->write(piece);
+        };
+        connect(socket, &QTcpSocket::bytesWritten, socket, pump);
+        pump();
+        return;
+    }
     case Kind::Close:
         socket->abort();
         return;

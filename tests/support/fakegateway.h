@@ -24,6 +24,11 @@ public:
         Malformed,  // 200 with broken XML
         Stall,      // never answers, keeps the connection open
         Close,      // closes the connection without an answer
+        // Hostile answers that stream until the client lets go:
+        HugeLength,     // "Content-Length: 99999999999", then endless bytes
+        HugeChunk,      // chunked, a first chunk of 7fffffffffffffff bytes
+        EndlessChunks,  // chunked, 1 KB chunks without end
+        EndlessBody,    // neither length nor chunks: a body that never ends
     };
     struct Answer {
         Kind kind = Kind::Out;
