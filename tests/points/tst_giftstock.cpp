@@ -189,6 +189,13 @@ private slots:
                                     << "入库数量“-”不是正确的数字！请重新输入！" << "quantityEdit";
         QTest::newRow("two points") << "毛巾" << "条" << "1" << "1.2.3"
                                     << "兑换本礼品需要积分“1.2.3”不是正确的数字！请重新输入！" << "pointsEdit";
+        // The program's number bound: 12 digits before the point.
+        QTest::newRow("20-digit quantity") << "毛巾" << "条" << "12345678901234567890" << "5"
+                                           << "入库数量超出范围，整数部分最多12位，请重新输入！" << "quantityEdit";
+        QTest::newRow("13-digit negative quantity") << "毛巾" << "条" << "-1000000000000" << "5"
+                                                    << "入库数量超出范围，整数部分最多12位，请重新输入！" << "quantityEdit";
+        QTest::newRow("13-digit points") << "毛巾" << "条" << "1" << "1000000000000"
+                                         << "兑换本礼品需要积分超出范围，整数部分最多12位，请重新输入！" << "pointsEdit";
     }
     void refusedInputWritesNothing()
     {
