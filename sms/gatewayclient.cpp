@@ -551,6 +551,11 @@ private:
         const Parsed parsed = parseResponse(answer.body);
         if (parsed.kind == Parsed::Fault)
             return {QString(), QStringLiteral("短信网关报告错误：") + parsed.text};
+        // A 4xx status is the server turning the request away (wrong path,
+        // refused account) before the service acts on it; any other status
+        // outside 2xx may come after the gateway has sent the messages.
+        if (answer.status >= 400 && answer.status < 500)
+            return {QString(), QStringLiteral("短信网关返回 HTTP %1").arg(answer.status)};
         if (answer.status < 200 || answer.status >= 300)
             return unknown(QStringLiteral("短信网关返回 HTTP %1").arg(answer.status));
         if (parsed.kind == Parsed::Unreadable)

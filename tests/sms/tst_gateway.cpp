@@ -141,9 +141,9 @@ private slots:
         QTest::newRow("http 500 page") << A{K::Http500} << send << false << "" << "HTTP 500" << true;
         // An answer that reads well still fails outside 200-299.
         QTest::newRow("http 300 with answer") << A{K::Out, "0", true, 300} << send << false << "" << "HTTP 300" << true;
-        QTest::newRow("http 404 with answer") << A{K::Out, "0", true, 404} << send << false << "" << "HTTP 404" << true;
+        QTest::newRow("http 404 with answer") << A{K::Out, "0", true, 404} << send << false << "" << "HTTP 404" << false;
         QTest::newRow("http 500 with answer") << A{K::Out, "0", true, 500} << send << false << "" << "HTTP 500" << true;
-        QTest::newRow("http 404 without out") << A{K::NoOut, "", true, 404} << send << false << "" << "HTTP 404" << true;
+        QTest::newRow("http 404 without out") << A{K::NoOut, "", true, 404} << send << false << "" << "HTTP 404" << false;
         QTest::newRow("malformed") << A{K::Malformed} << send << false << "" << "无法识别" << true;
         QTest::newRow("closed without answer") << A{K::Close} << send << false << "" << "断开了连接" << true;
         QTest::newRow("stall") << A{K::Stall} << send << false << "" << "没有回答" << true;

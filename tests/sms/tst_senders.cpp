@@ -110,8 +110,8 @@ private slots:
                 mass = QStringLiteral("短信发送完成：共发出 0 条短信，2 批发送失败。\n失败原因：");
             row("mass") << "mass" << b.answers << 2 << mass << error << 0;
             // The greeting stops at its first failed batch. Its members count as
-            // greeted unless the gateway refused the batch in its own words.
-            const bool refused = b.answers.first().kind == K::Fault;
+            // greeted unless the gateway refused the batch (a Fault or a 4xx).
+            const bool refused = b.answers.first().kind == K::Fault || b.answers.first().status == 404;
             row("greeting") << "greeting" << b.answers << (ok ? 2 : 1)
                             << (ok ? QString() : QStringLiteral("生日祝福短信发送失败：")) << error
                             << (ok ? 150 : refused ? 0 : 100);
