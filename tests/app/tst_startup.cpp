@@ -409,27 +409,36 @@ private slots:
         endProgram();
     }
 
-    // What a killed backup or restore was writing is removed at the next start.
+    // What a killed restore or backup was writing is removed at the next
+    // start; backups themselves stay.
     void leftoversOfAnEarlierRunAreRemoved()
     {
         TestProgram program;
-        const QStringList leftovers = {program.path(QStringLiteral("database/.database.db.AbC123")),
-                                       program.path(QStringLiteral("database/.database.db.AbC123-journal")),
-                                       program.path(QStringLiteral("backup/.2026-12-11.bak.XyZ789"))};
-        for (const QString &file : leftovers) {
-            QFile f(file);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("partial copy");
-        }
-        QFile kept(program.path(QStringLiteral("backup/2026-12-11.bak")));
-        QVERIFY(kept.open(QIODevice::WriteOnly));
-        kept.close();
+        program.openDatabase();
+        const QString backup = program.path(QStringLiteral("backup/2026-12-11.bak"));
+        QVERIFY(Backup::snapshot(backup));
+        delete shopDb;
+        // A restore killed after its copy was made: the copy is never removed by it.
+        auto *killed = new Backup::RestoreCopy(backup);
+        QCOMPARE(killed->prepare(), Backup::RestoreResult::Restored);
+        const QDir database(program.path(QStringLiteral("database")));
+        const QStringList copies = database.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        QCOMPARE(copies.size(), 2);
+        // A daily backup killed part-way.
+        const QString partial = program.path(QStringLiteral("backup/.2026-12-12.bak.XyZ789"));
+        QFile f(partial);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("partial copy");
+        f.close();
+
         loginWhenShown();
         QVERIFY(startProgram());
-        for (const QString &file : leftovers)
-            QVERIFY2(!QFileInfo::exists(file), qPrintable(file));
-        QVERIFY(QFileInfo::exists(kept.fileName()));
+        QCOMPARE(database.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("database.db")});
+        QVERIFY(!QFileInfo::exists(partial));
+        QVERIFY(QFileInfo::exists(backup));
         endProgram();
+        delete killed;
     }
 
     // Database errors reach the operator in Chinese with SQLite's own text
