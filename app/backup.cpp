@@ -350,6 +350,9 @@ RestoreResult RestoreCopy::replaceDatabase(QString *keptAs, QString *error)
             return refuse(error, RestoreResult::Busy, dbErrorText(q.lastError()));
         QSqlQuery(lock.db()).exec(QStringLiteral("ROLLBACK"));
     }
+    // Whoever could use the old file can use the new one.
+    if (liveExists)
+        QFile::setPermissions(m_copy, QFile::permissions(live));
     const bool wasOpen = shopDb && shopDb->isOpen();
     if (wasOpen)
         shopDb->releaseFile();

@@ -280,6 +280,8 @@ private slots:
     {
         TestProgram program;
         const QString copy = copyOfOneOfTwoMembers(program);
+        const auto mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther;
+        QVERIFY(QFile::setPermissions(program.databasePath(), mode));
         DialogScript dialog;
         dialog.answer = copy;
         mainWindow->show();
@@ -304,6 +306,7 @@ private slots:
         QCOMPARE(membersIn(program.databasePath()), 1);
         QCOMPARE(members(), 1);  // the reopened connection reads the restored data
         QCOMPARE(membersIn(kept), 2);
+        QCOMPARE(QFile::permissions(program.databasePath()) & 0x7077, mode);  // owner, group, others
         QCOMPARE(filesIn(program.path(QStringLiteral("database"))),
                  (QStringList{QStringLiteral("database-2026-12-12-100000.db"), QStringLiteral("database.db")}));
     }
