@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QTemporaryFile>
 
 #include <cerrno>
@@ -20,6 +19,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <vector>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -32,6 +32,31 @@ bool fail(QString *error, const QString &why)
     if (error)
         *error = why;
     return false;
+}
+
+// What a file operation's failure means to the operator (the Chinese cause
+// first), the file, and the system's own text.
+QString fileError(int err, const QString &file)
+{
+    QString cause;
+    switch (err) {
+    case ENOSPC:
+    case EDQUOT:
+        cause = QStringLiteral("磁盘空间已满，数据无法保存。");
+        break;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        cause = QStringLiteral("没有写入的权限：文件或文件夹是只读的。");
+        break;
+    case ENOENT:
+        cause = QStringLiteral("文件或文件夹不存在。");
+        break;
+    default:
+        cause = QStringLiteral("读写文件时出错。");
+    }
+    return cause + QLatin1Char('\n') + QDir::toNativeSeparators(file) + QLatin1Char('\n')
+           + QString::fromLocal8Bit(std::strerror(err));
 }
 
 // Flushes a file (or a folder's entries) to the disk.
@@ -52,7 +77,8 @@ std::unique_ptr<QTemporaryFile> tempBeside(const QString &target, QString *error
     auto tmp = std::make_unique<QTemporaryFile>(info.absolutePath() + QStringLiteral("/.") + info.fileName()
                                                 + QStringLiteral(".XXXXXX"));
     if (!tmp->open()) {
-        fail(error, tmp->errorString());
+        fail(error, QStringLiteral("无法在文件夹中写入文件：") + QDir::toNativeSeparators(info.absolutePath())
+                        + QLatin1Char('\n') + tmp->errorString());
         return nullptr;
     }
     tmp->close();
@@ -65,7 +91,7 @@ bool putInPlace(QTemporaryFile &tmp, const QString &target, QString *error)
 {
     syncPath(tmp.fileName());
     if (std::rename(QFile::encodeName(tmp.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
-        return fail(error, QString::fromLocal8Bit(std::strerror(errno)));
+        return fail(error, fileError(errno, target));
     tmp.setAutoRemove(false);
     syncPath(QFileInfo(target).absolutePath());
     return true;
@@ -83,83 +109,6 @@ bool vacuumInto(QSqlDatabase db, const QString &file, QString *error)
         return fail(error, dbErrorText(q.lastError()));
     return true;
 }
-
-// Copies every page of source over the open database of target with SQLite's
-// online backup: one write transaction on target, so target holds either its
-// old content or the complete copy, also after a crash.
-bool copyInto(const QSqlDatabase &source, const QSqlDatabase &target, QString *error)
-{
-    sqlite3 *from = SqlFunctions::handleOf(source);
-    sqlite3 *to = SqlFunctions::handleOf(target);
-    if (!from || !to)
-        return fail(error, QStringLiteral("数据库没有打开"));
-    sqlite3_backup *backup = sqlite3_backup_init(to, "main", from, "main");
-    if (!backup)
-        return fail(error, QString::fromUtf8(sqlite3_errmsg(to)));
-    const int step = sqlite3_backup_step(backup, -1);
-    const int finish = sqlite3_backup_finish(backup);
-    if (step != SQLITE_DONE || finish != SQLITE_OK)
-        return fail(error, QString::fromUtf8(sqlite3_errstr(step != SQLITE_DONE ? step : finish)));
-    return true;
-}
-
-// A private copy of a file chosen for restoring, with its write-ahead log
-// when one lies beside it, opened in a temporary folder: SQLite may bring
-// the log in and make its own side files there, never beside the chosen file.
-class Probe
-{
-public:
-    explicit Probe(const QString &file)
-    {
-        static int counter = 0;
-        m_name = QStringLiteral("restore-probe-%1").arg(++counter);
-        const QString copy = m_dir.filePath(QStringLiteral("restore.db"));
-        if (!m_dir.isValid() || !QFile::copy(file, copy))
-            return;
-        const QString wal = file + QStringLiteral("-wal");
-        if (QFileInfo(wal).isFile() && !QFile::copy(wal, copy + QStringLiteral("-wal")))
-            return;
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        db.setDatabaseName(copy);
-        m_opened = db.open();
-    }
-    ~Probe()
-    {
-        if (!QSqlDatabase::contains(m_name))
-            return;
-        {
-            QSqlDatabase db = QSqlDatabase::database(m_name, false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(m_name);
-    }
-    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
-
-    // Why the copy cannot be restored, empty when it can; kind tells a file
-    // that could not be read, a damaged database and one not of ours apart.
-    QString problem(RestoreResult *kind) const
-    {
-        *kind = RestoreResult::Failed;
-        if (!m_opened)
-            return QStringLiteral("无法读取所选的文件");
-        *kind = RestoreResult::NotOurs;
-        QFile f(db().databaseName());
-        if (!f.open(QIODevice::ReadOnly) || f.read(16) != QByteArray("SQLite format 3\0", 16))
-            return QStringLiteral("不是数据库文件");
-        f.close();
-        const QString broken = Database::checkIntact(db());
-        if (!broken.isEmpty()) {
-            *kind = RestoreResult::Damaged;
-            return broken;
-        }
-        return Database::checkProgramDatabase(db());
-    }
-
-private:
-    QTemporaryDir m_dir;
-    QString m_name;
-    bool m_opened = false;
-};
 
 // Runs statements in one write transaction on shopDb.
 bool inTransaction(const std::function<void()> &body, QString *error)
@@ -201,32 +150,291 @@ bool dailyBackup(QString *error)
     return snapshot(dailyBackupFile(Clock::today()), error);
 }
 
-RestoreResult restore(const QString &source, QString *error)
+namespace {
+
+const QByteArray SqliteHeader("SQLite format 3\0", 16);
+
+// Copies the bytes of from into to (made or emptied); false with the reason.
+bool copyBytes(const QString &from, const QString &to, QString *error)
 {
-    if (!shopDb || !shopDb->isOpen() || shopDb->inTransaction()) {
-        fail(error, QStringLiteral("数据库没有打开"));
-        return RestoreResult::Failed;
+    const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return fail(error, fileError(errno, from));
+    const int out = ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out < 0) {
+        const int e = errno;
+        ::close(in);
+        return fail(error, fileError(e, to));
     }
-    if (!QFileInfo(source).isFile()) {
-        fail(error, QStringLiteral("文件不存在：") + source);
-        return RestoreResult::Failed;
+    std::vector<char> buffer(1 << 20);
+    bool ok = true;
+    QString why;
+    for (;;) {
+        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ok = fail(&why, fileError(errno, from));
+            break;
+        }
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::write(out, buffer.data() + done, size_t(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0) {
+                ok = fail(&why, fileError(w < 0 ? errno : ENOSPC, to));
+                break;
+            }
+            done += w;
+        }
+        if (!ok)
+            break;
     }
+    if (ok && ::fsync(out) != 0)
+        ok = fail(&why, fileError(errno, to));
+    ::close(in);
+    if (::close(out) != 0 && ok)
+        ok = fail(&why, fileError(errno, to));
+    return ok || fail(error, why);
+}
+
+bool isLocked(const QSqlError &e)
+{
+    const int code = e.nativeErrorCode().toInt() & 0xFF;
+    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+}
+
+// A connection of its own on a file, closed and removed with the object.
+class Connection
+{
+public:
+    Connection(const QString &file, const QString &options)
+    {
+        static int counter = 0;
+        m_name = QStringLiteral("restore-%1").arg(++counter);
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(file);
+        db.setConnectOptions(options);
+        m_opened = db.open();
+    }
+    ~Connection()
+    {
+        {
+            QSqlDatabase d = db();
+            d.close();
+        }
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    bool opened() const { return m_opened; }
+    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
+
+private:
+    QString m_name;
+    bool m_opened = false;
+};
+
+RestoreResult refuse(QString *error, RestoreResult kind, const QString &why)
+{
+    fail(error, why);
+    return kind;
+}
+
+// The name under which the replaced database file is kept beside the new one.
+QString keptName(const QString &live)
+{
+    const QFileInfo info(live);
+    const QString stem = info.absolutePath() + QStringLiteral("/") + info.completeBaseName() + QStringLiteral("-")
+                         + Clock::now().toString(QStringLiteral("yyyy-MM-dd-HHmmss"));
+    QString name = stem + QStringLiteral(".") + info.suffix();
+    for (int n = 2; QFileInfo::exists(name); ++n)
+        name = stem + QStringLiteral("-%1.").arg(n) + info.suffix();
+    return name;
+}
+
+}  // namespace
+
+RestoreCopy::RestoreCopy(const QString &source) : m_source(source) {}
+RestoreCopy::~RestoreCopy()
+{
+    if (m_copy.isEmpty())
+        return;
+    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
+        QFile::remove(m_copy + suffix);
+}
+
+RestoreResult RestoreCopy::prepare(QString *error)
+{
+    if (!QFileInfo(m_source).isFile())
+        return refuse(error, RestoreResult::Failed, QStringLiteral("文件不存在：") + m_source);
+    QByteArray header;
+    {
+        QFile f(m_source);
+        if (!f.open(QIODevice::ReadOnly))
+            return refuse(error, RestoreResult::Failed, QStringLiteral("无法读取所选的文件：") + m_source);
+        header = f.read(100);
+    }
+    if (!header.startsWith(SqliteHeader))
+        return refuse(error, RestoreResult::NotOurs, QStringLiteral("不是数据库文件"));
+    // A backup in WAL mode comes with its log, read by SQLite from the copy:
+    // opening the chosen file itself would make side files beside it.
+    const QString sourceLog = m_source + QStringLiteral("-wal");
+    const bool walMode = (header.size() > 18 && header.at(18) == 2) || QFileInfo(sourceLog).isFile();
+
+    auto tmp = tempBeside(ShopDatabase::databasePath(), error);
+    if (!tmp)
+        return RestoreResult::Failed;
+    tmp->setAutoRemove(false);
+    m_copy = tmp->fileName();
+    tmp.reset();
+    {
+        // Another program writing the chosen file is waited for, and said:
+        // the bytes are read under SQLite's read lock, never half-written.
+        std::unique_ptr<Connection> lock;
+        if (!walMode) {
+            lock = std::make_unique<Connection>(m_source, Database::connectOptions(true));
+            QSqlQuery q(lock->db());
+            if (lock->opened() && q.exec(QStringLiteral("BEGIN"))
+                && !q.exec(QStringLiteral("select count(*) from sqlite_master")) && isLocked(q.lastError()))
+                return refuse(error, RestoreResult::Busy, dbErrorText(q.lastError()));
+        }
+        if (!copyBytes(m_source, m_copy, error))
+            return RestoreResult::Failed;
+        if (walMode && QFileInfo(sourceLog).isFile() && !copyBytes(sourceLog, m_copy + QStringLiteral("-wal"), error))
+            return RestoreResult::Failed;
+    }
+    Connection copy(m_copy, QString());
+    if (!copy.opened())
+        return refuse(error, RestoreResult::Failed, dbErrorText(copy.db().lastError()));
+    QSqlQuery q(copy.db());
+    // The log brought in: the copy becomes one file, as the program keeps it.
+    if (walMode && !q.exec(QStringLiteral("PRAGMA journal_mode=DELETE"))) {
+        if (Database::kindOf(q.lastError()) == Database::Finding::Damaged)
+            return refuse(error, RestoreResult::Damaged, q.lastError().databaseText());
+        return refuse(error, RestoreResult::Failed, dbErrorText(q.lastError()));
+    }
+    q.finish();
+    Database::Finding found = Database::checkIntact(copy.db());
+    if (found.fine())
+        found = Database::checkProgramDatabase(copy.db());
+    switch (found.kind) {
+    case Database::Finding::Fine:
+        break;
+    case Database::Finding::Damaged:
+        return refuse(error, RestoreResult::Damaged, found.text);
+    case Database::Finding::NotOurs:
+        return refuse(error, RestoreResult::NotOurs, found.text);
+    case Database::Finding::Busy:
+        return refuse(error, RestoreResult::Failed, found.text);
+    }
+    m_ready = true;
+    return RestoreResult::Restored;
+}
+
+RestoreResult RestoreCopy::replaceDatabase(QString *keptAs, QString *error)
+{
+    if (!m_ready)
+        return refuse(error, RestoreResult::Failed, QStringLiteral("备份文件没有检查"));
+    if (shopDb && shopDb->inTransaction())
+        return refuse(error, RestoreResult::Busy, QStringLiteral("数据库正在保存数据"));
+    const QString live = ShopDatabase::databasePath();
+    const QByteArray liveName = QFile::encodeName(live);
+    const bool liveExists = QFileInfo::exists(live);
+    // No other program may be in the middle of a write when the file is
+    // swapped: its write would go into the file kept aside.
+    if (liveExists) {
+        Connection lock(live, Database::connectOptions());
+        QSqlQuery q(lock.db());
+        if (lock.opened() && !q.exec(QStringLiteral("BEGIN EXCLUSIVE")) && isLocked(q.lastError()))
+            return refuse(error, RestoreResult::Busy, dbErrorText(q.lastError()));
+        QSqlQuery(lock.db()).exec(QStringLiteral("ROLLBACK"));
+    }
+    // Whoever could use the old file can use the new one.
+    if (liveExists)
+        QFile::setPermissions(m_copy, QFile::permissions(live));
+    const bool wasOpen = shopDb && shopDb->isOpen();
+    if (wasOpen)
+        shopDb->releaseFile();
+    const QString kept = keptName(live);
+    const QByteArray keptFile = QFile::encodeName(kept);
+    // The old file keeps its name until the new one takes it (a second name
+    // first); where the file system has no second names, it is moved.
+    bool linked = false;
+    if (liveExists) {
+        linked = ::link(liveName.constData(), keptFile.constData()) == 0;
+        if (!linked && std::rename(liveName.constData(), keptFile.constData()) != 0) {
+            const QString why = fileError(errno, kept);
+            if (wasOpen)
+                shopDb->reopenFile();
+            return refuse(error, RestoreResult::Failed, why);
+        }
+        // A journal left beside the old file belongs to it: beside the new
+        // file SQLite would play it back into the restored data.
+        for (const char *side : {"-journal", "-wal"})
+            if (QFileInfo::exists(live + QLatin1String(side)))
+                std::rename((liveName + side).constData(), (keptFile + side).constData());
+        QFile::remove(live + QStringLiteral("-shm"));
+    }
+    if (std::rename(QFile::encodeName(m_copy).constData(), liveName.constData()) != 0) {
+        const QString why = fileError(errno, live);
+        if (liveExists) {
+            if (linked)
+                ::unlink(keptFile.constData());
+            else
+                std::rename(keptFile.constData(), liveName.constData());
+        }
+        if (wasOpen)
+            shopDb->reopenFile();
+        return refuse(error, RestoreResult::Failed, why);
+    }
+    m_copy.clear();
+    syncPath(QFileInfo(live).absolutePath());
+    if (keptAs)
+        *keptAs = liveExists ? kept : QString();
+    if (wasOpen)
+        shopDb->reopenFile();
+    return RestoreResult::Restored;
+}
+
+RestoreResult restore(const QString &source, QString *error, QString *keptAs)
+{
+    if (shopDb && shopDb->inTransaction())
+        return refuse(error, RestoreResult::Failed, QStringLiteral("数据库正在保存数据"));
     // The database itself chosen: it already holds what it would get (a
     // damaged one goes on to the check, which refuses it).
-    if (shopDb->damage().isEmpty()
+    if (shopDb && shopDb->isOpen() && shopDb->damage().isEmpty()
         && QFileInfo(source).canonicalFilePath() == QFileInfo(ShopDatabase::databasePath()).canonicalFilePath())
         return RestoreResult::Restored;
-    Probe probe(source);
-    RestoreResult refusal = RestoreResult::Failed;
-    const QString problem = probe.problem(&refusal);
-    if (!problem.isEmpty()) {
-        fail(error, problem);
-        return refusal;
+    RestoreCopy copy(source);
+    const RestoreResult checked = copy.prepare(error);
+    return checked == RestoreResult::Restored ? copy.replaceDatabase(keptAs, error) : checked;
+}
+
+QStringList backupsNewestFirst()
+{
+    QStringList out;
+    const QFileInfoList files =
+        QDir(ProgramFolder::file(QStringLiteral("backup"))).entryInfoList(QDir::Files, QDir::Time);
+    for (const QFileInfo &f : files)
+        if (f.suffix().compare(QLatin1String("bak"), Qt::CaseInsensitive) == 0)
+            out << f.absoluteFilePath();
+    return out;
+}
+
+void removeLeftovers()
+{
+    // The copies a killed backup or restore was writing: hidden files named
+    // after their target (see tempBeside).
+    const QString database = QFileInfo(ShopDatabase::databasePath()).fileName();
+    const QList<QPair<QString, QString>> places = {
+        {QFileInfo(ShopDatabase::databasePath()).absolutePath(), QStringLiteral(".") + database + QStringLiteral(".*")},
+        {ProgramFolder::file(QStringLiteral("backup")), QStringLiteral(".*.bak.*")}};
+    for (const auto &[folder, pattern] : places) {
+        QDir dir(folder);
+        for (const QString &name : dir.entryList({pattern}, QDir::Files | QDir::Hidden))
+            dir.remove(name);
     }
-    // shopDb stays open: the windows' shared queries keep their connection, and
-    // other copies of the program see the restored data, not a file that
-    // was swapped under them.
-    return copyInto(probe.db(), shopDb->connection(), error) ? RestoreResult::Restored : RestoreResult::Failed;
 }
 
 bool initialise(QString *error)

@@ -21,14 +21,43 @@ bool snapshot(const QString &target, QString *error = nullptr);
 bool dailyBackup(QString *error = nullptr);
 
 // The outcome of putting a copy back.
-enum class RestoreResult { Restored, NotOurs, Damaged, Failed };
+enum class RestoreResult { Restored, NotOurs, Damaged, Busy, Failed };
 
-// Checks that source is an intact database of this program (the start-up's
-// test: every table with its columns, the administrator's row), then copies
-// it over the open database in one SQLite write transaction. A backup in WAL
-// mode counts with or without its -wal file. On any failure or refusal the
-// database stays as it was; error says why.
-RestoreResult restore(const QString &source, QString *error = nullptr);
+// A backup to be put in the database's place: first copied beside the
+// database and checked there as the start-up checks the database, then
+// renamed into its place. A backup in WAL mode counts with or without its
+// -wal file. The chosen file is only read, under SQLite's read lock.
+class RestoreCopy
+{
+public:
+    explicit RestoreCopy(const QString &source);
+    ~RestoreCopy();  // removes the copy unless it took the database's place
+    RestoreCopy(const RestoreCopy &) = delete;
+    RestoreCopy &operator=(const RestoreCopy &) = delete;
+
+    // Makes and checks the copy; Restored: it may take the database's place.
+    RestoreResult prepare(QString *error = nullptr);
+    // Renames the checked copy into the database's place; the file it
+    // replaces is kept beside it under a dated name (keptAs). shopDb, when
+    // open, is closed around the swap and opened again on the new file.
+    RestoreResult replaceDatabase(QString *keptAs = nullptr, QString *error = nullptr);
+
+private:
+    QString m_source;
+    QString m_copy;
+    bool m_ready = false;
+};
+
+// Both steps on a chosen file. On any failure or refusal the database stays
+// as it was; error says why.
+RestoreResult restore(const QString &source, QString *error = nullptr, QString *keptAs = nullptr);
+
+// The files of the backup folder (*.bak), newest first.
+QStringList backupsNewestFirst();
+
+// Removes the copies a killed backup or restore left beside the database and
+// in the backup folder.
+void removeLeftovers();
 
 // Empties every table and writes the rows of a delivered database again
 // (administrator without password, default footer, settings); one transaction.

@@ -13,6 +13,7 @@
 #include "platform/msgbox.h"
 #include "platform/textutil.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QInputDialog>
 
@@ -132,10 +133,35 @@ void backUp()
         return;
     g_suggested = *chosen;
     // ".bak" is always appended, also to a name that already ends in it.
-    if (Backup::snapshot(*chosen + QStringLiteral(".bak")))
+    QString error;
+    if (Backup::snapshot(*chosen + QStringLiteral(".bak"), &error))
         showDone(QStringLiteral("备份数据成功！"));
     else
-        showError(QStringLiteral("备份数据失败，请重试！"));
+        showError(QStringLiteral("备份数据失败，请重试！\n") + error);
+}
+
+QString restoredText(const QString &keptAs)
+{
+    QString text = QStringLiteral("恢复数据成功！请重新运行软件继续使用！");
+    if (!keptAs.isEmpty())
+        text += QStringLiteral("\n原来的数据库文件保存为：") + QDir::toNativeSeparators(keptAs);
+    return text;
+}
+
+QString restoreFailureText(Backup::RestoreResult result, const QString &error)
+{
+    switch (result) {
+    case Backup::RestoreResult::NotOurs:
+        return QStringLiteral("所选文件不是本系统的数据库备份文件，数据没有恢复！\n") + error;
+    case Backup::RestoreResult::Damaged:
+        return QStringLiteral("所选的备份文件已损坏，数据没有恢复！请选择其他备份文件。\n") + error;
+    case Backup::RestoreResult::Busy:
+        return QStringLiteral("数据库或所选的备份文件正被其他程序使用，数据没有恢复！\n") + error;
+    case Backup::RestoreResult::Restored:
+    case Backup::RestoreResult::Failed:
+        break;
+    }
+    return QStringLiteral("恢复数据失败！\n") + error;
 }
 
 void restore()
@@ -147,21 +173,25 @@ void restore()
     const std::optional<QString> chosen = chooseFile(false);
     if (!chosen || chosen->isEmpty())
         return;
-    QString error;
-    switch (Backup::restore(*chosen, &error)) {
-    case Backup::RestoreResult::Restored:
-        showDone(QStringLiteral("恢复数据成功！请重新运行软件继续使用！"));
-        mainWindow->endWithoutQuestion();
-        break;
-    case Backup::RestoreResult::NotOurs:
-        showError(QStringLiteral("所选文件不是本系统的数据库备份文件，数据没有恢复！\n") + error);
-        break;
-    case Backup::RestoreResult::Damaged:
-        showError(QStringLiteral("所选的备份文件已损坏，数据没有恢复！请选择其他备份文件。\n") + error);
-        break;
-    case Backup::RestoreResult::Failed:
-        showError(QStringLiteral("恢复数据失败，请重试！!\n") + error);
-        break;
+    for (;;) {
+        QString error, kept;
+        const Backup::RestoreResult result = Backup::restore(*chosen, &error, &kept);
+        if (result == Backup::RestoreResult::Restored) {
+            showDone(restoredText(kept));
+            mainWindow->endWithoutQuestion();
+            return;
+        }
+        // Another program holding the database or the chosen file: waiting may help.
+        if (result == Backup::RestoreResult::Busy
+            && Msg::box(mainWindow, QStringLiteral("错误"),
+                        restoreFailureText(result, error)
+                            + QStringLiteral("\n请等其他程序用完后点“重试”，或点“取消”不恢复。"),
+                        Msg::Icon::Error, Msg::Retry | Msg::Cancel)
+                   == Msg::Retry)
+            continue;
+        if (result != Backup::RestoreResult::Busy)
+            showError(restoreFailureText(result, error));
+        return;
     }
 }
 

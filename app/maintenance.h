@@ -2,6 +2,8 @@
 // The main window's backup and maintenance menu items and its close hook:
 // the administrator test, the questions, the file dialogs and the boxes
 // around the work done in app/backup.h.
+#include "app/backup.h"
+
 #include <QString>
 #include <functional>
 #include <optional>
@@ -25,6 +27,11 @@ void initialise();
 void deleteHistory(DeleteHistoryWindow *history);
 void clearAllPoints();
 void clearMemberPoints();
+
+// The boxes' texts of a restore: done (with the name the replaced file is
+// kept under), and refused or failed with the cause, Chinese first.
+QString restoredText(const QString &keptAs);
+QString restoreFailureText(Backup::RestoreResult result, const QString &error);
 
 // The file dialogs (the save dialog when save is true, else the open dialog)
 // and the input box. They return no value when cancelled. Tests replace them;

@@ -4,6 +4,7 @@
 #include "app/loginwindow.h"
 #include "app/permissions.h"
 #include "app/registry.h"
+#include "app/startup.h"
 #include "platform/clock.h"
 #include "platform/inifile.h"
 #include "platform/marqueelabel.h"
@@ -407,22 +408,17 @@ bool MainWindow::start()
     HistoryAutoQuery = true;
     applySettings();
 
-    QString error;
-    if (!shopDb || !shopDb->open(ShopDatabase::databasePath(), &error)) {
-        Msg::box(nullptr, QStringLiteral("错误"), QStringLiteral("无法连接到指定的数据库！请重试！\n") + error,
-                 Msg::Icon::Error, Msg::Ok);
+    if (!shopDb || !Startup::openDatabase())
         return false;
-    }
-    const bool damaged = !shopDb->damage().isEmpty();
-    if (damaged)
-        Msg::box(nullptr, QStringLiteral("错误"), DamagedDatabaseText + QLatin1Char('\n') + shopDb->damage(),
-                 Msg::Icon::Error, Msg::Ok);
-
     if (!loginWindow)
         loginWindow = new LoginWindow;
-    if (loginWindow->exec() != QDialog::Accepted)
+    // The log-in's result waits for the check of the whole file, which ran
+    // while the operator typed: nothing is written before it is known.
+    const bool loggedIn = loginWindow->exec() == QDialog::Accepted;
+    const Startup::Checked checked = Startup::finishCheck(loggedIn);
+    if (checked == Startup::Checked::End)
         return false;
-    if (damaged)
+    if (checked == Startup::Checked::Damaged)
         keepOnlyRestore();
     // Without a window manager a maximise request is ignored: take the
     // screen's size first.

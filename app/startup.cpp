@@ -1,9 +1,214 @@
 #include "app/startup.h"
 
-#include "data/shopdatabase.h"
+#include "app/backup.h"
 #include "app/loginwindow.h"
+#include "app/maintenance.h"
 #include "app/mainwindow.h"
 #include "app/registry.h"
+#include "data/database.h"
+#include "data/session.h"
+#include "data/shopdatabase.h"
+#include "platform/msgbox.h"
+#include "platform/sqlfunctions.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <mutex>
+#include <sqlite3.h>
+#include <thread>
+
+namespace Startup {
+namespace {
+
+using Database::Finding;
+
+// SQLite's check of every page of the database on a read-only connection of
+// its own: on a big shop it reads the whole file, which would hold the
+// log-in window back by seconds.
+class FileCheck
+{
+public:
+    ~FileCheck() { cancel(); }
+
+    void start(const QString &file)
+    {
+        cancel();
+        m_cancelled = false;
+        m_thread = std::thread([this, file] {
+            static std::atomic<int> counter = 0;
+            const QString name = QStringLiteral("whole-file-check-%1").arg(++counter);
+            Finding found;
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+                db.setDatabaseName(file);
+                db.setConnectOptions(Database::connectOptions(true));
+                if (db.open()) {
+                    {
+                        const std::lock_guard<std::mutex> hold(m_lock);
+                        m_handle = SqlFunctions::handleOf(db);
+                        if (m_cancelled)
+                            sqlite3_interrupt(m_handle);
+                    }
+                    found = Database::checkIntact(db);
+                    const std::lock_guard<std::mutex> hold(m_lock);
+                    m_handle = nullptr;
+                } else {
+                    found = {Database::kindOf(db.lastError()), db.lastError().text()};
+                }
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+            m_found = found;
+        });
+    }
+
+    // What the check found, once it is done.
+    Finding wait()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_found;
+    }
+
+    void cancel()
+    {
+        {
+            const std::lock_guard<std::mutex> hold(m_lock);
+            m_cancelled = true;
+            if (m_handle)
+                sqlite3_interrupt(m_handle);
+        }
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    std::thread m_thread;
+    std::mutex m_lock;
+    sqlite3 *m_handle = nullptr;
+    bool m_cancelled = false;
+    Finding m_found;
+};
+
+FileCheck g_check;
+
+// The box for a database another program holds; true: 重试.
+bool retryBusy(const QString &why)
+{
+    return Msg::box(nullptr, QStringLiteral("提示"),
+                    QStringLiteral("数据库正被其他程序使用！请等其他程序用完后点“重试”，或点“退出”结束本程序。\n") + why,
+                    Msg::Icon::Warning, Msg::Retry | Msg::Quit)
+           == Msg::Retry;
+}
+
+// The 错误 box of a damaged database, offering the intact copies of the
+// backup folder, newest first (each checked before it is offered). True
+// when one took the database's place: the program then ends.
+bool offerBackups(const QString &text)
+{
+    bool offered = false;
+    for (const QString &file : Backup::backupsNewestFirst()) {
+        Backup::RestoreCopy copy(file);
+        if (copy.prepare() != Backup::RestoreResult::Restored)
+            continue;  // a damaged or foreign copy is never offered
+        offered = true;
+        const QFileInfo info(file);
+        const int answer = Msg::box(
+            nullptr, QStringLiteral("错误"),
+            text + QStringLiteral("\n\n可以用备份文件夹中完好的备份恢复数据：“%1”（%2）。原来的数据库文件改名保留在它旁边。\n"
+                                  "点“是”用这个备份恢复，点“否”查看更早的备份，点“取消”不恢复。")
+                       .arg(info.fileName(), info.lastModified().toString(QStringLiteral("yyyy-MM-dd HH:mm"))),
+            Msg::Icon::Error, Msg::Yes | Msg::No | Msg::Cancel);
+        if (answer == Msg::No)
+            continue;
+        if (answer != Msg::Yes)
+            return false;
+        QString kept, error;
+        const Backup::RestoreResult result = copy.replaceDatabase(&kept, &error);
+        if (result != Backup::RestoreResult::Restored) {
+            Msg::box(nullptr, QStringLiteral("错误"), Maintenance::restoreFailureText(result, error), Msg::Icon::Error);
+            return false;
+        }
+        Msg::box(nullptr, QStringLiteral("提示"), Maintenance::restoredText(kept), Msg::Icon::Information);
+        return true;
+    }
+    if (!offered)
+        Msg::box(nullptr, QStringLiteral("错误"), text + QStringLiteral("\n\n备份文件夹中没有完好的备份文件。"),
+                 Msg::Icon::Error);
+    return false;
+}
+
+}  // namespace
+
+bool openDatabase()
+{
+    Backup::removeLeftovers();
+    const QString file = ShopDatabase::databasePath();
+    for (;;) {
+        QString error;
+        if (shopDb->open(file, &error, false))
+            break;
+        switch (shopDb->problem()) {
+        case Finding::Busy:
+            if (retryBusy(error))
+                continue;
+            return false;
+        case Finding::Damaged:
+            // The operators cannot be read, so nobody could log in to
+            // restore: the backups are offered to whoever started it.
+            offerBackups(QStringLiteral("无法连接到指定的数据库！数据库文件已损坏，无法读取。\n") + error);
+            return false;
+        default:
+            Msg::box(nullptr, QStringLiteral("错误"), QStringLiteral("无法连接到指定的数据库！请重试！\n") + error,
+                     Msg::Icon::Error, Msg::Ok);
+            return false;
+        }
+    }
+    g_check.start(file);
+    return true;
+}
+
+Checked finishCheck(bool loggedIn)
+{
+    if (!loggedIn) {
+        g_check.cancel();
+        return Checked::End;
+    }
+    for (;;) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const Finding found = g_check.wait();
+        QApplication::restoreOverrideCursor();
+        switch (found.kind) {
+        case Finding::Fine:
+        case Finding::NotOurs:
+            shopDb->finishOpening();
+            return Checked::Intact;
+        case Finding::Busy:
+            if (!retryBusy(found.text))
+                return Checked::End;
+            g_check.start(ShopDatabase::databasePath());
+            continue;
+        case Finding::Damaged:
+            break;
+        }
+        shopDb->setDamage(found.text);
+        const QString text = DamagedDatabaseText + QLatin1Char('\n') + found.text;
+        // Only the administrator may put a backup in place (the operators
+        // were read, so the administrator can log in).
+        if (isAdministrator()) {
+            if (offerBackups(text))
+                return Checked::End;
+        } else {
+            Msg::box(nullptr, QStringLiteral("错误"), text, Msg::Icon::Error, Msg::Ok);
+        }
+        return Checked::Damaged;
+    }
+}
+
+}  // namespace Startup
 
 bool startProgram()
 {
@@ -19,6 +224,7 @@ bool startProgram()
 
 void endProgram()
 {
+    Startup::g_check.cancel();
     Registry::destroyRunWindows();
     delete loginWindow;
     loginWindow = nullptr;

@@ -304,6 +304,37 @@ void startMainWindow()
 
 // ---------------------------------------------------------------- the rows
 
+// From the start of the program to the log-in window painted, as a shop
+// starts it each morning: the data module, the main window, the database
+// opened and checked, the log-in filled. Raw: opening the file and reading
+// the operators through SQLite alone.
+void startupRows()
+{
+    const QString op = QStringLiteral("start → log-in window shown");
+    if (!wanted(op))
+        return;
+    Result r = timeRow(
+        op, g_options.runs,
+        [](int) {
+            double shownAt = -1;
+            const double t0 = nowMs();
+            whenPainted(
+                QStringLiteral("loginWindow"), [&shownAt](QDialog *) { shownAt = nowMs(); },
+                [] {
+                    // The log-in is left with 退出: the program ends as it would.
+                    if (startProgram())
+                        endProgram();
+                });
+            return shownAt - t0;
+        },
+        [](int) {
+            RawDatabase raw(ShopDatabase::databasePath());
+            raw.run(QStringLiteral("select * from 操作员"));
+        });
+    add(r, QStringLiteral("≤ 500 ms"), r.program <= 500);
+}
+
+
 void loginRows()
 {
     const QString op = QStringLiteral("log-in → main window usable (birthday reminder shown)");
@@ -881,6 +912,7 @@ int main(int argc, char **argv)
     std::fprintf(stderr, "%d photos written in %.1f s\n", g_options.size.photos, (nowMs() - t) / 1000);
 
     Msg::setTestMode(true);
+    startupRows();
     shopDb = new ShopDatabase;
     QString error;
     if (!shopDb->open(programDb, &error)) {

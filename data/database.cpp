@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <sqlite3.h>
 
 namespace Database {
 
@@ -99,16 +100,20 @@ QStringList schemaStatements(QString *error)
     return schema.first;
 }
 
-// Column names of a table as SQLite reports them (empty: no such table).
-QStringList columnsOf(QSqlDatabase db, const QString &table)
+// Column names of a table as SQLite reports them (empty: no such table);
+// a read that fails sets error.
+QStringList columnsOf(QSqlDatabase db, const QString &table, QSqlError *error = nullptr)
 {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("select name from pragma_table_info(?)"));
-    q.addBindValue(table);
     QStringList out;
-    if (q.exec())
-        while (q.next())
-            out << q.value(0).toString();
+    if (q.prepare(QStringLiteral("select name from pragma_table_info(?)"))) {
+        q.addBindValue(table);
+        if (q.exec())
+            while (q.next())
+                out << q.value(0).toString();
+    }
+    if (error && q.lastError().isValid())
+        *error = q.lastError();
     return out;
 }
 
@@ -147,44 +152,75 @@ bool containsName(const QStringList &names, const QString &name)
 
 }  // namespace
 
-QString checkProgramDatabase(QSqlDatabase db)
+Finding::Kind kindOf(const QSqlError &e)
+{
+    bool ok = false;
+    const int code = e.nativeErrorCode().toInt(&ok) & 0xFF;  // primary SQLite result code
+    return ok && (code == SQLITE_CORRUPT || code == SQLITE_NOTADB) ? Finding::Damaged : Finding::Busy;
+}
+
+static int g_busyTimeoutMs = 10000;
+int busyTimeoutMs() { return g_busyTimeoutMs; }
+void setBusyTimeoutMs(int ms) { g_busyTimeoutMs = ms; }
+
+QString connectOptions(bool readOnly)
+{
+    return QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(g_busyTimeoutMs)
+           + (readOnly ? QStringLiteral(";QSQLITE_OPEN_READONLY") : QString());
+}
+
+static Finding failedRead(const QSqlError &e)
+{
+    return {kindOf(e), e.databaseText().isEmpty() ? e.text() : e.databaseText()};
+}
+
+Finding checkProgramDatabase(QSqlDatabase db)
 {
     const QHash<QString, QStringList> &expected = expectedColumns();
     if (expected.isEmpty())
-        return QStringLiteral("无法读取数据库结构说明");
+        return {Finding::NotOurs, QStringLiteral("无法读取数据库结构说明")};
     // The tables every database of the program has had; tables added later
     // come with the upgrade statements when the database is opened.
     for (const QString &table : tableNames()) {
-        const QStringList present = columnsOf(db, table);
+        QSqlError error;
+        const QStringList present = columnsOf(db, table, &error);
+        if (error.isValid())
+            return failedRead(error);
         if (present.isEmpty())
-            return QStringLiteral("缺少数据表“%1”").arg(table);
+            return {Finding::NotOurs, QStringLiteral("缺少数据表“%1”").arg(table)};
         for (const QString &column : expected.value(table))
             if (!containsName(present, column))
-                return QStringLiteral("数据表“%1”缺少字段“%2”").arg(table, column);
+                return {Finding::NotOurs, QStringLiteral("数据表“%1”缺少字段“%2”").arg(table, column)};
     }
     QSqlQuery q(db);
     q.prepare(QStringLiteral("select 1 from 操作员 where 操作员=?"));
     q.addBindValue(AdministratorCode);
     if (!q.exec())
-        return q.lastError().databaseText();
-    if (!q.next())
-        return QStringLiteral("没有系统管理员（%1）的操作员记录").arg(AdministratorCode);
-    return QString();
+        return failedRead(q.lastError());
+    if (!q.next()) {
+        if (q.lastError().isValid())
+            return failedRead(q.lastError());
+        return {Finding::NotOurs, QStringLiteral("没有系统管理员（%1）的操作员记录").arg(AdministratorCode)};
+    }
+    return {};
 }
 
-QString checkIntact(QSqlDatabase db)
+Finding checkIntact(QSqlDatabase db)
 {
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("PRAGMA quick_check(5)")))
-        return q.lastError().databaseText();
+        return failedRead(q.lastError());
     QStringList problems;
     while (q.next())
         problems << q.value(0).toString();
+    // A lock met part-way is no finding about the file.
+    if (q.lastError().isValid() && kindOf(q.lastError()) == Finding::Busy)
+        return failedRead(q.lastError());
     if (problems == QStringList{QStringLiteral("ok")})
-        return QString();
+        return {};
     if (q.lastError().isValid())
         problems << q.lastError().databaseText();
-    return problems.isEmpty() ? QStringLiteral("quick_check gave no result") : problems.join(u'\n');
+    return {Finding::Damaged, problems.isEmpty() ? QStringLiteral("quick_check gave no result") : problems.join(u'\n')};
 }
 
 QString createSchema(QSqlDatabase db)

@@ -2,6 +2,7 @@
 // What makes a database this program's: its schema, its seed rows and the
 // administrator's operator code.
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QStringList>
 
@@ -14,14 +15,44 @@ inline const QString AdministratorCode = QStringLiteral("8888");
 // The fifteen tables every database of the program holds.
 const QStringList &tableNames();
 
-// Why db is not a database of this program, empty when it is one: every
-// one of tableNames() with (at least) its columns, compared by name with the
-// schema as resources/schema.sql makes it, and the administrator's row in
-// 操作员. Indexes are not compared. The start-up and the restore use it.
-QString checkProgramDatabase(QSqlDatabase db);
-// SQLite's quick check of the whole file: empty when intact, otherwise what
-// SQLite reports (first lines).
-QString checkIntact(QSqlDatabase db);
+// What a check of a database found.
+struct Finding
+{
+    enum Kind {
+        Fine,
+        // Another program holds the file, or a read failed for a reason
+        // other than the file's content: trying again may help.
+        Busy,
+        // The file's content cannot be read as a database, or SQLite's
+        // check of the whole file found damage.
+        Damaged,
+        // A readable database, but not one of this program.
+        NotOurs,
+    };
+    Kind kind = Fine;
+    QString text;  // why (SQLite's own text where there is one); empty when Fine
+    bool fine() const { return kind == Fine; }
+};
+
+// How a failed read is told: damage for SQLITE_CORRUPT and SQLITE_NOTADB,
+// busy for everything else (a lock, a read error of the disk).
+Finding::Kind kindOf(const QSqlError &e);
+
+// How long a connection waits for another program's lock (10 s); tests
+// shorten it.
+int busyTimeoutMs();
+void setBusyTimeoutMs(int ms);
+// Connect options of a connection on the shop's file with that wait.
+QString connectOptions(bool readOnly = false);
+
+// Whether db is a database of this program: every one of tableNames() with
+// (at least) its columns, compared by name with the schema as
+// resources/schema.sql makes it, and the administrator's row in 操作员.
+// Indexes are not compared. A read that fails is told as busy or damaged,
+// never as a missing table. The start-up and the restore use it.
+Finding checkProgramDatabase(QSqlDatabase db);
+// SQLite's quick check of the whole file (first lines of what it reports).
+Finding checkIntact(QSqlDatabase db);
 
 // Splits an SQL script into statements (semicolons outside quotes and comments).
 QStringList splitScript(const QString &script);

@@ -6,9 +6,13 @@
 #include "platform/programfolder.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QSqlError>
 #include <sqlite3.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 ShopDatabase *shopDb = nullptr;
 
@@ -159,17 +163,34 @@ ShopDatabase::~ShopDatabase()
 
 QString ShopDatabase::databasePath() { return ProgramFolder::file(QStringLiteral("database/database.db")); }
 
-// Why the open database db is not fit for use (empty: it is); sets damage
-// when SQLite's quick check finds the file damaged.
-static QString checkOpened(QSqlDatabase db, const QString &file, QString *damage)
+// Whether the folder at path may be written by this process (its effective
+// user, as the file system judges it).
+static bool writableFolder(const QString &path)
 {
-    // A damaged file stays open untouched, only for restoring a backup over it.
-    *damage = Database::checkIntact(db);
-    if (!damage->isEmpty())
-        return QString();
-    const QString notOurs = Database::checkProgramDatabase(db);
-    if (!notOurs.isEmpty())
-        return QStringLiteral("不是本系统的数据库文件：") + file + QLatin1Char('\n') + notOurs;
+    return ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) == 0;
+}
+
+// Why the open database db is not fit for use (fine: it is). With
+// wholeFile, SQLite's check of every page runs first and damage it finds
+// only marks the file (damage); otherwise that check is the caller's.
+static Database::Finding checkOpened(QSqlDatabase db, const QString &file, bool wholeFile, QString *damage)
+{
+    using Database::Finding;
+    if (wholeFile) {
+        // A damaged file stays open untouched, only for restoring a backup over it.
+        const Finding intact = Database::checkIntact(db);
+        if (intact.kind == Finding::Damaged) {
+            *damage = intact.text;
+            return {};
+        }
+        if (!intact.fine())
+            return intact;
+    }
+    Finding ours = Database::checkProgramDatabase(db);
+    if (ours.kind == Finding::NotOurs)
+        ours.text = QStringLiteral("不是本系统的数据库文件：") + file + QLatin1Char('\n') + ours.text;
+    if (!ours.fine())
+        return ours;
     // A read-only file or folder shows now, not at the first save: a write
     // that is rolled back (it needs the journal beside the file). Another
     // copy of the program in the middle of a save is no reason to refuse.
@@ -183,17 +204,27 @@ static QString checkOpened(QSqlDatabase db, const QString &file, QString *damage
     } else if (probe.lastError().nativeErrorCode().toInt() % 256 != SQLITE_BUSY) {
         why = probe.lastError();
     }
-    if (why.isValid())
-        return QStringLiteral("数据库文件无法写入：") + file + QLatin1Char('\n') + dbErrorText(why);
-    return QString();
+    if (!why.isValid())
+        return {};
+    if (Database::kindOf(why) == Finding::Damaged)
+        return {Finding::Damaged, why.databaseText()};
+    // The journal is made beside the file: a folder that cannot be written
+    // is the folder's fault, not the file's.
+    const QString folder = QFileInfo(file).absolutePath();
+    if (!writableFolder(folder))
+        return {Finding::NotOurs, QStringLiteral("数据库文件夹无法写入：") + QDir::toNativeSeparators(folder)
+                                      + QStringLiteral("\n文件夹是只读的，数据无法保存。\n") + why.databaseText()};
+    return {Finding::NotOurs, QStringLiteral("数据库文件无法写入：") + file + QLatin1Char('\n') + dbErrorText(why)};
 }
 
-bool ShopDatabase::open(const QString &file, QString *error)
+bool ShopDatabase::open(const QString &file, QString *error, bool wholeFileCheck)
 {
     close();
     m_damage.clear();
-    auto fail = [this, error](const QString &why) {
+    m_problem = Database::Finding::Fine;
+    auto fail = [this, error](const QString &why, Database::Finding::Kind kind = Database::Finding::NotOurs) {
         close();
+        m_problem = kind;
         if (error)
             *error = why;
         return false;
@@ -205,32 +236,72 @@ bool ShopDatabase::open(const QString &file, QString *error)
     {
         QFile f(file);
         if (!f.open(QIODevice::ReadOnly))
-            return fail(QStringLiteral("无法读取数据库文件：") + file);
+            return fail(QStringLiteral("无法读取数据库文件：") + file, Database::Finding::Busy);
+        // An empty file or one whose first page is overwritten: the shop's
+        // file damaged, since the program never puts anything else there.
         if (f.read(16) != QByteArray("SQLite format 3\0", 16))
-            return fail(QStringLiteral("不是本系统的数据库文件：") + file);
+            return fail(QStringLiteral("数据库文件已损坏（文件头不是数据库文件头）：") + file, Database::Finding::Damaged);
     }
-    QString why;
+    Database::Finding why;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
         db.setDatabaseName(file);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        db.setConnectOptions(Database::connectOptions());
         if (db.open()) {
             SqlFunctions::install(db);
-            why = checkOpened(db, file, &m_damage);
+            why = checkOpened(db, file, wholeFileCheck, &m_damage);
         } else {
-            why = dbErrorText(db.lastError());
+            why = {Database::kindOf(db.lastError()), dbErrorText(db.lastError())};
         }
     }
-    if (!why.isEmpty())
-        return fail(why);
+    if (!why.fine())
+        return fail(why.text, why.kind);
+    if (wholeFileCheck)
+        finishOpening();
+    return true;
+}
+
+void ShopDatabase::setDamage(const QString &damage) { m_damage = damage; }
+
+void ShopDatabase::finishOpening()
+{
     // Tables and indexes added since the shop's database was made; a damaged
     // file is not written to. Without them (a read-only file) the program
     // still works; what needs a new table reports the error itself.
-    if (m_damage.isEmpty()) {
-        for (const QString &stmt : Database::upgradeStatements())
-            QSqlQuery(connection()).exec(stmt);
-        Database::addMissingIndexes(connection());
+    if (!m_damage.isEmpty() || !isOpen())
+        return;
+    for (const QString &stmt : Database::upgradeStatements())
+        QSqlQuery(connection()).exec(stmt);
+    Database::addMissingIndexes(connection());
+}
+
+void ShopDatabase::releaseFile()
+{
+    // Kept statements and the lists' results hold the file; Qt's driver
+    // ends the lists' results when the connection closes.
+    m_kept.clear();
+    if (QSqlDatabase::contains(m_connection))
+        QSqlDatabase::database(m_connection, false).close();
+}
+
+bool ShopDatabase::reopenFile(QString *error)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    const QString file = db.databaseName();
+    if (!db.isValid() || (!db.isOpen() && !db.open())) {
+        if (error)
+            *error = dbErrorText(db.lastError());
+        return false;
     }
+    SqlFunctions::install(db);
+    m_damage.clear();
+    const Database::Finding why = checkOpened(db, file, true, &m_damage);
+    if (!why.fine()) {
+        if (error)
+            *error = why.text;
+        return false;
+    }
+    finishOpening();
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The shop's database: the one connection, the save pattern and the
 // named queries that windows share.
+#include "data/database.h"
 #include "platform/pagedsqlmodel.h"
 
 #include <QHash>
@@ -75,11 +76,22 @@ public:
 
     // Opens the connection on an existing database of this program. A missing,
     // empty or foreign file, and one that cannot be written, is refused
-    // (nothing is ever created). A damaged file (quick check failed) is
-    // opened but marked: damage() says what SQLite found, and the program
-    // then only lets the administrator restore a backup.
-    bool open(const QString &file, QString *error = nullptr);
+    // (nothing is ever created); problem() then tells a busy file, a damaged
+    // one and the others apart. With wholeFileCheck, SQLite's check of every
+    // page runs too: a damaged file is opened but marked (damage() says what
+    // SQLite found, and the program then only lets the administrator restore
+    // a backup). Without it, the caller checks the file on a connection of
+    // its own, marks what it finds (setDamage) and then calls finishOpening().
+    bool open(const QString &file, QString *error = nullptr, bool wholeFileCheck = true);
+    Database::Finding::Kind problem() const { return m_problem; }
     QString damage() const { return m_damage; }
+    void setDamage(const QString &damage);
+    // Adds the tables and indexes a shop's older file lacks (not to a damaged file).
+    void finishOpening();
+    // Closes the file and opens it again, keeping the shared lists: a
+    // restore replaces the file in between. reopenFile checks the new file.
+    void releaseFile();
+    bool reopenFile(QString *error = nullptr);
     void close();
     bool isOpen() const;
     QSqlDatabase connection() const;
@@ -146,6 +158,7 @@ private:
 
     QString m_connection;
     QString m_damage;
+    Database::Finding::Kind m_problem = Database::Finding::Fine;
     bool m_inTransaction = false;
     QHash<QString, SharedQuery *> m_queries;
     // Statements of scalar(), rows(), firstRow() and exists() by their text:

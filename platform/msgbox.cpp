@@ -1,5 +1,6 @@
 #include "platform/msgbox.h"
 
+#include <QAbstractButton>
 #include <QMessageBox>
 #include <QPointer>
 #include <QQueue>
@@ -13,7 +14,7 @@ QList<Record> g_records;
 
 int firstButton(int buttons)
 {
-    for (int b : {Ok, Yes, No, Cancel})
+    for (int b : {Ok, Yes, No, Cancel, Quit, Retry})
         if (buttons & b)
             return b;
     return Ok;
@@ -38,6 +39,8 @@ QMessageBox::StandardButtons toQt(int buttons)
     if (buttons & Cancel) result |= QMessageBox::Cancel;
     if (buttons & Yes) result |= QMessageBox::Yes;
     if (buttons & No) result |= QMessageBox::No;
+    if (buttons & Retry) result |= QMessageBox::Retry;
+    if (buttons & Quit) result |= QMessageBox::Close;
     return result;
 }
 
@@ -48,6 +51,8 @@ int fromQt(int qtButton, int offered)
     case QMessageBox::Cancel: return Cancel;
     case QMessageBox::Yes: return Yes;
     case QMessageBox::No: return No;
+    case QMessageBox::Retry: return Retry;
+    case QMessageBox::Close: return Quit;
     default: break;
     }
     return (offered & Cancel) ? Cancel : firstButton(offered);
@@ -70,6 +75,10 @@ int run(QWidget *parent, const QString &caption, const QString &text, Icon icon,
         int autoCloseMs)
 {
     QMessageBox mb(toQt(icon), caption, text, toQt(buttons), parent);
+    if (QAbstractButton *b = mb.button(QMessageBox::Retry))
+        b->setText(QStringLiteral("重试"));
+    if (QAbstractButton *b = mb.button(QMessageBox::Close))
+        b->setText(QStringLiteral("退出"));
     if (buttons & Ok)
         mb.setDefaultButton(QMessageBox::Ok);
     else if (buttons & Yes)

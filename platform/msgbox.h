@@ -12,7 +12,8 @@ namespace Msg {
 enum class Icon { None, Information, Warning, Error, Question };
 
 // Buttons (combinable) and answers.
-enum Button { Ok = 0x1, Cancel = 0x2, Yes = 0x4, No = 0x8 };
+// Retry and Quit are "重试" and "退出" (a database another program holds).
+enum Button { Ok = 0x1, Cancel = 0x2, Yes = 0x4, No = 0x8, Retry = 0x10, Quit = 0x20 };
 
 // Shows a modal box and returns the button pressed (Cancel when the box is
 // closed another way and Cancel is offered, otherwise the first button).
@@ -44,7 +45,8 @@ struct Record {
 };
 
 // In test mode boxes are not shown: they are recorded and answered from the
-// queue (the first offered button when the queue is empty).
+// queue (the first offered button when the queue is empty; Retry only when
+// nothing else is offered, so an unanswered box never repeats itself).
 void setTestMode(bool on);
 bool testMode();
 void queueAnswer(int answer);

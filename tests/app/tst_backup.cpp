@@ -246,7 +246,10 @@ private slots:
         mainWindow->click(QStringLiteral("backupItem"));
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(Msg::records()[0].caption, QStringLiteral("错误"));
-        QCOMPARE(Msg::records()[0].text, QStringLiteral("备份数据失败，请重试！"));
+        // The cause follows, Chinese first, naming the folder.
+        QVERIFY2(Msg::records()[0].text.startsWith(QStringLiteral("备份数据失败，请重试！\n无法在文件夹中写入文件：")
+                                                   + program.path(QStringLiteral("missing"))),
+                 qPrintable(Msg::records()[0].text));
         QCOMPARE(Msg::records()[0].icon, Msg::Icon::Error);
     }
 
@@ -277,6 +280,8 @@ private slots:
     {
         TestProgram program;
         const QString copy = copyOfOneOfTwoMembers(program);
+        const auto mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther;
+        QVERIFY(QFile::setPermissions(program.databasePath(), mode));
         DialogScript dialog;
         dialog.answer = copy;
         mainWindow->show();
@@ -287,17 +292,23 @@ private slots:
             texts << r.text;
             QCOMPARE(r.caption, texts.size() < 4 ? QStringLiteral("数据恢复") : QStringLiteral("提示"));
         }
+        // The replaced file is kept beside the new one under a dated name.
+        const QString kept = program.path(QStringLiteral("database/database-2026-12-12-100000.db"));
         QCOMPARE(texts, (QStringList{question, QStringLiteral("再次核对：") + question,
                                      QStringLiteral("第三次核对：") + question,
-                                     QStringLiteral("恢复数据成功！请重新运行软件继续使用！")}));
+                                     QStringLiteral("恢复数据成功！请重新运行软件继续使用！\n原来的数据库文件保存为：") + kept}));
         QCOMPARE(Msg::records().last().icon, Msg::Icon::Information);
         QCOMPARE(dialog.asked.size(), 1);
         QVERIFY(!dialog.asked[0].first);
-        // The program ends without the exit question; the database holds the copy.
+        // The program ends without the exit question; the database holds the
+        // copy, the old file all it held, and no copy is left behind.
         QVERIFY(!mainWindow->isVisible());
         QCOMPARE(membersIn(program.databasePath()), 1);
-        QCOMPARE(members(), 1);  // the open connection reads the restored data
-        QCOMPARE(filesIn(program.path(QStringLiteral("database"))), QStringList{QStringLiteral("database.db")});
+        QCOMPARE(members(), 1);  // the reopened connection reads the restored data
+        QCOMPARE(membersIn(kept), 2);
+        QCOMPARE(QFile::permissions(program.databasePath()) & 0x7077, mode);  // owner, group, others
+        QCOMPARE(filesIn(program.path(QStringLiteral("database"))),
+                 (QStringList{QStringLiteral("database-2026-12-12-100000.db"), QStringLiteral("database.db")}));
     }
 
     // A backup in WAL mode is a backup, with or without its -wal file (the
@@ -337,7 +348,7 @@ private slots:
         dialog.answer = wal;
         mainWindow->show();
         mainWindow->click(QStringLiteral("restoreItem"));
-        QCOMPARE(Msg::records().last().text, QStringLiteral("恢复数据成功！请重新运行软件继续使用！"));
+        QVERIFY(Msg::records().last().text.startsWith(QStringLiteral("恢复数据成功！请重新运行软件继续使用！")));
         QStringList cards;
         for (const QSqlRecord &r : shopDb->rows(QStringLiteral("select 会员卡号 from 会员卡信息 order by 1")))
             cards << r.value(0).toString();
@@ -365,7 +376,7 @@ private slots:
             << notOurs + QStringLiteral("数据表“会员卡信息”缺少字段“会员卡号”");
         QTest::newRow("a page of a table overwritten")
             << "damage" << QStringLiteral("所选的备份文件已损坏，数据没有恢复！请选择其他备份文件。\n");
-        QTest::newRow("file gone") << "gone" << QStringLiteral("恢复数据失败，请重试！!\n");
+        QTest::newRow("file gone") << "gone" << QStringLiteral("恢复数据失败！\n文件不存在：");
     }
     void restoreRefusesForeignFiles()
     {
@@ -414,31 +425,51 @@ private slots:
         QCOMPARE(filesIn(program.path(QStringLiteral("database"))), QStringList{QStringLiteral("database.db")});
     }
 
-    // A database that cannot be written now (another copy of the program is
-    // in the middle of a save): the failure box, the database as it was.
-    void restoreThatCannotWriteChangesNothing()
+    // Another program holding the database (in the middle of a save) or the
+    // chosen file: said as busy with 重试 and 取消, never as damage; each
+    // 重试 tries again; the database stays as it was.
+    void restoreOfABusyFileChangesNothing_data()
     {
+        QTest::addColumn<bool>("holdBackup");  // else the database
+        QTest::newRow("database held") << false;
+        QTest::newRow("chosen backup held") << true;
+    }
+    void restoreOfABusyFileChangesNothing()
+    {
+        QFETCH(bool, holdBackup);
         TestProgram program;
         const QString copy = copyOfOneOfTwoMembers(program);
-        shopDb->exec(QStringLiteral("PRAGMA busy_timeout=50"));
+        Database::setBusyTimeoutMs(50);
         {
             QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
-            other.setDatabaseName(program.databasePath());
+            other.setDatabaseName(holdBackup ? copy : program.databasePath());
             QVERIFY(other.open());
-            QVERIFY(QSqlQuery(other).exec(QStringLiteral("BEGIN IMMEDIATE")));
+            QVERIFY(QSqlQuery(other).exec(QStringLiteral("BEGIN EXCLUSIVE")));
             DialogScript dialog;
             dialog.answer = copy;
             mainWindow->show();
+            for (int i = 0; i < 3; ++i)
+                Msg::queueAnswer(Msg::Ok);
+            Msg::queueAnswer(Msg::Retry);
+            Msg::queueAnswer(Msg::Cancel);
             mainWindow->click(QStringLiteral("restoreItem"));
             QVERIFY(QSqlQuery(other).exec(QStringLiteral("COMMIT")));
             other.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("other"));
+        Database::setBusyTimeoutMs(10000);
         QVERIFY(mainWindow->isVisible());
-        QCOMPARE(Msg::records().last().caption, QStringLiteral("错误"));
-        QVERIFY(Msg::records().last().text.startsWith(QStringLiteral("恢复数据失败，请重试！!\n")));
+        QCOMPARE(Msg::records().size(), 5);
+        for (int i : {3, 4}) {
+            const Msg::Record &r = Msg::records()[i];
+            QCOMPARE(r.caption, QStringLiteral("错误"));
+            QCOMPARE(r.buttons, Msg::Retry | Msg::Cancel);
+            QVERIFY2(r.text.startsWith(QStringLiteral("数据库或所选的备份文件正被其他程序使用，数据没有恢复！\n数据库正被其他程序使用")),
+                     qPrintable(r.text));
+        }
         QCOMPARE(members(), 2);
         QCOMPARE(membersIn(program.databasePath()), 2);
+        QCOMPARE(filesIn(program.path(QStringLiteral("database"))), QStringList{QStringLiteral("database.db")});
     }
 
     void restoreStopsEarly_data()

@@ -39,6 +39,48 @@ struct RejectModalWindows
     }
 };
 
+// While it lives, logs the administrator in whenever the log-in dialog
+// shows (a start-up may end before it does); any other modal window is
+// closed at once, as RejectModalWindows does.
+struct LogInAsAdministrator
+{
+    QTimer timer;
+    LogInAsAdministrator()
+    {
+        QObject::connect(&timer, &QTimer::timeout, [] {
+            if (loginWindow && loginWindow->isVisible()) {
+                loginWindow->passwordEdit->clear();
+                loginWindow->loginButton->click();
+            } else if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                d->reject();
+            }
+        });
+        timer.start(10);
+    }
+};
+
+// Damages a database file the ways a failing disk or an interrupted copy
+// does.
+void damageFile(const QString &file, const QString &how)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadWrite))
+        qFatal("cannot damage %s", qPrintable(file));
+    const qint64 page = 4096, pages = f.size() / page;
+    if (how.startsWith(QLatin1String("cut "))) {
+        const qint64 cut = how == QLatin1String("cut half") ? pages / 2 : how.mid(4).toLongLong();
+        f.resize((pages - cut) * page);
+    } else if (how == QLatin1String("page size")) {
+        f.seek(16);
+        f.write(QByteArray("\x01\x03", 2));
+    } else if (how == QLatin1String("page 1 start")) {
+        f.write(QByteArray(512, '\xA5'));
+    } else if (how == QLatin1String("page mid-file")) {
+        f.seek(pages / 2 * page);
+        f.write(QByteArray(page, '\xA5'));
+    }
+}
+
 // Answers the log-in dialog once it runs: the administrator, empty password.
 void loginWhenShown(const QString &password = QString(), bool cancel = false)
 {
@@ -58,19 +100,28 @@ class StartupTest : public QObject
 {
     Q_OBJECT
 private slots:
+    // A file that is missing or not this program's ends the start with the
+    // design's box; one that cannot be read as a database (empty, its first
+    // page overwritten) is told as damaged, with the backups offered (none
+    // here). A check that lets one through fails at once: the log-in would
+    // be closed, not waited for.
     void databaseProblemsEndBeforeTheLogin_data()
     {
         QTest::addColumn<QByteArray>("content");  // empty: no file at all
         QTest::addColumn<bool>("exists");
-        QTest::newRow("missing") << QByteArray() << false;
-        QTest::newRow("empty file") << QByteArray() << true;
-        QTest::newRow("not a database") << QByteArray("Standard Jet DB\0\0\0", 18) << true;
-        QTest::newRow("foreign SQLite database") << QByteArray("foreign") << true;
+        QTest::addColumn<QString>("box");
+        const QString cannot = QStringLiteral("无法连接到指定的数据库！请重试！\n");
+        const QString damaged = QStringLiteral("无法连接到指定的数据库！数据库文件已损坏，无法读取。\n");
+        QTest::newRow("missing") << QByteArray() << false << cannot;
+        QTest::newRow("empty file") << QByteArray() << true << damaged;
+        QTest::newRow("not a database") << QByteArray("Standard Jet DB\0\0\0", 18) << true << damaged;
+        QTest::newRow("foreign SQLite database") << QByteArray("foreign") << true << cannot;
     }
     void databaseProblemsEndBeforeTheLogin()
     {
         QFETCH(QByteArray, content);
         QFETCH(bool, exists);
+        QFETCH(QString, box);
         TestProgram program;
         QFile::remove(program.databasePath());
         if (exists) {
@@ -88,15 +139,80 @@ private slots:
                 f.write(content);
             }
         }
+        RejectModalWindows unexpected;
         QVERIFY(!startProgram());
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(Msg::records()[0].caption, QStringLiteral("错误"));
-        QVERIFY(Msg::records()[0].text.startsWith(QStringLiteral("无法连接到指定的数据库！请重试！\n")));
+        QVERIFY2(Msg::records()[0].text.startsWith(box), qPrintable(Msg::records()[0].text));
         QCOMPARE(Msg::records()[0].icon, Msg::Icon::Error);
         QVERIFY(!loginWindow);  // the log-in never ran
         QVERIFY(!mainWindow);
         // Nothing was created in place of the missing file.
         QCOMPARE(QFile::exists(program.databasePath()), exists);
+    }
+
+    // A missing column of any one of the checked tables makes a file not
+    // this program's (the last column of each table renamed away).
+    void missingColumnOfAnyTableIsRefused_data()
+    {
+        QTest::addColumn<QString>("table");
+        for (const QString &table : Database::tableNames())
+            QTest::newRow(qPrintable(table)) << table;
+    }
+    void missingColumnOfAnyTableIsRefused()
+    {
+        QFETCH(QString, table);
+        TestProgram program;
+        program.openDatabase();
+        const QList<QSqlRecord> columns =
+            shopDb->rows(QStringLiteral("select name from pragma_table_info(?)"), {table});
+        QVERIFY(!columns.isEmpty());
+        const QString column = columns.last().value(0).toString();
+        shopDb->exec(QStringLiteral("alter table \"%1\" rename column \"%2\" to \"%2_旧\"").arg(table, column));
+        const Database::Finding found = Database::checkProgramDatabase(shopDb->connection());
+        QCOMPARE(found.kind, Database::Finding::NotOurs);
+        QCOMPARE(found.text, QStringLiteral("数据表“%1”缺少字段“%2”").arg(table, column));
+    }
+
+    // Another program holding the database is told as busy, with 重试 and
+    // 退出: never as damage or as a foreign file. 重试 tries again; once the
+    // other program is done, the program starts normally.
+    void busyDatabaseIsToldAsBusy()
+    {
+        TestProgram program;
+        const QByteArray before = TestProgram::checksum(program.databasePath());
+        Database::setBusyTimeoutMs(50);
+        RejectModalWindows unexpected;
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+            other.setDatabaseName(program.databasePath());
+            QVERIFY(other.open());
+            QVERIFY(QSqlQuery(other).exec(QStringLiteral("BEGIN EXCLUSIVE")));
+            Msg::queueAnswer(Msg::Retry);
+            Msg::queueAnswer(Msg::Quit);
+            const bool started = startProgram();
+            QSqlQuery(other).exec(QStringLiteral("ROLLBACK"));
+            other.close();
+            QVERIFY(!started);
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+        Database::setBusyTimeoutMs(10000);
+        QCOMPARE(Msg::records().size(), 2);
+        for (const Msg::Record &r : Msg::records()) {
+            QCOMPARE(r.caption, QStringLiteral("提示"));
+            QCOMPARE(r.buttons, Msg::Retry | Msg::Quit);
+            QVERIFY2(r.text.startsWith(QStringLiteral("数据库正被其他程序使用！")), qPrintable(r.text));
+            QVERIFY2(r.text.endsWith(QStringLiteral("database is locked")), qPrintable(r.text));
+        }
+        QVERIFY(!loginWindow);
+        QCOMPARE(TestProgram::checksum(program.databasePath()), before);
+
+        Msg::clearRecords();
+        loginWhenShown();
+        QVERIFY(startProgram());
+        QVERIFY(Msg::records().isEmpty());
+        QVERIFY(shopDb->damage().isEmpty());
+        endProgram();
     }
 
     // Look-alikes that hold every table name are refused at start with the
@@ -166,7 +282,10 @@ private slots:
         QVERIFY(!started);
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(Msg::records()[0].caption, QStringLiteral("错误"));
-        QVERIFY2(Msg::records()[0].text.contains(QStringLiteral("数据库文件无法写入")), qPrintable(Msg::records()[0].text));
+        // A read-only folder is named as the folder.
+        const QString said = folderReadOnly ? QStringLiteral("数据库文件夹无法写入：") + folder
+                                            : QStringLiteral("数据库文件无法写入：") + program.databasePath();
+        QVERIFY2(Msg::records()[0].text.contains(said), qPrintable(Msg::records()[0].text));
         QVERIFY(!loginWindow);
         QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("database.db")});
     }
@@ -214,6 +333,112 @@ private slots:
         QCOMPARE(Backup::restore(good), Backup::RestoreResult::Restored);
         QCOMPARE(shopDb->scalar(QStringLiteral("PRAGMA quick_check")).toString(), QStringLiteral("ok"));
         QCOMPARE(shopDb->scalar(QStringLiteral("select count(*) from 会员卡信息")).toInt(), 300);
+    }
+
+    // A damaged copy of the database, however it was damaged, is put right
+    // from the start-up's box: the newest intact backup of the backup folder
+    // takes its place (a newer damaged one is never offered), the damaged
+    // file is kept beside it, and the next start is a normal one. A file
+    // whose operators cannot be read is offered before the log-in; one whose
+    // damage only the check of every page finds, to the administrator after it.
+    void damagedCopiesAreRestoredFromTheBackupFolder_data()
+    {
+        QTest::addColumn<QString>("how");
+        for (const char *how : {"cut 1", "cut 10", "cut 40", "cut half", "page size", "page 1 start", "page mid-file"})
+            QTest::newRow(how) << QString::fromLatin1(how);
+    }
+    void damagedCopiesAreRestoredFromTheBackupFolder()
+    {
+        QFETCH(QString, how);
+        TestProgram program;
+        program.openDatabase();
+        auto addMembers = [](int from, int to) {
+            shopDb->transaction([&] {
+                for (int i = from; i < to; ++i)
+                    shopDb->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 地址) values (?, ?)"),
+                                 {QStringLiteral("C%1").arg(i), QString(200, u'路')});
+            });
+        };
+        // Three backups: an older intact one, the newest intact one, and a
+        // damaged one newer still.
+        const QString backup = program.path(QStringLiteral("backup/"));
+        addMembers(0, 700);
+        QVERIFY(Backup::snapshot(backup + QStringLiteral("2026-12-10.bak")));
+        addMembers(700, 800);
+        QVERIFY(Backup::snapshot(backup + QStringLiteral("2026-12-11.bak")));
+        QVERIFY(Backup::snapshot(backup + QStringLiteral("2026-12-12.bak")));
+        TestProgram::damageTablePage(backup + QStringLiteral("2026-12-12.bak"), QStringLiteral("会员卡信息"));
+        const QDateTime now = QDateTime::currentDateTime();
+        for (int day : {10, 11, 12}) {
+            QFile f(backup + QStringLiteral("2026-12-%1.bak").arg(day));
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(now.addDays(day - 13), QFileDevice::FileModificationTime));
+        }
+        addMembers(800, 810);
+        delete shopDb;
+        damageFile(program.databasePath(), how);
+        const QByteArray damaged = TestProgram::checksum(program.databasePath());
+
+        {
+            LogInAsAdministrator login;
+            Msg::queueAnswer(Msg::Yes);
+            QVERIFY(!startProgram());
+        }
+        const QList<Msg::Record> boxes = Msg::records();
+        QCOMPARE(boxes.size(), 2);
+        QCOMPARE(boxes[0].caption, QStringLiteral("错误"));
+        QCOMPARE(boxes[0].buttons, Msg::Yes | Msg::No | Msg::Cancel);
+        QVERIFY2(boxes[0].text.contains(QStringLiteral("“2026-12-11.bak”")), qPrintable(boxes[0].text));
+        QVERIFY(!boxes[0].text.contains(QStringLiteral("2026-12-12.bak")));
+        const QString kept = program.path(QStringLiteral("database/database-2026-12-12-100000.db"));
+        QCOMPARE(boxes[1].caption, QStringLiteral("提示"));
+        QCOMPARE(boxes[1].text, QStringLiteral("恢复数据成功！请重新运行软件继续使用！\n原来的数据库文件保存为：") + kept);
+        QCOMPARE(TestProgram::checksum(kept), damaged);
+        QCOMPARE(TestProgram::checksum(program.databasePath()),
+                 TestProgram::checksum(backup + QStringLiteral("2026-12-11.bak")));
+
+        Msg::clearRecords();
+        {
+            LogInAsAdministrator login;
+            QVERIFY(startProgram());
+        }
+        QVERIFY(Msg::records().isEmpty());
+        QVERIFY(shopDb->damage().isEmpty());
+        QVERIFY(mainWindow->action(QStringLiteral("saleItem"))->isEnabled());
+        QCOMPARE(shopDb->scalar(QStringLiteral("select count(*) from 会员卡信息")).toInt(), 800);
+        endProgram();
+    }
+
+    // What a killed restore or backup was writing is removed at the next
+    // start; backups themselves stay.
+    void leftoversOfAnEarlierRunAreRemoved()
+    {
+        TestProgram program;
+        program.openDatabase();
+        const QString backup = program.path(QStringLiteral("backup/2026-12-11.bak"));
+        QVERIFY(Backup::snapshot(backup));
+        delete shopDb;
+        // A restore killed after its copy was made: the copy is never removed by it.
+        auto *killed = new Backup::RestoreCopy(backup);
+        QCOMPARE(killed->prepare(), Backup::RestoreResult::Restored);
+        const QDir database(program.path(QStringLiteral("database")));
+        const QStringList copies = database.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        QCOMPARE(copies.size(), 2);
+        // A daily backup killed part-way.
+        const QString partial = program.path(QStringLiteral("backup/.2026-12-12.bak.XyZ789"));
+        QFile f(partial);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("partial copy");
+        f.close();
+
+        loginWhenShown();
+        QVERIFY(startProgram());
+        QCOMPARE(database.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("database.db")});
+        QVERIFY(!QFileInfo::exists(partial));
+        QVERIFY(QFileInfo::exists(backup));
+        endProgram();
+        delete killed;
     }
 
     // Database errors reach the operator in Chinese with SQLite's own text
