@@ -31,6 +31,7 @@ struct Host
     QLineEdit *amountEdit = nullptr;
     GoodsLinesPanel *panel = nullptr;
     QTableWidget *grid = nullptr;
+    QLineEdit *remarkEdit = nullptr;  // the box after the grid
 
     Host()
     {
@@ -38,8 +39,11 @@ struct Host
         amountEdit = new QLineEdit(&window);
         amountEdit->setObjectName(QStringLiteral("amountEdit"));
         panel = new GoodsLinesPanel(&window);
+        remarkEdit = new QLineEdit(&window);
+        remarkEdit->setObjectName(QStringLiteral("remarkEdit"));
         layout->addWidget(amountEdit);
         layout->addWidget(panel);
+        layout->addWidget(remarkEdit);
         QObject::connect(panel, &GoodsLinesPanel::amountChanged, amountEdit, &QLineEdit::setText);
         grid = panel->findChild<QTableWidget *>(QStringLiteral("goodsGrid"));
         window.resize(1000, 640);
@@ -285,6 +289,47 @@ private slots:
         h.typeHere(QStringLiteral("\n"));
         QCOMPARE(h.grid->currentRow(), 999);
         QCOMPARE(h.grid->currentColumn(), 1);
+    }
+
+    // Tab and Shift+Tab leave the grid for the box after or before it, from
+    // a cell or from a cell being typed in; what was typed stays in the cell
+    // and the leaving runs its check.
+    void tabLeavesTheGrid_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<bool>("back");
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<int>("boxes");
+        QTest::newRow("Tab from a cell") << "1,4:" << false << "remarkEdit" << "|||||" << "0" << 0;
+        QTest::newRow("Shift+Tab from a cell") << "1,4:" << true << "amountEdit" << "|||||" << "0" << 0;
+        QTest::newRow("Tab while typing a price") << "1,4:2.5" << false << "remarkEdit" << "|||2.5||" << "0" << 0;
+        QTest::newRow("Shift+Tab while typing a quantity")
+            << "1,1:水\n瓶\n\n2\n3" << true << "amountEdit" << "水|瓶||2|3|6" << "6" << 0;
+        QTest::newRow("Tab while typing a name: the check runs")
+            << "1,1:可乐" << false << "remarkEdit" << "可乐|||||" << "0" << 1;
+    }
+    void tabLeavesTheGrid()
+    {
+        QFETCH(QString, step);
+        QFETCH(bool, back);
+        QFETCH(QString, focus);
+        QFETCH(QString, line);
+        QFETCH(QString, amount);
+        QFETCH(int, boxes);
+        TestProgram program;
+        program.openDatabase();
+        Host h;
+        h.run(step);
+        Msg::clearRecords();
+        QTest::keyClick(h.keyTarget(), Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+        QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+        QCOMPARE(h.lineText(1), line);
+        QCOMPARE(h.amountEdit->text(), amount);
+        QCOMPARE(Msg::records().size(), boxes);
+        if (boxes)
+            QCOMPARE(Msg::records().at(0).text, QStringLiteral("请将所购商品表格填写完整！"));
     }
 
     void deleteLines()
