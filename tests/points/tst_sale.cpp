@@ -405,6 +405,38 @@ private slots:
         }
     }
 
+    // 现金收款 takes a number as the other money boxes do, and 找零 shows
+    // only for cash that is a number within the bound.
+    void cashAndChange_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("cash");
+        QTest::addColumn<QString>("change");
+        QTest::newRow("cash") << "50" << "50" << "30";
+        QTest::newRow("short of the amount") << "12.5" << "12.5" << "-7.5";
+        QTest::newRow("minus dropped") << "-1" << "1" << "-19";
+        QTest::newRow("letters dropped") << "5x0元" << "50" << "30";
+        QTest::newRow("twelve digits") << "999999999999" << "999999999999" << "999999999979";
+        QTest::newRow("beyond the bound") << "123456789012345678901" << "123456789012345678901" << "";
+        QTest::newRow("not a number") << "1.2.3" << "1.2.3" << "";
+    }
+    void cashAndChange()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, cash);
+        QFETCH(QString, change);
+        TestProgram program;
+        program.startAsAdministrator();
+        seed();
+        SaleWindow *w = openSale();
+        swipe(w, QStringLiteral("A001"));
+        QTest::keyClicks(w->amountEdit, QStringLiteral("20"));
+        w->cashEdit->setFocus();
+        typeKeys(keys);
+        QCOMPARE(w->cashEdit->text(), cash);
+        QCOMPARE(w->changeLabel->text(), change);
+    }
+
     void incompleteLineIsRefused()
     {
         TestProgram program;
