@@ -144,6 +144,7 @@ GoodsLinesPanel::GoodsLinesPanel(QWidget *parent) : QWidget(parent)
     pickerGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     pickerGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     pickerGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    pickerGrid->setTabKeyNavigation(false);  // whole rows: Tab moves on, as from any box
     pickerGrid->verticalHeader()->hide();
     auto *search = new QHBoxLayout;
     search->addWidget(new QLabel(QStringLiteral("快速查找(商品名称或拼音字头包含)"), pickerBox));

@@ -547,6 +547,10 @@ private slots:
         QTest::keyClick(edit, Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), h.picker());
         QVERIFY(box->isVisible());
+        // Tab and Shift+Tab go on from the list as from any box.
+        QTest::keyClick(h.picker(), Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), edit);
+        QTest::keyClick(edit, Qt::Key_Return);
         QTest::keyClick(h.picker(), Qt::Key_Return);
         QVERIFY(!box->isVisible());
         QCOMPARE(h.lineText(1), QStringLiteral("矿泉水|瓶|550ml|1.5|1|1.5"));
