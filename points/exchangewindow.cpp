@@ -17,14 +17,12 @@
 #include "points/giftpickerwindow.h"
 #include "sms/sender.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -39,15 +37,6 @@ bool isNumberColumn(int column)
 {
     return column == ExchangeWindow::QuantityColumn || column == ExchangeWindow::PointsEachColumn ||
            column == ExchangeWindow::LinePointsColumn;
-}
-
-// A key in a number cell passes when it is a digit, ".", "-" or Backspace;
-// every other key that types something, Enter included, is dropped.
-bool droppedKey(int column, const QKeyEvent *e)
-{
-    if (!isNumberColumn(column))
-        return false;
-    return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || LineCells::dropsKey(e);
 }
 
 // A receipt switch: a link that runs its handler when clicked.
@@ -134,7 +123,13 @@ ExchangeWindow::ExchangeWindow(QWidget *parent)
 
     giftGroup = new QGroupBox(QStringLiteral("本次兑换礼品清单"), this);
     giftGroup->setObjectName(QStringLiteral("giftGroup"));
-    auto *grid = new LineCells::Grid(Lines, 6, giftGroup);
+    // Every keystroke reaches the cell and the line arithmetic; the line
+    // numbers and the line points get no editor.
+    auto *grid = new LineCells::Grid(
+        Lines, 6,
+        {[](int column) { return column != NumberColumn && column != LinePointsColumn; }, isNumberColumn,
+         [this](int row, int column) { recomputeLine(row, column); }, {}},
+        LineHeight, giftGroup);
     giftGrid = grid;
     grid->setObjectName(QStringLiteral("giftGrid"));
     grid->setHorizontalHeaderLabels({QStringLiteral("序号"), QStringLiteral("礼品名称"), QStringLiteral("包装单位"),
@@ -146,34 +141,6 @@ ExchangeWindow::ExchangeWindow(QWidget *parent)
     // The gift's name gives up width first, so 合计兑换积分 stays in view.
     grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     grid->horizontalHeader()->setFixedHeight(LineHeight);
-    grid->verticalHeader()->hide();
-    grid->verticalHeader()->setMinimumSectionSize(1);
-    grid->verticalHeader()->setDefaultSectionSize(LineHeight);
-    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    // Every keystroke reaches the cell and the line arithmetic; the line
-    // numbers and the line points get no editor.
-    grid->keyPress = droppedKey;
-    grid->setItemDelegate(new LineCells::Delegate(
-        {[](int column) { return column != NumberColumn && column != LinePointsColumn; }, isNumberColumn,
-         [this](int row, int column) { recomputeLine(row, column); }, grid->keyPress},
-        grid));
-    const QBrush fixed = grid->palette().button();
-    for (int row = 0; row < Lines; ++row) {
-        for (int c = 0; c < 6; ++c) {
-            auto *item = new QTableWidgetItem;
-            item->setTextAlignment(Qt::AlignCenter);
-            if (c == NumberColumn) {
-                item->setFlags(Qt::ItemIsEnabled);
-                item->setBackground(fixed);
-            } else if (c == LinePointsColumn) {
-                item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-            } else {
-                item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
-            }
-            grid->setItem(row, c, item);
-        }
-    }
     giftMenu = new QMenu(this);
     giftMenu->setObjectName(QStringLiteral("giftMenu"));
     deleteGiftAction = giftMenu->addAction(QStringLiteral("删除该行礼品"));
@@ -218,6 +185,14 @@ ExchangeWindow::ExchangeWindow(QWidget *parent)
 
     layOutTransactionWindow(this, nullptr, lookup, history, {modeGroup, exchange}, giftGroup, notes,
                             {receiptsOffLink, previewOffLink}, {saveButton, pointsHistoryButton, exitButton});
+    // Tab walks an exchange the way it is done: the points, the cash, the
+    // date, the gift buttons above the list, the list, then 保存; the cash
+    // ratio setting comes last.
+    QWidget::setTabOrder(pointsAfterSaveEdit, pickGiftButton);
+    QWidget::setTabOrder(pickGiftButton, deleteGiftButton);
+    QWidget::setTabOrder(deleteGiftButton, giftGrid);
+    QWidget::setTabOrder(giftGrid, saveButton);
+    QWidget::setTabOrder(exitButton, cashRateButton);
 
     m_panel = new MemberLookupPanel(MemberLookupPanel::Mode::Exchange, this);
     connect(m_panel, &MemberLookupPanel::memberLoaded, this, &ExchangeWindow::onMemberLoaded);
@@ -237,9 +212,11 @@ ExchangeWindow::ExchangeWindow(QWidget *parent)
     keys->link(dateEdit, toSave);
     connect(receiptsOffLink, &QLabel::linkActivated, this, &ExchangeWindow::turnOffReceipts);
     connect(previewOffLink, &QLabel::linkActivated, this, &ExchangeWindow::turnOffPreview);
-    connect(grid, &QTableWidget::currentCellChanged, this,
-            [this](int, int, int previousRow, int) { finishLine(previousRow); });
-    connect(qApp, &QApplication::focusChanged, this, &ExchangeWindow::onFocusChanged);
+    connect(grid, &QTableWidget::currentCellChanged, this, [this](int, int column, int previousRow, int) {
+        if (column != NumberColumn)  // the grid moves on from the line numbers itself
+            finishLine(previousRow);
+    });
+    grid->left = [this] { leaveGrid(); };
     connect(pickGiftButton, &QToolButton::clicked, this, &ExchangeWindow::pickGift);
     connect(deleteGiftButton, &QPushButton::clicked, this, &ExchangeWindow::deleteGift);
     connect(deleteGiftAction, &QAction::triggered, deleteGiftButton, &QPushButton::click);
@@ -294,6 +271,8 @@ void ExchangeWindow::clearLines()
     for (int row = 0; row < giftGrid->rowCount(); ++row)
         for (int c = NameColumn; c <= LinePointsColumn; ++c)
             setCell(row, c, QString());
+    // The next gifts go into the first line, whatever line was used last.
+    giftGrid->setCurrentCell(0, NameColumn);
 }
 
 void ExchangeWindow::showEvent(QShowEvent *e)
@@ -370,10 +349,13 @@ void ExchangeWindow::switchMode()
 
 void ExchangeWindow::updateFromPoints()
 {
-    const auto points = Text::parseNumber(Text::trim(exchangePointsEdit->text()));
+    const QString typed = Text::trim(exchangePointsEdit->text());
+    // An empty box takes no points, as the save reads it: the member keeps
+    // all the points until lines or a typed number take some.
+    const auto points = Text::parseNumber(typed.isEmpty() ? QStringLiteral("0") : typed);
     if (!points)
         return;
-    if (mode() == Exchange::Mode::Cash) {
+    if (mode() == Exchange::Mode::Cash && !typed.isEmpty()) {
         const auto ratio = Text::parseNumber(Settings::read(QStringLiteral("现金比例"), QStringLiteral("1")));
         if (!ratio)
             return;
@@ -384,16 +366,42 @@ void ExchangeWindow::updateFromPoints()
         pointsAfterSaveEdit->setText(Text::number(*now - *points));
 }
 
+std::optional<QString> ExchangeWindow::numbersFault() const
+{
+    const QList<Exchange::GiftLine> all = lines();
+    const bool free = mode() == Exchange::Mode::Free;
+    for (int row = 0; row < all.size(); ++row) {
+        const Exchange::GiftLine &l = all.at(row);
+        // A line still being filled in counts once both numbers are there.
+        if (!l.isUsed() || Text::trim(l.quantity).isEmpty() || Text::trim(l.pointsEach).isEmpty())
+            continue;
+        const QString line = QStringLiteral("第%1行礼品的").arg(row + 1);
+        QString why;
+        if (!Text::readNumber(line + QStringLiteral("兑换数量"), l.quantity, &why,
+                              line + QStringLiteral("兑换数量不是有效的数字，请改正！")))
+            return why;
+        // Free gifts take no points: the save reads neither these nor the total.
+        if (!free && !Text::readNumber(line + QStringLiteral("需要积分"), l.pointsEach, &why,
+                                       line + QStringLiteral("需要积分不是有效的数字，请改正！")))
+            return why;
+    }
+    if (!free && !Exchange::totalPoints(all))
+        return Text::tooLargeText(QStringLiteral("本次兑换积分"));
+    return std::nullopt;
+}
+
 void ExchangeWindow::recomputeTotal(bool freeIsZero, bool loud)
 {
-    const auto total = Exchange::totalPoints(lines());
-    if (!total) {
-        if (loud)
-            Msg::box(this, QStringLiteral("错误"), QStringLiteral("合计兑换积分不是有效的数字，请改正！"),
-                     Msg::Icon::Error);
-        return;
+    if (loud) {
+        if (const auto fault = numbersFault()) {
+            Msg::box(this, QStringLiteral("提示"), *fault, Msg::Icon::Error);
+            return;
+        }
     }
-    exchangePointsEdit->setText(freeIsZero && mode() == Exchange::Mode::Free ? QStringLiteral("0") : Text::number(*total));
+    if (freeIsZero && mode() == Exchange::Mode::Free)
+        exchangePointsEdit->setText(QStringLiteral("0"));
+    else if (const auto total = Exchange::totalPoints(lines()))
+        exchangePointsEdit->setText(Text::number(*total));
 }
 
 void ExchangeWindow::finishLine(int leftRow)
@@ -401,17 +409,11 @@ void ExchangeWindow::finishLine(int leftRow)
     if (leftRow >= 0 && leftRow < giftGrid->rowCount()) {
         const QString quantity = Text::trim(cell(leftRow, QuantityColumn));
         const QString each = Text::trim(cell(leftRow, PointsEachColumn));
-        if (!Text::trim(cell(leftRow, NameColumn)).isEmpty() && !quantity.isEmpty() && !each.isEmpty()) {
-            if (const auto points = Exchange::linePoints(quantity, each)) {
+        if (!Text::trim(cell(leftRow, NameColumn)).isEmpty() && !quantity.isEmpty() && !each.isEmpty())
+            if (const auto points = Exchange::linePoints(quantity, each))
                 setCell(leftRow, LinePointsColumn, Text::number(*points));
-            } else {
-                Msg::box(this, QStringLiteral("错误"),
-                         QStringLiteral("第%1行礼品的兑换数量或需要积分不是有效的数字，请改正！").arg(leftRow + 1),
-                         Msg::Icon::Error);
-                return;
-            }
-        }
     }
+    // A number that does not read is told once, as the save tells it.
     recomputeTotal(true, true);
 }
 
@@ -427,16 +429,6 @@ void ExchangeWindow::recomputeLine(int row, int column)
 }
 
 void ExchangeWindow::leaveGrid() { recomputeTotal(true, true); }
-
-bool ExchangeWindow::inGrid(const QWidget *w) const { return w && (w == giftGrid || giftGrid->isAncestorOf(w)); }
-
-void ExchangeWindow::onFocusChanged(QWidget *old, QWidget *now)
-{
-    // Leaving the list for another control of this window; focus that goes to
-    // a box, a pop-up or another window comes back and is no leaving.
-    if (inGrid(old) && now && !inGrid(now) && isAncestorOf(now))
-        leaveGrid();
-}
 
 void ExchangeWindow::pickGift()
 {
@@ -547,7 +539,8 @@ void ExchangeWindow::save()
         case Focus::Points: exchangePointsEdit->setFocus(); break;
         case Focus::Amount: cashBackEdit->setFocus(); break;
         case Focus::Grid:
-            giftGrid->setCurrentCell(refusal.line, QuantityColumn);
+            // The box above has told the fault: moving to the line tells it no more.
+            giftGrid->setCurrentCellQuietly(refusal.line, QuantityColumn);
             giftGrid->setFocus();
             break;
         case Focus::None: break;

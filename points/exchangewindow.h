@@ -2,8 +2,10 @@
 // The points exchange window: a member gives up points for gifts, gets cash
 // back for points, or is given gifts free.
 #include "points/exchange.h"
+#include "points/linecells.h"
 
 #include <QWidget>
+#include <optional>
 
 class MemberLookupPanel;
 class QAction;
@@ -14,7 +16,6 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class QTableWidget;
 class QToolButton;
 
 class ExchangeWindow : public QWidget
@@ -55,7 +56,7 @@ public:
 
     QGroupBox *modeGroup = nullptr;
     QGroupBox *giftGroup = nullptr;
-    QTableWidget *giftGrid = nullptr;
+    LineCells::Grid *giftGrid = nullptr;
     QMenu *giftMenu = nullptr;
     QAction *deleteGiftAction = nullptr;
     QToolButton *pickGiftButton = nullptr;
@@ -87,9 +88,10 @@ private:
     // Writes the sum of the line points into exchangePointsEdit; free gifts show "0"
     // when freeIsZero. A line that is not a number stops it, with a box when loud.
     void recomputeTotal(bool freeIsZero, bool loud);
+    // The first number of the lines that does not read (or a total beyond
+    // the bound), in the words of the save's refusal; nothing when all read.
+    std::optional<QString> numbersFault() const;
     void onMemberLoaded(const QString &card);
-    void onFocusChanged(QWidget *old, QWidget *now);
-    bool inGrid(const QWidget *w) const;
 
     MemberLookupPanel *m_panel = nullptr;
     QButtonGroup *m_modes = nullptr;

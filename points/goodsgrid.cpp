@@ -15,7 +15,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSqlRecord>
@@ -33,9 +32,6 @@ bool isNumberColumn(int column)
     return column == GoodsLinesPanel::PriceColumn || column == GoodsLinesPanel::QuantityColumn ||
            column == GoodsLinesPanel::TotalColumn;
 }
-
-// A key typed into a number cell that carries any other character is dropped.
-bool droppedKey(int column, const QKeyEvent *e) { return isNumberColumn(column) && LineCells::dropsKey(e); }
 
 // The picker's view of the catalogue query: centred cells, prices written as
 // every number is, and the unit column titled as in the goods grid.
@@ -72,15 +68,6 @@ QString cellText(const QVariant &v)
     return Text::trim(v.toString());
 }
 
-// The form a widget belongs to: its window, or its sub-window in the main
-// window's document area.
-const QWidget *formOf(const QWidget *w)
-{
-    while (w && !w->isWindow() && !qobject_cast<const QMdiSubWindow *>(w))
-        w = w->parentWidget();
-    return w;
-}
-
 QToolButton *speedButton(QWidget *parent, const char *name, const QString &caption)
 {
     auto *b = new QToolButton(parent);
@@ -97,7 +84,14 @@ QToolButton *speedButton(QWidget *parent, const char *name, const QString &capti
 
 GoodsLinesPanel::GoodsLinesPanel(QWidget *parent) : QWidget(parent)
 {
-    auto *grid = new LineCells::Grid(InitialLines, 7, this);
+    // Every change of an editor's text reaches the cell and the line
+    // arithmetic at once. Column 0 (line numbers) and the total column get
+    // no editor.
+    auto *grid = new LineCells::Grid(
+        InitialLines, 7,
+        {[](int column) { return column != NumberColumn && column != TotalColumn; }, isNumberColumn,
+         [this](int row, int column) { recomputeLine(row, column); }, {}},
+        LineHeight, this);
     goodsGrid = grid;
     grid->setObjectName(QStringLiteral("goodsGrid"));
     grid->setHorizontalHeaderLabels({QStringLiteral("序号"), QStringLiteral("商品名称"), QStringLiteral("包装单位"),
@@ -108,46 +102,7 @@ GoodsLinesPanel::GoodsLinesPanel(QWidget *parent) : QWidget(parent)
         grid->setColumnWidth(c, widths[c]);
     // The goods name gives up width first, so 单价, 数量 and 总价 stay in view.
     grid->horizontalHeader()->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
-    grid->verticalHeader()->hide();
-    grid->verticalHeader()->setMinimumSectionSize(1);
-    grid->verticalHeader()->setDefaultSectionSize(LineHeight);
-    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setSelectionBehavior(QAbstractItemView::SelectItems);
-    // Every change of an editor's text reaches the cell and the line
-    // arithmetic at once; Enter walks the cells. Column 0 (line numbers) and
-    // the total column get no editor.
-    // Enter walks the cells, in the grid and in an editor alike.
-    grid->keyPress = [this](int column, QKeyEvent *key) {
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            nextCell();
-            return true;
-        }
-        return droppedKey(column, key);
-    };
-    grid->setItemDelegate(new LineCells::Delegate(
-        {[](int column) { return column != NumberColumn && column != TotalColumn; }, isNumberColumn,
-         [this](int row, int column) { recomputeLine(row, column); }, grid->keyPress},
-        grid));
-    grid->setShowGrid(true);
-    const QBrush fixed = grid->palette().button();
-    for (int r = 0; r < InitialLines; ++r) {
-        for (int c = 0; c < 7; ++c) {
-            auto *item = new QTableWidgetItem;
-            item->setTextAlignment(Qt::AlignCenter);
-            if (c == NumberColumn) {
-                item->setFlags(Qt::ItemIsEnabled);
-                item->setBackground(fixed);
-            } else if (c == TotalColumn) {
-                item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-            } else {
-                item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
-            }
-            grid->setItem(r, c, item);
-        }
-    }
     numberLines();
-    grid->setCurrentCell(0, NameColumn);
 
     lineMenu = new QMenu(this);
     lineMenu->setObjectName(QStringLiteral("lineMenu"));
@@ -189,6 +144,7 @@ GoodsLinesPanel::GoodsLinesPanel(QWidget *parent) : QWidget(parent)
     pickerGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     pickerGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     pickerGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    pickerGrid->setTabKeyNavigation(false);  // whole rows: Tab moves on, as from any box
     pickerGrid->verticalHeader()->hide();
     auto *search = new QHBoxLayout;
     search->addWidget(new QLabel(QStringLiteral("快速查找(商品名称或拼音字头包含)"), pickerBox));
@@ -200,13 +156,8 @@ GoodsLinesPanel::GoodsLinesPanel(QWidget *parent) : QWidget(parent)
     attachPicker();
 
     connect(grid, &QTableWidget::currentCellChanged, this, [this](int row, int column) {
-        if (row < 0)
-            return;
-        if (column == NumberColumn) {  // the line numbers are never current
-            goodsGrid->setCurrentCell(row, NameColumn);
-            return;
-        }
-        refreshAmount(row, column);
+        if (row >= 0 && column != NumberColumn)  // the grid moves on from the line numbers itself
+            refreshAmount(row, column);
     });
     connect(deleteLineAction, &QAction::triggered, this, &GoodsLinesPanel::deleteLineFromMenu);
     connect(pickGoodsButton, &QToolButton::clicked, this, &GoodsLinesPanel::openPicker);
@@ -221,17 +172,8 @@ GoodsLinesPanel::GoodsLinesPanel(QWidget *parent) : QWidget(parent)
     pickerSearchEdit->installEventFilter(this);
     pickerGrid->installEventFilter(this);
 
-    // Leaving the grid: the focus goes from the grid (or its cell editor) to
-    // another field of the same form. Focus lost to pop-ups, message boxes
-    // and other windows (sub-windows included) is not leaving.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
-        auto inGrid = [this](QWidget *w) { return w == goodsGrid || goodsGrid->isAncestorOf(w); };
-        if (!old || !inGrid(old) || !now || inGrid(now))
-            return;
-        if (formOf(now) != formOf(this) || QApplication::activePopupWidget())
-            return;
-        leaveGrid();
-    });
+    // Leaving the grid for another control of the window checks the lines.
+    grid->left = [this] { leaveGrid(); };
 }
 
 // ------------------------------------------------------------------ lines
@@ -269,6 +211,8 @@ void GoodsLinesPanel::clearLines()
     for (int r = 0; r < goodsGrid->rowCount(); ++r)
         for (int c = NameColumn; c <= TotalColumn; ++c)
             setCell(r, c, QStringLiteral(""));
+    // The next goods go into the first line, whatever line was used last.
+    goodsGrid->setCurrentCellQuietly(0, NameColumn);
 }
 
 void GoodsLinesPanel::setCurrentLine(int index)
@@ -327,19 +271,6 @@ void GoodsLinesPanel::recomputeLine(int row, int column)
         }
     }
     writeAmount();
-}
-
-void GoodsLinesPanel::nextCell()
-{
-    const int row = goodsGrid->currentRow(), column = goodsGrid->currentColumn();
-    if (row < 0)
-        return;
-    if (column >= NameColumn && column < TotalColumn)
-        goodsGrid->setCurrentCell(row, column + 1);
-    else if (row + 1 < goodsGrid->rowCount())
-        goodsGrid->setCurrentCell(row + 1, NameColumn);
-    else
-        goodsGrid->setCurrentCell(row, NameColumn);
 }
 
 void GoodsLinesPanel::leaveGrid()

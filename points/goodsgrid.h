@@ -3,6 +3,7 @@
 // with its line arithmetic, and the picker that fills lines from the goods
 // catalogue. The host window embeds the panel, writes amountChanged into its
 // amount box and reads lines() when it saves.
+#include "points/linecells.h"
 #include "points/salesave.h"
 
 #include <QList>
@@ -16,7 +17,6 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QTableView;
-class QTableWidget;
 class QToolButton;
 
 class GoodsLinesPanel : public QWidget
@@ -41,7 +41,6 @@ public:
     // Handlers.
     void refreshAmount(int row, int column);
     void recomputeLine(int row, int column);
-    void nextCell();
     void leaveGrid();
     void deleteLine();
     void deleteLineFromMenu();
@@ -52,7 +51,7 @@ public:
     void closePicker();
     void addPickedGoods();
 
-    QTableWidget *goodsGrid = nullptr;
+    LineCells::Grid *goodsGrid = nullptr;
     QMenu *lineMenu = nullptr;
     QAction *deleteLineAction = nullptr;
     QToolButton *pickGoodsButton = nullptr;

@@ -1,8 +1,11 @@
 #include "points/linecells.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QValidator>
@@ -34,6 +37,17 @@ public:
         return Acceptable;
     }
 };
+
+// The form a widget belongs to: its window, or its sub-window in the main
+// window's document area.
+const QWidget *formOf(const QWidget *w)
+{
+    while (w && !w->isWindow() && !qobject_cast<const QMdiSubWindow *>(w))
+        w = w->parentWidget();
+    return w;
+}
+
+bool isEnter(const QKeyEvent *e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
 }  // namespace
 
 bool numberChar(QChar c) { return (c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || isControl(c); }
@@ -99,9 +113,108 @@ bool Delegate::eventFilter(QObject *watched, QEvent *event)
     return QStyledItemDelegate::eventFilter(watched, event);
 }
 
+Grid::Grid(int lines, int columns, Delegate::Rules rules, int lineHeight, QWidget *parent)
+    : QTableWidget(lines, columns, parent)
+    , m_numeric(rules.numeric)
+{
+    verticalHeader()->hide();
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setDefaultSectionSize(lineHeight);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setShowGrid(true);
+    // Tab is for leaving the grid, not for walking its cells (Enter does that).
+    setTabKeyNavigation(false);
+    rules.keyPress = [this](int column, QKeyEvent *key) { return takeKey(column, key); };
+    const auto editable = rules.editable;
+    setItemDelegate(new Delegate(std::move(rules), this));
+    const QBrush fixed = palette().button();
+    for (int r = 0; r < lines; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            auto *item = new QTableWidgetItem;
+            item->setTextAlignment(Qt::AlignCenter);
+            if (c == 0) {
+                item->setFlags(Qt::ItemIsEnabled);
+                item->setBackground(fixed);
+            } else if (editable && !editable(c)) {
+                item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            } else {
+                item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
+            }
+            setItem(r, c, item);
+        }
+    }
+    // The line numbers are never the current cell.
+    connect(this, &QTableWidget::currentCellChanged, this, [this](int row, int column) {
+        if (row >= 0 && column == 0)
+            setCurrentCell(row, 1);
+    });
+    setCurrentCell(0, 1);
+    connect(qApp, &QApplication::focusChanged, this, &Grid::focusMoved);
+}
+
+bool Grid::holds(const QWidget *w) const { return w && (w == this || isAncestorOf(w)); }
+
+void Grid::focusMoved(QWidget *old, QWidget *now)
+{
+    if (!holds(old) || !now || holds(now))
+        return;
+    // A click on what takes no focus (a button that never does, the empty
+    // part of a sub-window) hands the focus to the sub-window, which gives
+    // it back to the grid: no control was reached, nothing was left.
+    const QWidget *form = formOf(this);
+    if (now == form || formOf(now) != form || QApplication::activePopupWidget())
+        return;
+    if (left)
+        left();
+}
+
+void Grid::nextCell()
+{
+    const int row = currentRow(), column = currentColumn();
+    if (row < 0)
+        return;
+    if (column + 1 < columnCount())
+        setCurrentCell(row, std::max(column + 1, 1));
+    else if (row + 1 < rowCount())
+        setCurrentCell(row + 1, 1);
+    else
+        setCurrentCell(row, 1);
+}
+
+void Grid::setCurrentCellQuietly(int row, int column)
+{
+    const QSignalBlocker quiet(this);
+    setCurrentCell(row, column);
+}
+
+void Grid::leave(bool forward)
+{
+    // Through the grid itself, so an open editor hands its text to the cell
+    // and closes, and the next control is the grid's neighbour.
+    setFocus(Qt::TabFocusReason);
+    QWidget::focusNextPrevChild(forward);
+}
+
+bool Grid::takeKey(int column, QKeyEvent *key)
+{
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    if (isEnter(key)) {
+        nextCell();
+        return true;
+    }
+    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+        leave(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+        return true;
+    }
+    return m_numeric && m_numeric(column) && dropsKey(key);
+}
+
 void Grid::keyPressEvent(QKeyEvent *e)
 {
-    if (keyPress && keyPress(currentColumn(), e)) {
+    if (takeKey(currentColumn(), e)) {
         e->accept();
         return;
     }

@@ -26,7 +26,7 @@ public:
     struct Rules
     {
         std::function<bool(int column)> editable;  // false: the cell gets no editor
-        std::function<bool(int column)> numeric;   // number cells filter pasted text
+        std::function<bool(int column)> numeric;   // number cells take only what a number is typed with
         // After every keystroke, once the cell holds the editor's text.
         std::function<void(int row, int column)> edited;
         // A key pressed in an editor; true when the rule swallows it.
@@ -46,16 +46,31 @@ private:
     Rules m_rules;
 };
 
-// The grid: a key rule for the current cell, the right button makes the cell
-// under the mouse current before the pop-up menu opens, the menu key opens it
-// at the current cell, and letters never jump between rows.
+// The grid: one line a row, column 0 the fixed line numbers. The keyboard
+// walks it as a cashier expects: Enter goes to the next cell of the line and
+// from its last cell to the first cell of the next line; Tab and Shift+Tab
+// leave the grid for the next or the previous control of the window, from a
+// cell editor as well. A number cell drops any other key that types
+// something (numberChar). The right button
+// makes the cell under the mouse current before the pop-up menu opens, the
+// menu key opens it at the current cell, and letters never jump between rows.
 class Grid : public QTableWidget
 {
 public:
-    using QTableWidget::QTableWidget;
-    // A key pressed in the grid (no editor open); true when the rule swallows it.
-    std::function<bool(int column, QKeyEvent *key)> keyPress;
+    // rules.keyPress is the grid's own; the rest is the window's.
+    Grid(int lines, int columns, Delegate::Rules rules, int lineHeight, QWidget *parent);
+
     QMenu *menu = nullptr;
+    // Runs when the focus leaves the grid for another control of its form
+    // (its window or its sub-window of the main window); focus lost to a
+    // pop-up, a message box or another window is not leaving.
+    std::function<void()> left;
+
+    // Enter: the next cell, or the first cell of the next line.
+    void nextCell();
+    // Sets the current cell without the window hearing of it (a cleared
+    // grid, a cell a refusal points at).
+    void setCurrentCellQuietly(int row, int column);
 
     void keyboardSearch(const QString &) override {}
 
@@ -63,6 +78,16 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     void contextMenuEvent(QContextMenuEvent *e) override;
+
+private:
+    // The grid's keys (Enter, Tab, Shift+Tab) and the number filter; true
+    // when the key is taken.
+    bool takeKey(int column, QKeyEvent *key);
+    void leave(bool forward);
+    bool holds(const QWidget *w) const;
+    void focusMoved(QWidget *old, QWidget *now);
+
+    std::function<bool(int column)> m_numeric;
 };
 
 }  // namespace LineCells

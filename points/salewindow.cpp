@@ -121,8 +121,10 @@ SaleOrReturnWindow::SaleOrReturnWindow(SaleSave::Kind kind, QWidget *parent)
     auto *sale = new QGroupBox(texts.group, this);
     auto *sl = new QGridLayout(sale);
     amountEdit = Form::edit(sale, QStringLiteral("amountEdit"));
-    amountEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), amountEdit));
     cashEdit = Form::edit(sale, QStringLiteral("cashEdit"));
+    // Money boxes take digits and "." only, typed or pasted.
+    for (QLineEdit *e : {amountEdit, cashEdit})
+        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), e));
     changeLabel = new QLabel(sale);
     changeLabel->setObjectName(QStringLiteral("changeLabel"));
     // Room for the change from the start, so the box does not grow as it shows.
@@ -343,10 +345,12 @@ void SaleOrReturnWindow::updateTotal()
 
 void SaleOrReturnWindow::updateChangeDue()
 {
+    // The change only for cash that is a number within the bound; the empty
+    // amount box counts as 0, as the sale reads it.
+    const QString amountText = Text::trim(amountEdit->text());
     const auto cash = Text::parseNumber(cashEdit->text());
-    const auto amount = Text::parseNumber(amountEdit->text());
-    if (cash && amount)
-        changeLabel->setText(Text::number(*cash - *amount));
+    const auto amount = Text::parseNumber(amountText.isEmpty() ? QStringLiteral("0") : amountText);
+    changeLabel->setText(cash && amount ? Text::number(*cash - *amount) : QString());
 }
 
 void SaleOrReturnWindow::fillRemarkList()

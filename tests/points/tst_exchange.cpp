@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -88,6 +89,23 @@ void typeCell(QTableWidget *grid, int line, int column, const QString &text)
 
 QString cell(QTableWidget *grid, int line, int column) { return grid->item(line - 1, column)->text(); }
 
+// Types keys into what has the focus in a window, as a cashier does: \n is Enter.
+void typeKeys(QWidget *window, const QString &keys)
+{
+    for (QChar c : keys) {
+        QWidget *to = window->focusWidget();
+        if (c == u'\n')
+            QTest::keyClick(to, Qt::Key_Return);
+        else
+            QTest::sendKeyEvent(QTest::KeyAction::Click, to, Qt::Key_unknown, QString(c), {});
+    }
+}
+
+void key(int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(k), modifiers);
+}
+
 void seed()
 {
     shopDb->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 卡类别, 会员姓名, 手机, 积分, 起用日期) values "
@@ -123,6 +141,7 @@ private slots:
 
         swipe(w, QStringLiteral("A001"));
         QCOMPARE(box(w, "memberPointsEdit")->text(), QStringLiteral("300"));
+        QCOMPARE(w->pointsAfterSaveEdit->text(), QStringLiteral("300"));  // nothing taken yet
         QCOMPARE(w->purchaseCountEdit->text(), QStringLiteral("2"));
         QCOMPARE(w->pastPointsEdit->text(), QStringLiteral("100"));
         QVERIFY(w->exchangePointsEdit->hasFocus());
@@ -175,6 +194,138 @@ private slots:
         QCOMPARE(w->loadedCardNumber(), QStringLiteral("A001"));
         swipe(w, QStringLiteral("A001"));
         QVERIFY(w->giftGroup->isEnabled());
+    }
+
+    // An exchange by gift by keys alone: the card, Enter on to the list,
+    // Shift+Tab back to 选择礼品 and Enter, the picker by keys, Tab to the
+    // list, Enter through the cells (the quantity cell passes Enter on), Tab
+    // to 保存 and Enter. Only this member and this gift change, and the next
+    // gifts go into the first line again.
+    void giftByKeysAlone()
+    {
+        TestProgram program;
+        Settings::write(QStringLiteral("兑换打印"), QStringLiteral("否"));
+        program.startAsAdministrator();
+        seed();
+        ExchangeWindow *w = openExchange();
+        QTableWidget *grid = w->giftGrid;
+        swipe(w, QStringLiteral("A001"));
+        key(Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), grid);
+        key(Qt::Key_Tab, Qt::ShiftModifier);
+        key(Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), w->pickGiftButton);
+        QTimer::singleShot(0, [] { typeKeys(giftPicker, QStringLiteral("茶杯\n\n")); });
+        key(Qt::Key_Return);
+        QCOMPARE(giftPicker->GiftChosen, QStringLiteral("是"));
+        mainWindow->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(mainWindow));
+        QCOMPARE(cell(grid, 1, 1), QStringLiteral("茶杯"));
+
+        key(Qt::Key_Tab);
+        key(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), grid);
+        typeKeys(w, QStringLiteral("\n\n2\n"));
+        QCOMPARE(grid->currentRow(), 0);
+        QCOMPARE(grid->currentColumn(), int(ExchangeWindow::PointsEachColumn));
+        QCOMPARE(cell(grid, 1, 5), QStringLiteral("100"));
+        key(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), w->saveButton);
+        QCOMPARE(w->exchangePointsEdit->text(), QStringLiteral("100"));
+        QCOMPARE(w->pointsAfterSaveEdit->text(), QStringLiteral("200"));
+        key(Qt::Key_Return);
+
+        QCOMPARE(Msg::records().size(), 1);
+        QCOMPARE(Msg::records()[0].text, QStringLiteral("兑换积分成功！"));
+        const QSqlRecord l = shopDb->firstRow(QStringLiteral("select 兑换礼品, 增减积分, 会员卡号 from 流水记录 where 增减原因='兑换积分'"));
+        QCOMPARE(l.value(0).toString(), QStringLiteral("茶杯/2"));
+        QCOMPARE(l.value(1).toDouble(), -100.0);
+        QCOMPARE(l.value(2).toString(), QStringLiteral("A001"));
+        QCOMPARE(shopDb->scalar(QStringLiteral("select group_concat(会员卡号 || ':' || 积分, ' ') from "
+                                            "(select * from 会员卡信息 order by 会员卡号)")).toString(),
+                 QStringLiteral("A001:200.0 B002:80.0"));
+        QCOMPARE(shopDb->scalar(QStringLiteral("select group_concat(礼品名称 || ':' || 数量, ' ') from "
+                                            "(select * from 礼品 order by rowid)")).toString(),
+                 QStringLiteral("茶杯:8.0 雨伞:1.0 台灯:0.0"));
+        QCOMPARE(shopDb->scalar(QStringLiteral("select group_concat(礼品名称 || '/' || 数量) from 礼品使用记录")).toString(),
+                 QStringLiteral("茶杯/2.0"));
+        QCOMPARE(grid->currentRow(), 0);
+        QCOMPARE(grid->currentColumn(), int(ExchangeWindow::NameColumn));
+    }
+
+    // Ctrl+Tab switches child windows from the list as from any box: it
+    // leaves for the other window without the list's check, and comes back
+    // to the list, from which Tab still leaves.
+    void ctrlTabFromTheList()
+    {
+        TestProgram program;
+        program.startAsAdministrator();
+        seed();
+        ExchangeWindow *w = openExchange();
+        mainWindow->click(QStringLiteral("saleItem"));
+        auto *exchangeFrame = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+        mainWindow->mdiArea()->setActiveSubWindow(exchangeFrame);
+        swipe(w, QStringLiteral("A001"));
+        pick(w, QStringLiteral("茶杯"));
+        typeCell(w->giftGrid, 1, ExchangeWindow::QuantityColumn, QStringLiteral("1.."));  // not a number
+        key(Qt::Key_Escape);
+        QCOMPARE(QApplication::focusWidget(), w->giftGrid);
+        Msg::clearRecords();
+        key(Qt::Key_Tab, Qt::ControlModifier);
+        QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Control);
+        QVERIFY(mainWindow->mdiArea()->activeSubWindow() != exchangeFrame);
+        QVERIFY(!w->isAncestorOf(QApplication::focusWidget()));
+        key(Qt::Key_Tab, Qt::ControlModifier);
+        QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Control);
+        QCOMPARE(mainWindow->mdiArea()->activeSubWindow(), exchangeFrame);
+        QCOMPARE(QApplication::focusWidget(), w->giftGrid);
+        QVERIFY(Msg::records().isEmpty());
+        QCOMPARE(cell(w->giftGrid, 1, ExchangeWindow::QuantityColumn), QStringLiteral("1.."));
+        key(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), w->saveButton);
+        QCOMPARE(Msg::records().size(), 1);  // now the list was left
+    }
+
+    // A number of the list that does not read is told in one box, in the
+    // words of the save, whether the list is left or 保存 pressed.
+    void badNumberToldOnce_data()
+    {
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("pointsEach");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("quantity beyond the bound")
+            << "1000000000000" << "50" << "第1行礼品的兑换数量超出范围，整数部分最多12位，请重新输入！";
+        QTest::newRow("quantity not a number") << "1..2" << "50" << "第1行礼品的兑换数量不是有效的数字，请改正！";
+        QTest::newRow("points per unit not a number") << "2" << "-" << "第1行礼品的需要积分不是有效的数字，请改正！";
+        QTest::newRow("total beyond the bound")
+            << "999999999999" << "50" << "本次兑换积分超出范围，整数部分最多12位，请重新输入！";
+    }
+    void badNumberToldOnce()
+    {
+        QFETCH(QString, quantity);
+        QFETCH(QString, pointsEach);
+        QFETCH(QString, text);
+        TestProgram program;
+        Settings::write(QStringLiteral("兑换打印"), QStringLiteral("否"));
+        program.startAsAdministrator();
+        seed();
+        ExchangeWindow *w = openExchange();
+        swipe(w, QStringLiteral("A001"));
+        pick(w, QStringLiteral("茶杯"));
+        typeCell(w->giftGrid, 1, ExchangeWindow::QuantityColumn, quantity);
+        typeCell(w->giftGrid, 1, ExchangeWindow::PointsEachColumn, pointsEach);
+        Msg::clearRecords();
+        key(Qt::Key_Tab);  // leaves the list for 保存
+        QCOMPARE(QApplication::focusWidget(), w->saveButton);
+        QCOMPARE(Msg::records().size(), 1);
+        QCOMPARE(Msg::records()[0].caption, QStringLiteral("提示"));
+        QCOMPARE(Msg::records()[0].text, text);
+        Msg::clearRecords();
+        key(Qt::Key_Return);  // 保存
+        QCOMPARE(Msg::records().size(), 1);
+        QCOMPARE(Msg::records()[0].text, text);
+        QCOMPARE(shopDb->scalar(QStringLiteral("select count(*) from 流水记录")).toInt(), 3);
+        QCOMPARE(shopDb->scalar(QStringLiteral("select 积分 from 会员卡信息 where 会员卡号='A001'")).toDouble(), 300.0);
     }
 
     void cashBackAndFreeGifts()

@@ -31,6 +31,7 @@ struct Host
     QLineEdit *amountEdit = nullptr;
     GoodsLinesPanel *panel = nullptr;
     QTableWidget *grid = nullptr;
+    QLineEdit *remarkEdit = nullptr;  // the box after the grid
 
     Host()
     {
@@ -38,8 +39,11 @@ struct Host
         amountEdit = new QLineEdit(&window);
         amountEdit->setObjectName(QStringLiteral("amountEdit"));
         panel = new GoodsLinesPanel(&window);
+        remarkEdit = new QLineEdit(&window);
+        remarkEdit->setObjectName(QStringLiteral("remarkEdit"));
         layout->addWidget(amountEdit);
         layout->addWidget(panel);
+        layout->addWidget(remarkEdit);
         QObject::connect(panel, &GoodsLinesPanel::amountChanged, amountEdit, &QLineEdit::setText);
         grid = panel->findChild<QTableWidget *>(QStringLiteral("goodsGrid"));
         window.resize(1000, 640);
@@ -287,6 +291,47 @@ private slots:
         QCOMPARE(h.grid->currentColumn(), 1);
     }
 
+    // Tab and Shift+Tab leave the grid for the box after or before it, from
+    // a cell or from a cell being typed in; what was typed stays in the cell
+    // and the leaving runs its check.
+    void tabLeavesTheGrid_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<bool>("back");
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<int>("boxes");
+        QTest::newRow("Tab from a cell") << "1,4:" << false << "remarkEdit" << "|||||" << "0" << 0;
+        QTest::newRow("Shift+Tab from a cell") << "1,4:" << true << "amountEdit" << "|||||" << "0" << 0;
+        QTest::newRow("Tab while typing a price") << "1,4:2.5" << false << "remarkEdit" << "|||2.5||" << "0" << 0;
+        QTest::newRow("Shift+Tab while typing a quantity")
+            << "1,1:水\n瓶\n\n2\n3" << true << "amountEdit" << "水|瓶||2|3|6" << "6" << 0;
+        QTest::newRow("Tab while typing a name: the check runs")
+            << "1,1:可乐" << false << "remarkEdit" << "可乐|||||" << "0" << 1;
+    }
+    void tabLeavesTheGrid()
+    {
+        QFETCH(QString, step);
+        QFETCH(bool, back);
+        QFETCH(QString, focus);
+        QFETCH(QString, line);
+        QFETCH(QString, amount);
+        QFETCH(int, boxes);
+        TestProgram program;
+        program.openDatabase();
+        Host h;
+        h.run(step);
+        Msg::clearRecords();
+        QTest::keyClick(h.keyTarget(), Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+        QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+        QCOMPARE(h.lineText(1), line);
+        QCOMPARE(h.amountEdit->text(), amount);
+        QCOMPARE(Msg::records().size(), boxes);
+        if (boxes)
+            QCOMPARE(Msg::records().at(0).text, QStringLiteral("请将所购商品表格填写完整！"));
+    }
+
     void deleteLines()
     {
         TestProgram program;
@@ -502,6 +547,10 @@ private slots:
         QTest::keyClick(edit, Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), h.picker());
         QVERIFY(box->isVisible());
+        // Tab and Shift+Tab go on from the list as from any box.
+        QTest::keyClick(h.picker(), Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), edit);
+        QTest::keyClick(edit, Qt::Key_Return);
         QTest::keyClick(h.picker(), Qt::Key_Return);
         QVERIFY(!box->isVisible());
         QCOMPARE(h.lineText(1), QStringLiteral("矿泉水|瓶|550ml|1.5|1|1.5"));

@@ -9,12 +9,15 @@
 #include "tests/support/fakegateway.h"
 #include "tests/support/fixture.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
@@ -62,6 +65,59 @@ void typeCell(QTableWidget *grid, int line, int column, const QString &text)
         if (e->isVisible())
             to = e;
     QTest::keyClick(to, Qt::Key_Return);
+}
+
+// Types keys into whatever has the focus, as a cashier does: \n is Enter.
+void typeKeys(const QString &keys)
+{
+    for (QChar c : keys) {
+        if (c == u'\n')
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        else
+            QTest::sendKeyEvent(QTest::KeyAction::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(c), {});
+    }
+}
+
+// Presses Tab until target has the focus; false when it never gets it.
+bool tabTo(QWidget *target)
+{
+    for (int i = 0; i < 30 && QApplication::focusWidget() != target; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    return QApplication::focusWidget() == target;
+}
+
+// A mouse click on a button through the window system, with real message
+// boxes: a box that opens while the button is held down is modal, so the
+// release of the click no longer reaches the window, as on screen. Each box
+// is answered with OK; their texts are returned.
+QStringList clickThroughBoxes(QWidget *button)
+{
+    QWindow *window = button->window()->windowHandle();
+    const QPoint at = button->mapTo(button->window(), button->rect().center());
+    QStringList shown;
+    bool released = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        shown << box->text();
+        if (!released) {
+            released = true;
+            QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+        }
+        box->button(QMessageBox::Ok)->click();
+    });
+    Msg::setTestMode(false);
+    answer.start(20);
+    QTest::mousePress(window, Qt::LeftButton, {}, at);
+    if (!released) {
+        released = true;
+        QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+    }
+    answer.stop();
+    Msg::setTestMode(true);
+    return shown;
 }
 
 void seed()
@@ -269,6 +325,116 @@ private slots:
         // The lines are emptied for the next member.
         QVERIFY(grid->item(0, 1)->text().isEmpty() && grid->item(2, 5)->text().isEmpty());
         QCOMPARE(grid->item(2, 0)->text(), QStringLiteral("3"));
+    }
+
+    // A sale with two typed goods lines by keys alone: the card, Tab on to
+    // the goods, Enter through their cells (the number cells too), Tab on
+    // to 保存 and Enter. The other member is untouched, and the next goods
+    // go into the first line again.
+    void twoGoodsLinesByKeysAlone()
+    {
+        TestProgram program;
+        Settings::write(QStringLiteral("消费打印"), QStringLiteral("否"));
+        program.startAsAdministrator();
+        seed();
+        shopDb->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 卡类别, 会员姓名, 积分, 起用日期) values "
+                                 "('B002', '普通卡', '王五', 10, '2025-01-02')"));
+        SaleWindow *w = openSale();
+        QTableWidget *grid = w->goodsPanel->goodsGrid;
+        swipe(w, QStringLiteral("A001"));
+        QVERIFY(tabTo(grid));
+        typeKeys(QStringLiteral("矿泉水\n瓶\n\n1.5\n4\n\n面包\n袋\n\n2\n3"));
+        QCOMPARE(grid->currentRow(), 1);
+        QCOMPARE(grid->currentColumn(), 5);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), w->saveButton);
+        QCOMPARE(w->amountEdit->text(), QStringLiteral("12"));
+        QCOMPARE(w->transactionPointsEdit->text(), QStringLiteral("6"));
+        QVERIFY(Msg::records().isEmpty());
+        QTest::keyClick(w->saveButton, Qt::Key_Return);
+
+        QCOMPARE(Msg::records().size(), 1);
+        QCOMPARE(Msg::records()[0].text, QStringLiteral("会员消费-增加积分成功！"));
+        const QSqlRecord l = shopDb->firstRow(QStringLiteral("select 商品, 消费金额, 增减积分, 会员卡号 from 流水记录"));
+        QCOMPARE(l.value(0).toString(), QStringLiteral("矿泉水/4 面包/3"));
+        QCOMPARE(l.value(1).toDouble(), 12.0);
+        QCOMPARE(l.value(2).toDouble(), 6.0);
+        QCOMPARE(l.value(3).toString(), QStringLiteral("A001"));
+        QCOMPARE(shopDb->scalar(QStringLiteral("select group_concat(商品 || '/' || 单位 || '/' || 数量 || '/' || 消费金额, ' ') "
+                                            "from (select * from 消费记录 order by rowid)")).toString(),
+                 QStringLiteral("矿泉水/瓶/4.0/6.0 面包/袋/3.0/6.0"));
+        QCOMPARE(shopDb->scalar(QStringLiteral("select group_concat(会员卡号 || ':' || 积分, ' ') from "
+                                            "(select * from 会员卡信息 order by 会员卡号)")).toString(),
+                 QStringLiteral("A001:956.0 B002:10.0"));
+        // Ready for the next member: the goods start on the first line.
+        QCOMPARE(grid->currentRow(), 0);
+        QCOMPARE(grid->currentColumn(), 1);
+    }
+
+    // A goods line with a name and no unit: a click on 删除一行商品 or on 退出
+    // still does its work. The click takes the focus from the grid to no
+    // control, which is no leaving of the grid.
+    void unfinishedLineDoesNotHoldTheButtons_data()
+    {
+        QTest::addColumn<bool>("exit");
+        QTest::newRow("删除一行商品") << false;
+        QTest::newRow("退出") << true;
+    }
+    void unfinishedLineDoesNotHoldTheButtons()
+    {
+        QFETCH(bool, exit);
+        TestProgram program;
+        program.startAsAdministrator();
+        seed();
+        mainWindow->resize(1024, 768);  // the whole window on the screen, buttons and all
+        QPointer<SaleWindow> w = openSale();
+        swipe(w, QStringLiteral("A001"));
+        QTableWidget *grid = w->goodsPanel->goodsGrid;
+        QVERIFY(tabTo(grid));
+        typeKeys(QStringLiteral("可乐"));
+        QWidget *button = exit ? static_cast<QWidget *>(w->exitButton) : w->goodsPanel->deleteLineButton;
+        const QStringList shown = clickThroughBoxes(button);
+        if (exit) {
+            QVERIFY(shown.isEmpty());
+            QTRY_VERIFY(!w);
+            QVERIFY(mainWindow->mdiArea()->subWindowList().isEmpty());
+        } else {
+            QCOMPARE(shown, QStringList{QStringLiteral("确实删除该行？")});
+            QCOMPARE(grid->rowCount(), 999);
+            QCOMPARE(grid->item(0, 1)->text(), QString());
+        }
+    }
+
+    // 现金收款 takes a number as the other money boxes do, and 找零 shows
+    // only for cash that is a number within the bound.
+    void cashAndChange_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("cash");
+        QTest::addColumn<QString>("change");
+        QTest::newRow("cash") << "50" << "50" << "30";
+        QTest::newRow("short of the amount") << "12.5" << "12.5" << "-7.5";
+        QTest::newRow("minus dropped") << "-1" << "1" << "-19";
+        QTest::newRow("letters dropped") << "5x0元" << "50" << "30";
+        QTest::newRow("twelve digits") << "999999999999" << "999999999999" << "999999999979";
+        QTest::newRow("beyond the bound") << "123456789012345678901" << "123456789012345678901" << "";
+        QTest::newRow("not a number") << "1.2.3" << "1.2.3" << "";
+    }
+    void cashAndChange()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, cash);
+        QFETCH(QString, change);
+        TestProgram program;
+        program.startAsAdministrator();
+        seed();
+        SaleWindow *w = openSale();
+        swipe(w, QStringLiteral("A001"));
+        QTest::keyClicks(w->amountEdit, QStringLiteral("20"));
+        w->cashEdit->setFocus();
+        typeKeys(keys);
+        QCOMPARE(w->cashEdit->text(), cash);
+        QCOMPARE(w->changeLabel->text(), change);
     }
 
     void incompleteLineIsRefused()
