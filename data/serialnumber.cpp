@@ -17,11 +17,11 @@ QString serialAfter(const QString &largest)
 QString largestSerialStatement()
 {
     // Only well-formed serials count: a stray text in 编号 can neither stop
-    // the series nor be taken for its end. The test is written exactly as
-    // the condition of the index 流水记录_编号_十位数字, which holds those
-    // rows alone: the largest is then its last entry, one step whatever the
-    // ledger holds. Without that index (a file where it could not be made)
-    // the answer is the same, only slower.
+    // the series nor be taken for its end. The condition is written exactly
+    // as that of the index 流水记录_编号_十位数字, which holds those rows
+    // alone, so SQLite reads the largest as its last entry: one step however
+    // long the ledger and whatever else 编号 holds. Without the index (a file
+    // where it could not be made) the answer is the same, only slower.
     return QStringLiteral(
         "select max(s) from ("
         "select max(编号) as s from 流水记录 where 编号 glob '[0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9]' "
