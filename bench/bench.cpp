@@ -11,6 +11,7 @@
 #include "bench/shopgenerator.h"
 
 #include "data/database.h"
+#include "data/serialnumber.h"
 #include "data/shopdatabase.h"
 #include "app/loginwindow.h"
 #include "app/mainwindow.h"
@@ -18,14 +19,22 @@
 #include "app/startup.h"
 #include "members/birthdays.h"
 #include "members/lookuppanel.h"
+#include "members/memberrules.h"
 #include "members/photo.h"
 #include "platform/clock.h"
 #include "platform/desktopsetup.h"
 #include "platform/gridexport.h"
+#include "platform/historyfilter.h"
 #include "platform/msgbox.h"
 #include "platform/programfolder.h"
+#include "platform/textutil.h"
+#include "points/bonus.h"
+#include "points/consumptionhistorywindow.h"
+#include "points/exchange.h"
+#include "points/ledgerhistorywindow.h"
 #include "points/salesave.h"
 #include "points/salewindow.h"
+#include "points/undo.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -42,15 +51,19 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QSqlDriver>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <sqlite3.h>
 
 using Measure::nowMs;
 
@@ -230,6 +243,19 @@ bool clickTitle(QWidget *w, const QString &title)
     }
     std::fprintf(stderr, "bench: no column title %s\n", qPrintable(title));
     return false;
+}
+
+// A click on a drop-down's arrow, which opens its list (a click on the text
+// of an editable one only places the cursor).
+void pressArrow(QComboBox *box)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = box->isEditable();
+    option.subControls = QStyle::SC_All;
+    const QRect arrow = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, box);
+    QTest::mousePress(box, Qt::LeftButton, {}, arrow.center());
+    QTest::mouseRelease(box, Qt::LeftButton, {}, arrow.center());
 }
 
 // Typing as an operator does: keys for ASCII, the input method's commit
@@ -688,8 +714,7 @@ void saleWindowRows()
         Result r = timeRow(
             op3, qMax(10, g_options.runs),
             [&](int) {
-                const double t = timed([&] { QTest::mousePress(remarks, Qt::LeftButton); }, 50);
-                QTest::mouseRelease(remarks, Qt::LeftButton);
+                const double t = timed([&] { pressArrow(remarks); }, 50);
                 remarks->hidePopup();
                 return t;
             },
@@ -701,6 +726,276 @@ void saleWindowRows()
         add(r, QStringLiteral("≤ 20 ms"), r.program <= 20);
     }
     closeChild(sale->windowTitle());
+}
+
+// ---------------------------------------------------------------- the saves
+
+// The writes a till makes most, each through the program's own save function
+// and committed, against the same rows written through SQLite alone in one
+// transaction, the serial taken from the ledger's index as SQLite does it
+// best. The runs leave their rows in the bench's database.
+namespace Saves {
+
+const QString BenchGift = QStringLiteral("保温杯");
+
+// A member of the generated shop, the same for every row.
+QString benchCard() { return ShopGenerator::cardNumber(4242); }
+
+// Who, when and by whom, the same in every save's input.
+template <class In>
+In atTheTill(In in)
+{
+    in.card = benchCard();
+    in.name = QStringLiteral("测试");
+    in.mobile = QStringLiteral("13800000000");
+    in.date = Clock::today();
+    in.time = QTime(10, 0);
+    in.operatorCode = Database::AdministratorCode;
+    return in;
+}
+
+SaleSave::Input saleInput(SaleSave::Kind kind)
+{
+    SaleSave::Input in = atTheTill(SaleSave::Input{});
+    in.kind = kind;
+    in.amount = QStringLiteral("151.4");
+    in.points = QStringLiteral("151.4");
+    in.remark = QStringLiteral("会员日");
+    // Three goods the catalogue knows: no catalogue row is added.
+    in.lines = {{QStringLiteral("洗发水"), QStringLiteral("瓶"), QStringLiteral("400ml"), QStringLiteral("39.9"),
+                 QStringLiteral("1"), QStringLiteral("39.9")},
+                {QStringLiteral("牙膏"), QStringLiteral("支"), QStringLiteral("120g"), QStringLiteral("12.5"),
+                 QStringLiteral("2"), QStringLiteral("25")},
+                {QStringLiteral("大米"), QStringLiteral("袋"), QStringLiteral("5kg"), QStringLiteral("49"),
+                 QStringLiteral("2"), QStringLiteral("98")}};
+    return in;
+}
+
+// The next serial, kept as the last one handed out, as the raw side takes it.
+const QString RawSerial = QStringLiteral("(select 最后编号 from 流水号)");
+
+void rawTakeSerial()
+{
+    g_raw->run(QStringLiteral("update 流水号 set 最后编号=(select printf('%010d', max(编号)+1) from 流水记录)"));
+}
+
+void rawSale(SaleSave::Kind kind)
+{
+    const SaleSave::Input in = saleInput(kind);
+    const bool isReturn = kind == SaleSave::Kind::Return;
+    const double sign = isReturn ? -1 : 1;
+    const QString why = isReturn ? QStringLiteral("退/货减少积分") : QStringLiteral("会员消费-增加积分");
+    const QString date = Text::dbDate(in.date), time = in.time.toString(QStringLiteral("HH:mm:ss"));
+    g_raw->run(QStringLiteral("BEGIN IMMEDIATE"));
+    g_raw->run(QStringLiteral("select 卡类别, 积分 from 会员卡信息 where 会员卡号=?"), {in.card});
+    rawTakeSerial();
+    g_raw->run(QStringLiteral("update 会员卡信息 set 积分=积分+? where 会员卡号=?"), {sign * 151.4, in.card});
+    g_raw->run(QStringLiteral("insert into 流水记录 (消费金额, 手机, 商品, 备注, 编号, 会员卡号, 会员姓名, 增减积分, 增减原因, "
+                              "日期, 时间, 经手人) values (?,?,?,?,") + RawSerial + QStringLiteral(",?,?,?,?,?,?,?)"),
+               {sign * 151.4, in.mobile, SaleSave::goodsSummary(in.lines).trimmed(), in.remark, in.card, in.name,
+                sign * 151.4, why, date, time, in.operatorCode});
+    for (const SaleSave::GoodsLine &l : in.lines) {
+        g_raw->run(QStringLiteral("insert into 消费记录 (手机, 备注, 编号, 会员卡号, 会员姓名, 商品, 单位, 规格, 单价, 数量, 消费金额, "
+                                  "增减原因, 日期, 时间, 经手人) values (?,?,") + RawSerial +
+                       QStringLiteral(",?,?,?,?,?,?,?,?,?,?,?,?)"),
+                   {in.mobile, in.remark, in.card, in.name, l.name, l.unit, l.spec, l.price.toDouble(),
+                    sign * l.quantity.toDouble(), sign * l.total.toDouble(), why, date, time, in.operatorCode});
+        g_raw->run(QStringLiteral("select 1 from 商品管理 where 商品名称=? and 单位=? and 规格=?"), {l.name, l.unit, l.spec});
+    }
+    if (!isReturn)
+        g_raw->run(QStringLiteral("select 自动变卡, 方式 from 自动变卡"));
+    g_raw->run(QStringLiteral("COMMIT"));
+}
+
+Exchange::Input exchangeInput()
+{
+    Exchange::Input in = atTheTill(Exchange::Input{});
+    in.mode = Exchange::Mode::Gifts;
+    in.currentPoints = QStringLiteral("1000");
+    in.lines = {{BenchGift, QStringLiteral("个"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1")}};
+    return in;
+}
+
+void rawExchange()
+{
+    const Exchange::Input in = exchangeInput();
+    const QString date = Text::dbDate(in.date), time = in.time.toString(QStringLiteral("HH:mm:ss"));
+    g_raw->run(QStringLiteral("BEGIN IMMEDIATE"));
+    g_raw->run(QStringLiteral("select 积分 from 会员卡信息 where 会员卡号=?"), {in.card});
+    rawTakeSerial();
+    g_raw->run(QStringLiteral("update 礼品 set 数量=数量-1 where 礼品名称=? and 单位=?"), {BenchGift, QStringLiteral("个")});
+    g_raw->run(QStringLiteral("insert into 礼品使用记录 (手机, 单据号, 会员卡号, 会员姓名, 礼品名称, 单位, 数量, 日期, 经手人) "
+                              "values (?,") + RawSerial + QStringLiteral(",?,?,?,?,1,?,?)"),
+               {in.mobile, in.card, in.name, BenchGift, QStringLiteral("个"), date, in.operatorCode});
+    g_raw->run(QStringLiteral("update 会员卡信息 set 积分=积分-1 where 会员卡号=?"), {in.card});
+    g_raw->run(QStringLiteral("insert into 流水记录 (手机, 编号, 会员卡号, 会员姓名, 兑换礼品, 返现金, 增减积分, 增减原因, 日期, "
+                              "时间, 经手人) values (?,") + RawSerial + QStringLiteral(",?,?,?,0,-1,'兑换积分',?,?,?)"),
+               {in.mobile, in.card, in.name, BenchGift + QStringLiteral("/1"), date, time, in.operatorCode});
+    g_raw->run(QStringLiteral("COMMIT"));
+}
+
+Bonus::Single bonusInput()
+{
+    Bonus::Single b = atTheTill(Bonus::Single{});
+    b.note = QStringLiteral("会员日");
+    b.points = 10;
+    return b;
+}
+
+void rawBonus()
+{
+    const Bonus::Single b = bonusInput();
+    g_raw->run(QStringLiteral("BEGIN IMMEDIATE"));
+    g_raw->run(QStringLiteral("update 会员卡信息 set 积分=积分+? where 会员卡号=?"), {b.points, b.card});
+    g_raw->run(QStringLiteral("select 积分 from 会员卡信息 where 会员卡号=?"), {b.card});
+    rawTakeSerial();
+    g_raw->run(QStringLiteral("insert into 流水记录 (手机, 编号, 会员卡号, 会员姓名, 增减积分, 增减原因, 备注, 日期, 时间, 经手人) "
+                              "values (?,") + RawSerial + QStringLiteral(",?,?,?,'赠送积分',?,?,?,?)"),
+               {b.mobile, b.card, b.name, b.points, b.note, Text::dbDate(b.date),
+                b.time.toString(QStringLiteral("HH:mm:ss")), b.operatorCode});
+    g_raw->run(QStringLiteral("COMMIT"));
+}
+
+// The newest transaction (a sale just made, not timed) taken back.
+void rawUndo(const QString &serial)
+{
+    g_raw->run(QStringLiteral("BEGIN IMMEDIATE"));
+    g_raw->run(QStringLiteral("select 会员卡号, 增减积分 from 流水记录 where 编号=?"), {serial});
+    g_raw->run(QStringLiteral("update 会员卡信息 set 积分=积分-(select 增减积分 from 流水记录 where 编号=?) "
+                              "where 会员卡号=(select 会员卡号 from 流水记录 where 编号=?)"),
+               {serial, serial});
+    g_raw->run(QStringLiteral("delete from 消费记录 where 编号=?"), {serial});
+    g_raw->run(QStringLiteral("select 礼品名称, 单位, 数量 from 礼品使用记录 where 单据号=?"), {serial});
+    g_raw->run(QStringLiteral("delete from 礼品使用记录 where 单据号=?"), {serial});
+    g_raw->run(QStringLiteral("delete from 流水记录 where 编号=?"), {serial});
+    g_raw->run(QStringLiteral("COMMIT"));
+}
+
+// A save's time in ms; a failed save is reported and marks its row.
+double timedSave(const std::function<bool(QString *)> &save, bool *allSaved)
+{
+    QString error;
+    const double t = nowMs();
+    const bool ok = save(&error);
+    const double took = nowMs() - t;
+    if (!ok) {
+        std::fprintf(stderr, "bench: a save failed: %s\n", error.toUtf8().constData());
+        *allSaved = false;
+    }
+    return took;
+}
+
+// Program and raw runs take turns, each after the same pause: a save costs
+// little beside the disk's flush, whose time drifts with whatever else the
+// machine writes, and turns keep that drift out of the ratio.
+Result timeTurns(const QString &op, const std::function<double()> &program, const std::function<double()> &raw)
+{
+    Result r;
+    r.operation = op;
+    QList<double> times, rawTimes;
+    Measure::trimHeap();
+    for (int i = 0; i < qMax(25, g_options.runs); ++i) {
+        Measure::settle(50);
+        const double before = Measure::rssMb();
+        Measure::resetPeak();
+        times << program();
+        r.peakMb = qMax(r.peakMb, Measure::peakMb());
+        r.growthMb = qMax(r.growthMb, Measure::peakMb() - before);
+        Measure::settle(50);
+        rawTimes << raw();
+    }
+    r.program = Measure::median(times);
+    r.raw = Measure::median(rawTimes);
+    std::fprintf(stderr, "  %s: %.1f ms\n", op.toUtf8().constData(), r.program);
+    return r;
+}
+
+double timedRaw(const std::function<void()> &raw)
+{
+    const double t = nowMs();
+    raw();
+    return nowMs() - t;
+}
+
+void addSaveRow(const QString &op, const std::function<bool(QString *)> &save, const std::function<void()> &raw)
+{
+    if (!wanted(op))
+        return;
+    bool allSaved = true;
+    Result r = timeTurns(
+        op, [&] { return timedSave(save, &allSaved); }, [&] { return timedRaw(raw); });
+    r.note = allSaved ? QStringLiteral("raw: the same rows, serial by max(编号)") : QStringLiteral("a save failed");
+    add(r, QStringLiteral("≤ 1.5× raw"), allSaved && r.raw > 0 && r.program <= 1.5 * r.raw);
+}
+
+bool saleSaved(SaleSave::Kind kind, QString *error, QString *serial = nullptr)
+{
+    const SaleSave::Result r = SaleSave::save(saleInput(kind));
+    *error = r.error;
+    if (serial)
+        *serial = r.serial;
+    return r.ok;
+}
+
+}  // namespace Saves
+
+void saveRows()
+{
+    using namespace Saves;
+    // A gift for the exchanges, once, with stock for every run, and points
+    // on the card for them (the returns of earlier runs take points off).
+    g_raw->run(QStringLiteral("insert into 礼品 (礼品名称, 单位, 数量, 需要积分) select ?, '个', 1000000, 1 "
+                              "where not exists (select 1 from 礼品 where 礼品名称=? and 单位='个')"),
+               {BenchGift, BenchGift});
+    g_raw->run(QStringLiteral("update 会员卡信息 set 积分=1000 where 会员卡号=? and 积分<1000"), {benchCard()});
+    addSaveRow(
+        QStringLiteral("sale of three goods lines saved"),
+        [](QString *error) { return saleSaved(SaleSave::Kind::Sale, error); },
+        [] { rawSale(SaleSave::Kind::Sale); });
+    addSaveRow(
+        QStringLiteral("return of three goods lines saved"),
+        [](QString *error) { return saleSaved(SaleSave::Kind::Return, error); },
+        [] { rawSale(SaleSave::Kind::Return); });
+    addSaveRow(
+        QStringLiteral("exchange of a gift saved"),
+        [](QString *error) {
+            const Exchange::Result r = Exchange::save(exchangeInput());
+            *error = r.error;
+            return r.ok;
+        },
+        [] { rawExchange(); });
+    addSaveRow(
+        QStringLiteral("single bonus saved"),
+        [](QString *error) { return !Bonus::toOne(bonusInput(), error).isEmpty(); },
+        [] { rawBonus(); });
+
+    const QString op = QStringLiteral("undo of the newest transaction");
+    if (wanted(op)) {
+        bool allSaved = true;
+        // Each run takes back a sale made just before it, untimed.
+        auto newest = [&] {
+            QString error, serial;
+            if (!saleSaved(SaleSave::Kind::Sale, &error, &serial)) {
+                std::fprintf(stderr, "bench: a sale failed: %s\n", error.toUtf8().constData());
+                allSaved = false;
+            }
+            return serial;
+        };
+        Result r = timeTurns(
+            op,
+            [&] {
+                const QString serial = newest();
+                Measure::settle(50);
+                return timedSave([&](QString *error) { return Undo::undoTransaction(serial, error); }, &allSaved);
+            },
+            [&] {
+                const QString serial = newest();
+                Measure::settle(50);
+                return timedRaw([&] { rawUndo(serial); });
+            });
+        r.note = allSaved ? QStringLiteral("raw: the same deletes by 编号") : QStringLiteral("a save failed");
+        add(r, QStringLiteral("≤ 1.5× raw"), allSaved && r.raw > 0 && r.program <= 1.5 * r.raw);
+    }
 }
 
 void memoryRows()
@@ -750,51 +1045,162 @@ QString pad(const QString &text, int width)
     return text + QString(qMax(0, width - columns), QLatin1Char(' '));
 }
 
+// A statement with its values, as the program ran it.
+struct Statement
+{
+    QString sql;
+    QVariantList binds;
+};
+
+// The statements the program runs on its own connection while work runs,
+// each once, in their own text (placeholders, not values).
+QStringList statementsRunBy(const std::function<void()> &work)
+{
+    QStringList seen;
+    sqlite3 *db = nullptr;
+    const QVariant handle = shopDb->connection().driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        db = *static_cast<sqlite3 *const *>(handle.constData());
+    if (!db) {
+        work();
+        return seen;
+    }
+    sqlite3_trace_v2(
+        db, SQLITE_TRACE_STMT,
+        [](unsigned, void *context, void *stmt, void *) {
+            auto *list = static_cast<QStringList *>(context);
+            const QString sql = QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt *>(stmt)));
+            if (!list->contains(sql))
+                list->append(sql);
+            return 0;
+        },
+        &seen);
+    work();
+    sqlite3_trace_v2(db, 0, nullptr, nullptr);
+    return seen;
+}
+
+// The first of them that holds every key (empty when the work ran none).
+Statement ranWith(const QStringList &statements, const QStringList &keys)
+{
+    for (const QString &sql : statements)
+        if (std::all_of(keys.begin(), keys.end(), [&](const QString &k) { return sql.contains(k); }))
+            return {sql, {}};
+    return {};
+}
+
+// What a shared list holds once the program's own code opened it.
+Statement heldBy(SharedQuery *q) { return {q->sql(), q->binds()}; }
+
+// The statement one of the program's history queries opens on its list.
+Statement openedBy(void (*query)(SharedQuery *, const HistoryConditions &), SharedQuery *q, const HistoryConditions &c)
+{
+    query(q, c);
+    return heldBy(q);
+}
+
+// Plans of the statements the program itself runs: each taken from its code
+// or from what its own work ran, never a copy written here.
 void printPlans()
 {
     const QDate today = Clock::today();
-    const QString t = dateText(today);
+    const QString card = ShopGenerator::cardNumber(7);
+    HistoryConditions month;
+    month.allDates = false;
+    month.from = today.addMonths(-1);
+    month.to = today;
+    // A card looked up in the sale window: the statements of the look-up.
+    QStringList lookUp;
+    auto saleWindow = [] {
+        return qobject_cast<SaleOrReturnWindow *>(openChild(QStringLiteral("saleItem"), QStringLiteral("会员消费-增加积分")));
+    };
+    auto lookedUp = [&](const QStringList &keys) {
+        if (lookUp.isEmpty())
+            if (SaleOrReturnWindow *sale = saleWindow())
+                lookUp = statementsRunBy([&] {
+                    QLineEdit *box = sale->panel()->cardBox();
+                    box->setFocus();
+                    box->setText(card);
+                    QTest::keyClick(box, Qt::Key_Return);
+                    Measure::settle(50);
+                });
+        return ranWith(lookUp, keys);
+    };
+    auto duplicate = [](MemberRules::Detail d, const char *column, std::optional<QString> loaded) {
+        return ranWith(statementsRunBy([&] { MemberRules::sharedBy(d, QStringLiteral("x"), loaded); }),
+                       {QString::fromUtf8(column)});
+    };
     struct P
     {
         const char *what;
-        QString sql;
-        QVariantList binds;
+        std::function<Statement()> statement;
     };
     const QList<P> plans = {
-        {"birthdays", QStringLiteral("select * from 会员卡信息 where (生日类型='公历' and 会员生日 in (?)) or "
-                                     "(生日类型='农历' and 会员生日 in (?)) order by 会员卡号"),
-         {QStringLiteral("1-1"), QStringLiteral("1-1")}},
-        {"lapsed customers", QStringLiteral("select * from (select max(日期) as 最大日期, 会员卡号, 会员姓名 from 消费记录 "
-                                            "group by 会员卡号, 会员姓名) where 最大日期 < ? order by 最大日期"),
-         {t}},
-        {"member list", QStringLiteral("select * from 会员卡信息 order by 起用日期,会员卡号"), {}},
-        {"duplicate 手机", QStringLiteral("select 会员卡号, 会员姓名 from 会员卡信息 where 手机=? order by rowid"), {t}},
-        {"duplicate 身份证号", QStringLiteral("select 会员卡号, 会员姓名 from 会员卡信息 where 身份证号=? and 身份证号<>? order by rowid"),
-         {t, t}},
-        {"duplicate 会员姓名", QStringLiteral("select 会员卡号, 会员姓名 from 会员卡信息 where 会员姓名=? order by rowid"), {t}},
-        {"duplicate QQ", QStringLiteral("select 会员卡号, 会员姓名 from 会员卡信息 where QQ=? order by rowid"), {t}},
-        {"remark list", QStringLiteral("with recursive r(v) as (select min(备注) from 流水记录 where 备注>'' union all "
-                                       "select (select min(备注) from 流水记录 where 备注>r.v) from r where r.v is not null) "
-                                       "select v from r where v is not null"),
-         {}},
-        {"card look-up", QStringLiteral("select * from 会员卡信息 where 会员卡号 = ?"), {t}},
-        {"replaced card", QStringLiteral("select 旧卡号 from 挂失记录 where 旧卡号 = ?"), {t}},
-        {"purchase history", SaleSave::historyStatement(), SaleSave::historyValues(t)},
-        {"ledger whole", QStringLiteral("select * from 流水记录 order by 日期,会员卡号"), {}},
-        {"ledger month", QStringLiteral("select * from 流水记录 where 日期 between ? and ? order by 日期,会员卡号"), {t, t}},
-        {"ledger of a card", QStringLiteral("select * from 流水记录 where 会员卡号=? order by 日期,会员卡号"), {t}},
-        {"consumption whole", QStringLiteral("select rowid, * from 消费记录 order by 日期,会员卡号"), {}},
-        {"consumption month", QStringLiteral("select rowid, * from 消费记录 where 日期 between ? and ? order by 日期,会员卡号"),
-         {t, t}},
-        {"totals per member", QStringLiteral("select 会员卡号,会员姓名,sum(消费金额) as 消费总金额 from 消费记录 "
-                                             "group by 会员卡号,会员姓名"),
-         {}},
-        {"next serial", QStringLiteral("select max(编号) from 流水记录"), {}},
+        {"birthdays",
+         [&] {
+             Birthdays::queryBirthdays(today, 1);
+             return heldBy(shopDb->birthdayList());
+         }},
+        {"lapsed customers",
+         [&] {
+             Birthdays::queryLapsedCustomers(Birthdays::lapsedCutOff(today, 6));
+             return heldBy(shopDb->lapsedCustomers());
+         }},
+        {"member list",
+         [] {
+             const QString caption = QStringLiteral("会员档案管理");
+             closeChild(caption);
+             openChild(QStringLiteral("memberListItem"), caption);
+             const Statement s = heldBy(shopDb->memberList());
+             closeChild(caption);
+             return s;
+         }},
+        {"duplicate 手机", [&] { return duplicate(MemberRules::Detail::Mobile, "手机", std::nullopt); }},
+        {"duplicate 身份证号", [&] { return duplicate(MemberRules::Detail::IdNumber, "身份证号", QStringLiteral("y")); }},
+        {"duplicate 会员姓名", [&] { return duplicate(MemberRules::Detail::Name, "会员姓名", std::nullopt); }},
+        {"duplicate QQ", [&] { return duplicate(MemberRules::Detail::QQ, "QQ", std::nullopt); }},
+        {"remark list",
+         [&] {
+             SaleOrReturnWindow *sale = saleWindow();
+             if (!sale)
+                 return Statement{};
+             return ranWith(statementsRunBy([&] {
+                                pressArrow(sale->remarkBox);
+                                sale->remarkBox->hidePopup();
+                            }),
+                            {QStringLiteral("备注")});
+         }},
+        {"card look-up", [&] { return lookedUp({QStringLiteral("from 会员卡信息 where 会员卡号")}); }},
+        {"replaced card", [&] { return lookedUp({QStringLiteral("from 挂失记录")}); }},
+        {"purchase history", [&] { return Statement{SaleSave::historyStatement(), SaleSave::historyValues(card)}; }},
+        {"ledger whole", [] { return openedBy(PointsHistory::query, shopDb->ledgerHistory(), {}); }},
+        {"ledger month", [&] { return openedBy(PointsHistory::query, shopDb->ledgerHistory(), month); }},
+        {"ledger of a card",
+         [&] {
+             lookedUp({});
+             if (SaleOrReturnWindow *sale = saleWindow())
+                 sale->panel()->handOverPointsHistory();
+             Measure::settle(100);
+             closeChild(QStringLiteral("会员积分增减历史记录"));
+             return heldBy(shopDb->ledgerHistory());
+         }},
+        {"consumption whole", [] { return openedBy(ConsumptionHistory::query, shopDb->consumptionHistory(), {}); }},
+        {"consumption month", [&] { return openedBy(ConsumptionHistory::query, shopDb->consumptionHistory(), month); }},
+        {"totals per member", [] { return openedBy(ConsumptionHistory::totals, shopDb->spendingSummary(), {}); }},
+        {"next serial", [] { return Statement{largestSerialStatement(), {}}; }},
     };
     std::printf("\nEXPLAIN QUERY PLAN of the hot statements:\n");
-    for (const P &p : plans)
-        std::printf("  %s %s\n", pad(QString::fromUtf8(p.what), 20).toUtf8().constData(),
-                    g_raw->plan(p.sql, p.binds).toUtf8().constData());
+    for (const P &p : plans) {
+        Statement s;
+        try {
+            s = p.statement();
+        } catch (const DbError &e) {
+            std::fprintf(stderr, "bench: %s: %s\n", p.what, e.text.toUtf8().constData());
+        }
+        const QString plan = s.sql.isEmpty() ? QStringLiteral("(the program ran no such statement)") : g_raw->plan(s.sql, s.binds);
+        std::printf("  %s %s\n", pad(QString::fromUtf8(p.what), 20).toUtf8().constData(), plan.toUtf8().constData());
+    }
+    closeChild(QStringLiteral("会员消费-增加积分"));
 }
 
 void printTable()
@@ -937,6 +1343,7 @@ int main(int argc, char **argv)
     historyRows();
     memberListRows();
     saleWindowRows();
+    saveRows();
     memoryRows();
 
     std::printf("shop: %d members, %d ledger rows, %d consumption rows, %d photos; medians of %d runs "
@@ -944,6 +1351,7 @@ int main(int argc, char **argv)
                 g_options.size.members, g_options.size.ledgerRows, g_options.size.consumptionRows,
                 g_options.size.photos, g_options.runs);
     printTable();
+    std::fflush(stdout);  // before the plans' own work writes its notes to stderr
     if (g_options.plans)
         printPlans();
     std::fflush(stdout);

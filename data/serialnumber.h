@@ -10,5 +10,10 @@
 // DbError when the series is used up.
 QString NextSerialNumber();
 
+// The one statement that finds the largest serial so far; it reads a single
+// entry of the index that holds only well-formed serials, however long the
+// ledger (the benchmark and the tests look at its plan).
+QString largestSerialStatement();
+
 // The serial after a stored one ("" or junk → "0000000001").
 QString serialAfter(const QString &largest);

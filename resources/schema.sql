@@ -66,6 +66,10 @@ CREATE TABLE 流水记录 (
   经手人 TEXT COLLATE NOCASE
 );
 CREATE UNIQUE INDEX 流水记录_编号 ON 流水记录(编号);
+-- The well-formed serials alone (ten digits): the largest is its last entry,
+-- one step however long the ledger and whatever stray text 编号 holds. The
+-- next serial's statement repeats this condition word for word.
+CREATE INDEX 流水记录_编号_十位数字 ON 流水记录(编号) WHERE 编号 GLOB '[0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9][0-9]';
 -- A card's rows; the sale window's purchase count and points of a card read
 -- these entries alone, never the rows.
 CREATE INDEX 流水记录_会员卡号_原因_积分 ON 流水记录(会员卡号, 增减原因, 增减积分);

@@ -2,6 +2,7 @@
 // and loses the ones replaced, and the statements that big shops run often find theirs.
 #include "data/database.h"
 #include "data/shopdatabase.h"
+#include "data/serialnumber.h"
 #include "points/salesave.h"
 #include "tests/support/fixture.h"
 
@@ -40,7 +41,7 @@ private slots:
         const QStringList all = indexNames();
         shopDb->close();
         const QStringList dropped = {QStringLiteral("消费记录_会员卡号_会员姓名"), QStringLiteral("会员卡信息_手机"),
-                                     QStringLiteral("流水记录_备注")};
+                                     QStringLiteral("流水记录_备注"), QStringLiteral("流水记录_编号_十位数字")};
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("older"));
             db.setDatabaseName(program.databasePath());
@@ -104,6 +105,11 @@ private slots:
         QTest::newRow("consumption count and sums of a month")
             << "select count(*),total(\"数量\"),total(\"消费金额\") from (select rowid, * from 消费记录 where 日期 between ? and ?)"
             << 2 << steps({"SEARCH 消费记录 USING COVERING INDEX 消费记录_日期_会员卡号_金额 (日期>? AND 日期<?)"}) << 0;
+        // Every save of a sale, return, exchange or bonus: the largest
+        // serial is the last entry of the index of well-formed serials, one
+        // step (SEARCH without a range), never a scan of the ledger.
+        QTest::newRow("next serial") << largestSerialStatement() << 0
+                                     << steps({"SEARCH 流水记录 USING COVERING INDEX 流水记录_编号_十位数字"}) << 0;
         // The purchase history boxes of the sale window, at every card look-up:
         // the count and points from the card's index entries, the last day's
         // rows from the date index. Only the fallback, when that day holds no

@@ -5,9 +5,14 @@
 #include "points/undo.h"
 #include "tests/support/fixture.h"
 
+#include <QElapsedTimer>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QtTest>
+#include <future>
+#include <thread>
 
 using namespace SaleSave;
 
@@ -65,6 +70,13 @@ private slots:
         QTest::newRow("99") << QStringList{"0000000099", "0000000007"} << "0000000100";
         QTest::newRow("beyond 32 bits") << QStringList{"2147483647"} << "2147483648";
         QTest::newRow("stray text ignored") << QStringList{"0000000005", "abc", "99999999999"} << "0000000006";
+        // Ten characters that sort above every serial: taken for the largest,
+        // the series would start again at 0000000001.
+        QTest::newRow("ten letters") << QStringList{"0000000005", "ABCDEFGHIJ"} << "0000000006";
+        // Texts that sort among the serials, above the largest one.
+        QTest::newRow("strays among the digits")
+            << QStringList{"0000000005", "00000000:1", "5", "0000000009x", "000000001", "０００００００００９"}
+            << "0000000006";
     }
     void serialNumbers()
     {
@@ -91,6 +103,11 @@ private slots:
         QVERIFY2(Undo::undoTransaction(first.serial, &error), qPrintable(error));
         QCOMPARE(save(sale(QStringLiteral("A001"), QStringLiteral("5"), QStringLiteral("5"))).serial,
                  QStringLiteral("0000000002"));
+        // Nor after the ledger was emptied, as an initialisation or a
+        // deletion of history does.
+        shopDb->exec(QStringLiteral("delete from 流水记录"));
+        QCOMPARE(save(sale(QStringLiteral("A001"), QStringLiteral("5"), QStringLiteral("5"))).serial,
+                 QStringLiteral("0000000003"));
         // A database made before the last serial was kept gets its table
         // when it is opened.
         shopDb->exec(QStringLiteral("drop table 流水号"));
@@ -285,31 +302,58 @@ private slots:
         QCOMPARE(bystander(), QStringLiteral("77|普通卡"));
     }
 
-    // Two tills: A loaded a 普通卡 with 900 points; B then sold 9,500 points
-    // (the card became 金卡 with 10,400). A's sale of 200 works from what the
-    // card holds now: 金卡 with 10,600, never a step down to 银卡.
+    // Two tills: A loaded a 普通卡 with 900 points; B sells 9,500 points (the
+    // card becomes 金卡 with 10,400) and holds its write while A saves. A's
+    // sale of 200 waits for B's commit and then works from what the card
+    // holds: 金卡 with 10,600, never a step down to 银卡 from the 900 that
+    // stood before B committed.
     void upgradeReadsTheCardInsideTheSave()
     {
         TestProgram program;
         program.openDatabase();
         addCardTypes();
         addMember(QStringLiteral("A001"), 900);
+        addBystander();
         const Input tillA = sale(QStringLiteral("A001"), QStringLiteral("200"), QStringLiteral("200"));
         QVERIFY(!check(tillA));
-        {
-            QSqlDatabase tillB = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("tillB"));
-            tillB.setDatabaseName(program.databasePath());
-            QVERIFY(tillB.open());
-            QSqlQuery q(tillB);
-            QVERIFY(q.exec(QStringLiteral("update 会员卡信息 set 积分=积分+9500, 卡类别='金卡' where 会员卡号='A001'")));
-            tillB.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("tillB"));
+        const int holdMs = 400;
+        std::promise<QString> holding;  // B's error, empty once it holds the write
+        std::future<QString> held = holding.get_future();
+        QString tillBError;
+        std::thread tillB([&, path = program.databasePath()] {
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("tillB"));
+                db.setDatabaseName(path);
+                const bool opened = db.open();
+                QSqlQuery q(db);
+                if (!opened || !q.exec(QStringLiteral("BEGIN IMMEDIATE")) ||
+                    !q.exec(QStringLiteral("update 会员卡信息 set 积分=积分+9500, 卡类别='金卡' where 会员卡号='A001'"))) {
+                    holding.set_value(q.lastError().text() + db.lastError().text());
+                } else {
+                    holding.set_value(QString());
+                    QThread::msleep(holdMs);
+                    if (!q.exec(QStringLiteral("COMMIT")))
+                        tillBError = q.lastError().text();
+                }
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("tillB"));
+        });
+        const QString started = held.get();
+        QElapsedTimer waited;
+        waited.start();
         const Result r = save(tillA);
+        const qint64 ms = waited.elapsed();
+        tillB.join();
+        QVERIFY2(started.isEmpty(), qPrintable(started));
+        QVERIFY2(tillBError.isEmpty(), qPrintable(tillBError));
         QVERIFY2(r.ok, qPrintable(r.error));
-        const QSqlRecord card = shopDb->firstRow(QStringLiteral("select 卡类别, 积分 from 会员卡信息"));
+        // A's save ran while B held its write, and waited for it.
+        QVERIFY2(ms >= holdMs / 2, qPrintable(QString::number(ms)));
+        const QSqlRecord card = shopDb->firstRow(QStringLiteral("select 卡类别, 积分 from 会员卡信息 where 会员卡号='A001'"));
         QCOMPARE(card.value(0).toString(), QStringLiteral("金卡"));
         QCOMPARE(card.value(1).toDouble(), 10600.0);
+        QCOMPARE(bystander(), QStringLiteral("77|普通卡"));
     }
 
     void failureWritesNothing()
