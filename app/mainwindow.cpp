@@ -36,6 +36,7 @@ const QString DamagedDatabaseText = QStringLiteral(
 namespace {
 const QString Title = QStringLiteral("会员积分管理系统");
 const QString Version = QStringLiteral("V8.1");
+const int ShopNameLineHeight = 57;  // the shop name label's height for one line
 
 struct ChildWindow {
     const char *item;
@@ -196,7 +197,7 @@ MainWindow::MainWindow()
         l->setPalette(p);
         return l;
     };
-    shopNameLabel = makeLabel("shopNameLabel", 57);
+    shopNameLabel = makeLabel("shopNameLabel", ShopNameLineHeight);
     titleLabel = makeLabel("titleLabel", 65);
     titleLabel->setText(QStringLiteral("会 员 积 分 管 理 系 统"));
 
@@ -349,7 +350,11 @@ void MainWindow::applySettings()
         backgroundPicture = defaultPicture;
 
     setWindowTitle(shopName + Title + Version);
-    shopNameLabel->setText(shopName);
+    // A shop name may hold a line break: every line shows, one label height each.
+    QString shownName = shopName;
+    shownName.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    shopNameLabel->setText(shownName);
+    shopNameLabel->setFixedHeight(ShopNameLineHeight * int(shownName.count(u'\n') + 1));
 
     backgroundImage->hide();
     QPixmap pic;
@@ -494,7 +499,11 @@ void MainWindow::placeCentreLabels()
     for (QLabel *l : {shopNameLabel, titleLabel})
         l->setFixedWidth(qMax(l->sizeHint().width(), 10));
     const int w = outer.width(), h = outer.height();
-    shopNameLabel->move((w - shopNameLabel->width()) / 2 - origin.x(), (h - 4 * shopNameLabel->height()) / 2 - origin.y());
+    // A name of more lines grows upwards, so its last line stays where a
+    // one-line name stands, clear of the title.
+    const int extraHeight = shopNameLabel->height() - ShopNameLineHeight;
+    shopNameLabel->move((w - shopNameLabel->width()) / 2 - origin.x(),
+                        (h - 4 * ShopNameLineHeight) / 2 - extraHeight - origin.y());
     titleLabel->move((w - titleLabel->width()) / 2 - origin.x(), (h - titleLabel->height()) / 2 - origin.y());
     backgroundImage->setGeometry(m_mdi->viewport()->rect());
     backgroundImage->lower();

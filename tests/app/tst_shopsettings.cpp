@@ -425,6 +425,28 @@ private slots:
         }
     }
 
+    // A shop name with a line break shows both lines in the middle of the
+    // main window; the last line stands where a one-line name does, clear of
+    // the title.
+    void twoLineShopNameShowsBothLines()
+    {
+        TestProgram program;
+        program.startAsAdministrator();
+        mainWindow->resize(1024, 768);
+        QList<int> bottoms, heights;
+        for (const QString &name : {QStringLiteral("好运来超市"), QStringLiteral("好运来超市\n幸福路二店")}) {
+            QVERIFY(Settings::write(QStringLiteral("店铺名称"), name));
+            mainWindow->applySettings();
+            QLabel *label = mainWindow->shopNameLabel;
+            QCOMPARE(label->text(), name);
+            QVERIFY(label->geometry().bottom() < mainWindow->titleLabel->geometry().top());
+            bottoms << label->geometry().bottom();
+            heights << label->height();
+        }
+        QCOMPARE(bottoms.at(1), bottoms.at(0));
+        QCOMPARE(heights.at(1), 2 * heights.at(0));
+    }
+
     void appearanceWindowAppliesAtOnce_data()
     {
         QTest::addColumn<int>("show");           // showCentreGroup item
