@@ -312,11 +312,21 @@ void MainWindow::buildStatusBar()
     smsNote = new QLabel(sb);
     smsNote->setObjectName(QStringLiteral("smsNote"));
     smsNote->hide();
-    connect(Sms::Notices::instance(), &Sms::Notices::failed, smsNote, [this](const QString &note) {
+    connect(Sms::Notices::instance(), &Sms::Notices::failed, smsNote, [this](const QString &note, const QString &what) {
         // Elided so that a long gateway error leaves the clock its room.
         smsNote->setText(smsNote->fontMetrics().elidedText(note, Qt::ElideRight, 360));
         smsNote->setToolTip(note);
+        smsNote->setProperty("kind", what);
         smsNote->show();
+    });
+    // A later message of the same kind that goes through ends the note.
+    connect(Sms::Notices::instance(), &Sms::Notices::sent, smsNote, [this](const QString &what) {
+        if (smsNote->property("kind").toString() != what)
+            return;
+        smsNote->hide();
+        smsNote->clear();
+        smsNote->setToolTip(QString());
+        smsNote->setProperty("kind", QString());
     });
     sb->addPermanentWidget(smsNote);
     sb->addPermanentWidget(clockLabel);
