@@ -360,11 +360,14 @@ void MainWindow::applySettings()
         backgroundPicture = defaultPicture;
 
     setWindowTitle(shopName + Title + Version);
-    // A shop name may hold a line break: every line shows, one label height each.
+    // A shop name may hold a line break: the label is then as tall as all
+    // its lines need; one line keeps the designed height.
     QString shownName = shopName;
     shownName.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
     shopNameLabel->setText(shownName);
-    shopNameLabel->setFixedHeight(ShopNameLineHeight * int(shownName.count(u'\n') + 1));
+    const int lines = int(shownName.count(u'\n')) + 1;
+    shopNameLabel->setFixedHeight(
+        lines == 1 ? ShopNameLineHeight : qMax(ShopNameLineHeight * lines, shopNameLabel->sizeHint().height()));
 
     backgroundImage->hide();
     QPixmap pic;
