@@ -7,7 +7,6 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QFont>
-#include <QHeaderView>
 #include <QIcon>
 #include <QIdentityProxyModel>
 #include <QLibraryInfo>
@@ -15,7 +14,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTranslator>
-#include <QTreeView>
 
 namespace {
 // Texts of Qt's own that its Chinese translation lacks: the type of a folder
@@ -37,25 +35,31 @@ public:
     }
 };
 
-// Qt's file dialog writes the dates of its list in the system's language
-// ("13 Dec 2026" under an English system), not the program's: its list is
-// shown through this model, which writes them in the program's.
-class FileListDates : public QIdentityProxyModel
+// Qt's file dialog writes the sizes and dates of its list in the system's
+// language ("62 bytes", "13 Dec 2026" under an English system), not the
+// program's: its list is shown through this model, which writes them in the
+// program's.
+class FileListInProgramLocale : public QIdentityProxyModel
 {
 public:
     using QIdentityProxyModel::QIdentityProxyModel;
     QVariant data(const QModelIndex &index, int role) const override
     {
-        if (role == Qt::DisplayRole && index.column() == 3)
-            if (const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel()))
-                return QLocale().toString(files->lastModified(mapToSource(index)), QLocale::ShortFormat);
+        const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (role != Qt::DisplayRole || !files)
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        if (index.column() == 1 && !files->isDir(source))
+            return QLocale().formattedDataSize(files->size(source));
+        if (index.column() == 3)
+            return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
         return QIdentityProxyModel::data(index, role);
     }
 };
 
 // Gives every file dialog of Qt's own that the program shows the model
-// above, keeping the column sizing its caller gave the list.
-class FileDialogDates : public QObject
+// above (the column sizing its caller gave the list stays).
+class FileDialogLocale : public QObject
 {
 public:
     using QObject::QObject;
@@ -66,19 +70,7 @@ public:
         auto *dialog = qobject_cast<QFileDialog *>(o);
         if (!dialog || dialog->proxyModel())
             return false;
-        QHeaderView *header = nullptr;
-        if (auto *list = dialog->findChild<QTreeView *>(QStringLiteral("treeView")))
-            header = list->header();
-        QList<QHeaderView::ResizeMode> modes;
-        const bool stretchLast = header && header->stretchLastSection();
-        for (int i = 0; header && i < header->count(); ++i)
-            modes << header->sectionResizeMode(i);
-        dialog->setProxyModel(new FileListDates(dialog));
-        if (header) {
-            header->setStretchLastSection(stretchLast);
-            for (int i = 0; i < modes.size() && i < header->count(); ++i)
-                header->setSectionResizeMode(i, modes.at(i));
-        }
+        dialog->setProxyModel(new FileListInProgramLocale(dialog));
         return false;
     }
 };
@@ -131,7 +123,7 @@ void install(QApplication *app)
         delete qtTranslator;
     // Asked first; what it leaves goes on to Qt's translation.
     QCoreApplication::installTranslator(new MissingQtTexts(app));
-    app->installEventFilter(new FileDialogDates(app));
+    app->installEventFilter(new FileDialogLocale(app));
 
     QApplication::setWindowIcon(programIcon());
 
