@@ -23,9 +23,9 @@
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlRecord>
+#include <QStyle>
 #include <QTableView>
 #include <QTimer>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
