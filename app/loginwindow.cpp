@@ -191,7 +191,7 @@ bool LoginWindow::eventFilter(QObject *o, QEvent *e)
 void LoginWindow::turnOffHint()
 {
     if (!Settings::write(QStringLiteral("登陆提示"), QStringLiteral("否")))
-        Msg::box(this, QStringLiteral("错误"), Settings::WriteFailed, Msg::Icon::Error);
+        Msg::box(this, QStringLiteral("错误"), Settings::whyNotWritten(), Msg::Icon::Error);
     applyLayout(false);
 }
 

@@ -123,7 +123,7 @@ void backUpOnClose(ExitBackupWindow *reminder)
     if (reminder->choice == QStringLiteral("备份"))
         mainWindow->click(QStringLiteral("backupItem"));
     else if (reminder->choice == QStringLiteral("不提醒") && !Settings::write(ReminderKey, QStringLiteral("否")))
-        showError(Settings::WriteFailed);
+        showError(Settings::whyNotWritten());
 }
 
 void backUp()

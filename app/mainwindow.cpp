@@ -37,6 +37,7 @@ const QString DamagedDatabaseText = QStringLiteral(
 namespace {
 const QString Title = QStringLiteral("会员积分管理系统");
 const QString Version = QStringLiteral("V8.1");
+const int ShopNameLineHeight = 57;  // the shop name label's height for one line
 
 struct ChildWindow {
     const char *item;
@@ -197,7 +198,7 @@ MainWindow::MainWindow()
         l->setPalette(p);
         return l;
     };
-    shopNameLabel = makeLabel("shopNameLabel", 57);
+    shopNameLabel = makeLabel("shopNameLabel", ShopNameLineHeight);
     titleLabel = makeLabel("titleLabel", 65);
     titleLabel->setText(QStringLiteral("会 员 积 分 管 理 系 统"));
 
@@ -312,11 +313,21 @@ void MainWindow::buildStatusBar()
     smsNote = new QLabel(sb);
     smsNote->setObjectName(QStringLiteral("smsNote"));
     smsNote->hide();
-    connect(Sms::Notices::instance(), &Sms::Notices::failed, smsNote, [this](const QString &note) {
+    connect(Sms::Notices::instance(), &Sms::Notices::failed, smsNote, [this](const QString &note, const QString &what) {
         // Elided so that a long gateway error leaves the clock its room.
         smsNote->setText(smsNote->fontMetrics().elidedText(note, Qt::ElideRight, 360));
         smsNote->setToolTip(note);
+        smsNote->setProperty("kind", what);
         smsNote->show();
+    });
+    // A later message of the same kind that goes through ends the note.
+    connect(Sms::Notices::instance(), &Sms::Notices::sent, smsNote, [this](const QString &what) {
+        if (smsNote->property("kind").toString() != what)
+            return;
+        smsNote->hide();
+        smsNote->clear();
+        smsNote->setToolTip(QString());
+        smsNote->setProperty("kind", QString());
     });
     sb->addPermanentWidget(smsNote);
     sb->addPermanentWidget(clockLabel);
@@ -350,7 +361,14 @@ void MainWindow::applySettings()
         backgroundPicture = defaultPicture;
 
     setWindowTitle(shopName + Title + Version);
-    shopNameLabel->setText(shopName);
+    // A shop name may hold a line break: the label is then as tall as all
+    // its lines need; one line keeps the designed height.
+    QString shownName = shopName;
+    shownName.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    shopNameLabel->setText(shownName);
+    const int lines = int(shownName.count(u'\n')) + 1;
+    shopNameLabel->setFixedHeight(
+        lines == 1 ? ShopNameLineHeight : qMax(ShopNameLineHeight * lines, shopNameLabel->sizeHint().height()));
 
     backgroundImage->hide();
     QPixmap pic;
@@ -490,7 +508,11 @@ void MainWindow::placeCentreLabels()
     for (QLabel *l : {shopNameLabel, titleLabel})
         l->setFixedWidth(qMax(l->sizeHint().width(), 10));
     const int w = outer.width(), h = outer.height();
-    shopNameLabel->move((w - shopNameLabel->width()) / 2 - origin.x(), (h - 4 * shopNameLabel->height()) / 2 - origin.y());
+    // A name of more lines grows upwards, so its last line stays where a
+    // one-line name stands, clear of the title.
+    const int extraHeight = shopNameLabel->height() - ShopNameLineHeight;
+    shopNameLabel->move((w - shopNameLabel->width()) / 2 - origin.x(),
+                        (h - 4 * ShopNameLineHeight) / 2 - extraHeight - origin.y());
     titleLabel->move((w - titleLabel->width()) / 2 - origin.x(), (h - titleLabel->height()) / 2 - origin.y());
     backgroundImage->setGeometry(m_mdi->viewport()->rect());
     backgroundImage->lower();

@@ -275,26 +275,23 @@ void ReceiptSettingsWindow::loadSettings()
 
 bool ReceiptSettingsWindow::writeSettings()
 {
-    IniFile ini(Settings::path());
     const QString width = Widths[qBound(0, choiceIndex(paperWidthGroup), 2)];
-    const QList<QPair<const char *, QString>> values = {
-        {"店铺名称", shopNameEdit->text()},
-        {"广告语", advertEdit->toPlainText()},
-        {"背景", pictureEdit->text()},
-        {"小票尾", footerEdit->toPlainText()},
-        {"份数", copiesEdit->text()},
-        {"宽度", width},
-        {"预览", choiceIndex(previewGroup) == 0 ? Yes : No},
-        {"登陆提示", loginHintBox->isChecked() ? Yes : No},
-        {"备份提示", backupHintBox->isChecked() ? Yes : No},
-        {"消费打印", choiceIndex(salePrintGroup) == 1 ? No : Yes},
-        {"兑换打印", choiceIndex(exchangePrintGroup) == 1 ? No : Yes},
-        {"左边距", choiceIndex(leftMarginGroup) == 1 ? QStringLiteral("2") : QStringLiteral("4")},
-    };
-    for (const auto &[key, value] : values)
-        if (!ini.writeString(Settings::Section, QString::fromUtf8(key), value))
-            return false;
-    return true;
+    // One replacement of the file: a disk that fills part-way leaves every
+    // old key, so the failure box can say that nothing changed.
+    return Settings::write({
+        {QStringLiteral("店铺名称"), shopNameEdit->text()},
+        {QStringLiteral("广告语"), advertEdit->toPlainText()},
+        {QStringLiteral("背景"), pictureEdit->text()},
+        {QStringLiteral("小票尾"), footerEdit->toPlainText()},
+        {QStringLiteral("份数"), copiesEdit->text()},
+        {QStringLiteral("宽度"), width},
+        {QStringLiteral("预览"), choiceIndex(previewGroup) == 0 ? Yes : No},
+        {QStringLiteral("登陆提示"), loginHintBox->isChecked() ? Yes : No},
+        {QStringLiteral("备份提示"), backupHintBox->isChecked() ? Yes : No},
+        {QStringLiteral("消费打印"), choiceIndex(salePrintGroup) == 1 ? No : Yes},
+        {QStringLiteral("兑换打印"), choiceIndex(exchangePrintGroup) == 1 ? No : Yes},
+        {QStringLiteral("左边距"), choiceIndex(leftMarginGroup) == 1 ? QStringLiteral("2") : QStringLiteral("4")},
+    });
 }
 
 void ReceiptSettingsWindow::save()
@@ -312,19 +309,24 @@ void ReceiptSettingsWindow::save()
     if (copiesEdit->text().isEmpty())
         copiesEdit->setText(QStringLiteral("1"));
 
-    QString error;
-    bool saved = writeSettings();
-    if (!saved)
-        error = Settings::WriteFailed;
-    else
-        saved = shopDb->transaction([&] { ShopSettings::replaceReceiptFooter(footerEdit->toPlainText()); }, &error);
-    if (!saved) {
-        // What reached the settings file stays there; the window stays as typed.
-        Msg::box(this, QStringLiteral("提示"), QStringLiteral("保存失败！\n") + error, Msg::Icon::Error);
+    if (!writeSettings()) {
+        Msg::box(this, QStringLiteral("提示"), QStringLiteral("保存失败！\n") + Settings::whyNotWritten(), Msg::Icon::Error);
         return;
     }
+    QString error;
+    const bool footerSaved =
+        shopDb->transaction([&] { ShopSettings::replaceReceiptFooter(footerEdit->toPlainText()); }, &error);
+    // The settings are in the file either way: the main window shows them.
     if (mainWindow)
         mainWindow->applySettings();
+    if (!footerSaved) {
+        // The window stays as typed, so a second 保存 can bring the footer.
+        Msg::box(this, QStringLiteral("提示"),
+                 QStringLiteral("店铺名称、滚动字幕、背景图片、小票打印设置和登陆退出提示已保存，但小票尾部文字没有保存，"
+                                "小票仍打印原来的尾部文字！\n") + error,
+                 Msg::Icon::Error);
+        return;
+    }
     Msg::autoCloseInfo(this, QStringLiteral("提示"), QStringLiteral("保存成功！"));
     close();
 }
@@ -354,7 +356,7 @@ void ReceiptSettingsWindow::applyBackground()
 {
     // A picture that cannot be loaded leaves the background hidden, silently.
     if (!Settings::write(QStringLiteral("背景"), pictureEdit->text()))
-        Msg::box(this, QStringLiteral("错误"), Settings::WriteFailed, Msg::Icon::Error);
+        Msg::box(this, QStringLiteral("错误"), Settings::whyNotWritten(), Msg::Icon::Error);
     if (mainWindow)
         mainWindow->applySettings();
 }

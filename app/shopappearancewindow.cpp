@@ -131,22 +131,20 @@ void ShopAppearanceWindow::save()
             return;
         }
     }
-    // Written as typed (the settings file drops blanks at the ends).
-    IniFile ini(Settings::path());
-    const QList<QPair<QString, QString>> values = {
+    // Written as typed (the settings file drops blanks at the ends), in one
+    // replacement of the file: all of them or, on a full disk, none.
+    const bool written = Settings::write({
         {QStringLiteral("广告语"), advertEdit->text()},
         {QStringLiteral("店铺名称"), shopNameEdit->text()},
         {QStringLiteral("背景"), pictureEdit->text()},
         {QStringLiteral("工具文字颜色"), toolBarColourEdit->text()},
         {QStringLiteral("中部文字颜色"), centreColourEdit->text()},
         {QStringLiteral("显示中部文字"), ShopSettings::choiceIndex(showCentreGroup) == 1 ? QStringLiteral("否")
-                                                                                    : QStringLiteral("是")},
-    };
-    for (const auto &[key, value] : values) {
-        if (!ini.writeString(Settings::Section, key, value)) {
-            Msg::box(this, QStringLiteral("错误"), Settings::WriteFailed, Msg::Icon::Error);
-            return;
-        }
+                                                                                  : QStringLiteral("是")},
+    });
+    if (!written) {
+        Msg::box(this, QStringLiteral("错误"), Settings::whyNotWritten(), Msg::Icon::Error);
+        return;
     }
     if (mainWindow)
         mainWindow->applySettings();

@@ -156,7 +156,8 @@ void BirthdayReminderWindow::showEvent(QShowEvent *e)
 
 void BirthdayReminderWindow::refresh()
 {
-    showAtStartBox->setChecked(Settings::readBool(QStringLiteral("提醒"), true));
+    m_shownRemind = Settings::readBool(QStringLiteral("提醒"), true);
+    showAtStartBox->setChecked(m_shownRemind);
     const QDate today = Clock::today();
     solarTodayLabel->setText(Birthdays::solarKey(today));
     lunarTodayLabel->setText(LunarCalendar::lunarDateText(today));
@@ -226,8 +227,14 @@ void BirthdayReminderWindow::sendGreetings()
 
 void BirthdayReminderWindow::done(int r)
 {
-    if (!Settings::writeBool(QStringLiteral("提醒"), showAtStartBox->isChecked()))
-        Msg::box(this, QStringLiteral("错误"), Settings::WriteFailed, Msg::Icon::Error);
+    // The window opens at every start: a close that changed nothing writes
+    // nothing, so a full disk does not bring an error box at each start.
+    if (showAtStartBox->isChecked() != m_shownRemind) {
+        if (Settings::writeBool(QStringLiteral("提醒"), showAtStartBox->isChecked()))
+            m_shownRemind = showAtStartBox->isChecked();
+        else
+            Msg::box(this, QStringLiteral("错误"), Settings::whyNotWritten(), Msg::Icon::Error);
+    }
     QDialog::done(r);
 }
 

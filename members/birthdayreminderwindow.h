@@ -51,6 +51,7 @@ protected:
 private:
     void queryBirthdays(int days);
     bool m_lapsedListStale = true;
+    bool m_shownRemind = true;  // as read at the showing
 };
 
 extern BirthdayReminderWindow *birthdayReminderWindow;

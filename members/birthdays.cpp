@@ -182,6 +182,7 @@ Sms::Dispatch *startGreetings(const QDate &today)
             return;
         try {
             logDay(today);
+            Sms::Notices::instance()->reportSent(GreetingName);
         } catch (const DbError &e) {
             Sms::Notices::instance()->report(GreetingName, e.text);
         }

@@ -2,6 +2,7 @@
 
 #include "members/memberform.h"
 #include "platform/inifile.h"
+#include "platform/msgbox.h"
 
 #include <QVBoxLayout>
 
@@ -34,7 +35,11 @@ void DuplicateCheckWindow::showSetting()
 
 void DuplicateCheckWindow::saveChoice()
 {
-    // A settings file that cannot be written leaves the window open.
-    if (Settings::write(Key, promptChoice->itemIndex() == 0 ? QStringLiteral("是") : QStringLiteral("否")))
+    if (Settings::write(Key, promptChoice->itemIndex() == 0 ? QStringLiteral("是") : QStringLiteral("否"))) {
         accept();
+        return;
+    }
+    // The window stays open and shows the choice that still holds.
+    Msg::box(this, QStringLiteral("错误"), Settings::whyNotWritten(), Msg::Icon::Error);
+    showSetting();
 }

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlRecord>
+#include <QStyle>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -181,6 +182,10 @@ MemberListWindow::MemberListWindow(QWidget *parent)
     smsButton->setMenu(smsMenu);
     smsButton->setPopupMode(QToolButton::InstantPopup);
     smsButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // The style draws the menu arrow in the corner, over the end of the
+    // centred text: room for it on both sides keeps the text clear of it.
+    smsButton->setMinimumWidth(smsButton->sizeHint().width() +
+                               2 * smsButton->style()->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, smsButton));
 
     // The member list.
     auto *listBox = new QGroupBox(QStringLiteral("会员列表"), this);

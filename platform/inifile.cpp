@@ -22,10 +22,19 @@ static bool sameName(const QString &a, const QString &b)
 void IniFile::load()
 {
     m_lines.clear();
+    m_unreadable = false;
     QFile f(m_path);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!f.exists())
         return;
+    if (!f.open(QIODevice::ReadOnly)) {
+        m_unreadable = true;
+        return;
+    }
     QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        m_unreadable = true;
+        return;
+    }
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
     QString text;
@@ -146,6 +155,19 @@ bool IniFile::readBool(const QString &section, const QString &key, bool def) con
 
 bool IniFile::writeString(const QString &section, const QString &key, const QString &value)
 {
+    set(section, key, value);
+    return save();
+}
+
+bool IniFile::writeStrings(const QString &section, const QList<QPair<QString, QString>> &values)
+{
+    for (const auto &[key, value] : values)
+        set(section, key, value);
+    return save();
+}
+
+void IniFile::set(const QString &section, const QString &key, const QString &value)
+{
     const QString text = key + QLatin1Char('=') + escapeValue(value);
     const qsizetype i = find(section, key);
     if (i >= 0) {
@@ -173,7 +195,6 @@ bool IniFile::writeString(const QString &section, const QString &key, const QStr
             m_lines.insert(last + 1, l);
         }
     }
-    return save();
 }
 
 bool IniFile::writeBool(const QString &section, const QString &key, bool value)
@@ -183,6 +204,10 @@ bool IniFile::writeBool(const QString &section, const QString &key, bool value)
 
 bool IniFile::save() const
 {
+    // Only what was read is written back: a file that could not be read
+    // would come back with nothing but the keys of this write.
+    if (m_unreadable)
+        return false;
     QSaveFile f(m_path);
     if (!f.open(QIODevice::WriteOnly))
         return false;
@@ -203,6 +228,10 @@ bool IniFile::save() const
 namespace Settings {
 const QString Section = QStringLiteral("程序参数");
 const QString WriteFailed = QStringLiteral("设置无法写入设置文件 myini.ini（磁盘已满或没有写入权限），原来的设置没有改变！");
+const QString Unreadable = QStringLiteral("设置文件 myini.ini 存在，但无法读取（没有读取权限，或它不是一个文件），"
+                                          "为了不丢失其中原来的设置，本次设置没有保存！请检查该文件后再试。");
+
+QString whyNotWritten() { return IniFile(path()).unreadable() ? Unreadable : WriteFailed; }
 
 QString path() { return ProgramFolder::file(QStringLiteral("myini.ini")); }
 
@@ -223,5 +252,11 @@ bool writeBool(const QString &key, bool value)
 {
     IniFile ini(path());
     return ini.writeBool(Section, key, value);
+}
+
+bool write(const QList<QPair<QString, QString>> &values)
+{
+    IniFile ini(path());
+    return ini.writeStrings(Section, values);
 }
 }  // namespace Settings

@@ -124,7 +124,7 @@ Layout narrowSaleOrReturn(ReceiptKind kind, int paperWidth, bool leftMargin4)
 
     Band titleBand{BandKind::ReportTitle, g.titleH, {}};
     titleBand.boxes << Box{.name = "shopName", .x = g.titleX, .y = 1.1, .w = g.titleW, .h = g.headingY - 1.6,
-                           .text = "[shopName]", .fontPx = 13, .align = Align::Center, .vcenter = true, .hideZero = true};
+                           .text = "[shopName]", .fontPx = 13, .align = Align::Center, .vcenter = true, .grow = true, .hideZero = true};
     titleBand.boxes << Box{.name = "heading", .x = g.titleX, .y = g.headingY, .w = g.titleW, .h = g.titleH - g.headingY - 0.6,
                            .text = t.heading, .fontPx = g.headingPx, .bold = true, .align = Align::Center};
 
@@ -166,7 +166,7 @@ Layout wideSaleOrReturn(ReceiptKind kind, bool leftMargin4)
 
     Band titleBand{BandKind::ReportTitle, 14.0, {}};
     titleBand.boxes << Box{.name = "shopName", .x = 1.3, .y = 1.1, .w = 95.0, .h = 5.0, .text = "[shopName]",
-                           .fontPx = 13, .align = Align::Center, .vcenter = true, .hideZero = true};
+                           .fontPx = 13, .align = Align::Center, .vcenter = true, .grow = true, .hideZero = true};
     titleBand.boxes << Box{.name = "heading", .x = 1.3, .y = 6.6, .w = 95.0, .h = 6.8, .text = t.heading,
                            .fontPx = 21, .bold = true, .align = Align::Center};
 
@@ -235,7 +235,7 @@ Layout narrowExchange(int paperWidth, bool leftMargin4)
 
     Band titleBand{BandKind::ReportTitle, g.titleH, {}};
     titleBand.boxes << Box{.name = "shopName", .x = g.titleX, .y = 1.1, .w = g.titleW, .h = g.headingY - 1.6,
-                           .text = "[shopName]", .fontPx = 13, .align = Align::Center, .vcenter = true, .hideZero = true};
+                           .text = "[shopName]", .fontPx = 13, .align = Align::Center, .vcenter = true, .grow = true, .hideZero = true};
     titleBand.boxes << Box{.name = "heading", .x = g.titleX, .y = g.headingY, .w = g.titleW, .h = g.titleH - g.headingY - 0.6,
                            .text = "会员积分兑换", .fontPx = g.headingPx, .bold = true, .align = Align::Center};
 
@@ -275,7 +275,7 @@ Layout wideExchange(bool leftMargin4)
 
     Band titleBand{BandKind::ReportTitle, 14.0, {}};
     titleBand.boxes << Box{.name = "shopName", .x = 1.3, .y = 1.1, .w = 97.6, .h = 5.0, .text = "[shopName]",
-                           .fontPx = 13, .align = Align::Center, .vcenter = true, .hideZero = true};
+                           .fontPx = 13, .align = Align::Center, .vcenter = true, .grow = true, .hideZero = true};
     titleBand.boxes << Box{.name = "heading", .x = 1.3, .y = 6.6, .w = 97.6, .h = 6.8, .text = "会员积分兑换",
                            .fontPx = 16, .bold = true, .align = Align::Center};
 
@@ -394,7 +394,7 @@ std::optional<Layout> testReceipt(int paperWidth)
         header.boxes << Box{.name = "welcome", .x = 0, .y = 1.0, .w = width, .h = 5.0, .text = "欢迎光临", .fontPx = 13,
                             .font = "黑体", .align = Align::Center};
         header.boxes << Box{.name = "shopName", .x = 0, .y = 6.0, .w = width, .h = 5.0, .text = "[shopName]",
-                            .fontPx = 13, .font = "黑体", .align = Align::Center};
+                            .fontPx = 13, .font = "黑体", .align = Align::Center, .grow = true};
         header.boxes << Box{.name = "text", .x = 0, .y = 11.0, .w = t.textWidth, .h = 4.5, .text = t.text,
                             .fontPx = 13, .wrap = true, .grow = true};
         header.boxes << Box{.name = "blank", .x = 0, .y = 16.0, .w = t.textWidth, .h = 10.1, .fontPx = 13};

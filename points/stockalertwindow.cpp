@@ -78,8 +78,10 @@ void StockAlertWindow::done(int result)
 
 void StockAlertWindow::listLowStock()
 {
-    showAtStartBox->setChecked(Settings::readBool(kRemindKey, true));
-    thresholdEdit->setText(Settings::read(kThresholdKey, QStringLiteral("10")));
+    m_shownRemind = Settings::readBool(kRemindKey, true);
+    m_shownThreshold = Settings::read(kThresholdKey, QStringLiteral("10"));
+    showAtStartBox->setChecked(m_shownRemind);
+    thresholdEdit->setText(m_shownThreshold);
     SharedQuery *q = shopDb->stockAlertList();
     // The threshold is checked here: a threshold that is no number lists
     // nothing and says why.
@@ -102,8 +104,21 @@ void StockAlertWindow::listLowStock()
 
 void StockAlertWindow::saveSettings()
 {
-    if (!Settings::writeBool(kRemindKey, showAtStartBox->isChecked()) || !Settings::write(kThresholdKey, thresholdEdit->text()))
-        Msg::box(this, QStringLiteral("错误"), Settings::WriteFailed, Msg::Icon::Error);
+    // The window opens at every start: a close that changed nothing writes
+    // nothing, so a full disk does not bring an error box at each start.
+    QList<QPair<QString, QString>> changed;
+    if (showAtStartBox->isChecked() != m_shownRemind)
+        changed.append({kRemindKey, showAtStartBox->isChecked() ? QStringLiteral("1") : QStringLiteral("0")});
+    if (thresholdEdit->text() != m_shownThreshold)
+        changed.append({kThresholdKey, thresholdEdit->text()});
+    if (changed.isEmpty())
+        return;
+    if (Settings::write(changed)) {
+        m_shownRemind = showAtStartBox->isChecked();
+        m_shownThreshold = thresholdEdit->text();
+    } else {
+        Msg::box(this, QStringLiteral("错误"), Settings::whyNotWritten(), Msg::Icon::Error);
+    }
 }
 
 void StockAlertWindow::exportToExcel() { ExportGridToFile(this, giftsGrid, QStringLiteral("礼品库存警戒提醒")); }

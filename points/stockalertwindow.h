@@ -28,4 +28,9 @@ public:
 protected:
     void showEvent(QShowEvent *e) override;
     void done(int result) override;
+
+private:
+    // As read at the showing: closing writes only what the operator changed.
+    bool m_shownRemind = true;
+    QString m_shownThreshold;
 };

@@ -4,6 +4,19 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+namespace {
+// The lines hold a word-wrapped hint. A box layout keeps every item with
+// such text at least at its preferred height, the lines' grid included, so
+// on a small screen the notes beside the look-up were cut instead. The lines
+// scroll: they take the height that is left.
+class LinesItem : public QWidgetItem
+{
+public:
+    using QWidgetItem::QWidgetItem;
+    bool hasHeightForWidth() const override { return false; }
+};
+}  // namespace
+
 void layOutTransactionWindow(QWidget *window, QWidget *title, QWidget *lookup, QWidget *history,
                              std::initializer_list<QWidget *> boxes, QWidget *lines, QWidget *notes,
                              std::initializer_list<QWidget *> switches, std::initializer_list<QWidget *> buttons)
@@ -28,7 +41,8 @@ void layOutTransactionWindow(QWidget *window, QWidget *title, QWidget *lookup, Q
     side->addStretch();
 
     auto *middle = new QHBoxLayout;
-    middle->addWidget(lines, 1);
+    middle->addItem(new LinesItem(lines));
+    middle->setStretch(0, 1);
     middle->addLayout(side);
 
     auto *bottom = new QHBoxLayout;

@@ -187,7 +187,12 @@ Notices *Notices::instance()
 
 void Notices::report(const QString &what, const QString &error)
 {
-    emit failed(Clock::now().toString(QStringLiteral("HH:mm ")) + what + QStringLiteral("发送失败：") + error);
+    emit failed(Clock::now().toString(QStringLiteral("HH:mm ")) + what + QStringLiteral("发送失败：") + error, what);
+}
+
+void Notices::reportSent(const QString &what)
+{
+    emit sent(what);
 }
 
 Dispatch *sendAutomatic(const QString &what, const QString &account, const QString &password,
@@ -196,7 +201,9 @@ Dispatch *sendAutomatic(const QString &what, const QString &account, const QStri
     auto *d = new Dispatch(account, password, {Text::trim(recipient)}, text, Notices::instance());
     d->autoDelete = true;
     QObject::connect(d, &Dispatch::batchFinished, d, [what](int, const QString &error) {
-        if (!error.isEmpty())
+        if (error.isEmpty())
+            Notices::instance()->reportSent(what);
+        else
             Notices::instance()->report(what, error);
     });
     d->start();

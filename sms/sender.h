@@ -113,9 +113,13 @@ public:
     static Notices *instance();
     // "14:05 会员消费短信发送失败：<error>"
     void report(const QString &what, const QString &error);
+    // A message of that kind went through: an older failure of the same kind
+    // is no longer news.
+    void reportSent(const QString &what);
 
 signals:
-    void failed(const QString &note);
+    void failed(const QString &note, const QString &what);
+    void sent(const QString &what);
 
 private:
     using QObject::QObject;

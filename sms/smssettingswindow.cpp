@@ -145,6 +145,9 @@ void SmsSettingsWindow::queryBalance()
 void SmsSettingsWindow::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
+    // The notes wrap at the fixed width; the size the window takes from its
+    // layout counts them on fewer, longer lines and cut the last one.
+    setMinimumHeight(heightForWidth(width()));
     loadSettings();
 }
 

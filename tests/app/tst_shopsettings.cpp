@@ -13,6 +13,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -216,10 +218,12 @@ private slots:
         QCOMPARE(footerRows(), QStringLiteral("谢谢惠顾"));
     }
 
-    void failedFooterKeepsTheOldRow()
+    // The settings are in the file and the main window shows them; the box
+    // says that only the footer is missing, and the window stays for a retry.
+    void failedFooterSaysWhatWasSaved()
     {
         TestProgram program;
-        program.openDatabase();
+        program.startAsAdministrator();
         shopDb->exec(QStringLiteral("create trigger no_footer before insert on 票尾 begin select raise(abort, 'disk full'); end"));
         ReceiptSettingsWindow w;
         w.show();
@@ -228,13 +232,92 @@ private slots:
         w.saveButton->click();
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(Msg::records()[0].caption, QStringLiteral("提示"));
-        QVERIFY(Msg::records()[0].text.startsWith(QStringLiteral("保存失败！")));
-        QVERIFY(Msg::records()[0].text.contains(QStringLiteral("disk full")));
+        QVERIFY(Msg::records()[0].text.startsWith(
+            QStringLiteral("店铺名称、滚动字幕、背景图片、小票打印设置和登陆退出提示已保存，但小票尾部文字没有保存，"
+                           "小票仍打印原来的尾部文字！\n")));
+        QVERIFY(Msg::records()[0].text.endsWith(QStringLiteral("disk full")));
         QCOMPARE(Msg::records()[0].icon, Msg::Icon::Error);
         QVERIFY(w.isVisible());
-        // The delete went back with the failed insert; the settings already written stay.
+        // The delete went back with the failed insert.
         QCOMPARE(footerRows(), QStringLiteral("谢谢惠顾"));
         QCOMPARE(setting("小票尾"), QStringLiteral("新的尾部"));
+        QCOMPARE(setting("店铺名称"), QStringLiteral("好运来"));
+        QCOMPARE(mainWindow->shopNameLabel->text(), QStringLiteral("好运来"));
+
+        // Once the database takes it, a second save brings the footer.
+        shopDb->exec(QStringLiteral("drop trigger no_footer"));
+        w.saveButton->click();
+        QCOMPARE(Msg::records().size(), 2);
+        QCOMPARE(Msg::records()[1].text, QStringLiteral("保存成功！"));
+        QCOMPARE(footerRows(), QStringLiteral("新的尾部"));
+    }
+
+    // Both windows write their keys in one replacement of the file: a disk
+    // that fills part-way, or a file that cannot be read, leaves every key
+    // as it was, as the box says, and the main window too.
+    void settingsWindowsChangeNoKeyWhenTheFileCannotBeWritten_data()
+    {
+        QTest::addColumn<bool>("receiptWindow");
+        QTest::addColumn<bool>("unreadable");
+        QTest::newRow("receipt window, disk full part-way") << true << false;
+        QTest::newRow("appearance window, disk full part-way") << false << false;
+        QTest::newRow("receipt window, file unreadable") << true << true;
+        QTest::newRow("appearance window, file unreadable") << false << true;
+    }
+    void settingsWindowsChangeNoKeyWhenTheFileCannotBeWritten()
+    {
+        QFETCH(bool, receiptWindow);
+        QFETCH(bool, unreadable);
+        TestProgram program;
+        const QByteArray before = "[程序参数]\n店铺名称=旧店\n广告语=旧字幕\n中部文字颜色=255\n工具文字颜色=65280\n";
+        program.writeSettingsFile(before);
+        program.startAsAdministrator();
+        const QString file = program.path(QStringLiteral("myini.ini"));
+        if (unreadable) {
+            // A folder in its place: nobody can read it, root included.
+            QVERIFY(QFile::remove(file));
+            QVERIFY(QDir().mkpath(file + QStringLiteral("/inside")));
+        }
+        const QString title = mainWindow->windowTitle();
+        QString text;
+        {
+            // Room for the first keys of the same length, not for the rest.
+            const FullDisk disk(unreadable ? ~0UL : before.size() + 4);
+            if (receiptWindow) {
+                ReceiptSettingsWindow w;
+                w.show();
+                w.shopNameEdit->setText(QStringLiteral("新店"));
+                w.advertEdit->setPlainText(QStringLiteral("新字幕"));
+                w.saveButton->click();
+                QVERIFY(w.isVisible());
+                text = QStringLiteral("保存失败！\n");
+            } else {
+                auto *w = runWindow<ShopAppearanceWindow>("shopAppearanceWindow");
+                w->show();
+                w->advertEdit->setText(QStringLiteral("新字幕"));
+                w->shopNameEdit->setText(QStringLiteral("新店"));
+                w->okButton->click();
+                QVERIFY(w->isVisible());
+                w->close();
+            }
+        }
+        text += unreadable ? Settings::Unreadable : Settings::WriteFailed;
+        QCOMPARE(Msg::records().size(), 1);
+        QCOMPARE(Msg::records()[0].caption, receiptWindow ? QStringLiteral("提示") : QStringLiteral("错误"));
+        QCOMPARE(Msg::records()[0].text, text);
+        QCOMPARE(Msg::records()[0].icon, Msg::Icon::Error);
+        QVERIFY(text.endsWith(unreadable ? QStringLiteral("本次设置没有保存！请检查该文件后再试。")
+                                         : QStringLiteral("原来的设置没有改变！")));
+        if (unreadable) {
+            QVERIFY(QFileInfo(file).isDir());
+            QVERIFY(QDir(file).removeRecursively());
+        } else {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), before);
+        }
+        QCOMPARE(mainWindow->windowTitle(), title);
+        QCOMPARE(footerRows(), QStringLiteral("谢谢惠顾"));
     }
 
     void memosTakeAtMost250Characters()
@@ -340,6 +423,27 @@ private slots:
             QCOMPARE(shown, shopName);
             QVERIFY(!runWindow<ReceiptSettingsWindow>("receiptSettingsWindow"));  // freed after use
         }
+    }
+
+    // A shop name with a line break shows both lines in the middle of the
+    // main window; the last line stands where a one-line name does, clear of
+    // the title.
+    void twoLineShopNameShowsBothLines()
+    {
+        TestProgram program;
+        program.startAsAdministrator();
+        mainWindow->resize(1024, 768);
+        QLabel *label = mainWindow->shopNameLabel;
+        QList<int> bottoms;
+        for (const QString &name : {QStringLiteral("好运来超市"), QStringLiteral("好运来超市\n幸福路二店")}) {
+            QVERIFY(Settings::write(QStringLiteral("店铺名称"), name));
+            mainWindow->applySettings();
+            QCOMPARE(label->text(), name);
+            QVERIFY(label->geometry().bottom() < mainWindow->titleLabel->geometry().top());
+            bottoms << label->geometry().bottom();
+        }
+        QCOMPARE(bottoms.at(1), bottoms.at(0));
+        QVERIFY(label->height() >= label->sizeHint().height());
     }
 
     void appearanceWindowAppliesAtOnce_data()

@@ -18,6 +18,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -62,6 +63,9 @@ QStringList faultsOf(QWidget *window)
     for (QWidget *w : window->findChildren<QWidget *>()) {
         if (!w->isVisible() || w->window() != window->window() || insideItemView(w, window))
             continue;
+        // Notes and hints that wrap show their last line.
+        if (const auto *l = qobject_cast<const QLabel *>(w); l && l->wordWrap() && l->height() < l->heightForWidth(l->width()))
+            faults << QStringLiteral("%1 cut: %2 of its %3 pixels shown").arg(describe(w)).arg(l->height()).arg(l->heightForWidth(l->width()));
         const bool input = qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w) ||
                            qobject_cast<QAbstractSpinBox *>(w);
         const bool button = qobject_cast<QPushButton *>(w) || qobject_cast<QToolButton *>(w);

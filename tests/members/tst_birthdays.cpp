@@ -5,6 +5,7 @@
 #include "members/birthdayreminderwindow.h"
 #include "platform/clock.h"
 #include "platform/inifile.h"
+#include "platform/msgbox.h"
 #include "platform/resultgrid.h"
 #include "sms/sender.h"
 #include "tests/support/fakegateway.h"
@@ -220,6 +221,28 @@ private slots:
         mainWindow->remindBirthdays();  // the same day again: no second greeting
         QTest::qWait(50);
         QCOMPARE(gateway.calls().size(), 1);
+    }
+
+    // The reminder opens at every start: on a full disk, a close that
+    // changed nothing writes nothing and shows no box; a change that cannot
+    // be written is said.
+    void reminderOnAFullDiskWritesOnlyAChange()
+    {
+        TestProgram program;
+        program.startAsAdministrator();
+        BirthdayReminderWindow *w = birthdayReminderWindow;
+        const FullDisk disk(0);
+        w->show();
+        QVERIFY(w->showAtStartBox->isChecked());
+        w->exitButton->click();
+        QVERIFY(Msg::records().isEmpty());
+        w->show();
+        w->showAtStartBox->setChecked(false);
+        w->exitButton->click();
+        QCOMPARE(Msg::records().size(), 1);
+        QCOMPARE(Msg::records()[0].caption, QStringLiteral("错误"));
+        QCOMPARE(Msg::records()[0].text, Settings::WriteFailed);
+        QVERIFY(!QFile::exists(program.path(QStringLiteral("myini.ini"))));
     }
 
     void lapsedListMadeWhenItsTabIsShown()

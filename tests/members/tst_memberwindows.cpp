@@ -7,6 +7,7 @@
 #include "members/newmemberwindow.h"
 #include "members/editmemberwindow.h"
 #include "platform/inifile.h"
+#include "platform/msgbox.h"
 #include "tests/members/windowhelpers.h"
 #include "tests/support/fixture.h"
 
@@ -545,6 +546,27 @@ private slots:
         s->promptChoice->item(1)->click();
         QVERIFY(!s->isVisible());
         QCOMPARE(Settings::read(QStringLiteral("重复提示"), QString()), QStringLiteral("否"));
+    }
+
+    // On a full disk the switch says so and shows what still holds.
+    void duplicateSwitchOnAFullDisk()
+    {
+        TestProgram program;
+        program.startAsAdministrator();
+        auto *s = runWindow<DuplicateCheckWindow>("duplicateCheckWindow");
+        QVERIFY(showActive(s));
+        {
+            const FullDisk disk(0);
+            s->promptChoice->item(0)->click();
+        }
+        QCOMPARE(Msg::records().size(), 1);
+        QCOMPARE(Msg::records()[0].caption, QStringLiteral("错误"));
+        QCOMPARE(Msg::records()[0].text, Settings::WriteFailed);
+        QCOMPARE(Msg::records()[0].icon, Msg::Icon::Error);
+        QVERIFY(s->isVisible());
+        QCOMPARE(s->promptChoice->itemIndex(), 1);
+        QCOMPARE(Settings::read(QStringLiteral("重复提示"), QStringLiteral("<none>")), QStringLiteral("<none>"));
+        s->close();
     }
 
     void listWindowOpensThem()

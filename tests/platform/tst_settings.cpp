@@ -3,6 +3,7 @@
 #include "platform/programfolder.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -10,6 +11,10 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <cstring>
 
 class SettingsTest : public QObject
 {
@@ -134,9 +139,21 @@ private slots:
 
     // A disk that fills up part-way through the write (the file-size limit
     // stops the write after a few bytes): the write reports the failure,
-    // the old file stays whole and no temporary file is left.
+    // the old file stays whole and no temporary file is left. A value larger
+    // than Qt's write buffer reaches the disk inside write() itself, not at
+    // the flush.
+    void writeThatFailsPartWayKeepsTheOldFile_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("severalKeys");
+        QTest::newRow("within the buffer") << 100 << false;
+        QTest::newRow("larger than the buffer") << 20000 << false;
+        QTest::newRow("several keys at once") << 20000 << true;
+    }
     void writeThatFailsPartWayKeepsTheOldFile()
     {
+        QFETCH(int, length);
+        QFETCH(bool, severalKeys);
         const QString path = file("full.ini");
         const QByteArray before = "[程序参数]\n店铺名称=老王小店\n现金比例=2\n";
         writeBytes(path, before);
@@ -147,7 +164,11 @@ private slots:
         std::signal(SIGXFSZ, SIG_IGN);
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
         IniFile ini(path);
-        const bool written = ini.writeString(Settings::Section, QStringLiteral("广告语"), QString(100, u'欢'));
+        const QString value(length, u'欢');
+        const bool written = severalKeys
+            ? ini.writeStrings(Settings::Section, {{QStringLiteral("店铺名称"), QStringLiteral("新店")},
+                                                   {QStringLiteral("广告语"), value}})
+            : ini.writeString(Settings::Section, QStringLiteral("广告语"), value);
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &old), 0);
         QVERIFY(!written);
         QFile f(path);
@@ -155,6 +176,75 @@ private slots:
         QCOMPARE(f.readAll(), before);
         QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("full.ini*")}, QDir::Files | QDir::Hidden),
                  QStringList{QStringLiteral("full.ini")});
+    }
+
+    // A settings file that is there but cannot be read gives the defaults
+    // and is never written: a write would keep only its own key and lose the
+    // gateway, the shop name and the rest. Nobody, root included, can open a
+    // folder or a socket in its place for reading (and a socket, unlike a
+    // folder, would be replaced by the new file); a file without read
+    // permission is read by root, so that row needs an ordinary user.
+    void unreadableFileIsNeverWritten_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("folder in its place") << "folder";
+        QTest::newRow("socket in its place") << "socket";
+        QTest::newRow("no read permission") << "mode 0200";
+    }
+    void unreadableFileIsNeverWritten()
+    {
+        QFETCH(QString, kind);
+        if (kind == QLatin1String("mode 0200") && ::geteuid() == 0)
+            QSKIP("root reads a file without read permission; the socket row covers the refusal");
+        QTemporaryDir programDir;
+        ProgramFolder::setPath(programDir.path());
+        const QString path = Settings::path();
+        const QByteArray before = "[程序参数]\n店铺名称=老王小店\n短信超时=60\n";
+        int socketFd = -1;
+        if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(path + QStringLiteral("/inside")));
+        } else if (kind == QLatin1String("socket")) {
+            socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            QVERIFY(socketFd >= 0);
+            sockaddr_un addr{};
+            addr.sun_family = AF_UNIX;
+            const QByteArray name = QFile::encodeName(path);
+            QVERIFY(size_t(name.size()) < sizeof addr.sun_path);
+            memcpy(addr.sun_path, name.constData(), name.size());
+            QCOMPARE(::bind(socketFd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+        } else {
+            writeBytes(path, before);
+            QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+        }
+        QCOMPARE(Settings::read(QStringLiteral("店铺名称"), QStringLiteral("默认")), QStringLiteral("默认"));
+        const bool one = Settings::write(QStringLiteral("现金比例"), QStringLiteral("3"));
+        const bool several = Settings::write({{QStringLiteral("店铺名称"), QStringLiteral("新店")}});
+        const bool flag = Settings::writeBool(QStringLiteral("提醒"), false);
+        const QString why = Settings::whyNotWritten();
+        const QFileInfo after(path);
+        const bool sameKind = kind == QLatin1String("folder") ? after.isDir()
+                            : kind == QLatin1String("socket") ? !after.isFile() && !after.isDir() && after.exists()
+                                                              : after.isFile();
+        if (socketFd >= 0)
+            ::close(socketFd);
+        QVERIFY(!one);
+        QVERIFY(!several);
+        QVERIFY(!flag);
+        QCOMPARE(why, Settings::Unreadable);
+        QVERIFY(sameKind);
+        if (kind == QLatin1String("mode 0200")) {
+            QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), before);
+        }
+        QCOMPARE(QDir(programDir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("myini.ini")});
+        // Once it is gone, the file is written again.
+        QVERIFY(after.isDir() ? QDir(path).removeRecursively() : QFile::remove(path));
+        QVERIFY(Settings::write(QStringLiteral("现金比例"), QStringLiteral("3")));
+        QCOMPARE(Settings::read(QStringLiteral("现金比例"), QString()), QStringLiteral("3"));
+        QCOMPARE(Settings::whyNotWritten(), Settings::WriteFailed);
     }
 };
 

@@ -114,10 +114,35 @@ private slots:
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(Msg::records()[0].caption, QStringLiteral("错误"));
         QCOMPARE(Msg::records()[0].icon, Msg::Icon::Error);
-        // Stored as it stands on closing.
+        // Closed unchanged: the file stays as it was.
         w->close();
         QCOMPARE(Settings::read(QStringLiteral("警戒"), QStringLiteral("x")), QString());
-        QVERIFY(Settings::readBool(QStringLiteral("提醒1"), false));
+        QCOMPARE(Settings::read(QStringLiteral("提醒1"), QStringLiteral("<none>")), QStringLiteral("<none>"));
+    }
+
+    // The alert opens at every start: on a full disk, a close that changed
+    // nothing writes nothing and shows no box; a change that cannot be
+    // written is said.
+    void alertOnAFullDiskWritesOnlyAChange()
+    {
+        TestProgram program;
+        const QByteArray before = "[程序参数]\n警戒=5\n";
+        program.writeSettingsFile(before);
+        program.startAsAdministrator();
+        auto *w = runWindow<StockAlertWindow>("stockAlertWindow");
+        const FullDisk disk(0);
+        w->show();
+        w->exitButton->click();
+        QVERIFY(Msg::records().isEmpty());
+        w->show();
+        w->thresholdEdit->setText(QStringLiteral("6"));
+        w->exitButton->click();
+        QCOMPARE(Msg::records().size(), 1);
+        QCOMPARE(Msg::records()[0].caption, QStringLiteral("错误"));
+        QCOMPARE(Msg::records()[0].text, Settings::WriteFailed);
+        QFile f(program.path(QStringLiteral("myini.ini")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
     }
 
     void logsFilterByDateAndGift_data()

@@ -58,9 +58,10 @@ void saleWithGoods()
     addGoods("0000000001", Sale, "可乐", 1, 0.2);
 }
 
-Report::Document buildReceipt(ReceiptKind kind, int width, const QString &serial, bool margin4 = true)
+Report::Document buildReceipt(ReceiptKind kind, int width, const QString &serial, bool margin4 = true,
+                              const QString &shopName = QStringLiteral("好又多超市"))
 {
-    const Report::Data data = Receipt::load(kind, serial, Card, QStringLiteral("好又多超市"));
+    const Report::Data data = Receipt::load(kind, serial, Card, shopName);
     const auto layout = Layouts::receipt(kind, width, margin4);
     if (!layout)
         qFatal("no layout");
@@ -231,6 +232,58 @@ private slots:
         QVERIFY(grown > 5);
         QVERIFY(qAbs(longFooter.paper.height() - shortFooter.paper.height() - grown) < 0.01);
         QCOMPARE(longFooter.pages.size(), 1);
+    }
+
+    // A shop name of two lines prints both, and the title stands below them
+    // instead of running into the second; on the test receipts too.
+    void twoLineShopNameStandsAboveTheTitle_data()
+    {
+        QTest::addColumn<int>("kind");  // -1: the test receipt
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("below");
+        for (const int width : {58, 76, 120}) {
+            QTest::addRow("sale %d", width) << int(ReceiptKind::Sale) << width << "heading";
+            QTest::addRow("exchange %d", width) << int(ReceiptKind::Exchange) << width << "heading";
+            QTest::addRow("test receipt %d", width) << -1 << width << "text";
+        }
+    }
+    void twoLineShopNameStandsAboveTheTitle()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, width);
+        QFETCH(QString, below);
+        TestProgram program;
+        program.openDatabase();
+        saleWithGoods();
+        addLedger("0000000002", "兑换积分", -50, QVariant(), 0);
+        const QString shopName = QStringLiteral("好运来超市\n幸福路二店");
+        Report::Document doc;
+        if (kind < 0) {
+            Report::Data data;
+            data.values.insert(QStringLiteral("shopName"), shopName);
+            doc = Report::build(*Layouts::testReceipt(width), data);
+        } else {
+            doc = buildReceipt(ReceiptKind(kind), width, kind == int(ReceiptKind::Sale) ? "0000000001" : "0000000002",
+                               true, shopName);
+        }
+        const Report::Placed *name = box(doc, QStringLiteral("shopName"));
+        const Report::Placed *title = box(doc, below);
+        QVERIFY(name && title);
+        QCOMPARE(name->lines, (QStringList{QStringLiteral("好运来超市"), QStringLiteral("幸福路二店")}));
+        QVERIFY(name->rect.height() >= 2 * Report::lineHeight(name->font, name->fontPx, name->bold));
+        QVERIFY2(title->rect.top() >= name->rect.bottom() - 0.01,
+                 qPrintable(QStringLiteral("%1 below %2").arg(title->rect.top()).arg(name->rect.bottom())));
+        QCOMPARE(doc.pages.size(), 1);
+        if (kind == int(ReceiptKind::Sale) && width == 58) {
+            const QString pdf = program.path(QStringLiteral("receipt.pdf"));
+            QVERIFY(Report::writePdf(doc, pdf));
+            const QStringList lines = run("pdftotext", {QStringLiteral("-layout"), pdf, QStringLiteral("-")})
+                                          .split(u'\n', Qt::SkipEmptyParts);
+            QVERIFY(lines.size() >= 3);
+            QCOMPARE(lines.at(0).trimmed(), QStringLiteral("好运来超市"));
+            QCOMPARE(lines.at(1).trimmed(), QStringLiteral("幸福路二店"));
+            QCOMPARE(lines.at(2).trimmed(), QStringLiteral("会员消费-增加积分"));
+        }
     }
 
     // One PDF per paper width: the page is as wide as the paper and the text

@@ -210,6 +210,37 @@ private slots:
                  sender == QLatin1String("greeting") && told.isEmpty() ? 1 : 0);
     }
 
+    // A failed automatic message leaves a note in the status bar until a
+    // later message of the same kind goes through; one of another kind
+    // leaves it.
+    void noteEndsWhenTheSameKindGoesThrough()
+    {
+        TestProgram program;
+        FakeGateway gateway;
+        gateway.writeSettings(QStringLiteral("0.5"));
+        using A = FakeGateway::Answer;
+        for (const A &a : {A{K::Fault, "余额不足"}, A{K::Out, "0"}, A{K::Out, "0"}})
+            gateway.queue(a);
+        program.startAsAdministrator();
+        const auto send = [](const QString &what) {
+            QPointer<Sms::Dispatch> d = Sms::sendAutomatic(what, QStringLiteral("shop"), QStringLiteral("pw"),
+                                                           QStringLiteral("13800000000"), QStringLiteral("x"));
+            QTRY_VERIFY_WITH_TIMEOUT(!d, 10000);
+        };
+        QLabel *note = mainWindow->smsNote;
+        send(QStringLiteral("会员消费短信"));
+        QVERIFY(note->isVisibleTo(mainWindow));
+        QVERIFY(note->toolTip().contains(QStringLiteral("会员消费短信发送失败：")));
+        send(QStringLiteral("积分兑换短信"));
+        QVERIFY(note->isVisibleTo(mainWindow));
+        QVERIFY(note->toolTip().contains(QStringLiteral("会员消费短信发送失败：")));
+        send(QStringLiteral("会员消费短信"));
+        QVERIFY(!note->isVisibleTo(mainWindow));
+        QVERIFY(note->text().isEmpty());
+        QCOMPARE(gateway.calls().size(), 3);
+    }
+
+
     // A greeting cut short goes on at the next start with the batches that
     // never reached the gateway and those it refused; a batch it may have
     // delivered (the connection closed after the request, no answer in time)

@@ -20,6 +20,9 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/resource.h>
+
 TestProgram::TestProgram(const QDateTime &now)
 {
     QVERIFY2(m_dir.isValid(), "temporary folder");
@@ -110,6 +113,26 @@ void TestProgram::writeSettingsFile(const QByteArray &bytes) const
     if (!f.open(QIODevice::WriteOnly))
         qFatal("fixture: cannot write myini.ini");
     f.write(bytes);
+}
+
+FullDisk::FullDisk(unsigned long bytes)
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_FSIZE, &limit) != 0)
+        qFatal("fixture: no file-size limit");
+    m_old = limit.rlim_cur;
+    limit.rlim_cur = bytes;
+    std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of ending the test
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+        qFatal("fixture: cannot set the file-size limit");
+}
+
+FullDisk::~FullDisk()
+{
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = m_old;
+    setrlimit(RLIMIT_FSIZE, &limit);
 }
 
 void TestProgram::damageTablePage(const QString &file, const QString &table)

@@ -22,6 +22,21 @@ public:
     QString failWith;
 };
 
+// A disk that is full after a few more bytes, for as long as it lives: no
+// file of this process may grow beyond `bytes` (the file-size limit, which
+// holds for root too); a longer write stops part-way and fails.
+class FullDisk
+{
+public:
+    explicit FullDisk(unsigned long bytes);
+    ~FullDisk();
+    FullDisk(const FullDisk &) = delete;
+    FullDisk &operator=(const FullDisk &) = delete;
+
+private:
+    unsigned long m_old = 0;
+};
+
 class TestProgram
 {
 public:
