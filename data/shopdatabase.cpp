@@ -367,6 +367,13 @@ SharedQuery *ShopDatabase::query(const QString &name)
     if (it != m_queries.end())
         return it.value();
     auto *q = new SharedQuery(name, connection(), this);
+    // What tells one row of a list from another, for a title sort's order.
+    static const QHash<QString, QStringList> rowKeys = {
+        {QStringLiteral("memberList"), {QStringLiteral("会员卡号")}},
+        {QStringLiteral("ledgerHistory"), {QStringLiteral("编号")}},
+        {QStringLiteral("consumptionHistory"), {QStringLiteral("rowid")}},
+    };
+    q->setRowKey(rowKeys.value(name));
     m_queries.insert(name, q);
     return q;
 }

@@ -10,7 +10,9 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QThreadPool>
+#include <algorithm>
 #include <atomic>
+#include <limits>
 #include <condition_variable>
 #include <malloc.h>
 #include <mutex>
@@ -425,42 +427,72 @@ void PagedSqlModel::clearRows()
     endResetModel();
 }
 
+QList<PagedSqlModel::OrderTerm> PagedSqlModel::orderTerms() const
+{
+    QList<OrderTerm> terms;
+    if (m_sortKeys.isEmpty())
+        return terms;
+    QStringList sorted;
+    for (const SortKey &k : m_sortKeys) {
+        terms.append({k.column, k.order == Qt::DescendingOrder, true});
+        sorted.append(k.column);
+    }
+    // Rows equal in every title come in the order of their key, so that a
+    // row's place in the order is one number, whatever ties it has.
+    QStringList key = m_rowKey;
+    if (key.isEmpty() || std::any_of(key.cbegin(), key.cend(), [this](const QString &c) { return m_fields.indexOf(c) < 0; })) {
+        key.clear();
+        for (int i = 0; i < m_fields.count(); ++i)
+            key.append(m_fields.fieldName(i));
+    }
+    // A column sorted already needs no second term: equal pinyin keys are
+    // equal values.
+    for (const QString &c : std::as_const(key))
+        if (!sorted.contains(c, Qt::CaseInsensitive))
+            terms.append({c, false, false});
+    return terms;
+}
+
 QString PagedSqlModel::orderClause(bool reversed) const
 {
     if (m_sortKeys.isEmpty())
         return m_baseOrder.isEmpty() ? QString() : QStringLiteral(" order by ") + m_baseOrder;
     QStringList terms;
-    for (const SortKey &k : m_sortKeys)
-        terms.append(QStringLiteral("pinyin_key(%1)").arg(quoted(k.column))
-                     + ((k.order == Qt::DescendingOrder) != reversed ? QStringLiteral(" desc") : QString()));
+    for (const OrderTerm &t : orderTerms())
+        terms.append((t.pinyin ? QStringLiteral("pinyin_key(%1)") : QStringLiteral("%1 collate binary")).arg(quoted(t.column))
+                     + (t.descending != reversed ? QStringLiteral(" desc") : QString()));
     return QStringLiteral(" order by ") + terms.join(QStringLiteral(", "));
 }
 
-QString PagedSqlModel::beforeCondition(const QVariantList &keyValues, QVariantList *binds) const
+QString PagedSqlModel::beforeCondition(const QVariantList &termValues, QVariantList *binds) const
 {
-    // Rows before these values: smaller in the first key, or equal in it and
-    // smaller in the second, and so on. Ascending puts nulls first, then the
-    // collation's order; descending the other way round. Every term is true
-    // or false, never null, so the condition can be negated. Empty when no
-    // row can come before (the values are all nulls, ascending).
+    // Rows before these values: smaller in the first term, or equal in it and
+    // smaller in the second, and so on, just as the order clause has them.
+    // Ascending puts nulls first, then the values' order; descending the
+    // other way round. Every part is true or false, never null, so the
+    // condition can be negated. Empty when no row can come before (the
+    // values are all nulls, ascending).
     QStringList before;
     QStringList equal;
     QVariantList equalBinds;
-    for (int i = 0; i < m_sortKeys.size() && i < keyValues.size(); ++i) {
-        const SortKey &k = m_sortKeys.at(i);
-        const QString c = quoted(k.column);
-        const QVariant &v = keyValues.at(i);
+    const QList<OrderTerm> terms = orderTerms();
+    for (int i = 0; i < terms.size() && i < termValues.size(); ++i) {
+        const OrderTerm &t = terms.at(i);
+        const QString c = quoted(t.column);
+        const QVariant &v = termValues.at(i);
+        const QString compared = t.pinyin ? QStringLiteral("pinyin_key(%1) %2 pinyin_key(?)")
+                                          : QStringLiteral("%1 %2 ? collate binary");
         QString less;
         QVariantList lessBinds;
-        if (k.order == Qt::AscendingOrder) {
+        if (!t.descending) {
             if (!v.isNull()) {
-                less = QStringLiteral("(%1 is null or pinyin_key(%1) < pinyin_key(?))").arg(c);
+                less = QStringLiteral("(%1 is null or %2)").arg(c, compared.arg(c, QStringLiteral("<")));
                 lessBinds << v;
             }
         } else if (v.isNull()) {
             less = QStringLiteral("%1 is not null").arg(c);
         } else {
-            less = QStringLiteral("(%1 is not null and pinyin_key(%1) > pinyin_key(?))").arg(c);
+            less = QStringLiteral("(%1 is not null and %2)").arg(c, compared.arg(c, QStringLiteral(">")));
             lessBinds << v;
         }
         if (!less.isEmpty()) {
@@ -478,10 +510,10 @@ QString PagedSqlModel::beforeCondition(const QVariantList &keyValues, QVariantLi
     return before.join(QStringLiteral(" or "));
 }
 
-std::optional<qint64> PagedSqlModel::countBefore(const QVariantList &keyValues, QString *before,
+std::optional<qint64> PagedSqlModel::countBefore(const QVariantList &termValues, QString *before,
                                                 QVariantList *beforeBinds, QString *error) const
 {
-    *before = beforeCondition(keyValues, beforeBinds);
+    *before = beforeCondition(termValues, beforeBinds);
     if (before->isEmpty())
         return 0;
     QSqlQuery q(m_db);
@@ -504,18 +536,15 @@ bool PagedSqlModel::fetchPage(int page, Page *rows, QString *error) const
     qint64 skip = offset;
     if (!m_sortKeys.isEmpty() && offset >= DeepOffset) {
         // Far down a sorted result, skipping by OFFSET would sort every row
-        // before the page, whole. Instead a narrow sort finds the sort keys
-        // of the page's first row, the rows before those keys are counted,
-        // and the page is read from the rows from those keys on. Rows equal
-        // in every key keep the order they have in the whole result: both
-        // reads take them in the order the statement yields them. In the
-        // second half the keys are looked for from the end (they are the same
-        // whichever way rows equal in them come), so the narrow sort keeps
-        // fewer rows.
+        // before the page, whole. Instead a narrow sort finds the order's
+        // values of the page's first row, the rows before them are counted,
+        // and the page is read from the rows from those values on. In the
+        // second half the values are looked for from the end, so the narrow
+        // sort keeps fewer rows.
         const BusyCursor busy;
         QStringList columns;
-        for (const SortKey &k : m_sortKeys)
-            columns.append(quoted(k.column));
+        for (const OrderTerm &t : orderTerms())
+            columns.append(quoted(t.column));
         const bool fromEnd = !countPending() && offset > m_count / 2;
         QSqlQuery k(m_db);
         if (!run(k,
@@ -668,37 +697,31 @@ int PagedSqlModel::findRow(const QVariantList &values) const
 {
     if (!isOpen() || values.size() != m_fields.count())
         return -1;
-    // The rows that come before it by the sort keys are counted in SQL;
-    // among those equal to it in every key the row itself is looked for.
-    QVariantList keyValues;
-    for (const SortKey &k : m_sortKeys)
-        keyValues.append(values.value(m_fields.indexOf(k.column)));
-    QString before;
-    QVariantList beforeBinds;
-    const std::optional<qint64> rowsBefore = countBefore(keyValues, &before, &beforeBinds, nullptr);
-    if (!rowsBefore)
-        return -1;
-    const int first = int(*rowsBefore);
-    // First through the pages the grid shows (the one found is shown next):
-    // sorting every row to skip to one costs far more than a page. Past two
-    // pages of rows equal in every key, one pass reads on.
-    const int paged = first + 2 * PageRows;
-    for (int row = first; row < paged && hasRow(row); ++row) {
-        const QVariantList *other = rowValues(row);
-        if (!other)
-            return -1;
-        if (*other == values)
-            return row;
-    }
-    int found = -1;
-    scan(paged, [&](int row, const QVariantList &other) {
-        if (other == values) {
+    if (m_sortKeys.isEmpty()) {
+        // The statement's own order: read on until the row comes.
+        int found = -1;
+        scan(0, [&](int row, const QVariantList &other) {
+            if (other != values)
+                return true;
             found = row;
             return false;
-        }
-        return row - first < 10000;  // rows equal in every key are few
-    });
-    return found;
+        });
+        return found;
+    }
+    // The order is total: the rows before it, counted in SQL, are its place.
+    // The row there is it, unless it has gone meanwhile (rows identical in
+    // every column are one and the same to whoever looks for one of them).
+    QVariantList termValues;
+    for (const OrderTerm &t : orderTerms())
+        termValues.append(values.value(m_fields.indexOf(t.column)));
+    QString before;
+    QVariantList beforeBinds;
+    const std::optional<qint64> rowsBefore = countBefore(termValues, &before, &beforeBinds, nullptr);
+    if (!rowsBefore || *rowsBefore > std::numeric_limits<int>::max())
+        return -1;
+    const int row = int(*rowsBefore);
+    const QVariantList *found = rowValues(row);
+    return found && *found == values ? row : -1;
 }
 
 QStringList PagedSqlModel::totalTerms(const QStringList &columns) const

@@ -80,8 +80,15 @@ public:
     bool sortBy(const QList<SortKey> &keys, QString *error = nullptr);
     const QList<SortKey> &sortKeys() const { return m_sortKeys; }
 
+    // The columns that tell one row of the result from every other (a table's
+    // key, or rowid), kept from one opening to the next. A title sort orders
+    // rows equal in the title's column by them, so that every row has one
+    // place; without them (or when the result lacks one) by every column.
+    void setRowKey(const QStringList &columns) { m_rowKey = columns; }
+
     // Where a row with these values (every column, as record(row) gives
-    // them) now stands in the shown order; -1 when none has them.
+    // them) now stands in the shown order, found by counting in SQL the rows
+    // before it; -1 when no row has them any more.
     int findRow(const QVariantList &values) const;
 
     // The sum of each column over every row (numbers in text count, other
@@ -130,12 +137,22 @@ private:
     void cancelJobs();
     bool countNow(QString *error);
     QString countSql(bool count, const QStringList &columns) const;
+    // One term of a sorted result's order: the title sort's columns in pinyin
+    // order, then the row key's columns by their stored values.
+    struct OrderTerm
+    {
+        QString column;
+        bool descending = false;
+        bool pinyin = true;
+    };
+    QList<OrderTerm> orderTerms() const;
     QString orderClause(bool reversed = false) const;
-    QString beforeCondition(const QVariantList &keyValues, QVariantList *binds) const;
-    // How many rows come before these sort-key values; the condition and its
-    // bound values (without the statement's own) are handed back, empty when
-    // no row can come before. Nothing when the count fails.
-    std::optional<qint64> countBefore(const QVariantList &keyValues, QString *before, QVariantList *beforeBinds,
+    QString beforeCondition(const QVariantList &termValues, QVariantList *binds) const;
+    // How many rows come before these values of the order's terms; the
+    // condition and its bound values (without the statement's own) are
+    // handed back, empty when no row can come before. Nothing when the count
+    // fails.
+    std::optional<qint64> countBefore(const QVariantList &termValues, QString *before, QVariantList *beforeBinds,
                                       QString *error) const;
     bool fetchPage(int page, Page *rows, QString *error) const;
     const QVariantList *rowValues(int row) const;
@@ -149,6 +166,7 @@ private:
     mutable QSqlRecord m_fields;
     int m_count = 0;
     QList<SortKey> m_sortKeys;
+    QStringList m_rowKey;
     int m_views = 0;
     mutable QString m_error;
     mutable QHash<int, Page> m_pages;

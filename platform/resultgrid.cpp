@@ -557,7 +557,14 @@ void ResultGrid::titleClicked(int column, bool addToSort)
             row = keep.isEmpty() ? -1 : paged->findRow(keep);
         }
         m_lastSourceRow = -1;
-        setCurrentRow(row >= 0 ? row : 0);
+        if (row >= 0 || keep.isEmpty()) {
+            setCurrentRow(qMax(row, 0));
+            return;
+        }
+        // The row is gone (another till deleted it): none is current, so
+        // nothing acts on whichever row took its place.
+        setCurrentRow(-1);
+        emit currentSourceRowChanged(-1);
         return;
     }
     const int keep = currentSourceRow();

@@ -300,6 +300,21 @@ private slots:
         // Loading the rows resets the grid once, not once per fetched batch.
         QVERIFY2(all < 3000 * SpeedAllowance, qPrintable(QString::number(all)));
         QVERIFY2(one < 200 * SpeedAllowance, qPrintable(QString::number(one)));
+
+        // Reopened while the rows are still being counted, a list keeps the
+        // first row past its first page current (one no window shows, so
+        // that nothing waits for the count).
+        SharedQuery list(QStringLiteral("unshown"), shopDb->connection());
+        SharedQuery *q = &list;
+        q->open(QStringLiteral("select * from 流水记录 order by 编号"));
+        QVERIFY(q->countPending());
+        q->setCurrentRow(PagedSqlModel::PageRows);
+        QCOMPARE(q->currentRow(), PagedSqlModel::PageRows);
+        const QString serial = q->text(QStringLiteral("编号"));
+        QCOMPARE(serial, QStringLiteral("1%1").arg(PagedSqlModel::PageRows - 5, 9, 10, QLatin1Char('0')));
+        q->reopen();  // counted aside again, as at the first opening
+        QCOMPARE(q->currentRow(), PagedSqlModel::PageRows);
+        QCOMPARE(q->text(QStringLiteral("编号")), serial);
     }
 
     void exitClosesWindow()
