@@ -24,6 +24,8 @@
 #include "platform/gridexport.h"
 #include "platform/msgbox.h"
 #include "platform/programfolder.h"
+#include "points/bonus.h"
+#include "points/consumptionhistorywindow.h"
 #include "points/salesave.h"
 #include "points/salewindow.h"
 
@@ -47,6 +49,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QStatusBar>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -672,6 +675,53 @@ void saleWindowRows()
     closeChild(sale->windowTitle());
 }
 
+// A save made while the totals per member (2,000,000 consumption rows
+// grouped) are still being counted on the other connection, against the
+// same save with nothing counting.
+void saveDuringCountRows()
+{
+    const QString op = QStringLiteral("single bonus while 消费金额按会员汇总查询 counts");
+    if (!wanted(op))
+        return;
+    const QString card = shopDb->scalar(QStringLiteral("select 会员卡号 from 会员卡信息 order by 会员卡号 limit 1")).toString();
+    auto save = [&] {
+        Bonus::Single bonus;
+        bonus.card = card;
+        bonus.name = QStringLiteral("会员");
+        bonus.operatorCode = QStringLiteral("8888");
+        bonus.points = 1;
+        bonus.date = Clock::today();
+        bonus.time = QTime(10, 0);
+        QString error;
+        const double t = nowMs();
+        const bool saved = !Bonus::toOne(bonus, &error).isEmpty();
+        const double took = nowMs() - t;
+        if (!saved)
+            std::fprintf(stderr, "  bonus not saved: %s\n", error.toUtf8().constData());
+        return saved ? took : -1.0;
+    };
+    SharedQuery *summary = shopDb->spendingSummary();
+    bool counting = true, saved = true;
+    Result r = timeRow(
+        op, g_options.runs,
+        [&](int) {
+            ConsumptionHistory::totals(summary, HistoryConditions{});
+            // Well into the count before the save starts.
+            QThread::msleep(200);
+            counting = counting && summary->countPending();
+            const double took = save();
+            saved = saved && took >= 0;
+            summary->close();
+            return took;
+        },
+        [&](int) { saved = save() >= 0 && saved; });
+    // The raw column here is the same save with no count running.
+    r.note = !saved ? QStringLiteral("a save failed")
+             : counting ? QStringLiteral("raw: the same save, nothing counting")
+                        : QStringLiteral("the count was over before the save");
+    add(r, QStringLiteral("≤ 1.5× alone"), saved && counting && r.program <= 1.5 * r.raw);
+}
+
 void memoryRows()
 {
     const QString op = QStringLiteral("memory, every work window open");
@@ -905,6 +955,7 @@ int main(int argc, char **argv)
     historyRows();
     memberListRows();
     saleWindowRows();
+    saveDuringCountRows();
     memoryRows();
 
     std::printf("shop: %d members, %d ledger rows, %d consumption rows, %d photos; medians of %d runs "

@@ -328,6 +328,9 @@ bool ShopDatabase::exists(const QString &sql, const QVariantList &binds) const
 
 bool ShopDatabase::transaction(const std::function<void()> &body, QString *error)
 {
+    // The lists' counts on other connections hold a read lock that the
+    // commit would wait for: they stop now and start again afterwards.
+    const PagedSqlModel::CountPause pause(connection().databaseName());
     try {
         exec(QStringLiteral("BEGIN IMMEDIATE"));
     } catch (const DbError &e) {

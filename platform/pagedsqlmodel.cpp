@@ -10,6 +10,7 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QThreadPool>
+#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <limits>
@@ -99,6 +100,7 @@ struct PagedSqlModel::Job
     std::atomic_bool cancel{false};
     std::mutex lock;
     std::condition_variable doneChanged;
+    bool started = false;  // under lock: it may be reading the file
     bool done = false;  // under lock; the job touches nothing of the model after it
     // The outcome, written before done.
     bool ok = false;
@@ -107,13 +109,24 @@ struct PagedSqlModel::Job
     QSqlError error;
 };
 
+namespace {
+// Every model, for the pauses of writes (window thread only).
+QList<PagedSqlModel *> &liveModels()
+{
+    static QList<PagedSqlModel *> models;
+    return models;
+}
+}  // namespace
+
 PagedSqlModel::PagedSqlModel(QSqlDatabase db, QObject *parent)
     : QAbstractTableModel(parent), m_db(db)
 {
+    liveModels().append(this);
 }
 
 PagedSqlModel::~PagedSqlModel()
 {
+    liveModels().removeOne(this);
     // No job may outlive the model it reports to.
     for (const JobPtr &job : std::as_const(m_jobs))
         job->cancel = true;
@@ -156,6 +169,10 @@ PagedSqlModel::JobPtr PagedSqlModel::startJob(bool count, const QStringList &col
     m_jobs.append(job);
     auto *self = const_cast<PagedSqlModel *>(this);
     QThreadPool::globalInstance()->start([self, job] {
+        {
+            std::lock_guard<std::mutex> hold(job->lock);
+            job->started = true;
+        }
         if (!job->cancel)
             runJob(*job);
         // Handed back through the model's event queue; the model waits for
@@ -252,6 +269,11 @@ void PagedSqlModel::finish(JobPtr job)
     }
     // The second connection failed (it may not even open where this one
     // did): count here, as for a transaction still open.
+    countHere();
+}
+
+void PagedSqlModel::countHere()
+{
     QString why;
     if (countNow(&why)) {
         emit countReady();
@@ -268,6 +290,66 @@ void PagedSqlModel::cancelJobs()
         job->cancel = true;
     m_countJob.reset();
     m_totalsJob.reset();
+    m_countPaused = m_totalsPaused = false;
+}
+
+bool PagedSqlModel::pauseJobs()
+{
+    if (!m_countJob && !m_totalsJob)
+        return false;
+    if (m_countJob) {
+        m_countPaused = true;
+        m_pausedCountColumns = m_countJob->columns;
+    }
+    if (m_totalsJob) {
+        m_totalsPaused = true;
+        m_pausedTotalsColumns = m_totalsJob->columns;
+    }
+    for (const JobPtr &job : {m_countJob, m_totalsJob}) {
+        if (!job)
+            continue;
+        // Stopped within a few thousand steps; one not yet started never
+        // reads the file.
+        job->cancel = true;
+        std::unique_lock<std::mutex> hold(job->lock);
+        job->doneChanged.wait(hold, [&] { return job->done || !job->started; });
+    }
+    // Their late results are dropped (finish sees them cancelled).
+    m_countJob.reset();
+    m_totalsJob.reset();
+    return true;
+}
+
+void PagedSqlModel::resumeJobs()
+{
+    if (m_countPaused) {
+        m_countPaused = false;
+        if (canCountAside()) {
+            m_countJob = startJob(true, m_pausedCountColumns);
+        } else {
+            m_totalColumns = m_pausedCountColumns;
+            countHere();
+        }
+    }
+    if (m_totalsPaused) {
+        m_totalsPaused = false;
+        if (canCountAside())
+            m_totalsJob = startJob(false, m_pausedTotalsColumns);
+    }
+}
+
+PagedSqlModel::CountPause::CountPause(const QString &file)
+{
+    for (PagedSqlModel *m : std::as_const(liveModels()))
+        if (m->m_db.databaseName() == file && m->pauseJobs())
+            m_paused.append(m);
+}
+
+PagedSqlModel::CountPause::~CountPause()
+{
+    for (const QPointer<PagedSqlModel> &m : std::as_const(m_paused))
+        if (m)
+            m->resumeJobs();
 }
 
 bool PagedSqlModel::countNow(QString *error)
@@ -290,8 +372,15 @@ bool PagedSqlModel::countNow(QString *error)
 
 void PagedSqlModel::waitForCount() const
 {
-    if (m_countJob)
+    if (m_countJob) {
         wait(m_countJob);
+    } else if (m_countPaused) {
+        // Counted here instead, while a write keeps the other connection
+        // away (the count sees the write's rows so far).
+        m_countPaused = false;
+        m_totalColumns = m_pausedCountColumns;
+        const_cast<PagedSqlModel *>(this)->countHere();
+    }
 }
 
 bool PagedSqlModel::hasRow(int row) const
@@ -367,6 +456,7 @@ bool PagedSqlModel::openSql(const QString &sql, const QVariantList &binds, QStri
     cancelJobs();
     ++m_generation;
     m_pages.clear();
+    m_unreadPages.clear();
     m_used.clear();
     m_sortKeys.clear();
     m_haveTotals = false;
@@ -423,6 +513,7 @@ void PagedSqlModel::clearRows()
     m_sortKeys.clear();
     m_haveTotals = false;
     m_pages.clear();
+    m_unreadPages.clear();
     m_used.clear();
     endResetModel();
 }
@@ -597,6 +688,41 @@ bool PagedSqlModel::fetchPage(int page, Page *rows, QString *error) const
     return true;
 }
 
+bool PagedSqlModel::fetchPageWaiting(int page, int waitMs, Page *rows, bool *busy, QString *error) const
+{
+    // The connection's own wait is for saves; a page shown in a grid waits
+    // less, so the window does not freeze while another program writes.
+    sqlite3 *h = SqlFunctions::handleOf(m_db);
+    if (h)
+        sqlite3_busy_timeout(h, waitMs);
+    const bool ok = fetchPage(page, rows, error);
+    const int code = h ? sqlite3_errcode(h) & 0xFF : SQLITE_OK;
+    *busy = !ok && (code == SQLITE_BUSY || code == SQLITE_LOCKED);
+    if (h) {
+        int wait = 5000;  // QSQLITE's own
+        for (const QString &option : m_db.connectOptions().split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            if (option.trimmed().startsWith(QLatin1String("QSQLITE_BUSY_TIMEOUT=")))
+                wait = option.section(QLatin1Char('='), 1).trimmed().toInt();
+        sqlite3_busy_timeout(h, wait);
+    }
+    return ok;
+}
+
+void PagedSqlModel::keepPage(int page, const Page &rows) const
+{
+    if (m_pages.size() >= MaxPages && !m_pages.contains(page)) {
+        // Drop the page used longest ago.
+        auto oldest = m_used.cbegin();
+        for (auto u = m_used.cbegin(); u != m_used.cend(); ++u)
+            if (u.value() < oldest.value())
+                oldest = u;
+        m_pages.remove(oldest.key());
+        m_used.remove(oldest.key());
+    }
+    m_pages.insert(page, rows);
+    m_used[page] = ++m_clock;
+}
+
 const QVariantList *PagedSqlModel::rowValues(int row) const
 {
     if (!hasRow(row))
@@ -604,23 +730,57 @@ const QVariantList *PagedSqlModel::rowValues(int row) const
     const int page = row / PageRows;
     auto it = m_pages.find(page);
     if (it == m_pages.end()) {
-        Page rows;
-        if (!fetchPage(page, &rows, &m_error))
+        if (m_unreadPages.contains(page))
             return nullptr;
-        if (m_pages.size() >= MaxPages) {
-            // Drop the page used longest ago.
-            auto oldest = m_used.cbegin();
-            for (auto u = m_used.cbegin(); u != m_used.cend(); ++u)
-                if (u.value() < oldest.value())
-                    oldest = u;
-            m_pages.remove(oldest.key());
-            m_used.remove(oldest.key());
+        Page rows;
+        bool busy = false;
+        // While pages wait for another program already, the next fails at once.
+        if (!fetchPageWaiting(page, m_unreadPages.isEmpty() ? PageReadWaitMs : 0, &rows, &busy, &m_error)) {
+            if (busy) {
+                // Shown as unread, not as empty rows, and read again once the
+                // database is free; the rows read before stay.
+                auto *self = const_cast<PagedSqlModel *>(this);
+                if (m_unreadPages.isEmpty())
+                    QMetaObject::invokeMethod(
+                        self, [self, why = m_error] { emit self->rowsUnreadable(why); }, Qt::QueuedConnection);
+                m_unreadPages.insert(page);
+                if (!m_retryTimer) {
+                    self->m_retryTimer = new QTimer(self);
+                    m_retryTimer->setInterval(500);
+                    connect(m_retryTimer, &QTimer::timeout, self, &PagedSqlModel::readUnreadPages);
+                }
+                m_retryTimer->start();
+            }
+            return nullptr;
         }
-        it = m_pages.insert(page, rows);
+        keepPage(page, rows);
+        it = m_pages.find(page);
     }
     m_used[page] = ++m_clock;
     const int inPage = row % PageRows;
     return inPage < it->size() ? &it->at(inPage) : nullptr;
+}
+
+bool PagedSqlModel::isRowUnread(int row) const { return row >= 0 && m_unreadPages.contains(row / PageRows); }
+
+void PagedSqlModel::readUnreadPages()
+{
+    const QList<int> pages = m_unreadPages.values();
+    for (int page : pages) {
+        Page rows;
+        bool busy = false;
+        QString why;
+        if (!fetchPageWaiting(page, 0, &rows, &busy, &why) && busy)
+            return;  // still held: the timer tries again
+        // Read (or failed for another reason, shown as any failed read).
+        m_unreadPages.remove(page);
+        if (!rows.isEmpty())
+            keepPage(page, rows);
+        const int first = page * PageRows;
+        emit rowsRead(first, qMin(first + PageRows, m_count) - 1);
+    }
+    if (m_unreadPages.isEmpty())
+        m_retryTimer->stop();
 }
 
 int PagedSqlModel::rowCount(const QModelIndex &parent) const
@@ -684,6 +844,7 @@ bool PagedSqlModel::sortBy(const QList<SortKey> &keys, QString *error)
     }
     beginResetModel();
     m_pages.clear();
+    m_unreadPages.clear();
     m_used.clear();
     if (m_count > 0) {
         m_pages.insert(0, first);
@@ -817,6 +978,7 @@ bool PagedSqlModel::scan(int first, const RowVisitor &visit, QString *error) con
 void PagedSqlModel::releaseRows()
 {
     m_pages.clear();
+    m_unreadPages.clear();
     m_pages.squeeze();
     m_used.clear();
     m_used.squeeze();

@@ -8,6 +8,7 @@
 #include "platform/resultgrid.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -395,6 +396,52 @@ private slots:
         grid.setCurrentRow(found);
         QCOMPARE(grid.currentRow(), PagedSqlModel::PageRows);
         QCOMPARE(grid.model()->text(grid.currentRow(), 0), expected);
+    }
+
+    // A page that another program's write lock keeps from being read: the
+    // grid waits a moment only, says once that the database is busy, keeps
+    // the rows it had, shows the rows it could not read as unread (never as
+    // empty ones) and reads them once the lock is gone.
+    void busyPageReadAgainWhenFree()
+    {
+        PagedSqlModel m(m_db);
+        QVERIFY(m.openSql(QStringLiteral("select * from t order by 卡号"), {}));
+        m.waitForCount();
+        ResultGrid grid;
+        grid.setColumns({{QStringLiteral("卡号"), {}, GridColumn::Footer::None, {}, GridColumn::Kind::Text}});
+        grid.setSourceModel(&m);
+        GridModel *g = grid.model();
+        QCOMPARE(g->rowCount(), Rows);
+        QSignalSpy read(g, &QAbstractItemModel::dataChanged);
+        Msg::clearRecords();
+        const QString otherName = QStringLiteral("otherProgram");
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), otherName);
+            other.setDatabaseName(m_db.databaseName());
+            QVERIFY(other.open());
+            QSqlQuery lock(other);
+            QVERIFY(lock.exec(QStringLiteral("begin exclusive")));
+            QElapsedTimer timer;
+            timer.start();
+            QCOMPARE(g->index(300, 0).data().toString(), QStringLiteral("…"));
+            QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+            QCOMPARE(g->index(0, 0).data().toString(), QStringLiteral("000000"));  // read before: kept
+            timer.restart();
+            QCOMPARE(g->index(600, 0).data().toString(), QStringLiteral("…"));
+            QVERIFY2(timer.elapsed() < 500, qPrintable(QString::number(timer.elapsed())));
+            QTest::qWait(800);  // tried again meanwhile: still held
+            QCOMPARE(g->index(300, 0).data().toString(), QStringLiteral("…"));
+            QCOMPARE(read.count(), 0);
+            QCOMPARE(Msg::records().size(), 1);
+            QCOMPARE(Msg::records().at(0).caption, QStringLiteral("提示"));
+            QVERIFY(!Msg::records().at(0).text.isEmpty());
+            QVERIFY(lock.exec(QStringLiteral("rollback")));
+        }
+        QSqlDatabase::removeDatabase(otherName);
+        QTRY_COMPARE(g->index(300, 0).data().toString(), QStringLiteral("000300"));
+        QCOMPARE(g->index(600, 0).data().toString(), QStringLiteral("000600"));
+        QVERIFY(read.count() >= 1);
+        QCOMPARE(Msg::records().size(), 1);
     }
 
     // A result bigger than one page shows its first page at once; the count
