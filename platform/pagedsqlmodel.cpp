@@ -110,11 +110,12 @@ struct PagedSqlModel::Job
 };
 
 namespace {
-// Every model, for the pauses of writes (window thread only).
+// Every model, for the pauses of writes (window thread only). Never freed:
+// a model may go after the program's statics.
 QList<PagedSqlModel *> &liveModels()
 {
-    static QList<PagedSqlModel *> models;
-    return models;
+    static auto *models = new QList<PagedSqlModel *>;
+    return *models;
 }
 }  // namespace
 
