@@ -59,6 +59,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -996,6 +997,51 @@ void saveRows()
         r.note = allSaved ? QStringLiteral("raw: the same deletes by 编号") : QStringLiteral("a save failed");
         add(r, QStringLiteral("≤ 1.5× raw"), allSaved && r.raw > 0 && r.program <= 1.5 * r.raw);
     }
+// A save made while the totals per member (2,000,000 consumption rows
+// grouped) are still being counted on the other connection, against the
+// same save with nothing counting.
+void saveDuringCountRows()
+{
+    const QString op = QStringLiteral("single bonus while 消费金额按会员汇总查询 counts");
+    if (!wanted(op))
+        return;
+    const QString card = shopDb->scalar(QStringLiteral("select 会员卡号 from 会员卡信息 order by 会员卡号 limit 1")).toString();
+    auto save = [&] {
+        Bonus::Single bonus;
+        bonus.card = card;
+        bonus.name = QStringLiteral("会员");
+        bonus.operatorCode = QStringLiteral("8888");
+        bonus.points = 1;
+        bonus.date = Clock::today();
+        bonus.time = QTime(10, 0);
+        QString error;
+        const double t = nowMs();
+        const bool saved = !Bonus::toOne(bonus, &error).isEmpty();
+        const double took = nowMs() - t;
+        if (!saved)
+            std::fprintf(stderr, "  bonus not saved: %s\n", error.toUtf8().constData());
+        return saved ? took : -1.0;
+    };
+    SharedQuery *summary = shopDb->spendingSummary();
+    bool counting = true, saved = true;
+    Result r = timeRow(
+        op, g_options.runs,
+        [&](int) {
+            ConsumptionHistory::totals(summary, HistoryConditions{});
+            // Well into the count before the save starts.
+            QThread::msleep(200);
+            counting = counting && summary->countPending();
+            const double took = save();
+            saved = saved && took >= 0;
+            summary->close();
+            return took;
+        },
+        [&](int) { saved = save() >= 0 && saved; });
+    // The raw column here is the same save with no count running.
+    r.note = !saved ? QStringLiteral("a save failed")
+             : counting ? QStringLiteral("raw: the same save, nothing counting")
+                        : QStringLiteral("the count was over before the save");
+    add(r, QStringLiteral("≤ 1.5× alone"), saved && counting && r.program <= 1.5 * r.raw);
 }
 
 void memoryRows()
@@ -1344,6 +1390,7 @@ int main(int argc, char **argv)
     memberListRows();
     saleWindowRows();
     saveRows();
+    saveDuringCountRows();
     memoryRows();
 
     std::printf("shop: %d members, %d ledger rows, %d consumption rows, %d photos; medians of %d runs "

@@ -399,6 +399,9 @@ bool ShopDatabase::exists(const QString &sql, const QVariantList &binds) const
 
 bool ShopDatabase::transaction(const std::function<void()> &body, QString *error)
 {
+    // The lists' counts on other connections hold a read lock that the
+    // commit would wait for: they stop now and start again afterwards.
+    const PagedSqlModel::CountPause pause(connection().databaseName());
     try {
         exec(QStringLiteral("BEGIN IMMEDIATE"));
     } catch (const DbError &e) {
@@ -438,6 +441,13 @@ SharedQuery *ShopDatabase::query(const QString &name)
     if (it != m_queries.end())
         return it.value();
     auto *q = new SharedQuery(name, connection(), this);
+    // What tells one row of a list from another, for a title sort's order.
+    static const QHash<QString, QStringList> rowKeys = {
+        {QStringLiteral("memberList"), {QStringLiteral("会员卡号")}},
+        {QStringLiteral("ledgerHistory"), {QStringLiteral("编号")}},
+        {QStringLiteral("consumptionHistory"), {QStringLiteral("rowid")}},
+    };
+    q->setRowKey(rowKeys.value(name));
     m_queries.insert(name, q);
     return q;
 }

@@ -10,7 +10,10 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QThreadPool>
+#include <QTimer>
+#include <algorithm>
 #include <atomic>
+#include <limits>
 #include <condition_variable>
 #include <malloc.h>
 #include <mutex>
@@ -97,6 +100,7 @@ struct PagedSqlModel::Job
     std::atomic_bool cancel{false};
     std::mutex lock;
     std::condition_variable doneChanged;
+    bool started = false;  // under lock: it may be reading the file
     bool done = false;  // under lock; the job touches nothing of the model after it
     // The outcome, written before done.
     bool ok = false;
@@ -105,13 +109,25 @@ struct PagedSqlModel::Job
     QSqlError error;
 };
 
+namespace {
+// Every model, for the pauses of writes (window thread only). Never freed:
+// a model may go after the program's statics.
+QList<PagedSqlModel *> &liveModels()
+{
+    static auto *models = new QList<PagedSqlModel *>;
+    return *models;
+}
+}  // namespace
+
 PagedSqlModel::PagedSqlModel(QSqlDatabase db, QObject *parent)
     : QAbstractTableModel(parent), m_db(db)
 {
+    liveModels().append(this);
 }
 
 PagedSqlModel::~PagedSqlModel()
 {
+    liveModels().removeOne(this);
     // No job may outlive the model it reports to.
     for (const JobPtr &job : std::as_const(m_jobs))
         job->cancel = true;
@@ -154,6 +170,10 @@ PagedSqlModel::JobPtr PagedSqlModel::startJob(bool count, const QStringList &col
     m_jobs.append(job);
     auto *self = const_cast<PagedSqlModel *>(this);
     QThreadPool::globalInstance()->start([self, job] {
+        {
+            std::lock_guard<std::mutex> hold(job->lock);
+            job->started = true;
+        }
         if (!job->cancel)
             runJob(*job);
         // Handed back through the model's event queue; the model waits for
@@ -250,6 +270,11 @@ void PagedSqlModel::finish(JobPtr job)
     }
     // The second connection failed (it may not even open where this one
     // did): count here, as for a transaction still open.
+    countHere();
+}
+
+void PagedSqlModel::countHere()
+{
     QString why;
     if (countNow(&why)) {
         emit countReady();
@@ -266,6 +291,66 @@ void PagedSqlModel::cancelJobs()
         job->cancel = true;
     m_countJob.reset();
     m_totalsJob.reset();
+    m_countPaused = m_totalsPaused = false;
+}
+
+bool PagedSqlModel::pauseJobs()
+{
+    if (!m_countJob && !m_totalsJob)
+        return false;
+    if (m_countJob) {
+        m_countPaused = true;
+        m_pausedCountColumns = m_countJob->columns;
+    }
+    if (m_totalsJob) {
+        m_totalsPaused = true;
+        m_pausedTotalsColumns = m_totalsJob->columns;
+    }
+    for (const JobPtr &job : {m_countJob, m_totalsJob}) {
+        if (!job)
+            continue;
+        // Stopped within a few thousand steps; one not yet started never
+        // reads the file.
+        job->cancel = true;
+        std::unique_lock<std::mutex> hold(job->lock);
+        job->doneChanged.wait(hold, [&] { return job->done || !job->started; });
+    }
+    // Their late results are dropped (finish sees them cancelled).
+    m_countJob.reset();
+    m_totalsJob.reset();
+    return true;
+}
+
+void PagedSqlModel::resumeJobs()
+{
+    if (m_countPaused) {
+        m_countPaused = false;
+        if (canCountAside()) {
+            m_countJob = startJob(true, m_pausedCountColumns);
+        } else {
+            m_totalColumns = m_pausedCountColumns;
+            countHere();
+        }
+    }
+    if (m_totalsPaused) {
+        m_totalsPaused = false;
+        if (canCountAside())
+            m_totalsJob = startJob(false, m_pausedTotalsColumns);
+    }
+}
+
+PagedSqlModel::CountPause::CountPause(const QString &file)
+{
+    for (PagedSqlModel *m : std::as_const(liveModels()))
+        if (m->m_db.databaseName() == file && m->pauseJobs())
+            m_paused.append(m);
+}
+
+PagedSqlModel::CountPause::~CountPause()
+{
+    for (const QPointer<PagedSqlModel> &m : std::as_const(m_paused))
+        if (m)
+            m->resumeJobs();
 }
 
 bool PagedSqlModel::countNow(QString *error)
@@ -288,8 +373,15 @@ bool PagedSqlModel::countNow(QString *error)
 
 void PagedSqlModel::waitForCount() const
 {
-    if (m_countJob)
+    if (m_countJob) {
         wait(m_countJob);
+    } else if (m_countPaused) {
+        // Counted here instead, while a write keeps the other connection
+        // away (the count sees the write's rows so far).
+        m_countPaused = false;
+        m_totalColumns = m_pausedCountColumns;
+        const_cast<PagedSqlModel *>(this)->countHere();
+    }
 }
 
 bool PagedSqlModel::hasRow(int row) const
@@ -365,6 +457,7 @@ bool PagedSqlModel::openSql(const QString &sql, const QVariantList &binds, QStri
     cancelJobs();
     ++m_generation;
     m_pages.clear();
+    m_unreadPages.clear();
     m_used.clear();
     m_sortKeys.clear();
     m_haveTotals = false;
@@ -421,8 +514,35 @@ void PagedSqlModel::clearRows()
     m_sortKeys.clear();
     m_haveTotals = false;
     m_pages.clear();
+    m_unreadPages.clear();
     m_used.clear();
     endResetModel();
+}
+
+QList<PagedSqlModel::OrderTerm> PagedSqlModel::orderTerms() const
+{
+    QList<OrderTerm> terms;
+    if (m_sortKeys.isEmpty())
+        return terms;
+    QStringList sorted;
+    for (const SortKey &k : m_sortKeys) {
+        terms.append({k.column, k.order == Qt::DescendingOrder, true});
+        sorted.append(k.column);
+    }
+    // Rows equal in every title come in the order of their key, so that a
+    // row's place in the order is one number, whatever ties it has.
+    QStringList key = m_rowKey;
+    if (key.isEmpty() || std::any_of(key.cbegin(), key.cend(), [this](const QString &c) { return m_fields.indexOf(c) < 0; })) {
+        key.clear();
+        for (int i = 0; i < m_fields.count(); ++i)
+            key.append(m_fields.fieldName(i));
+    }
+    // A column sorted already needs no second term: equal pinyin keys are
+    // equal values.
+    for (const QString &c : std::as_const(key))
+        if (!sorted.contains(c, Qt::CaseInsensitive))
+            terms.append({c, false, false});
+    return terms;
 }
 
 QString PagedSqlModel::orderClause(bool reversed) const
@@ -430,37 +550,41 @@ QString PagedSqlModel::orderClause(bool reversed) const
     if (m_sortKeys.isEmpty())
         return m_baseOrder.isEmpty() ? QString() : QStringLiteral(" order by ") + m_baseOrder;
     QStringList terms;
-    for (const SortKey &k : m_sortKeys)
-        terms.append(QStringLiteral("pinyin_key(%1)").arg(quoted(k.column))
-                     + ((k.order == Qt::DescendingOrder) != reversed ? QStringLiteral(" desc") : QString()));
+    for (const OrderTerm &t : orderTerms())
+        terms.append((t.pinyin ? QStringLiteral("pinyin_key(%1)") : QStringLiteral("%1 collate binary")).arg(quoted(t.column))
+                     + (t.descending != reversed ? QStringLiteral(" desc") : QString()));
     return QStringLiteral(" order by ") + terms.join(QStringLiteral(", "));
 }
 
-QString PagedSqlModel::beforeCondition(const QVariantList &keyValues, QVariantList *binds) const
+QString PagedSqlModel::beforeCondition(const QVariantList &termValues, QVariantList *binds) const
 {
-    // Rows before these values: smaller in the first key, or equal in it and
-    // smaller in the second, and so on. Ascending puts nulls first, then the
-    // collation's order; descending the other way round. Every term is true
-    // or false, never null, so the condition can be negated. Empty when no
-    // row can come before (the values are all nulls, ascending).
+    // Rows before these values: smaller in the first term, or equal in it and
+    // smaller in the second, and so on, just as the order clause has them.
+    // Ascending puts nulls first, then the values' order; descending the
+    // other way round. Every part is true or false, never null, so the
+    // condition can be negated. Empty when no row can come before (the
+    // values are all nulls, ascending).
     QStringList before;
     QStringList equal;
     QVariantList equalBinds;
-    for (int i = 0; i < m_sortKeys.size() && i < keyValues.size(); ++i) {
-        const SortKey &k = m_sortKeys.at(i);
-        const QString c = quoted(k.column);
-        const QVariant &v = keyValues.at(i);
+    const QList<OrderTerm> terms = orderTerms();
+    for (int i = 0; i < terms.size() && i < termValues.size(); ++i) {
+        const OrderTerm &t = terms.at(i);
+        const QString c = quoted(t.column);
+        const QVariant &v = termValues.at(i);
+        const QString compared = t.pinyin ? QStringLiteral("pinyin_key(%1) %2 pinyin_key(?)")
+                                          : QStringLiteral("%1 %2 ? collate binary");
         QString less;
         QVariantList lessBinds;
-        if (k.order == Qt::AscendingOrder) {
+        if (!t.descending) {
             if (!v.isNull()) {
-                less = QStringLiteral("(%1 is null or pinyin_key(%1) < pinyin_key(?))").arg(c);
+                less = QStringLiteral("(%1 is null or %2)").arg(c, compared.arg(c, QStringLiteral("<")));
                 lessBinds << v;
             }
         } else if (v.isNull()) {
             less = QStringLiteral("%1 is not null").arg(c);
         } else {
-            less = QStringLiteral("(%1 is not null and pinyin_key(%1) > pinyin_key(?))").arg(c);
+            less = QStringLiteral("(%1 is not null and %2)").arg(c, compared.arg(c, QStringLiteral(">")));
             lessBinds << v;
         }
         if (!less.isEmpty()) {
@@ -478,10 +602,10 @@ QString PagedSqlModel::beforeCondition(const QVariantList &keyValues, QVariantLi
     return before.join(QStringLiteral(" or "));
 }
 
-std::optional<qint64> PagedSqlModel::countBefore(const QVariantList &keyValues, QString *before,
+std::optional<qint64> PagedSqlModel::countBefore(const QVariantList &termValues, QString *before,
                                                 QVariantList *beforeBinds, QString *error) const
 {
-    *before = beforeCondition(keyValues, beforeBinds);
+    *before = beforeCondition(termValues, beforeBinds);
     if (before->isEmpty())
         return 0;
     QSqlQuery q(m_db);
@@ -504,18 +628,15 @@ bool PagedSqlModel::fetchPage(int page, Page *rows, QString *error) const
     qint64 skip = offset;
     if (!m_sortKeys.isEmpty() && offset >= DeepOffset) {
         // Far down a sorted result, skipping by OFFSET would sort every row
-        // before the page, whole. Instead a narrow sort finds the sort keys
-        // of the page's first row, the rows before those keys are counted,
-        // and the page is read from the rows from those keys on. Rows equal
-        // in every key keep the order they have in the whole result: both
-        // reads take them in the order the statement yields them. In the
-        // second half the keys are looked for from the end (they are the same
-        // whichever way rows equal in them come), so the narrow sort keeps
-        // fewer rows.
+        // before the page, whole. Instead a narrow sort finds the order's
+        // values of the page's first row, the rows before them are counted,
+        // and the page is read from the rows from those values on. In the
+        // second half the values are looked for from the end, so the narrow
+        // sort keeps fewer rows.
         const BusyCursor busy;
         QStringList columns;
-        for (const SortKey &k : m_sortKeys)
-            columns.append(quoted(k.column));
+        for (const OrderTerm &t : orderTerms())
+            columns.append(quoted(t.column));
         const bool fromEnd = !countPending() && offset > m_count / 2;
         QSqlQuery k(m_db);
         if (!run(k,
@@ -568,6 +689,41 @@ bool PagedSqlModel::fetchPage(int page, Page *rows, QString *error) const
     return true;
 }
 
+bool PagedSqlModel::fetchPageWaiting(int page, int waitMs, Page *rows, bool *busy, QString *error) const
+{
+    // The connection's own wait is for saves; a page shown in a grid waits
+    // less, so the window does not freeze while another program writes.
+    sqlite3 *h = SqlFunctions::handleOf(m_db);
+    if (h)
+        sqlite3_busy_timeout(h, waitMs);
+    const bool ok = fetchPage(page, rows, error);
+    const int code = h ? sqlite3_errcode(h) & 0xFF : SQLITE_OK;
+    *busy = !ok && (code == SQLITE_BUSY || code == SQLITE_LOCKED);
+    if (h) {
+        int wait = 5000;  // QSQLITE's own
+        for (const QString &option : m_db.connectOptions().split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            if (option.trimmed().startsWith(QLatin1String("QSQLITE_BUSY_TIMEOUT=")))
+                wait = option.section(QLatin1Char('='), 1).trimmed().toInt();
+        sqlite3_busy_timeout(h, wait);
+    }
+    return ok;
+}
+
+void PagedSqlModel::keepPage(int page, const Page &rows) const
+{
+    if (m_pages.size() >= MaxPages && !m_pages.contains(page)) {
+        // Drop the page used longest ago.
+        auto oldest = m_used.cbegin();
+        for (auto u = m_used.cbegin(); u != m_used.cend(); ++u)
+            if (u.value() < oldest.value())
+                oldest = u;
+        m_pages.remove(oldest.key());
+        m_used.remove(oldest.key());
+    }
+    m_pages.insert(page, rows);
+    m_used[page] = ++m_clock;
+}
+
 const QVariantList *PagedSqlModel::rowValues(int row) const
 {
     if (!hasRow(row))
@@ -575,23 +731,57 @@ const QVariantList *PagedSqlModel::rowValues(int row) const
     const int page = row / PageRows;
     auto it = m_pages.find(page);
     if (it == m_pages.end()) {
-        Page rows;
-        if (!fetchPage(page, &rows, &m_error))
+        if (m_unreadPages.contains(page))
             return nullptr;
-        if (m_pages.size() >= MaxPages) {
-            // Drop the page used longest ago.
-            auto oldest = m_used.cbegin();
-            for (auto u = m_used.cbegin(); u != m_used.cend(); ++u)
-                if (u.value() < oldest.value())
-                    oldest = u;
-            m_pages.remove(oldest.key());
-            m_used.remove(oldest.key());
+        Page rows;
+        bool busy = false;
+        // While pages wait for another program already, the next fails at once.
+        if (!fetchPageWaiting(page, m_unreadPages.isEmpty() ? PageReadWaitMs : 0, &rows, &busy, &m_error)) {
+            if (busy) {
+                // Shown as unread, not as empty rows, and read again once the
+                // database is free; the rows read before stay.
+                auto *self = const_cast<PagedSqlModel *>(this);
+                if (m_unreadPages.isEmpty())
+                    QMetaObject::invokeMethod(
+                        self, [self, why = m_error] { emit self->rowsUnreadable(why); }, Qt::QueuedConnection);
+                m_unreadPages.insert(page);
+                if (!m_retryTimer) {
+                    self->m_retryTimer = new QTimer(self);
+                    m_retryTimer->setInterval(500);
+                    connect(m_retryTimer, &QTimer::timeout, self, &PagedSqlModel::readUnreadPages);
+                }
+                m_retryTimer->start();
+            }
+            return nullptr;
         }
-        it = m_pages.insert(page, rows);
+        keepPage(page, rows);
+        it = m_pages.find(page);
     }
     m_used[page] = ++m_clock;
     const int inPage = row % PageRows;
     return inPage < it->size() ? &it->at(inPage) : nullptr;
+}
+
+bool PagedSqlModel::isRowUnread(int row) const { return row >= 0 && m_unreadPages.contains(row / PageRows); }
+
+void PagedSqlModel::readUnreadPages()
+{
+    const QList<int> pages = m_unreadPages.values();
+    for (int page : pages) {
+        Page rows;
+        bool busy = false;
+        QString why;
+        if (!fetchPageWaiting(page, 0, &rows, &busy, &why) && busy)
+            return;  // still held: the timer tries again
+        // Read (or failed for another reason, shown as any failed read).
+        m_unreadPages.remove(page);
+        if (!rows.isEmpty())
+            keepPage(page, rows);
+        const int first = page * PageRows;
+        emit rowsRead(first, qMin(first + PageRows, m_count) - 1);
+    }
+    if (m_unreadPages.isEmpty())
+        m_retryTimer->stop();
 }
 
 int PagedSqlModel::rowCount(const QModelIndex &parent) const
@@ -655,6 +845,7 @@ bool PagedSqlModel::sortBy(const QList<SortKey> &keys, QString *error)
     }
     beginResetModel();
     m_pages.clear();
+    m_unreadPages.clear();
     m_used.clear();
     if (m_count > 0) {
         m_pages.insert(0, first);
@@ -668,37 +859,31 @@ int PagedSqlModel::findRow(const QVariantList &values) const
 {
     if (!isOpen() || values.size() != m_fields.count())
         return -1;
-    // The rows that come before it by the sort keys are counted in SQL;
-    // among those equal to it in every key the row itself is looked for.
-    QVariantList keyValues;
-    for (const SortKey &k : m_sortKeys)
-        keyValues.append(values.value(m_fields.indexOf(k.column)));
-    QString before;
-    QVariantList beforeBinds;
-    const std::optional<qint64> rowsBefore = countBefore(keyValues, &before, &beforeBinds, nullptr);
-    if (!rowsBefore)
-        return -1;
-    const int first = int(*rowsBefore);
-    // First through the pages the grid shows (the one found is shown next):
-    // sorting every row to skip to one costs far more than a page. Past two
-    // pages of rows equal in every key, one pass reads on.
-    const int paged = first + 2 * PageRows;
-    for (int row = first; row < paged && hasRow(row); ++row) {
-        const QVariantList *other = rowValues(row);
-        if (!other)
-            return -1;
-        if (*other == values)
-            return row;
-    }
-    int found = -1;
-    scan(paged, [&](int row, const QVariantList &other) {
-        if (other == values) {
+    if (m_sortKeys.isEmpty()) {
+        // The statement's own order: read on until the row comes.
+        int found = -1;
+        scan(0, [&](int row, const QVariantList &other) {
+            if (other != values)
+                return true;
             found = row;
             return false;
-        }
-        return row - first < 10000;  // rows equal in every key are few
-    });
-    return found;
+        });
+        return found;
+    }
+    // The order is total: the rows before it, counted in SQL, are its place.
+    // The row there is it, unless it has gone meanwhile (rows identical in
+    // every column are one and the same to whoever looks for one of them).
+    QVariantList termValues;
+    for (const OrderTerm &t : orderTerms())
+        termValues.append(values.value(m_fields.indexOf(t.column)));
+    QString before;
+    QVariantList beforeBinds;
+    const std::optional<qint64> rowsBefore = countBefore(termValues, &before, &beforeBinds, nullptr);
+    if (!rowsBefore || *rowsBefore > std::numeric_limits<int>::max())
+        return -1;
+    const int row = int(*rowsBefore);
+    const QVariantList *found = rowValues(row);
+    return found && *found == values ? row : -1;
 }
 
 QStringList PagedSqlModel::totalTerms(const QStringList &columns) const
@@ -794,6 +979,7 @@ bool PagedSqlModel::scan(int first, const RowVisitor &visit, QString *error) con
 void PagedSqlModel::releaseRows()
 {
     m_pages.clear();
+    m_unreadPages.clear();
     m_pages.squeeze();
     m_used.clear();
     m_used.squeeze();

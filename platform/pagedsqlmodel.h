@@ -9,6 +9,8 @@
 // (countReady); whoever needs the exact figures at once gets them by waiting.
 #include <QAbstractTableModel>
 #include <QHash>
+#include <QSet>
+#include <QPointer>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -56,7 +58,7 @@ public:
     // The rows known so far, never waiting: the first page while the count
     // of a big result is still being worked out.
     int knownRowCount() const { return m_count; }
-    bool countPending() const { return m_countJob != nullptr; }
+    bool countPending() const { return m_countJob != nullptr || m_countPaused; }
     // Whether the result has this row; waits for the count only when the row
     // lies past the rows known so far.
     bool hasRow(int row) const;
@@ -72,6 +74,11 @@ public:
     // One row with its field names; an empty record when out of range.
     QSqlRecord record(int row) const;
     QVariant value(int row, int column) const;
+    // Whether this row could not be read because another program holds the
+    // database (it is read again once the database is free: rowsRead).
+    bool isRowUnread(int row) const;
+    // How long a page read waits for another program's write at most.
+    static constexpr int PageReadWaitMs = 1000;
 
     // Orders the rows in SQL by the given columns, texts in pinyin order
     // (the connection needs SqlFunctions::install); an
@@ -80,8 +87,15 @@ public:
     bool sortBy(const QList<SortKey> &keys, QString *error = nullptr);
     const QList<SortKey> &sortKeys() const { return m_sortKeys; }
 
+    // The columns that tell one row of the result from every other (a table's
+    // key, or rowid), kept from one opening to the next. A title sort orders
+    // rows equal in the title's column by them, so that every row has one
+    // place; without them (or when the result lacks one) by every column.
+    void setRowKey(const QStringList &columns) { m_rowKey = columns; }
+
     // Where a row with these values (every column, as record(row) gives
-    // them) now stands in the shown order; -1 when none has them.
+    // them) now stands in the shown order, found by counting in SQL the rows
+    // before it; -1 when no row has them any more.
     int findRow(const QVariantList &values) const;
 
     // The sum of each column over every row (numbers in text count, other
@@ -104,6 +118,24 @@ public:
     void attachView();
     void detachView();
 
+    // Held by a write on a database file: stops the counts and sums that
+    // models over that file work out on connections of their own, waits until
+    // each has let go of the file, and starts them again when it goes. A
+    // reader's lock would make the write's commit wait for the whole count.
+    // While it is held, whoever needs a count at once gets it worked out on
+    // the model's own connection.
+    class CountPause
+    {
+    public:
+        explicit CountPause(const QString &file);
+        ~CountPause();
+        CountPause(const CountPause &) = delete;
+        CountPause &operator=(const CountPause &) = delete;
+
+    private:
+        QList<QPointer<PagedSqlModel>> m_paused;
+    };
+
     // The statement split into its SELECT and its trailing ORDER BY terms
     // (empty when none); exposed for tests.
     static QPair<QString, QString> splitOrderBy(const QString &sql);
@@ -114,6 +146,11 @@ signals:
     // Counting the rows failed after the first page was shown: the model is
     // now empty, as after a failed opening.
     void countFailed(const QString &error);
+    // A page could not be read because another program holds the database
+    // (once until the pages left unread are read).
+    void rowsUnreadable(const QString &error);
+    // Rows that could not be read before have now been read.
+    void rowsRead(int first, int last);
 
 protected:
     QString lastErrorText() const { return m_error; }
@@ -128,17 +165,38 @@ private:
     void wait(JobPtr job) const;
     void finish(JobPtr job);
     void cancelJobs();
+    // Stops this model's jobs on other threads for a write (true when it had
+    // any) and starts them again.
+    bool pauseJobs();
+    void resumeJobs();
     bool countNow(QString *error);
+    // Counts on this connection; on failure the model ends empty (countFailed).
+    void countHere();
     QString countSql(bool count, const QStringList &columns) const;
+    // One term of a sorted result's order: the title sort's columns in pinyin
+    // order, then the row key's columns by their stored values.
+    struct OrderTerm
+    {
+        QString column;
+        bool descending = false;
+        bool pinyin = true;
+    };
+    QList<OrderTerm> orderTerms() const;
     QString orderClause(bool reversed = false) const;
-    QString beforeCondition(const QVariantList &keyValues, QVariantList *binds) const;
-    // How many rows come before these sort-key values; the condition and its
-    // bound values (without the statement's own) are handed back, empty when
-    // no row can come before. Nothing when the count fails.
-    std::optional<qint64> countBefore(const QVariantList &keyValues, QString *before, QVariantList *beforeBinds,
+    QString beforeCondition(const QVariantList &termValues, QVariantList *binds) const;
+    // How many rows come before these values of the order's terms; the
+    // condition and its bound values (without the statement's own) are
+    // handed back, empty when no row can come before. Nothing when the count
+    // fails.
+    std::optional<qint64> countBefore(const QVariantList &termValues, QString *before, QVariantList *beforeBinds,
                                       QString *error) const;
     bool fetchPage(int page, Page *rows, QString *error) const;
     const QVariantList *rowValues(int row) const;
+    // Reads a page on this connection, waiting at most waitMs for another
+    // program's lock; busy tells whether that lock was the reason of a failure.
+    bool fetchPageWaiting(int page, int waitMs, Page *rows, bool *busy, QString *error) const;
+    void keepPage(int page, const Page &rows) const;
+    void readUnreadPages();
     QStringList totalTerms(const QStringList &columns) const;
     QVariantList totalsOf(const QVariantList &sums, const QStringList &columns) const;
 
@@ -149,10 +207,15 @@ private:
     mutable QSqlRecord m_fields;
     int m_count = 0;
     QList<SortKey> m_sortKeys;
+    QStringList m_rowKey;
     int m_views = 0;
     mutable QString m_error;
     mutable QHash<int, Page> m_pages;
     mutable QHash<int, quint64> m_used;  // page -> last use, to drop the oldest
+    // Pages another program's lock kept from being read, and the timer that
+    // tries them again.
+    mutable QSet<int> m_unreadPages;
+    class QTimer *m_retryTimer = nullptr;
     mutable quint64 m_clock = 0;
     // The column sums last asked for, over the rows of this opening when
     // m_haveTotals.
@@ -165,4 +228,9 @@ private:
     mutable JobPtr m_countJob;
     mutable JobPtr m_totalsJob;
     mutable QList<JobPtr> m_jobs;
+    // Jobs stopped for a write, with the sums they were to work out.
+    mutable bool m_countPaused = false;
+    bool m_totalsPaused = false;
+    QStringList m_pausedCountColumns;
+    QStringList m_pausedTotalsColumns;
 };

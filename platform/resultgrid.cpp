@@ -90,6 +90,14 @@ void GridModel::setSourceModel(QAbstractItemModel *model)
         connect(m_paged, &PagedSqlModel::countFailed, this, [](const QString &error) {
             Msg::box(nullptr, QStringLiteral("错误"), error, Msg::Icon::Error);
         });
+        connect(m_paged, &PagedSqlModel::rowsUnreadable, this, [](const QString &error) {
+            Msg::box(nullptr, QStringLiteral("提示"), error, Msg::Icon::Warning);
+        });
+        // The grid's rows are the model's rows in the same order.
+        connect(m_paged, &PagedSqlModel::rowsRead, this, [this](int first, int last) {
+            if (last >= first && first < m_pagedRows)
+                emit dataChanged(index(first, 0), index(qMin(last, m_pagedRows - 1), columnCount() - 1));
+        });
     }
     rebuild();
 }
@@ -220,8 +228,13 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid())
         return QVariant();
-    if (role == Qt::DisplayRole)
-        return text(index.row(), index.column());
+    if (role == Qt::DisplayRole) {
+        const QString shown = text(index.row(), index.column());
+        // A row another program kept from being read is not shown as empty.
+        if (m_paged && m_paged->isRowUnread(index.row()))
+            return QStringLiteral("…");
+        return shown;
+    }
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::AlignVCenter
                                    | (isNumber(value(index.row(), index.column())) ? Qt::AlignRight : Qt::AlignLeft));
@@ -557,7 +570,14 @@ void ResultGrid::titleClicked(int column, bool addToSort)
             row = keep.isEmpty() ? -1 : paged->findRow(keep);
         }
         m_lastSourceRow = -1;
-        setCurrentRow(row >= 0 ? row : 0);
+        if (row >= 0 || keep.isEmpty()) {
+            setCurrentRow(qMax(row, 0));
+            return;
+        }
+        // The row is gone (another till deleted it): none is current, so
+        // nothing acts on whichever row took its place.
+        setCurrentRow(-1);
+        emit currentSourceRowChanged(-1);
         return;
     }
     const int keep = currentSourceRow();

@@ -143,6 +143,7 @@ public slots:
     void setCurrentSourceRow(int sourceRow);
 
 signals:
+    // -1 when a title sort no longer finds the current row (it was deleted).
     void currentSourceRowChanged(int sourceRow);
     // A double click on a row.
     void rowDoubleClicked();

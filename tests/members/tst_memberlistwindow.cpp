@@ -16,6 +16,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -209,6 +211,44 @@ private slots:
         w->membersGrid->titleClicked(8);  // sorting keeps the member current
         QCOMPARE(q->text(QStringLiteral("会员卡号")), QStringLiteral("1000"));
         QCOMPARE(w->membersGrid->model()->text(w->membersGrid->currentRow(), 0), QStringLiteral("1000"));
+    }
+
+    // The member current before a title sort, deleted meanwhile by another
+    // till, leaves none current: delete and the single message act on no
+    // other member, and the change window gets no member to change.
+    void sortAfterMemberDeletedElsewhereLeavesNoneCurrent()
+    {
+        TestProgram program;
+        program.startAsAdministrator();
+        addMembers();
+        addHistory("1000", "1");
+        auto w = openWindow();
+        SharedQuery *q = shopDb->memberList();
+        w->membersGrid->setCurrentRow(2);
+        QCOMPARE(q->text(QStringLiteral("会员卡号")), QStringLiteral("100"));
+        {
+            QSqlDatabase till = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("otherTill"));
+            till.setDatabaseName(program.databasePath());
+            QVERIFY(till.open());
+            QVERIFY(QSqlQuery(till).exec(QStringLiteral("delete from 会员卡信息 where 会员卡号='100'")));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("otherTill"));
+        w->membersGrid->titleClicked(2);
+        QCOMPARE(w->membersGrid->currentRow(), -1);
+        QCOMPARE(q->currentRow(), -1);
+        QString edited = QStringLiteral("none");
+        Registry::setOpener(QStringLiteral("EditMemberWindow"),
+                            [&edited] { edited = shopDb->memberList()->text(QStringLiteral("会员卡号")); });
+        w->editMemberButton->click();
+        QCOMPARE(edited, QString());
+        w->deleteMemberButton->click();
+        QCOMPARE(Msg::records().size(), 1);
+        QCOMPARE(Msg::records().at(0).text, QStringLiteral("请先选择要删除的会员！"));
+        QCOMPARE(rowsOf("1000"), (QList<int>{1, 1, 1, 1, 1, 1}));
+        QCOMPARE(shopDb->scalar(QStringLiteral("select count(*) from 会员卡信息")).toInt(), 3);
+        // Choosing a row makes it current again.
+        w->membersGrid->setCurrentRow(0);
+        QCOMPARE(q->text(QStringLiteral("会员卡号")), QStringLiteral("300"));
     }
 
     // Add, change (button, pop-up item, double click) and import open their

@@ -8,6 +8,7 @@
 #include "platform/resultgrid.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -298,6 +299,151 @@ private slots:
         QVERIFY(!paged.value(rows, 0).isValid());
     }
 
+    // A title sort keeps the current row current however many rows share
+    // the sorted value (here more than eleven thousand share one 性别, a
+    // row's place among them far past any page the grid has read), with a
+    // declared row key or without one, up and down, with a second key. A row
+    // deleted meanwhile leaves no row current, never another one.
+    void titleSortKeepsCurrentRowAmongTies_data()
+    {
+        QTest::addColumn<QStringList>("rowKey");
+        QTest::newRow("row key") << QStringList{QStringLiteral("卡号")};
+        QTest::newRow("every column") << QStringList{};
+        QTest::newRow("row key missing") << QStringList{QStringLiteral("没有")};
+    }
+    void titleSortKeepsCurrentRowAmongTies()
+    {
+        QFETCH(QStringList, rowKey);
+        constexpr int tied = 11500;
+        QSqlQuery q(m_db);
+        q.exec(QStringLiteral("drop table if exists same"));  // left by a failed run of the row before
+        QVERIFY(q.exec(QStringLiteral("create table same (卡号 text, 性别 text, 积分 real)")));
+        m_db.transaction();
+        q.prepare(QStringLiteral("insert into same values (?, ?, ?)"));
+        // Stored out of card order; every hundredth row 女, the rest 男.
+        for (int i = 0; i < tied; ++i) {
+            q.addBindValue(QStringLiteral("%1").arg((i * 7919) % tied, 6, 10, QLatin1Char('0')));
+            q.addBindValue(i % 100 == 50 ? QStringLiteral("女") : QStringLiteral("男"));
+            q.addBindValue(i % 3 == 0 ? QVariant() : QVariant(1.0));
+            QVERIFY(q.exec());
+        }
+        m_db.commit();
+        PagedSqlModel m(m_db);
+        m.setRowKey(rowKey);
+        QVERIFY(m.openSql(QStringLiteral("select * from same"), {}));
+        ResultGrid grid;
+        using F = GridColumn::Footer;
+        grid.setColumns({{QStringLiteral("卡号"), {}, F::None, {}, GridColumn::Kind::Text},
+                         {QStringLiteral("性别"), {}, F::None, {}, GridColumn::Kind::Auto},
+                         {QStringLiteral("积分"), {}, F::None, {}, GridColumn::Kind::Number}});
+        grid.setSourceModel(&m);
+        QSignalSpy current(&grid, &ResultGrid::currentSourceRowChanged);
+        auto shownCard = [&] { return grid.currentRow() < 0 ? QString() : grid.model()->text(grid.currentRow(), 0); };
+        // The last rows stored come last among the ties in any order that
+        // keeps the statement's order for them.
+        for (const int stored : {tied - 2, tied - 1, 5, 150}) {
+            const QString card = QStringLiteral("%1").arg((stored * 7919) % tied, 6, 10, QLatin1Char('0'));
+            grid.setCurrentRow(grid.find(card, 0, -1, false, false));
+            QCOMPARE(shownCard(), card);
+            grid.titleClicked(1);
+            QCOMPARE(shownCard(), card);
+            grid.titleClicked(1);  // down
+            QCOMPARE(shownCard(), card);
+            grid.titleClicked(2, true);  // then by points
+            QCOMPARE(shownCard(), card);
+            QCOMPARE(m.record(grid.currentRow()).value(0).toString(), card);
+        }
+        // Deleted by another till: none is current afterwards.
+        const QString gone = shownCard();
+        QSqlQuery(m_db).exec(QStringLiteral("delete from same where 卡号 = '%1'").arg(gone));
+        current.clear();
+        grid.titleClicked(1);
+        QCOMPARE(grid.currentRow(), -1);
+        QVERIFY(!grid.view()->selectionModel()->hasSelection());
+        QCOMPARE(current.count(), 1);
+        QCOMPARE(current.at(0).at(0).toInt(), -1);
+        QVERIFY(q.exec(QStringLiteral("drop table same")));
+    }
+
+    // While a big result is still being counted the rows past the first page
+    // are there: moving to the first of them, reading it and scanning from it.
+    void rowAfterFirstPageWhileCounting()
+    {
+        PagedSqlModel m(m_db);
+        QVERIFY(m.openSql(QStringLiteral("select * from t order by 卡号"), {}));
+        QVERIFY(m.countPending());
+        const QString expected = QStringLiteral("%1").arg(PagedSqlModel::PageRows, 6, 10, QLatin1Char('0'));
+        QVERIFY(m.hasRow(PagedSqlModel::PageRows));
+        QCOMPARE(m.value(PagedSqlModel::PageRows, 0).toString(), expected);
+        QVERIFY(m.openSql(QStringLiteral("select * from t order by 卡号"), {}));
+        QVERIFY(m.countPending());
+        QStringList scanned;
+        QVERIFY(m.scan(PagedSqlModel::PageRows, [&](int row, const QVariantList &values) {
+            scanned.append(QString::number(row) + u':' + values.at(0).toString());
+            return scanned.size() < 2;
+        }));
+        QCOMPARE(scanned, (QStringList{QString::number(PagedSqlModel::PageRows) + u':' + expected,
+                                        QString::number(PagedSqlModel::PageRows + 1) + u':'
+                                            + QStringLiteral("%1").arg(PagedSqlModel::PageRows + 1, 6, 10, QLatin1Char('0'))}));
+        // The grid moves there once it knows the row (it asks, and waits).
+        QVERIFY(m.openSql(QStringLiteral("select * from t order by 卡号"), {}));
+        ResultGrid grid;
+        grid.setColumns({{QStringLiteral("卡号"), {}, GridColumn::Footer::None, {}, GridColumn::Kind::Text}});
+        grid.setSourceModel(&m);
+        QVERIFY(m.countPending());
+        const int found = grid.find(expected, 0, -1, false, false);
+        QCOMPARE(found, PagedSqlModel::PageRows);
+        grid.setCurrentRow(found);
+        QCOMPARE(grid.currentRow(), PagedSqlModel::PageRows);
+        QCOMPARE(grid.model()->text(grid.currentRow(), 0), expected);
+    }
+
+    // A page that another program's write lock keeps from being read: the
+    // grid waits a moment only, says once that the database is busy, keeps
+    // the rows it had, shows the rows it could not read as unread (never as
+    // empty ones) and reads them once the lock is gone.
+    void busyPageReadAgainWhenFree()
+    {
+        PagedSqlModel m(m_db);
+        QVERIFY(m.openSql(QStringLiteral("select * from t order by 卡号"), {}));
+        m.waitForCount();
+        ResultGrid grid;
+        grid.setColumns({{QStringLiteral("卡号"), {}, GridColumn::Footer::None, {}, GridColumn::Kind::Text}});
+        grid.setSourceModel(&m);
+        GridModel *g = grid.model();
+        QCOMPARE(g->rowCount(), Rows);
+        QSignalSpy read(g, &QAbstractItemModel::dataChanged);
+        Msg::clearRecords();
+        const QString otherName = QStringLiteral("otherProgram");
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), otherName);
+            other.setDatabaseName(m_db.databaseName());
+            QVERIFY(other.open());
+            QSqlQuery lock(other);
+            QVERIFY(lock.exec(QStringLiteral("begin exclusive")));
+            QElapsedTimer timer;
+            timer.start();
+            QCOMPARE(g->index(300, 0).data().toString(), QStringLiteral("…"));
+            QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+            QCOMPARE(g->index(0, 0).data().toString(), QStringLiteral("000000"));  // read before: kept
+            timer.restart();
+            QCOMPARE(g->index(600, 0).data().toString(), QStringLiteral("…"));
+            QVERIFY2(timer.elapsed() < 500, qPrintable(QString::number(timer.elapsed())));
+            QTest::qWait(800);  // tried again meanwhile: still held
+            QCOMPARE(g->index(300, 0).data().toString(), QStringLiteral("…"));
+            QCOMPARE(read.count(), 0);
+            QCOMPARE(Msg::records().size(), 1);
+            QCOMPARE(Msg::records().at(0).caption, QStringLiteral("提示"));
+            QVERIFY(!Msg::records().at(0).text.isEmpty());
+            QVERIFY(lock.exec(QStringLiteral("rollback")));
+        }
+        QSqlDatabase::removeDatabase(otherName);
+        QTRY_COMPARE(g->index(300, 0).data().toString(), QStringLiteral("000300"));
+        QCOMPARE(g->index(600, 0).data().toString(), QStringLiteral("000600"));
+        QVERIFY(read.count() >= 1);
+        QCOMPARE(Msg::records().size(), 1);
+    }
+
     // A result bigger than one page shows its first page at once; the count
     // and the footer sums come from another thread.
     void countsBigResultAside()
@@ -410,6 +556,14 @@ private slots:
             QCOMPARE(grid.model()->footerText(1, true), QStringLiteral("1000"));
             QCOMPARE(m.totals({QStringLiteral("金额")}).value(0).toDouble(), 1000.0);
             QCOMPARE(m.countPending(), false);
+            // Opened again: the sums shown come with the count now, read from
+            // their own column, not the count's.
+            QVERIFY(m.openSql(QStringLiteral("select * from amounts where 卡号 < ?"), {QStringLiteral("5")}));
+            if (aside)
+                QVERIFY(!m.countPending() || ready.wait(10000));
+            QCOMPARE(grid.model()->footerText(0, true), QStringLiteral("4445"));
+            QCOMPARE(grid.model()->footerText(1, true), QStringLiteral("444.5"));
+            QCOMPARE(m.totals({QStringLiteral("金额")}).value(0).toDouble(), 444.5);
             if (!aside)
                 QVERIFY(m_db.rollback());
         }

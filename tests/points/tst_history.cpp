@@ -7,6 +7,7 @@
 #include "platform/historyfilter.h"
 #include "platform/msgbox.h"
 #include "platform/textutil.h"
+#include "points/bonus.h"
 #include "points/ledgerhistorywindow.h"
 #include "tests/points/tst_history_support.h"
 #include "tests/support/fixture.h"
@@ -20,6 +21,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QThread>
 #include <QtTest>
 
 using namespace HistoryData;
@@ -300,6 +302,71 @@ private slots:
         // Loading the rows resets the grid once, not once per fetched batch.
         QVERIFY2(all < 3000 * SpeedAllowance, qPrintable(QString::number(all)));
         QVERIFY2(one < 200 * SpeedAllowance, qPrintable(QString::number(one)));
+
+        // Reopened while the rows are still being counted, a list keeps the
+        // first row past its first page current (one no window shows, so
+        // that nothing waits for the count).
+        SharedQuery list(QStringLiteral("unshown"), shopDb->connection());
+        SharedQuery *q = &list;
+        q->open(QStringLiteral("select * from 流水记录 order by 编号"));
+        QVERIFY(q->countPending());
+        q->setCurrentRow(PagedSqlModel::PageRows);
+        QCOMPARE(q->currentRow(), PagedSqlModel::PageRows);
+        const QString serial = q->text(QStringLiteral("编号"));
+        QCOMPARE(serial, QStringLiteral("1%1").arg(PagedSqlModel::PageRows - 5, 9, 10, QLatin1Char('0')));
+        q->reopen();  // counted aside again, as at the first opening
+        QCOMPARE(q->currentRow(), PagedSqlModel::PageRows);
+        QCOMPARE(q->text(QStringLiteral("编号")), serial);
+    }
+
+    // A save made while a list's rows are counted on the other connection
+    // does not wait for the count (whose read lock would hold its commit
+    // back), and the count still ends with the figures of every row.
+    void saveDuringCountDoesNotWait()
+    {
+        TestProgram program;
+        program.startAsAdministrator();
+        constexpr int members = 3000;
+        QVERIFY(shopDb->transaction([&] {
+            for (int i = 0; i < members; ++i)
+                member(QStringLiteral("9%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("会员"), 1);
+        }));
+        // Every member with every member, five times: forty-five million rows.
+        const QString sql = QStringLiteral("select a.会员卡号, a.积分 from 会员卡信息 a, 会员卡信息 b, 会员卡信息 c "
+                                           "where b.积分 >= 0 and c.rowid <= 5");
+        SharedQuery list(QStringLiteral("unshown"), shopDb->connection());
+        QElapsedTimer timer;
+        timer.start();
+        list.open(sql);
+        QVERIFY(list.countPending());
+        list.waitForCount();
+        const qint64 alone = timer.elapsed();
+        QCOMPARE(list.rowCount(), members * members * 5);
+
+        Bonus::Single bonus;
+        bonus.card = QStringLiteral("90007");
+        bonus.name = QStringLiteral("会员");
+        bonus.operatorCode = QStringLiteral("8888");
+        bonus.points = 10;
+        bonus.date = QDate(2026, 12, 12);
+        bonus.time = QTime(10, 0);
+        list.open(sql);
+        QThread::msleep(alone / 4);  // the count is reading
+        QVERIFY(list.countPending());
+        QString error;
+        timer.restart();
+        const QString serial = Bonus::toOne(bonus, &error);
+        const qint64 save = timer.elapsed();
+        QVERIFY2(!serial.isEmpty(), qPrintable(error));
+        qInfo("count alone %lld ms, a save during it %lld ms", alone, save);
+        QVERIFY2(save * 4 < alone, qPrintable(QStringLiteral("%1 ms, the count %2 ms").arg(save).arg(alone)));
+        QCOMPARE(points(QStringLiteral("90007")), 11.0);
+        QCOMPARE(count(QStringLiteral("会员卡信息 where 积分 = 1")), members - 1);
+        QCOMPARE(count(QStringLiteral("流水记录")), 1);
+        // Counted again after the save: every row, and the save's points.
+        QVERIFY(list.countPending());
+        QCOMPARE(list.rowCount(), members * members * 5);
+        QCOMPARE(list.totals({QStringLiteral("积分")}).value(0).toDouble(), double(members) * 5 * (members + 10));
     }
 
     void exitClosesWindow()
