@@ -3,6 +3,7 @@
 #include "data/shopdatabase.h"
 #include "app/loginwindow.h"
 #include "app/operators.h"
+#include "platform/formkeys.h"
 #include "platform/formwidgets.h"
 #include "platform/msgbox.h"
 #include "platform/textutil.h"
@@ -38,9 +39,10 @@ ChangePasswordWindow::ChangePasswordWindow(QWidget *parent) : QDialog(parent)
     outer->addWidget(group);
     outer->addLayout(Form::centredRow({confirmButton, exitButton}));
 
-    connect(oldPasswordEdit, &QLineEdit::returnPressed, newPasswordEdit, [this] { newPasswordEdit->setFocus(); });
-    connect(newPasswordEdit, &QLineEdit::returnPressed, repeatPasswordEdit, [this] { repeatPasswordEdit->setFocus(); });
-    connect(repeatPasswordEdit, &QLineEdit::returnPressed, confirmButton, [this] { confirmButton->setFocus(); });
+    auto *keys = new FormKeys(this);
+    keys->link(oldPasswordEdit, newPasswordEdit);
+    keys->link(newPasswordEdit, repeatPasswordEdit);
+    keys->link(repeatPasswordEdit, confirmButton);
     connect(confirmButton, &QPushButton::clicked, this, &ChangePasswordWindow::save);
     connect(exitButton, &QPushButton::clicked, this, &ChangePasswordWindow::closeWindow);
 }

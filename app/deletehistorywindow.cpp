@@ -79,6 +79,9 @@ void DeleteHistoryWindow::deleteHistory()
         return;
     }
     Msg::autoCloseInfo(this, QStringLiteral("提示"), QStringLiteral("历史数据删除成功！"));
+    // Not on 确定: an Enter meant for the box after it has gone would start
+    // the deletion again. Enter on the date does nothing.
+    beforeDate->setFocus();
 }
 
 void DeleteHistoryWindow::closeWindow() { close(); }

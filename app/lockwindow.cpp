@@ -6,10 +6,12 @@
 #include "platform/formwidgets.h"
 #include "platform/msgbox.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -43,6 +45,8 @@ LockWindow::LockWindow(QWidget *parent)
     connect(leaveButton, &QPushButton::clicked, this, &LockWindow::lock);
     connect(cancelButton, &QPushButton::clicked, this, &LockWindow::cancel);
     connect(continueButton, &QPushButton::clicked, this, &LockWindow::unlock);
+    // The password box is shown only while locked.
+    connect(passwordEdit, &QLineEdit::returnPressed, this, &LockWindow::unlock);
 }
 
 void LockWindow::showEvent(QShowEvent *e)
@@ -88,6 +92,9 @@ void LockWindow::unlock()
     if (!opens) {
         Msg::box(this, QStringLiteral("提示"), QStringLiteral("对不起，密码错误！注意：密码就是您的登陆本软件的密码！"),
                  Msg::Icon::Error);
+        // The next try starts on an empty box, not after the wrong one.
+        passwordEdit->clear();
+        passwordEdit->setFocus();
         return;
     }
     Msg::autoCloseInfo(this, QStringLiteral("提示"), QStringLiteral("系统可以继续使用！"));
@@ -103,7 +110,19 @@ void LockWindow::reject()
 namespace Lock {
 void run(QWidget *parent)
 {
-    LockWindow w(parent);
-    w.exec();
+    // The cashier goes on where the lock interrupted: the same window and the
+    // same box (a card number typed next must not go astray).
+    const QPointer<QWidget> window = QApplication::activeWindow();
+    const QPointer<QWidget> focus = QApplication::focusWidget();
+    {
+        LockWindow w(parent);
+        w.exec();
+    }
+    if (window && window->isVisible()) {
+        window->activateWindow();
+        window->raise();
+    }
+    if (focus && focus->isVisible() && focus->isEnabled())
+        focus->setFocus(Qt::ActiveWindowFocusReason);
 }
 }  // namespace Lock

@@ -175,7 +175,10 @@ void LoginWindow::checkOperatorCode(QWidget *focusGoesTo)
     if (focusGoesTo == passwordEdit) {
         Msg::box(this, QStringLiteral("提示"), QStringLiteral("不存在的用户！"), Msg::Icon::Error);
         operatorCombo->setFocus();
-        operatorCombo->lineEdit()->selectAll();
+        // This runs while the box is still losing the focus, and its line edit
+        // drops any selection once that is done: select after it, so the next
+        // typing replaces the unknown code.
+        QMetaObject::invokeMethod(operatorCombo->lineEdit(), &QLineEdit::selectAll, Qt::QueuedConnection);
     }
 }
 

@@ -231,6 +231,7 @@ MainWindow::~MainWindow()
 
 void MainWindow::buildMenus()
 {
+    menuBar()->setFocusPolicy(Qt::NoFocus);
     for (const MenuGroup &g : menuLayout()) {
         QMenu *menu = menuBar()->addMenu(QString::fromUtf8(g.caption));
         for (const auto &[rawName, caption] : g.items) {
@@ -258,6 +259,7 @@ void MainWindow::buildToolBar()
     toolBar = new QToolBar(this);
     toolBar->setObjectName(QStringLiteral("toolBar"));
     toolBar->setMovable(false);
+    toolBar->setFocusPolicy(Qt::NoFocus);
     toolBar->setIconSize(QSize(32, 32));
     toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     QFont f = toolBar->font();
@@ -273,6 +275,10 @@ void MainWindow::buildToolBar()
         b->setIcon(style()->standardIcon(d.icon));
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         b->setAutoRaise(true);
+        // A window that closes hands the focus back to the main window, which
+        // would give it to the first button here; a stray Enter would then
+        // open that button's window.
+        b->setFocusPolicy(Qt::NoFocus);
         toolBar->addWidget(b);
         m_toolButtons.insert(name, b);
         const QString target = QString::fromLatin1(d.clicks);

@@ -1,6 +1,7 @@
 #include "app/newoperatorwindow.h"
 
 #include "data/shopdatabase.h"
+#include "platform/formkeys.h"
 #include "platform/formwidgets.h"
 #include "platform/msgbox.h"
 #include "platform/textutil.h"
@@ -43,10 +44,13 @@ OperatorEditForm::OperatorEditForm(const QString &name, const QString &caption, 
 
     // Enter moves from field to field and then to the save button (which it
     // does not press).
-    connect(codeEdit, &QLineEdit::returnPressed, nameEdit, [this] { nameEdit->setFocus(); });
-    connect(nameEdit, &QLineEdit::returnPressed, passwordEdit, [this] { passwordEdit->setFocus(); });
-    connect(passwordEdit, &QLineEdit::returnPressed, repeatPasswordEdit, [this] { repeatPasswordEdit->setFocus(); });
-    connect(repeatPasswordEdit, &QLineEdit::returnPressed, saveButton, [this] { saveButton->setFocus(); });
+    auto *keys = new FormKeys(this);
+    keys->link(codeEdit, nameEdit);
+    keys->link(nameEdit, passwordEdit);
+    keys->link(passwordEdit, repeatPasswordEdit);
+    keys->link(repeatPasswordEdit, saveButton);
+    // After a save the empty code box waits for the next operator's code.
+    keys->holdWhileEmpty(codeEdit);
     connect(selectAllButton, &QPushButton::clicked, this, &OperatorEditForm::toggleAllRights);
     connect(exitButton, &QPushButton::clicked, this, &OperatorEditForm::closeWindow);
 }

@@ -91,6 +91,8 @@ CardTypesWindow::CardTypesWindow(CardTypeEditWindow *editWindow, QWidget *parent
     resize(560, 560);
 
     fields.linkKeys(m_keys, saveButton, true);
+    // After a save the empty name waits for the next type.
+    m_keys->holdWhileEmpty(fields.nameEdit);
     m_keys->onLeave(fields.nameEdit, [this] { checkNewName(); });
     connect(saveButton, &QPushButton::clicked, this, &CardTypesWindow::save);
     connect(exitButton, &QPushButton::clicked, this, &CardTypesWindow::quit);

@@ -511,6 +511,13 @@ void MemberLookupPanel::pickCurrentResult()
 // look-up is run directly.
 void MemberLookupPanel::leaveCardBox()
 {
+    // An empty box holds the Enter: the card box is where the next member's
+    // work starts, and an Enter meant for a success box that has already
+    // closed itself must not move the card number typed next elsewhere.
+    if (Text::trim(m_cardBox->text()).isEmpty()) {
+        Form::showText(m_cardBox, QString());
+        return;
+    }
     focusCardBox();
     const int before = m_lookups;
     if (QLineEdit *next = field(QStringLiteral("memberCardTypeEdit")))

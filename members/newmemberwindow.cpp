@@ -59,6 +59,7 @@ NewMemberWindow::NewMemberWindow(QWidget *parent)
     for (int i = 0; i + 1 < order.size(); ++i)
         keys->link(order.at(i), order.at(i + 1));
     keys->link(birthdayDate, pointsEdit);
+    keys->holdWhileEmpty(cardNumberEdit);
     keys->onLeave(cardNumberEdit, [this] { checkCardNumber(); });
     keys->onLeave(idNumberEdit, [this] { takeBirthdayFromId(); });
     keys->onEnter(cardTypeBox, [this] { requireCardTypes(); });

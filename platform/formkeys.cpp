@@ -1,5 +1,7 @@
 #include "platform/formkeys.h"
 
+#include "platform/textutil.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -24,6 +26,10 @@ public:
 protected:
     bool eventFilter(QObject *o, QEvent *e) override
     {
+        if (e->type() == QEvent::FocusIn) {
+            markFocusedButton(o);
+            return false;
+        }
         if (e->type() != QEvent::KeyPress)
             return false;
         const auto *k = static_cast<QKeyEvent *>(e);
@@ -43,7 +49,33 @@ protected:
             button->click();
         return true;
     }
+
+private:
+    // Enter presses whatever button has the focus, however it got there, so
+    // a focused button always shows its focus frame. The style draws it only
+    // where the window is marked as driven by keys, which Qt does by itself
+    // only while it handles Tab: a button reached by Enter or given the focus
+    // by a window would look like any other.
+    static void markFocusedButton(QObject *o)
+    {
+        auto *button = qobject_cast<QAbstractButton *>(o);
+        if (!button || (!qobject_cast<QPushButton *>(button) && !qobject_cast<QToolButton *>(button)))
+            return;
+        if (!button->window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+            button->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+            button->update();
+        }
+    }
 };
+
+bool isEmptyBox(const QWidget *w)
+{
+    if (const auto *edit = qobject_cast<const QLineEdit *>(w))
+        return Text::trim(edit->text()).isEmpty();
+    if (const auto *combo = qobject_cast<const QComboBox *>(w))
+        return Text::trim(combo->currentText()).isEmpty();
+    return false;
+}
 }  // namespace
 
 FormKeys::FormKeys(QWidget *window)
@@ -83,6 +115,12 @@ void FormKeys::link(QWidget *from, QWidget *to)
     link(from, [to] { return to; });
 }
 
+void FormKeys::holdWhileEmpty(QWidget *field)
+{
+    watch(field);
+    m_heldWhileEmpty.insert(field);
+}
+
 void FormKeys::installEnterPressesButtons(QCoreApplication *app)
 {
     static QPointer<QObject> installed;
@@ -113,9 +151,14 @@ bool FormKeys::eventFilter(QObject *o, QEvent *e)
         return false;
     if (e->type() == QEvent::KeyPress) {
         const auto *k = static_cast<QKeyEvent *>(e);
-        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && m_next.contains(w)) {
+        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        if (enter && (m_next.contains(w) || m_heldWhileEmpty.contains(w))) {
             // An open drop-down list takes Enter itself.
             if (auto *combo = qobject_cast<QComboBox *>(w); combo && combo->view() && combo->view()->isVisible())
+                return false;
+            if (m_heldWhileEmpty.contains(w) && isEmptyBox(w))
+                return true;
+            if (!m_next.contains(w))
                 return false;
             if (QWidget *to = m_next.value(w)())
                 to->setFocus(Qt::TabFocusReason);

@@ -244,6 +244,11 @@ private slots:
             QCOMPARE(Msg::records().size(), 1);
             QCOMPARE(Msg::records()[0].text, box);
             QVERIFY(f->operatorCombo->hasFocus());
+            // The unknown code is selected: the next code typed replaces it.
+            QTRY_COMPARE(f->operatorCombo->lineEdit()->selectedText(), typed);
+            QTest::keyClicks(f->operatorCombo->lineEdit(), QStringLiteral("0307"));
+            QCOMPARE(f->operatorCombo->currentText(), QStringLiteral("0307"));
+            QCOMPARE(f->nameEdit->text(), QStringLiteral("收银员"));
         }
     }
 

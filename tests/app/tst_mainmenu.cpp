@@ -8,10 +8,12 @@
 #include "platform/shellopen.h"
 #include "tests/support/fixture.h"
 
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPointer>
+#include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
 
@@ -156,6 +158,38 @@ private slots:
         QVERIFY(!mainWindow->isVisible());
         QCOMPARE(backups, 0);
         QVERIFY(Msg::records().isEmpty());
+    }
+
+    // A modal window that closes hands the focus back to the main window,
+    // which gives it to no tool button: a stray Enter after the window's
+    // self-closing box opens nothing.
+    void strayEnterAfterAClosingWindowOpensNothing()
+    {
+        TestProgram program;
+        program.startAsAdministrator();
+        mainWindow->show();
+        QVERIFY(QTest::qWaitForWindowActive(mainWindow));
+        QTimer::singleShot(0, [] {
+            QWidget *m = QApplication::activeModalWidget();
+            QVERIFY(m);
+            QCOMPARE(m->objectName(), QStringLiteral("changePasswordWindow"));
+            m->findChild<QLineEdit *>(QStringLiteral("newPasswordEdit"))->setText(QStringLiteral("neu"));
+            m->findChild<QLineEdit *>(QStringLiteral("repeatPasswordEdit"))->setText(QStringLiteral("neu"));
+            m->findChild<QPushButton *>(QStringLiteral("confirmButton"))->click();
+        });
+        mainWindow->click(QStringLiteral("changePasswordItem"));
+        QCOMPARE(Msg::records().size(), 1);
+        QCOMPARE(Msg::records()[0].text, QStringLiteral("登录密码修改成功！下次登录请使用新密码！"));
+        // The window system gives the main window back its activation.
+        mainWindow->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), mainWindow);
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(!qobject_cast<QToolButton *>(focus));
+        QTest::keyClick(focus ? focus : mainWindow, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QVERIFY(mainWindow->mdiArea()->subWindowList().isEmpty());
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(Msg::records().size(), 1);
     }
 
     void toolButtonsFollowTheirItems()

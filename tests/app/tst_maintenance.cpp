@@ -263,7 +263,9 @@ private slots:
         // 2026-09-30 would sort after 2026-12-1x were dates not zero-padded.
         fillHistory({QStringLiteral("2026-09-30"), QStringLiteral("2026-12-11"), QStringLiteral("2026-12-12")});
         QString shownDate;
-        bool focused = false;
+        bool focused = false, visible = false;
+        QWidget *focusAfterSuccess = nullptr;
+        qsizetype boxesAfterStrayEnter = 0;
         QTimer::singleShot(0, [&] {
             DeleteHistoryWindow *history = historyWindow();
             shownDate = history->beforeDate->date().toString(Qt::ISODate);
@@ -271,9 +273,18 @@ private slots:
             history->beforeDate->setDate(picked);
             Msg::queueAnswer(Msg::Cancel);
             history->okButton->click();  // the question cancelled: nothing
+            // 确定 pressed by Enter, as a cashier does.
             Msg::queueAnswer(Msg::Ok);
-            history->okButton->click();
-            QVERIFY(history->isVisible());  // stays open until 退出
+            history->activateWindow();
+            if (QTest::qWaitForWindowActive(history)) {
+                history->okButton->setFocus();
+                QTest::keyClick(history->okButton, Qt::Key_Return);
+            }
+            visible = history->isVisible();  // stays open until 退出
+            // An Enter meant for the success box after it has gone starts nothing.
+            focusAfterSuccess = history->focusWidget();
+            QTest::keyClick(focusAfterSuccess, Qt::Key_Return);
+            boxesAfterStrayEnter = Msg::records().size();
             history->exitButton->click();
         });
         mainWindow->show();
@@ -281,6 +292,9 @@ private slots:
         mainWindow->click(QStringLiteral("deleteHistoryItem"));
         QCOMPARE(shownDate, QStringLiteral("2026-12-12"));
         QVERIFY(focused);
+        QVERIFY(visible);
+        QCOMPARE(focusAfterSuccess, historyWindow()->beforeDate);
+        QCOMPARE(boxesAfterStrayEnter, 6);
         QCOMPARE(historyCounts(), QList<int>(6, left));
         QCOMPARE(count(QStringLiteral("会员卡信息")), 2);
         QCOMPARE(shopDb->scalar(QStringLiteral("select sum(积分) from 会员卡信息")).toDouble(), 15.5);

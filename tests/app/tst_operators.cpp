@@ -175,6 +175,14 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), w->saveButton);
         pressEnter();
         QVERIFY(Operators::exists(QStringLiteral("05")));
+        // An Enter meant for the success box after it has gone stays in the
+        // empty code box, so the next code typed lands there.
+        QCOMPARE(QApplication::focusWidget(), w->codeEdit);
+        pressEnter();
+        QCOMPARE(QApplication::focusWidget(), w->codeEdit);
+        typeEnter(QStringLiteral("06"));
+        QCOMPARE(w->codeEdit->text(), QStringLiteral("06"));
+        QCOMPARE(QApplication::focusWidget(), w->nameEdit);
     }
 
     // 全选 then 保存: all 24 flags; the button keeps "全清" while the cleared

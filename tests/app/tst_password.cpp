@@ -3,6 +3,7 @@
 #include "app/lockwindow.h"
 #include "app/loginwindow.h"
 #include "app/mainwindow.h"
+#include "app/registry.h"
 #include "app/operators.h"
 #include "app/password.h"
 #include "app/changepasswordwindow.h"
@@ -16,6 +17,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace TestWindows;
@@ -153,8 +155,9 @@ private slots:
         QVERIFY(!w.close());
         QVERIFY(w.isVisible());
 
+        // Enter in the password box does what 继续使用 does.
         type(w.passwordEdit, typed);
-        w.continueButton->click();
+        QTest::keyClick(w.passwordEdit, Qt::Key_Return);
         if (opens) {
             QCOMPARE(boxTexts(), QStringList{QStringLiteral("系统可以继续使用！")});
             QVERIFY(Msg::records().first().autoClose);
@@ -163,12 +166,49 @@ private slots:
             QCOMPARE(boxTexts(), QStringList{QStringLiteral("对不起，密码错误！注意：密码就是您的登陆本软件的密码！")});
             QCOMPARE(Msg::records().first().icon, Msg::Icon::Error);
             QVERIFY(w.isVisible());
-            QCOMPARE(w.passwordEdit->text(), typed);
+            // The next try starts on an empty box.
+            QVERIFY(w.passwordEdit->text().isEmpty());
+            QCOMPARE(QApplication::focusWidget(), w.passwordEdit);
             // No limit: the right password still opens it afterwards.
             w.passwordEdit->setText(current);
             w.continueButton->click();
             QVERIFY(!w.isVisible());
         }
+    }
+
+    // After the lock the cashier goes on where he left off: the work window
+    // is active again and a card number typed next lands in its box.
+    void unlockGivesTheFocusBack()
+    {
+        TestProgram program;
+        startAsP1(program, QStringLiteral("pw"), QStringLiteral("pw"));
+        QLineEdit *cardBox = nullptr;
+        Registry::setChildFactory(QStringLiteral("saleItem"), [&] {
+            auto *w = new QWidget;
+            auto *layout = new QVBoxLayout(w);
+            layout->addWidget(new QLineEdit(w));
+            cardBox = new QLineEdit(w);
+            layout->addWidget(cardBox);
+            return w;
+        });
+        QVERIFY(showActive(mainWindow));
+        mainWindow->action(QStringLiteral("saleItem"))->setEnabled(true);
+        mainWindow->click(QStringLiteral("saleItem"));
+        QVERIFY(cardBox);
+        cardBox->setFocus();
+        QCOMPARE(QApplication::focusWidget(), cardBox);
+        onNextModal([](QWidget *m) {
+            m->findChild<QPushButton *>(QStringLiteral("leaveButton"))->click();
+            auto *password = m->findChild<QLineEdit *>(QStringLiteral("passwordEdit"));
+            type(password, QStringLiteral("pw"));
+            QTest::keyClick(password, Qt::Key_Return);
+        });
+        mainWindow->toolButton(QStringLiteral("lockButton"))->click();
+        QCOMPARE(boxTexts(), QStringList{QStringLiteral("系统可以继续使用！")});
+        QTRY_COMPARE(QApplication::activeWindow(), mainWindow);
+        QCOMPARE(QApplication::focusWidget(), cardBox);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("0001"));
+        QCOMPARE(cardBox->text(), QStringLiteral("0001"));
     }
 
     // "取消" before leaving closes at once, and so does Escape.

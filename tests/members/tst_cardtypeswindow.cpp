@@ -146,6 +146,9 @@ private slots:
         QCOMPARE(w->fields.nameEdit->text(), QString());
         QCOMPARE(w->fields.ratioEdit->text(), QStringLiteral("1"));
         QCOMPARE(QApplication::focusWidget(), w->fields.nameEdit);
+        // An Enter meant for the success box after it has gone stays there.
+        pressEnter();
+        QCOMPARE(QApplication::focusWidget(), w->fields.nameEdit);
         QCOMPARE(shopDb->cardTypes()->rowCount(), 1);
         QCOMPARE(w->typesGrid->model()->data(w->typesGrid->model()->index(0, 1)).toString(), QStringLiteral("2.5"));
 

@@ -174,6 +174,11 @@ void LossTest::reportAndCancel()
     QVERIFY(!w->findChild<QCheckBox *>(QStringLiteral("verbalLossFlag"))->isChecked());
     QVERIFY(w->findChild<QLabel *>(QStringLiteral("memberPhoto"))->isHidden());
     QCOMPARE(QApplication::focusWidget(), w->panel()->cardBox());
+    // An Enter meant for the success box after it has gone stays in the empty
+    // card box, so the card number typed next lands there.
+    QTest::keyClick(w->panel()->cardBox(), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), w->panel()->cardBox());
+    QCOMPARE(Msg::records().size(), 1);
 
     // A second open report left by earlier data.
     addReport(QStringLiteral("10'01"), QStringLiteral("2026-12-10"));

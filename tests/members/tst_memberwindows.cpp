@@ -128,6 +128,12 @@ private slots:
         QCOMPARE(w->birthdayTypeChoice->itemIndex(), 1);
         QVERIFY(w->birthdayDate->isEnabled());
         QCOMPARE(list->rowCount(), 1);
+        // An Enter meant for the success box after it has gone stays in the
+        // empty card box, so the card number typed next lands there.
+        pressEnter();
+        QCOMPARE(QApplication::focusWidget(), w->cardNumberEdit);
+        QCOMPARE(w->cardTypeBox->currentText(), QStringLiteral("金卡"));
+        QVERIFY(Msg::records().size() == 1);
 
         // The same card number again: refused on leaving the field (other case too).
         Msg::clearRecords();

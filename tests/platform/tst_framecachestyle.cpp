@@ -1,4 +1,6 @@
 // Line-edit frames and group boxes copied from pictures look exactly as the style draws them.
+#include "platform/formkeys.h"
+#include "platform/formwidgets.h"
 #include "platform/framecachestyle.h"
 
 #include <QComboBox>
@@ -6,6 +8,7 @@
 #include <QGroupBox>
 #include <QVBoxLayout>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QStyleFactory>
 #include <QtTest>
@@ -104,6 +107,34 @@ private slots:
             const QImage unfocused = draw(&cached, false);
             QCOMPARE_LE(largestDifference(draw(fusion.get(), false), unfocused), 2);
         }
+    }
+
+    // Enter from the last field puts the focus on the button, and the button
+    // looks focused: a cashier sees that the next Enter presses it.
+    void aButtonReachedByEnterShowsItsFocus()
+    {
+        FormKeys::installEnterPressesButtons(qApp);
+        FrameCacheStyle style(QStringLiteral("fusion"));
+        QWidget form;
+        auto *layout = new QVBoxLayout(&form);
+        auto *field = new QLineEdit(&form);
+        QPushButton *save = Form::button(&form, QStringLiteral("saveButton"), QStringLiteral("保存"));
+        layout->addWidget(field);
+        layout->addWidget(save);
+        for (QWidget *w : std::initializer_list<QWidget *>{&form, field, save})
+            w->setStyle(&style);
+        auto *keys = new FormKeys(&form);
+        keys->link(field, save);
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        field->setFocus();
+        QCoreApplication::processEvents();
+        const QImage unfocused = save->grab().toImage();
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), save);
+        QCoreApplication::processEvents();
+        QCOMPARE_GT(largestDifference(unfocused, save->grab().toImage()), 40);
     }
 };
 
