@@ -997,6 +997,8 @@ void saveRows()
         r.note = allSaved ? QStringLiteral("raw: the same deletes by 编号") : QStringLiteral("a save failed");
         add(r, QStringLiteral("≤ 1.5× raw"), allSaved && r.raw > 0 && r.program <= 1.5 * r.raw);
     }
+}
+
 // A save made while the totals per member (2,000,000 consumption rows
 // grouped) are still being counted on the other connection, against the
 // same save with nothing counting.
