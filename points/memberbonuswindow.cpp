@@ -110,6 +110,9 @@ MemberBonusWindow::MemberBonusWindow(QWidget *parent)
     connect(exitButton, &QToolButton::clicked, this, &QDialog::reject);
     auto *keys = new FormKeys(this);
     keys->link(cardEdit, bonusPointsEdit);
+    // After a save the focus waits in the emptied card box: an Enter meant
+    // for the success box that has already closed must not move it on.
+    keys->holdWhileEmpty(cardEdit);
     keys->link(bonusPointsEdit, noteBox);
     keys->link(noteBox, saveButton);
     keys->onLeave(cardEdit, [this] { loadMember(); });

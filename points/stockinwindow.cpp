@@ -72,6 +72,9 @@ StockInWindow::StockInWindow(QWidget *parent)
     auto *keys = new FormKeys(this);
     keys->link(dateEdit, giftNameBox);
     keys->link(giftNameBox, unitBox);
+    // After a stock-in the focus waits in the emptied name: a stray Enter
+    // for the success box that has already closed stays there.
+    keys->holdWhileEmpty(giftNameBox);
     keys->link(unitBox, quantityEdit);
     keys->link(quantityEdit, pointsEdit);
     keys->link(pointsEdit, remarkBox);

@@ -75,6 +75,8 @@ private slots:
         seed();
         MemberBonusWindow w;
         w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
         w.cardEdit->setText(QStringLiteral(" 8001 "));
         w.loadMember();
         QCOMPARE(w.nameEdit->text(), QStringLiteral("王五"));
@@ -94,6 +96,11 @@ private slots:
         QCOMPARE(r.value(QStringLiteral("经手人")).toString(), QStringLiteral("8888"));
         QCOMPARE(Msg::records().last().text, QStringLiteral("单个会员赠送积分成功！"));
         QVERIFY(w.cardEdit->text().isEmpty());
+        // An Enter meant for the success box after it has gone stays in the
+        // emptied card box, where the next card number is typed.
+        QCOMPARE(QApplication::focusWidget(), w.cardEdit);
+        QTest::keyClick(w.cardEdit, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), w.cardEdit);
         // Zero is a bonus too.
         w.cardEdit->setText(QStringLiteral("8002"));
         w.loadMember();

@@ -138,6 +138,8 @@ private slots:
         addGift(QStringLiteral("雨伞"), QStringLiteral("把"), 2, 30);
         mainWindow->click(QStringLiteral("giftStockItem"));
         w.list->stockInButton->click();
+        w.stockIn->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.stockIn));
         QCOMPARE(w.stockInOpened, 1);
         w.stockIn->dateEdit->setDate(QDate(2026, 12, 1));
         w.fill(name, unit, quantity, points, remark);
@@ -163,6 +165,11 @@ private slots:
                                  w.stockIn->remarkBox->currentText(), w.stockIn->quantityEdit->text(), w.stockIn->pointsEdit->text()})
             QVERIFY(t.isEmpty());
         QCOMPARE(w.stockIn->dateEdit->date(), QDate(2026, 12, 1));
+        // An Enter meant for the success box after it has gone stays in the
+        // emptied name box.
+        QCOMPARE(QApplication::focusWidget(), w.stockIn->giftNameBox);
+        QTest::keyClick(w.stockIn->giftNameBox, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), w.stockIn->giftNameBox);
         QCOMPARE(w.list->giftsGrid->rowCount(), stock.size());
         QStringList shown;
         for (const QString &s : stock)
