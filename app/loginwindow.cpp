@@ -226,7 +226,16 @@ void LoginWindow::logIn()
     done(QDialog::Accepted);
 }
 
-LoginWindow::~LoginWindow() { setCurrentOperator(QString()); }
+LoginWindow::~LoginWindow()
+{
+    // QDialog's destructor hides the window, which takes the focus off the
+    // code box: its handlers would then check or pick the code on a window
+    // already half destroyed.
+    operatorCombo->blockSignals(true);
+    operatorCombo->lineEdit()->blockSignals(true);
+    qDeleteAll(findChildren<FormKeys *>(Qt::FindDirectChildrenOnly));
+    setCurrentOperator(QString());
+}
 
 void LoginWindow::acceptOperator(const QString &code, const QString &typedPassword)
 {
