@@ -1026,9 +1026,10 @@ void saveDuringCountRows()
     };
     SharedQuery *summary = shopDb->spendingSummary();
     bool counting = true, saved = true;
-    Result r = timeRow(
-        op, g_options.runs,
-        [&](int) {
+    // Turns, as for the other saves: the disk's flush drifts.
+    Result r = Saves::timeTurns(
+        op,
+        [&] {
             ConsumptionHistory::totals(summary, HistoryConditions{});
             // Well into the count before the save starts.
             QThread::msleep(200);
@@ -1038,7 +1039,11 @@ void saveDuringCountRows()
             summary->close();
             return took;
         },
-        [&](int) { saved = save() >= 0 && saved; });
+        [&] {
+            const double took = save();
+            saved = saved && took >= 0;
+            return took;
+        });
     // The raw column here is the same save with no count running.
     r.note = !saved ? QStringLiteral("a save failed")
              : counting ? QStringLiteral("raw: the same save, nothing counting")

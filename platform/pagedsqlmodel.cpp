@@ -102,6 +102,7 @@ struct PagedSqlModel::Job
     std::condition_variable doneChanged;
     bool started = false;  // under lock: it may be reading the file
     bool done = false;  // under lock; the job touches nothing of the model after it
+    bool readEnded = false;  // under lock: it holds no lock on the file any more
     // The outcome, written before done.
     bool ok = false;
     qint64 rows = 0;
@@ -220,6 +221,14 @@ void PagedSqlModel::runJob(Job &job)
             } else {
                 job.error = q.lastError();
             }
+            // The read is over once its statement is reset: a write paused
+            // for it goes on now, not after the connection is closed.
+            q.finish();
+            {
+                std::lock_guard<std::mutex> hold(job.lock);
+                job.readEnded = true;
+            }
+            job.doneChanged.notify_all();
         }
     }
     QSqlDatabase::removeDatabase(name);
@@ -313,7 +322,7 @@ bool PagedSqlModel::pauseJobs()
         // reads the file.
         job->cancel = true;
         std::unique_lock<std::mutex> hold(job->lock);
-        job->doneChanged.wait(hold, [&] { return job->done || !job->started; });
+        job->doneChanged.wait(hold, [&] { return job->done || job->readEnded || !job->started; });
     }
     // Their late results are dropped (finish sees them cancelled).
     m_countJob.reset();
