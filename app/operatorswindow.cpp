@@ -147,6 +147,9 @@ void OperatorsWindow::editOperator()
         return;
     m_change->originalOperator = code;
     m_change->exec();
+    // In the list, not on 修改: a stray Enter meant for the self-closing
+    // success box must not open the change window again.
+    operatorsGrid->view()->setFocus();
 }
 
 void OperatorsWindow::deleteOperator()

@@ -192,6 +192,9 @@ void CardTypesWindow::editType()
         return;
     m_edit->load(q->record(q->currentRow()));
     m_edit->exec();
+    // In the list, not on 修改: a stray Enter meant for the self-closing
+    // success box must not open the change window again.
+    typesGrid->setFocus();
 }
 
 void CardTypesWindow::deleteType()

@@ -317,7 +317,14 @@ void MemberListWindow::showAll()
 
 void MemberListWindow::newMember() { Navigator::openWindow(QStringLiteral("NewMemberWindow")); }
 
-void MemberListWindow::editMember() { Navigator::openWindow(QStringLiteral("EditMemberWindow")); }
+void MemberListWindow::editMember()
+{
+    Navigator::openWindow(QStringLiteral("EditMemberWindow"));
+    // Back from the change window, the focus waits in the list: left on
+    // 修改会员, an Enter meant for the self-closing success box would open
+    // the change window again.
+    membersGrid->view()->setFocus();
+}
 
 void MemberListWindow::importMembers() { Navigator::openWindow(QStringLiteral("MemberImportWindow")); }
 

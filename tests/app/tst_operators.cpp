@@ -254,7 +254,10 @@ private slots:
             if (w->isVisible())
                 w->reject();
         });
+        list->editButton->setFocus();  // as a click with the mouse leaves it
         list->editButton->click();
+        // Back in the list, where an Enter meant for the success box opens nothing.
+        QCOMPARE(list->window()->focusWidget(), list->operatorsGrid->view());
 
         const QSqlRecord r = operatorRow(QStringLiteral("b1"));
         const QString stored = r.value(QStringLiteral("密码")).toString();

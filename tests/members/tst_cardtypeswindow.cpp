@@ -224,8 +224,11 @@ private slots:
             edit->saveButton->click();
             QVERIFY(!edit->isVisible());
         });
+        w->editButton->setFocus();  // as a click with the mouse leaves it
         w->editButton->click();
         QCOMPARE(opened, QStringLiteral("乙|100-199"));
+        // Back in the list, where an Enter meant for the success box opens nothing.
+        QCOMPARE(w->window()->focusWidget(), w->typesGrid);
         QCOMPARE(boxTexts(), (QStringList{OverlapEdit, QStringLiteral("修改会员类型成功！")}));
         const QSqlRecord r = shopDb->firstRow(QStringLiteral("select * from 卡类别 where 卡类别='乙'"));
         QCOMPARE(r.value(QStringLiteral("自动变卡下限")).toDouble(), 150.0);

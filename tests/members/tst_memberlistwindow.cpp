@@ -268,7 +268,11 @@ private slots:
         auto w = openWindow();
         w->newMemberButton->click();
         w->membersGrid->setCurrentRow(1);
+        w->editMemberButton->setFocus();  // as a click with the mouse leaves it
         w->editMemberButton->click();
+        // Back in the list, where an Enter meant for the change window's
+        // success box opens nothing.
+        QCOMPARE(w->window()->focusWidget(), w->membersGrid->view());
         w->membersGrid->setCurrentRow(2);
         w->editMemberAction->trigger();
         QTableView *view = w->membersGrid->view();
