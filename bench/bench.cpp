@@ -1007,25 +1007,14 @@ void saveDuringCountRows()
     const QString op = QStringLiteral("single bonus while 消费金额按会员汇总查询 counts");
     if (!wanted(op))
         return;
-    const QString card = shopDb->scalar(QStringLiteral("select 会员卡号 from 会员卡信息 order by 会员卡号 limit 1")).toString();
-    auto save = [&] {
-        Bonus::Single bonus;
-        bonus.card = card;
-        bonus.name = QStringLiteral("会员");
-        bonus.operatorCode = QStringLiteral("8888");
-        bonus.points = 1;
-        bonus.date = Clock::today();
-        bonus.time = QTime(10, 0);
-        QString error;
-        const double t = nowMs();
-        const bool saved = !Bonus::toOne(bonus, &error).isEmpty();
-        const double took = nowMs() - t;
-        if (!saved)
-            std::fprintf(stderr, "  bonus not saved: %s\n", error.toUtf8().constData());
-        return saved ? took : -1.0;
+    // The single bonus of the save rows, through the same timer.
+    bool saved = true;
+    const auto save = [&saved] {
+        return Saves::timedSave([](QString *error) { return !Bonus::toOne(Saves::bonusInput(), error).isEmpty(); },
+                                &saved);
     };
     SharedQuery *summary = shopDb->spendingSummary();
-    bool counting = true, saved = true;
+    bool counting = true;
     // Turns, as for the other saves: the disk's flush drifts.
     Result r = Saves::timeTurns(
         op,
@@ -1035,15 +1024,10 @@ void saveDuringCountRows()
             QThread::msleep(200);
             counting = counting && summary->countPending();
             const double took = save();
-            saved = saved && took >= 0;
             summary->close();
             return took;
         },
-        [&] {
-            const double took = save();
-            saved = saved && took >= 0;
-            return took;
-        });
+        save);
     // The raw column here is the same save with no count running.
     r.note = !saved ? QStringLiteral("a save failed")
              : counting ? QStringLiteral("raw: the same save, nothing counting")
