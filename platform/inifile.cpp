@@ -197,9 +197,11 @@ void IniFile::set(const QString &section, const QString &key, const QString &val
     }
 }
 
+QString IniFile::boolValue(bool value) { return value ? QStringLiteral("1") : QStringLiteral("0"); }
+
 bool IniFile::writeBool(const QString &section, const QString &key, bool value)
 {
-    return writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+    return writeString(section, key, boolValue(value));
 }
 
 bool IniFile::save() const

@@ -23,6 +23,8 @@ public:
     bool writeBool(const QString &section, const QString &key, bool value);
     // Several keys in one replacement of the file: all of them or none.
     bool writeStrings(const QString &section, const QList<QPair<QString, QString>> &values);
+    // How writeBool stores a flag, for a flag written among other keys.
+    static QString boolValue(bool value);
 
     // The file exists but could not be read (no permission, not a file, a
     // read error); reads then give the defaults.

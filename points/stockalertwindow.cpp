@@ -108,7 +108,7 @@ void StockAlertWindow::saveSettings()
     // nothing, so a full disk does not bring an error box at each start.
     QList<QPair<QString, QString>> changed;
     if (showAtStartBox->isChecked() != m_shownRemind)
-        changed.append({kRemindKey, showAtStartBox->isChecked() ? QStringLiteral("1") : QStringLiteral("0")});
+        changed.append({kRemindKey, IniFile::boolValue(showAtStartBox->isChecked())});
     if (thresholdEdit->text() != m_shownThreshold)
         changed.append({kThresholdKey, thresholdEdit->text()});
     if (changed.isEmpty())
