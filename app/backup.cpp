@@ -256,16 +256,21 @@ QString keptName(const QString &live)
 }  // namespace
 
 RestoreCopy::RestoreCopy(const QString &source) : m_source(source) {}
-RestoreCopy::~RestoreCopy()
+RestoreCopy::~RestoreCopy() { removeCopy(); }
+
+void RestoreCopy::removeCopy()
 {
+    m_ready = false;
     if (m_copy.isEmpty())
         return;
     for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
         QFile::remove(m_copy + suffix);
+    m_copy.clear();
 }
 
 RestoreResult RestoreCopy::prepare(QString *error)
 {
+    removeCopy();  // of an earlier try
     if (!QFileInfo(m_source).isFile())
         return refuse(error, RestoreResult::Failed, QStringLiteral("文件不存在：") + m_source);
     QByteArray header;
@@ -397,7 +402,7 @@ RestoreResult RestoreCopy::replaceDatabase(QString *keptAs, QString *error)
     return RestoreResult::Restored;
 }
 
-RestoreResult restore(const QString &source, QString *error, QString *keptAs)
+RestoreResult restore(const QString &source, QString *error, QString *keptAs, const RetryWhenBusy &retry)
 {
     if (shopDb && shopDb->inTransaction())
         return refuse(error, RestoreResult::Failed, QStringLiteral("数据库正在保存数据"));
@@ -406,9 +411,23 @@ RestoreResult restore(const QString &source, QString *error, QString *keptAs)
     if (shopDb && shopDb->isOpen() && shopDb->damage().isEmpty()
         && QFileInfo(source).canonicalFilePath() == QFileInfo(ShopDatabase::databasePath()).canonicalFilePath())
         return RestoreResult::Restored;
+    // A retry repeats only the step another program held up: a copy made
+    // and checked already is not made again.
+    QString why;
+    const auto again = [&](RestoreResult result) { return result == RestoreResult::Busy && retry && retry(why); };
     RestoreCopy copy(source);
-    const RestoreResult checked = copy.prepare(error);
-    return checked == RestoreResult::Restored ? copy.replaceDatabase(keptAs, error) : checked;
+    RestoreResult result;
+    do
+        result = copy.prepare(&why);
+    while (again(result));
+    if (result == RestoreResult::Restored) {
+        do
+            result = copy.replaceDatabase(keptAs, &why);
+        while (again(result));
+    }
+    if (result != RestoreResult::Restored && error)
+        *error = why;
+    return result;
 }
 
 QStringList backupsNewestFirst()

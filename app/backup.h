@@ -6,6 +6,8 @@
 #include <QDate>
 #include <QString>
 
+#include <functional>
+
 namespace Backup {
 
 // "backup/yyyy-MM-dd.bak" in the program folder, for the given day.
@@ -43,14 +45,21 @@ public:
     RestoreResult replaceDatabase(QString *keptAs = nullptr, QString *error = nullptr);
 
 private:
+    void removeCopy();
+
     QString m_source;
     QString m_copy;
     bool m_ready = false;
 };
 
+// Asked with the reason when another program holds the database or the
+// chosen file; true: try that step again.
+using RetryWhenBusy = std::function<bool(const QString &why)>;
+
 // Both steps on a chosen file. On any failure or refusal the database stays
 // as it was; error says why.
-RestoreResult restore(const QString &source, QString *error = nullptr, QString *keptAs = nullptr);
+RestoreResult restore(const QString &source, QString *error = nullptr, QString *keptAs = nullptr,
+                      const RetryWhenBusy &retry = {});
 
 // The files of the backup folder (*.bak), newest first.
 QStringList backupsNewestFirst();

@@ -173,25 +173,22 @@ void restore()
     const std::optional<QString> chosen = chooseFile(false);
     if (!chosen || chosen->isEmpty())
         return;
-    for (;;) {
-        QString error, kept;
-        const Backup::RestoreResult result = Backup::restore(*chosen, &error, &kept);
-        if (result == Backup::RestoreResult::Restored) {
-            showDone(restoredText(kept));
-            mainWindow->endWithoutQuestion();
-            return;
-        }
-        // Another program holding the database or the chosen file: waiting may help.
-        if (result == Backup::RestoreResult::Busy
-            && Msg::box(mainWindow, QStringLiteral("错误"),
-                        restoreFailureText(result, error)
+    // Another program holding the database or the chosen file: waiting may help.
+    const auto retry = [](const QString &why) {
+        return Msg::box(mainWindow, QStringLiteral("错误"),
+                        restoreFailureText(Backup::RestoreResult::Busy, why)
                             + QStringLiteral("\n请等其他程序用完后点“重试”，或点“取消”不恢复。"),
                         Msg::Icon::Error, Msg::Retry | Msg::Cancel)
-                   == Msg::Retry)
-            continue;
-        if (result != Backup::RestoreResult::Busy)
-            showError(restoreFailureText(result, error));
-        return;
+               == Msg::Retry;
+    };
+    QString error, kept;
+    const Backup::RestoreResult result = Backup::restore(*chosen, &error, &kept, retry);
+    if (result == Backup::RestoreResult::Restored) {
+        showDone(restoredText(kept));
+        mainWindow->endWithoutQuestion();
+    } else if (result != Backup::RestoreResult::Busy) {
+        // A busy file not waited for was said in the question.
+        showError(restoreFailureText(result, error));
     }
 }
 
