@@ -368,7 +368,7 @@ void MainWindow::applySettings()
 
     setWindowTitle(shopName + Title + Version);
     // A shop name may hold a line break: the label is then as tall as all
-    // its lines need; one line keeps the designed height.
+    // its lines need; one line keeps the default height.
     QString shownName = shopName;
     shownName.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
     shopNameLabel->setText(shownName);

@@ -1,6 +1,6 @@
 #pragma once
-// Small builders for the controls every window makes: each gets its design
-// name as objectName, and buttons never become the dialog's default (Enter
+// Small builders for the controls every window makes: each gets the name
+// that tests find it by as objectName, and buttons never become the dialog's default (Enter
 // moves between fields instead of pressing a button).
 #include <QComboBox>
 #include <QString>

@@ -81,8 +81,8 @@ qsizetype IniFile::find(const QString &section, const QString &key) const
 // A value with a line break cannot stand on one line as it is, so it is
 // written in double quotes with the breaks as \n (and \r), and a backslash
 // inside the quotes doubled. Windows itself drops a pair of quotes around a
-// value, and the original never wrote quotes, so its files (paths with
-// backslashes included) read as before. A value that already has quotes at
+// value, and files saved on Windows carry no quotes, so they (paths with
+// backslashes included) read as they stand. A value that already has quotes at
 // both ends gets a second pair, so it comes back with its own quotes.
 static bool quoted(const QString &v)
 {

@@ -1,7 +1,8 @@
 #pragma once
 // The settings file myini.ini: one section of plain "key=value" lines with
 // Chinese keys. Read as UTF-8, or as GBK when the file is not valid UTF-8
-// (files written by the Windows original); written as UTF-8, atomically.
+// (settings files saved on Windows in the GBK code page); written as UTF-8,
+// atomically.
 #include <QList>
 #include <QPair>
 #include <QString>

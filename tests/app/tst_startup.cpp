@@ -101,9 +101,9 @@ class StartupTest : public QObject
     Q_OBJECT
 private slots:
     // A file that is missing or not this program's ends the start with the
-    // design's box; one that cannot be read as a database (empty, its first
-    // page overwritten) is told as damaged, with the backups offered (none
-    // here). A check that lets one through fails at once: the log-in would
+    // 错误 box "无法连接到指定的数据库！"; one that cannot be read as a
+    // database (empty, its first page overwritten) is told as damaged, with
+    // the backups offered (none here). A check that lets one through fails at once: the log-in would
     // be closed, not waited for.
     void databaseProblemsEndBeforeTheLogin_data()
     {
@@ -485,7 +485,7 @@ private slots:
             QVERIFY2(mainWindow->action(name)->isEnabled(), qPrintable(name));
     }
 
-    void emptySettingsGiveTheDesignLook()
+    void emptySettingsGiveTheDefaultLook()
     {
         TestProgram program;
         program.openDatabase();

@@ -1,4 +1,4 @@
-// The settings file: defaults, Chinese keys, files from the Windows original.
+// The settings file: defaults, Chinese keys, settings files saved on Windows in GBK.
 #include "platform/inifile.h"
 #include "platform/programfolder.h"
 
@@ -60,7 +60,7 @@ private slots:
         QCOMPARE(bytes.count("[程序参数]"), 1);
     }
 
-    void gbkFileFromTheOriginalIsRead()
+    void gbkFileSavedOnWindowsIsRead()
     {
         const QString path = file("gbk.ini");
         QStringEncoder gbk("GBK");
@@ -108,7 +108,7 @@ private slots:
         QCOMPARE(ini.readString(Settings::Section, QStringLiteral("份数"), {}), QStringLiteral("2"));
     }
 
-    void backslashesOfTheOriginalRead()
+    void backslashesOfWindowsPathsRead()
     {
         const QString path = file("paths.ini");
         QStringEncoder gbk("GBK");
