@@ -334,18 +334,20 @@ private slots:
         gateway.queue({K::Fault, "网关繁忙"});
         QPointer<Sms::Dispatch> greeting = Birthdays::startGreetings(Today);
         QVERIFY(greeting);
-        // The other till: ten members of the first batch, the whole second one.
+        // The other till: the first ten members of the first batch, the whole
+        // second one and the last ten of the third.
         shopDb->exec(QStringLiteral("insert into 生日短信明细 (日期, 会员卡号) select '2026-12-12', 会员卡号 "
-                                 "from 会员卡信息 where 会员卡号 < 'C0010' or 会员卡号 between 'C0100' and 'C0199'"));
+                                 "from 会员卡信息 where 会员卡号 < 'C0010' or 会员卡号 between 'C0100' and 'C0199' "
+                                 "or 会员卡号 >= 'C0240'"));
         QTRY_VERIFY_WITH_TIMEOUT(!greeting, 10000);
-        QCOMPARE(gateway.batchSizes(), (QList<int>{90, 50}));
+        QCOMPARE(gateway.batchSizes(), (QList<int>{90, 40}));
         const auto calls = gateway.calls();
-        QVERIFY(!calls[0].values.value(2).contains(QStringLiteral("13800000009")));
         QVERIFY(calls[0].values.value(2).startsWith(QStringLiteral("13800000010,")));
         QVERIFY(calls[1].values.value(2).startsWith(QStringLiteral("13800000200,")));
+        QVERIFY(calls[1].values.value(2).endsWith(QStringLiteral(",13800000239")));
         // The refused last batch is taken back; the other till's records stay.
-        QCOMPARE(count(QStringLiteral("select count(*) from 生日短信明细")), 200);
-        QCOMPARE(count(QStringLiteral("select count(*) from 生日短信明细 where 会员卡号 >= 'C0200'")), 0);
+        QCOMPARE(count(QStringLiteral("select count(*) from 生日短信明细")), 210);
+        QCOMPARE(count(QStringLiteral("select count(*) from 生日短信明细 where 会员卡号 >= 'C0200'")), 10);
         QCOMPARE(count(QStringLiteral("select count(*) from 生日短信记录")), 0);
     }
 
