@@ -7,7 +7,10 @@
 
 #include <QPointer>
 #include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QSqlRecord>
+#include <memory>
 #include <cstdlib>
 
 namespace Birthdays {
@@ -102,6 +105,56 @@ void logDay(const QDate &today)
               {Text::dbDate(today), Text::dbDate(today)});
 }
 
+QString placeholders(qsizetype n, const QString &one)
+{
+    return QStringList(n, one).join(QLatin1Char(','));
+}
+
+// Records the cards as greeted today and returns those this call recorded:
+// a card recorded already (by another till greeting at the same time) is
+// left out. One statement, so a batch is recorded whole or not at all.
+QSet<QString> recordGreeted(const QDate &today, const QStringList &cards)
+{
+    QVariantList binds;
+    for (const QString &card : cards)
+        binds << Text::dbDate(today) << card;
+    QSqlQuery q = shopDb->exec(QStringLiteral("insert or ignore into 生日短信明细 (日期, 会员卡号) values ")
+                                   + placeholders(cards.size(), QStringLiteral("(?,?)"))
+                                   + QStringLiteral(" returning 会员卡号"),
+                               binds);
+    QSet<QString> recorded;
+    while (q.next())
+        recorded.insert(q.value(0).toString());
+    if (q.lastError().isValid())
+        throw DbError{dbErrorText(q.lastError())};
+    return recorded;
+}
+
+// Takes back what recordGreeted recorded, for a batch nobody got.
+void forgetGreeted(const QDate &today, const QStringList &cards)
+{
+    QVariantList binds{Text::dbDate(today)};
+    for (const QString &card : cards)
+        binds << card;
+    shopDb->exec(QStringLiteral("delete from 生日短信明细 where 日期=? and 会员卡号 in (")
+                     + placeholders(cards.size(), QStringLiteral("?")) + QStringLiteral(")"),
+                 binds);
+}
+
+// One member in a batch of the greeting.
+struct Recipient {
+    QString card;
+    QString number;
+};
+
+// What a running greeting knows: whose numbers each batch carries, and which
+// of them it recorded before posting the batch.
+struct GreetingRun {
+    QDate today;
+    QList<QList<Recipient>> batches;
+    QHash<int, QStringList> recorded;
+};
+
 }  // namespace
 
 Sms::Dispatch *startGreetings(const QDate &today)
@@ -133,46 +186,67 @@ Sms::Dispatch *startGreetings(const QDate &today)
         logDay(today);
         return nullptr;
     }
+    auto run = std::make_shared<GreetingRun>();
+    run->today = today;
     QStringList recipients;
-    QList<QStringList> batchCards;
     for (const QList<qsizetype> &batch : batches) {
-        QStringList to, whose;
+        QList<Recipient> whose;
+        QStringList to;
         for (qsizetype i : batch) {
-            to << Text::trim(numbers.at(i));
-            whose << cards.at(i);
+            whose.append({cards.at(i), Text::trim(numbers.at(i))});
+            to << whose.last().number;
         }
+        run->batches << whose;
         recipients << to.join(QLatin1Char(','));
-        batchCards << whose;
     }
 
     auto *dispatch = new Sms::Dispatch(account.account, account.password, recipients,
                                        greeting(account.signatureTag()), Sms::Notices::instance());
     dispatch->stopAtFirstFailure = true;
     dispatch->autoDelete = true;
+    // A batch counts as greeted before its request is written: a quit, a kill
+    // or a power cut while it is on its way leaves it recorded, so it is never
+    // posted twice. Only its members this till recorded go out.
+    dispatch->beforePost = [run, dispatch](int index, const QString &) {
+        QStringList cards;
+        for (const Recipient &r : run->batches.at(index))
+            cards << r.card;
+        QSet<QString> mine;
+        try {
+            mine = recordGreeted(run->today, cards);
+        } catch (const DbError &e) {
+            // Unrecorded, they could be greeted twice: stop here (the day
+            // stays unlogged, so the next start tries again).
+            dispatch->cancel();
+            Sms::Notices::instance()->report(GreetingName, e.text);
+            return QString();
+        }
+        QStringList to;
+        QStringList recorded;
+        for (const Recipient &r : run->batches.at(index)) {
+            if (mine.contains(r.card)) {
+                recorded << r.card;
+                to << r.number;
+            }
+        }
+        run->recorded.insert(index, recorded);
+        return to.join(QLatin1Char(','));
+    };
     QObject::connect(dispatch, &Sms::Dispatch::batchFinished, dispatch,
-                     [dispatch, batchCards, today](int index, const QString &error, bool outcomeUnknown) {
-                         // A batch the gateway may have delivered counts as
-                         // greeted: posting it again could greet them twice.
-                         // One that never reached it, or that it refused,
-                         // goes out at the next start.
-                         if (!error.isEmpty() && !outcomeUnknown)
+                     [run](int index, const QString &error, bool outcomeUnknown) {
+                         // Taken back only when nobody got the batch: it never
+                         // left, or the gateway refused it. Any other failure
+                         // may have delivered it.
+                         if (error.isEmpty() || outcomeUnknown)
                              return;
-                         // One statement, so the batch's members are recorded whole.
-                         const QStringList &whose = batchCards.at(index);
-                         QVariantList binds;
-                         for (const QString &card : whose)
-                             binds << Text::dbDate(today) << card;
                          try {
-                             shopDb->exec(QStringLiteral("insert or ignore into 生日短信明细 (日期, 会员卡号) values ")
-                                           + QStringList(whose.size(), QStringLiteral("(?,?)")).join(QLatin1Char(',')),
-                                       binds);
+                             forgetGreeted(run->today, run->recorded.value(index));
                          } catch (const DbError &e) {
-                             // Unrecorded, they would be greeted again at the next start: stop here.
-                             dispatch->cancel();
+                             // They stay counted as greeted: missed today, never twice.
                              Sms::Notices::instance()->report(GreetingName, e.text);
                          }
                      });
-    QObject::connect(dispatch, &Sms::Dispatch::finished, dispatch, [dispatch, today] {
+    QObject::connect(dispatch, &Sms::Dispatch::finished, dispatch, [dispatch, run] {
         const Sms::Outcome &o = dispatch->outcome();
         if (o.failedBatches > 0) {
             Sms::Notices::instance()->report(GreetingName, o.errors.value(0));
@@ -181,7 +255,7 @@ Sms::Dispatch *startGreetings(const QDate &today)
         if (o.cancelled)
             return;
         try {
-            logDay(today);
+            logDay(run->today);
             Sms::Notices::instance()->reportSent(GreetingName);
         } catch (const DbError &e) {
             Sms::Notices::instance()->report(GreetingName, e.text);

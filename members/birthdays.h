@@ -40,12 +40,15 @@ QString greeting(const QString &signatureTag);
 // Starts today's birthday greeting in the background, in batches of 100
 // numbers, and returns it (nullptr when nothing goes out). Nothing happens
 // when 生日发 is off or nobody has a birthday today. Members already greeted
-// today (生日短信明细) are left out; each batch that goes through, or whose
-// request reached the gateway without an answer saying it was refused,
-// records its members at once, and the day is logged in 生日短信记录 once
-// nobody is left. The first failed batch stops the greeting and becomes a
-// note for the status bar; the next start greets those left. While a
-// greeting runs, another start returns it. Throws DbError.
+// today (生日短信明细) are left out. Each batch records its members as
+// greeted before its request is written, and posts only those it recorded
+// (another till may have recorded some meanwhile); the record is taken back
+// only when nobody got the batch: it never left (no connection, no service
+// description) or the gateway refused it (a SOAP Fault, an HTTP 4xx). So
+// however the program ends, no member is greeted twice. The day is logged in
+// 生日短信记录 once nobody is left. The first failed batch stops the greeting
+// and becomes a note for the status bar; the next start greets those left.
+// While a greeting runs, another start returns it. Throws DbError.
 Sms::Dispatch *startGreetings(const QDate &today);
 
 }  // namespace Birthdays

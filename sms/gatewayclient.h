@@ -40,10 +40,10 @@ struct Result {
     QString error;  // empty when the call went through
     // A failed call whose request reached the gateway without being refused
     // by it: the connection dropped, no answer came in time, or the answer
-    // was an HTTP error, unreadable or too large. The gateway may have acted
-    // on it, so it must not be posted again. False when the request never
-    // left (no connection, the service description not read) or a SOAP
-    // Fault refused it.
+    // was an HTTP error other than 4xx, unreadable or too large. The gateway
+    // may have acted on it, so it must not be posted again. False when the
+    // request never left (no connection, the service description not read)
+    // or the gateway refused it, with a SOAP Fault or an HTTP status 400-499.
     bool outcomeUnknown = false;
     bool ok() const { return error.isEmpty(); }
 };

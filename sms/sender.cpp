@@ -111,8 +111,13 @@ QString outcomeText(const Outcome &o)
 {
     QString text = o.cancelled ? QStringLiteral("短信发送已取消：") : QStringLiteral("短信发送完成：");
     text += QStringLiteral("共发出 %1 条短信").arg(o.messages);
-    if (o.failedBatches > 0)
-        text += QStringLiteral("，%1 批发送失败").arg(o.failedBatches);
+    // A batch the gateway may have delivered is not called failed: the
+    // operator must not take it for one that nobody got.
+    const int refused = o.failedBatches - o.unknownBatches;
+    if (refused > 0)
+        text += QStringLiteral("，%1 批发送失败").arg(refused);
+    if (o.unknownBatches > 0)
+        text += QStringLiteral("，%1 批结果未知（可能已发出）").arg(o.unknownBatches);
     const int unsent = o.batches - o.sentBatches - o.failedBatches;
     if (o.cancelled && unsent > 0)
         text += QStringLiteral("，%1 批未发送").arg(unsent);
@@ -147,10 +152,20 @@ void Dispatch::cancel()
 
 void Dispatch::next()
 {
-    if (m_outcome.cancelled || m_next >= m_batches.size())
-        return end();
-    const int index = m_next++;
-    const QString recipients = m_batches.at(index);
+    while (!m_outcome.cancelled && m_next < m_batches.size()) {
+        const int index = m_next;
+        const QString recipients = beforePost ? beforePost(index, m_batches.at(index)) : m_batches.at(index);
+        if (m_outcome.cancelled)
+            break;  // stopped from beforePost: this batch stays unsent
+        ++m_next;
+        if (!recipients.isEmpty())
+            return post(index, recipients);
+    }
+    end();
+}
+
+void Dispatch::post(int index, const QString &recipients)
+{
     SmsGateway::Client(m_config).sendSMS(
         sendArguments(m_account, m_password, recipients, m_text), this,
         [this, index, recipients](const SmsGateway::Result &r) {
@@ -159,6 +174,8 @@ void Dispatch::next()
                 m_outcome.messages += int(recipients.split(u',', Qt::SkipEmptyParts).size());
             } else {
                 ++m_outcome.failedBatches;
+                if (r.outcomeUnknown)
+                    ++m_outcome.unknownBatches;
                 if (!m_outcome.errors.contains(r.error))
                     m_outcome.errors.append(r.error);
             }

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace Sms {
 
@@ -55,6 +56,9 @@ struct Outcome {
     int batches = 0;        // batches the message was split into
     int sentBatches = 0;
     int failedBatches = 0;
+    // Of the failed batches, those whose request reached the gateway without
+    // a refusal: the gateway may have delivered them.
+    int unknownBatches = 0;
     int messages = 0;       // numbers in the batches that went through
     bool cancelled = false; // stopped before its last batch
     QStringList errors;     // the gateway's error texts, each once
@@ -75,6 +79,11 @@ public:
     // The greeting stops at its first failed batch (a dead gateway would
     // otherwise cost a timeout per batch); hand-sent messages go on.
     bool stopAtFirstFailure = false;
+    // Asked right before each batch is posted, with its index and its
+    // recipients ("," between them): the recipients to post, all or some of
+    // them. Empty leaves the batch out (neither sent nor failed); a cancel()
+    // from here keeps this batch unsent. Unset: every batch as given.
+    std::function<QString(int index, const QString &recipients)> beforePost;
     // Deletes itself once finished.
     bool autoDelete = false;
 
@@ -86,12 +95,15 @@ public:
 
 signals:
     // error empty: sent. outcomeUnknown: failed after its request reached
-    // the gateway, which may have delivered it (see SmsGateway::Result).
+    // the gateway, which may have delivered it; false for a failed batch
+    // that never left or that the gateway refused with a SOAP Fault or an
+    // HTTP status 400-499 (see SmsGateway::Result).
     void batchFinished(int index, const QString &error, bool outcomeUnknown);
     void finished();
 
 private:
     void next();
+    void post(int index, const QString &recipients);
     void end();
 
     QStringList m_batches;

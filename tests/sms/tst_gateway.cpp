@@ -199,9 +199,9 @@ private slots:
         QCOMPARE(gateway.calls().size(), refused ? 0 : 1);
     }
 
-    // A server that streams without end is cut off at 1 MB: the call fails
-    // long before its deadline, the memory stays bounded and the window
-    // thread runs on.
+    // A server that streams without end, or announces more than 1 MB, is
+    // cut off at 1 MB: the call fails long before its deadline, the memory
+    // stays bounded and the window thread runs on.
     void hostileAnswersCutOff_data()
     {
         QTest::addColumn<FakeGateway::Kind>("kind");
@@ -209,6 +209,8 @@ private slots:
         QTest::newRow("chunk of 7fffffffffffffff bytes") << FakeGateway::Kind::HugeChunk;
         QTest::newRow("endless chunks") << FakeGateway::Kind::EndlessChunks;
         QTest::newRow("body until the connection closes") << FakeGateway::Kind::EndlessBody;
+        // Taken as the real length, the answer would count as sent.
+        QTest::newRow("chunk size of 2^64 plus the real length") << FakeGateway::Kind::WrappingChunk;
     }
     void hostileAnswersCutOff()
     {

@@ -92,6 +92,9 @@ private slots:
         for (const Behaviour &b : behaviours) {
             const QString error = QString::fromUtf8(b.error);
             const bool ok = error.isEmpty();
+            const bool refused = b.answers.first().kind == K::Fault || b.answers.first().status == 404;
+            // A batch the gateway may have delivered is not told as failed.
+            const QString failed = refused ? QStringLiteral("%1 批发送失败") : QStringLiteral("%1 批结果未知（可能已发出）");
             const auto row = [&](const char *sender) -> QTestData & {
                 return QTest::addRow("%s: %s", sender, b.name);
             };
@@ -99,19 +102,19 @@ private slots:
                              << (ok ? QString() : QStringLiteral("会员消费短信发送失败：")) << error << 0;
             row("single") << "single" << b.answers << 1
                           << (ok ? QStringLiteral("短信发送完成：共发出 1 条短信。")
-                                 : QStringLiteral("短信发送完成：共发出 0 条短信，1 批发送失败。\n失败原因："))
+                                 : QStringLiteral("短信发送完成：共发出 0 条短信，") + failed.arg(1)
+                                       + QStringLiteral("。\n失败原因："))
                           << error << 0;
             // Both batches are tried; after close-then-answer the second batch
             // meets the answer meant for a resend of the first.
             QString mass = QStringLiteral("短信发送完成：共发出 150 条短信。");
             if (b.answers.size() == closeThenAnswer.size())
-                mass = QStringLiteral("短信发送完成：共发出 50 条短信，1 批发送失败。\n失败原因：");
+                mass = QStringLiteral("短信发送完成：共发出 50 条短信，") + failed.arg(1) + QStringLiteral("。\n失败原因：");
             else if (!ok)
-                mass = QStringLiteral("短信发送完成：共发出 0 条短信，2 批发送失败。\n失败原因：");
+                mass = QStringLiteral("短信发送完成：共发出 0 条短信，") + failed.arg(2) + QStringLiteral("。\n失败原因：");
             row("mass") << "mass" << b.answers << 2 << mass << error << 0;
             // The greeting stops at its first failed batch. Its members count as
             // greeted unless the gateway refused the batch (a Fault or a 4xx).
-            const bool refused = b.answers.first().kind == K::Fault || b.answers.first().status == 404;
             row("greeting") << "greeting" << b.answers << (ok ? 2 : 1)
                             << (ok ? QString() : QStringLiteral("生日祝福短信发送失败：")) << error
                             << (ok ? 150 : refused ? 0 : 100);
@@ -190,7 +193,7 @@ private slots:
             QVERIFY2(box.text.startsWith(told) && box.text.contains(error), qPrintable(box.text));
             if (error.isEmpty())
                 QCOMPARE(box.text, told);
-            QCOMPARE(box.icon, told.contains(QStringLiteral("失败")) ? Msg::Icon::Warning : Msg::Icon::Information);
+            QCOMPARE(box.icon, error.isEmpty() ? Msg::Icon::Information : Msg::Icon::Warning);
             QVERIFY(notes.isEmpty());
         } else {
             QVERIFY(Msg::records().isEmpty());  // never a box in the operator's way
@@ -243,27 +246,36 @@ private slots:
 
     // A greeting cut short goes on at the next start with the batches that
     // never reached the gateway and those it refused; a batch it may have
-    // delivered (the connection closed after the request, no answer in time)
-    // is not posted again, so no one gets the greeting twice.
+    // delivered (the connection closed after the request, no answer in time,
+    // the program ended while it waited) is not posted again, so no one gets
+    // the greeting twice.
     void greetingGoesOnWhereItStopped_data()
     {
         QTest::addColumn<FakeGateway::Answer>("second");  // the answer to the second batch
+        QTest::addColumn<bool>("programEnds");             // while the second batch waits for its answer
         QTest::addColumn<int>("recorded");                 // greeted after the first start
         QTest::addColumn<QList<int>>("posts");             // batch sizes over both starts
-        QTest::newRow("refused with a fault") << FakeGateway::Answer{K::Fault, "网关繁忙"} << 100
+        QTest::newRow("refused with a fault") << FakeGateway::Answer{K::Fault, "网关繁忙"} << false << 100
                                               << QList<int>{100, 100, 100, 50};
-        QTest::newRow("closed after the request") << FakeGateway::Answer{K::Close} << 200
+        QTest::newRow("refused with a 404") << FakeGateway::Answer{K::Out, "0", true, 404} << false << 100
+                                            << QList<int>{100, 100, 100, 50};
+        QTest::newRow("closed after the request") << FakeGateway::Answer{K::Close} << false << 200
                                                   << QList<int>{100, 100, 50};
-        QTest::newRow("no answer in time") << FakeGateway::Answer{K::Stall} << 200 << QList<int>{100, 100, 50};
+        QTest::newRow("no answer in time") << FakeGateway::Answer{K::Stall} << false << 200
+                                           << QList<int>{100, 100, 50};
+        QTest::newRow("program ended while waiting") << FakeGateway::Answer{K::Stall} << true << 200
+                                                     << QList<int>{100, 100, 50};
     }
     void greetingGoesOnWhereItStopped()
     {
         QFETCH(FakeGateway::Answer, second);
+        QFETCH(bool, programEnds);
         QFETCH(int, recorded);
         QFETCH(QList<int>, posts);
         TestProgram program;
         FakeGateway gateway;
-        gateway.writeSettings(QStringLiteral("0.5"));
+        // A program that ends does so long before this timeout.
+        gateway.writeSettings(programEnds ? QStringLiteral("60") : QStringLiteral("0.5"));
         program.openDatabase();
         seedMembers(250);
         gateway.queue({K::Out, "0"});
@@ -271,6 +283,12 @@ private slots:
         QPointer<Sms::Dispatch> first = Birthdays::startGreetings(Today);
         QVERIFY(first);
         QCOMPARE(Birthdays::startGreetings(Today), first.data());  // a second start joins the first
+        if (programEnds) {
+            // The second request has reached the gateway; then the program
+            // ends: nothing of the greeting runs any more.
+            QTRY_COMPARE_WITH_TIMEOUT(gateway.calls().size(), 2, 10000);
+            delete first.data();
+        }
         QTRY_VERIFY_WITH_TIMEOUT(!first, 10000);
         QCOMPARE(gateway.batchSizes(), (QList<int>{100, 100}));
         QCOMPARE(count(QStringLiteral("select count(*) from 生日短信明细 where 日期='2026-12-12'")), recorded);
@@ -284,7 +302,7 @@ private slots:
         QStringList sent;
         const auto calls = gateway.calls();
         for (int i = 0; i < calls.size(); ++i) {
-            if (i == 1 && second.kind == K::Fault)
+            if (i == 1 && (second.kind == K::Fault || second.status == 404))
                 QCOMPARE(calls[1].values.value(2), calls[2].values.value(2));  // the refused batch again
             else
                 sent += calls[i].values.value(2).split(QLatin1Char(','));
@@ -301,15 +319,84 @@ private slots:
         QCOMPARE(gateway.calls().size(), posts.size());
     }
 
-    // Cancel stops before the next batch; the batch under way ends as it ends.
+    // Another till greets at the same time: it recorded some members after
+    // this greeting read who was greeted, before their batches went out.
+    // Those are not posted again, a batch it recorded whole is left out, and
+    // a refused batch takes back only this greeting's own records.
+    void greetingSharesTheDayWithAnotherTill()
+    {
+        TestProgram program;
+        FakeGateway gateway;
+        gateway.writeSettings(QStringLiteral("0.5"));
+        program.openDatabase();
+        seedMembers(250);
+        gateway.queue({K::Out, "0"});
+        gateway.queue({K::Fault, "网关繁忙"});
+        QPointer<Sms::Dispatch> greeting = Birthdays::startGreetings(Today);
+        QVERIFY(greeting);
+        // The other till: the first ten members of the first batch, the whole
+        // second one and the last ten of the third.
+        shopDb->exec(QStringLiteral("insert into 生日短信明细 (日期, 会员卡号) select '2026-12-12', 会员卡号 "
+                                 "from 会员卡信息 where 会员卡号 < 'C0010' or 会员卡号 between 'C0100' and 'C0199' "
+                                 "or 会员卡号 >= 'C0240'"));
+        QTRY_VERIFY_WITH_TIMEOUT(!greeting, 10000);
+        QCOMPARE(gateway.batchSizes(), (QList<int>{90, 40}));
+        const auto calls = gateway.calls();
+        QVERIFY(calls[0].values.value(2).startsWith(QStringLiteral("13800000010,")));
+        QVERIFY(calls[1].values.value(2).startsWith(QStringLiteral("13800000200,")));
+        QVERIFY(calls[1].values.value(2).endsWith(QStringLiteral(",13800000239")));
+        // The refused last batch is taken back; the other till's records stay.
+        QCOMPARE(count(QStringLiteral("select count(*) from 生日短信明细")), 210);
+        QCOMPARE(count(QStringLiteral("select count(*) from 生日短信明细 where 会员卡号 >= 'C0200'")), 10);
+        QCOMPARE(count(QStringLiteral("select count(*) from 生日短信记录")), 0);
+    }
+
+    // A batch that cannot be recorded is not posted, and the day is not
+    // logged: the next start tries again.
+    void greetingStopsWhenItCannotRecord()
+    {
+        TestProgram program;
+        FakeGateway gateway;
+        gateway.writeSettings(QStringLiteral("0.5"));
+        program.openDatabase();
+        seedMembers(150);
+        shopDb->exec(QStringLiteral("create trigger refuse before insert on 生日短信明细 "
+                                 "begin select raise(abort, '磁盘已满'); end"));
+        QSignalSpy notes(Sms::Notices::instance(), &Sms::Notices::failed);
+        QPointer<Sms::Dispatch> greeting = Birthdays::startGreetings(Today);
+        QVERIFY(greeting);
+        QTRY_VERIFY_WITH_TIMEOUT(!greeting, 10000);
+        QTest::qWait(50);
+        QCOMPARE(gateway.calls().size(), 0);
+        QCOMPARE(notes.size(), 1);
+        QVERIFY2(notes[0][0].toString().contains(QStringLiteral("磁盘已满")), qPrintable(notes[0][0].toString()));
+        QCOMPARE(count(QStringLiteral("select count(*) from 生日短信明细")), 0);
+        QCOMPARE(count(QStringLiteral("select count(*) from 生日短信记录")), 0);
+    }
+
+    // Cancel stops before the next batch; the batch under way ends as it
+    // ends, and one that gets no answer is told as of unknown outcome, not
+    // as failed: the gateway may have delivered it.
+    void massMessageCancelled_data()
+    {
+        QTest::addColumn<int>("members");
+        QTest::addColumn<QString>("told");
+        const QString reason = QStringLiteral("\n失败原因：短信网关在 1 秒内没有回答");
+        QTest::newRow("first of three batches")
+            << 250 << QStringLiteral("短信发送已取消：共发出 0 条短信，1 批结果未知（可能已发出），2 批未发送。") + reason;
+        QTest::newRow("the only batch")
+            << 50 << QStringLiteral("短信发送完成：共发出 0 条短信，1 批结果未知（可能已发出）。") + reason;
+    }
     void massMessageCancelled()
     {
+        QFETCH(int, members);
+        QFETCH(QString, told);
         TestProgram program;
         FakeGateway gateway;
         gateway.writeSettings(QStringLiteral("1"));
         gateway.queue({K::Stall});
         program.startAsAdministrator();
-        seedMembers(250);
+        seedMembers(members);
         MemberListWindow list;
         answerTextDialog(QStringLiteral("新品到店"));
         sendFromChooserWhenShown();
@@ -326,10 +413,8 @@ private slots:
         watcher.start(1);
         list.messageMembers();
         QTest::qWait(50);
-        QCOMPARE(gateway.batchSizes(), QList<int>{100});
-        QCOMPARE(Msg::records().last().text,
-                 QStringLiteral("短信发送已取消：共发出 0 条短信，1 批发送失败，2 批未发送。\n"
-                                "失败原因：短信网关在 1 秒内没有回答"));
+        QCOMPARE(gateway.batchSizes(), QList<int>{qMin(members, 100)});
+        QCOMPARE(Msg::records().last().text, told);
         QCOMPARE(Msg::records().last().icon, Msg::Icon::Warning);
     }
 };

@@ -295,6 +295,19 @@ void FakeGateway::handle(QTcpSocket *socket, const Request &request)
                                    "<soap:Body><ns1:sendSMSResponse><ns1:out>1</ns1:sendSMSResponse>"
                                    "</soap:Envelope>"));
         break;
+    case Kind::WrappingChunk: {
+        const QByteArray body = envelope([&](QXmlStreamWriter &xml) {
+            xml.writeNamespace(Namespace, QStringLiteral("ns1"));
+            xml.writeStartElement(Namespace, op);
+            xml.writeTextElement(Namespace, QStringLiteral("out"), QStringLiteral("0"));
+            xml.writeEndElement();
+        });
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nTransfer-Encoding: chunked\r\n"
+                      "Connection: close\r\n\r\n1"
+                      + QByteArray::number(body.size(), 16).rightJustified(16, '0') + "\r\n" + body
+                      + "\r\n0\r\n\r\n");
+        break;
+    }
     case Kind::Stall:
         return;
     case Kind::HugeLength:

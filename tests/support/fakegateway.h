@@ -29,6 +29,9 @@ public:
         HugeChunk,      // chunked, a first chunk of 7fffffffffffffff bytes
         EndlessChunks,  // chunked, 1 KB chunks without end
         EndlessBody,    // neither length nor chunks: a body that never ends
+        // A proper answer in one chunk whose size reads 2^64 plus its real
+        // length: a size counted in 64 bits wraps to the real length.
+        WrappingChunk,
     };
     struct Answer {
         Kind kind = Kind::Out;
