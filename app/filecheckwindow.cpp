@@ -29,7 +29,8 @@ FileCheckWindow::FileCheckWindow(const FileCheck &check, QWidget *parent)
     layout->addWidget(progressBar);
     layout->addWidget(progressLabel);
     layout->addLayout(Form::centredRow({exitButton}));
-    setMinimumWidth(420);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    progressBar->setMinimumWidth(400);
     connect(exitButton, &QPushButton::clicked, this, &QDialog::reject);
 
     m_since.start();

@@ -463,6 +463,21 @@ Result medianRow(const QString &operation, const QList<double> &times)
     return r;
 }
 
+// The start run g_options.runs times, each after the same short pause; when
+// cold, with the file's pages dropped from the system's cache first.
+QList<StartTimes> starts(bool cold, const std::function<void()> &atLogin,
+                         const std::function<void(QWidget *)> &inCheck = nullptr)
+{
+    QList<StartTimes> out;
+    for (int i = 0; i < g_options.runs; ++i) {
+        Measure::settle(50);
+        if (cold)
+            evictFromCache(ShopDatabase::databasePath());
+        out << startOnce(atLogin, inCheck);
+    }
+    return out;
+}
+
 // 登陆 clicked at once, while the check of every page runs on: until a
 // window is painted (the check's own window or the main window), and until
 // the main window is painted; then 退出 clicked at once, at the log-in and in
@@ -470,24 +485,22 @@ Result medianRow(const QString &operation, const QList<double> &times)
 // day; cold: not, as at the first start after the machine boots.
 void startWithCheckRows()
 {
-    const QString database = ShopDatabase::databasePath();
-    const QString size = QStringLiteral("%1 MB").arg(QFileInfo(database).size() / 1000000);
+    const QString size = QStringLiteral("%1 MB").arg(QFileInfo(ShopDatabase::databasePath()).size() / 1000000);
+    const auto logIn = [] { loginWindow->loginButton->click(); };
     for (const bool cold : {false, true}) {
         const QString how = cold ? QStringLiteral(", file not cached") : QString();
         const QString shownOp = QStringLiteral("登陆 at once → next window painted") + how;
         const QString mainOp = QStringLiteral("登陆 at once → main window painted") + how;
         if (wanted(shownOp) || wanted(mainOp)) {
             QList<double> shown, main;
-            for (int i = 0; i < g_options.runs; ++i) {
-                Measure::settle(50);
-                if (cold)
-                    evictFromCache(database);
-                const StartTimes t = startOnce([] { loginWindow->loginButton->click(); }, nullptr);
+            int checkWindows = 0;
+            for (const StartTimes &t : starts(cold, logIn)) {
                 shown << t.nextWindow;
                 main << t.mainWindow;
+                checkWindows += t.checkWindowShown ? 1 : 0;
             }
             Result r = medianRow(shownOp, shown);
-            r.note = size;
+            r.note = size + QStringLiteral(", the check's window in %1 of %2 runs").arg(checkWindows).arg(g_options.runs);
             add(r, QStringLiteral("≤ 300 ms"), r.program >= 0 && r.program <= 300);
             Result m = medianRow(mainOp, main);
             m.note = size + QStringLiteral(", the check done");
@@ -496,12 +509,8 @@ void startWithCheckRows()
         const QString quitLoginOp = QStringLiteral("退出 at the log-in at once → start ended") + how;
         if (wanted(quitLoginOp)) {
             QList<double> ended;
-            for (int i = 0; i < g_options.runs; ++i) {
-                Measure::settle(50);
-                if (cold)
-                    evictFromCache(database);
-                ended << startOnce([] { loginWindow->exitButton->click(); }, nullptr).ended;
-            }
+            for (const StartTimes &t : starts(cold, [] { loginWindow->exitButton->click(); }))
+                ended << t.ended;
             Result r = medianRow(quitLoginOp, ended);
             r.note = size;
             add(r, QStringLiteral("≤ 200 ms"), r.program >= 0 && r.program <= 200);
@@ -509,17 +518,13 @@ void startWithCheckRows()
         const QString quitCheckOp = QStringLiteral("退出 in the check's window → start ended") + how;
         if (wanted(quitCheckOp)) {
             QList<double> ended;
-            for (int i = 0; i < g_options.runs; ++i) {
-                Measure::settle(50);
-                if (cold)
-                    evictFromCache(database);
-                const StartTimes t = startOnce([] { loginWindow->loginButton->click(); }, [](QWidget *w) {
-                    if (auto *b = w->findChild<QPushButton *>(QStringLiteral("exitButton")))
-                        b->click();
-                });
+            const auto quit = [](QWidget *w) {
+                if (auto *b = w->findChild<QPushButton *>(QStringLiteral("exitButton")))
+                    b->click();
+            };
+            for (const StartTimes &t : starts(cold, logIn, quit))
                 if (t.checkWindowShown)
                     ended << t.ended;
-            }
             Result r = medianRow(quitCheckOp, ended);
             r.note = size + (ended.isEmpty() ? QStringLiteral(", the check ended before its window showed")
                                              : QStringLiteral(", %1 of %2 runs").arg(ended.size()).arg(g_options.runs));

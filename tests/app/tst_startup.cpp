@@ -189,6 +189,15 @@ void loginWhileLocked(const QString &file, std::unique_ptr<LockHolder> &other,
     poll->start(20);
 }
 
+// Members enough to fill several pages of 会员卡信息 (one of them is
+// damaged by the tests of a damaged file).
+void addMembers(int count)
+{
+    for (int i = 0; i < count; ++i)
+        shopDb->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 会员姓名, 地址) values (?, ?, ?)"),
+                     {QStringLiteral("C%1").arg(i), QStringLiteral("会员%1").arg(i), QString(40, u'路')});
+}
+
 // Names of the indexes a database file holds.
 QStringList indexesOf(const QString &file)
 {
@@ -495,9 +504,7 @@ private slots:
     {
         TestProgram program;
         program.openDatabase();
-        for (int i = 0; i < 300; ++i)
-            shopDb->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 会员姓名, 地址) values (?, ?, ?)"),
-                         {QStringLiteral("C%1").arg(i), QStringLiteral("会员%1").arg(i), QString(40, u'路')});
+        addMembers(300);
         shopDb->exec(QStringLiteral("drop index 消费记录_编号"));
         delete shopDb;
         TestProgram::damageTablePage(program.databasePath(), QStringLiteral("会员卡信息"));
@@ -620,9 +627,7 @@ private slots:
     {
         TestProgram program;
         program.openDatabase();
-        for (int i = 0; i < 300; ++i)
-            shopDb->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 会员姓名, 地址) values (?, ?, ?)"),
-                      {QStringLiteral("C%1").arg(i), QStringLiteral("会员%1").arg(i), QString(40, u'路')});
+        addMembers(300);
         const QString good = program.path(QStringLiteral("good.bak"));
         QVERIFY(Backup::snapshot(good));
         delete shopDb;  // the start-up makes its own connection
