@@ -331,6 +331,7 @@ RestoreResult RestoreCopy::prepare(QString *error)
     case Database::Finding::NotOurs:
         return refuse(error, RestoreResult::NotOurs, found.text);
     case Database::Finding::Busy:
+    case Database::Finding::Unreadable:
         return refuse(error, RestoreResult::Failed, found.text);
     }
     m_ready = true;

@@ -1,11 +1,13 @@
 #include "app/startup.h"
 
 #include "app/backup.h"
+#include "app/filecheckwindow.h"
 #include "app/loginwindow.h"
 #include "app/maintenance.h"
 #include "app/mainwindow.h"
 #include "app/registry.h"
 #include "data/database.h"
+#include "data/filecheck.h"
 #include "data/session.h"
 #include "data/shopdatabase.h"
 #include "platform/msgbox.h"
@@ -15,10 +17,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QSqlDatabase>
-#include <mutex>
 #include <sqlite3.h>
-#include <thread>
 
 namespace Startup {
 namespace {
@@ -27,72 +26,7 @@ using Database::Finding;
 
 // SQLite's check of every page of the database on a read-only connection of
 // its own: on a big shop it reads the whole file, which would hold the
-// log-in window back by seconds.
-class FileCheck
-{
-public:
-    ~FileCheck() { cancel(); }
-
-    void start(const QString &file)
-    {
-        cancel();
-        m_cancelled = false;
-        m_thread = std::thread([this, file] {
-            static std::atomic<int> counter = 0;
-            const QString name = QStringLiteral("whole-file-check-%1").arg(++counter);
-            Finding found;
-            {
-                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-                db.setDatabaseName(file);
-                db.setConnectOptions(Database::connectOptions(true));
-                if (db.open()) {
-                    {
-                        const std::lock_guard<std::mutex> hold(m_lock);
-                        m_handle = SqlFunctions::handleOf(db);
-                        if (m_cancelled)
-                            sqlite3_interrupt(m_handle);
-                    }
-                    found = Database::checkIntact(db);
-                    const std::lock_guard<std::mutex> hold(m_lock);
-                    m_handle = nullptr;
-                } else {
-                    found = {Database::kindOf(db.lastError()), db.lastError().text()};
-                }
-                db.close();
-            }
-            QSqlDatabase::removeDatabase(name);
-            m_found = found;
-        });
-    }
-
-    // What the check found, once it is done.
-    Finding wait()
-    {
-        if (m_thread.joinable())
-            m_thread.join();
-        return m_found;
-    }
-
-    void cancel()
-    {
-        {
-            const std::lock_guard<std::mutex> hold(m_lock);
-            m_cancelled = true;
-            if (m_handle)
-                sqlite3_interrupt(m_handle);
-        }
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-
-private:
-    std::thread m_thread;
-    std::mutex m_lock;
-    sqlite3 *m_handle = nullptr;
-    bool m_cancelled = false;
-    Finding m_found;
-};
-
+// log-in window back by seconds. It runs while the operator logs in.
 FileCheck g_check;
 
 // The box for a database another program holds; true: 重试.
@@ -143,14 +77,26 @@ bool offerBackups(const QString &text)
 
 }  // namespace
 
+// How long the start waits for another program's lock before it says so:
+// another till's save takes a few milliseconds; a longer hold is shown at
+// once with the busy box instead of a silent wait of the whole busy timeout.
+constexpr int StartWaitMs = 300;
+
 bool openDatabase()
 {
     Backup::removeLeftovers();
     const QString file = ShopDatabase::databasePath();
     for (;;) {
         QString error;
-        if (shopDb->open(file, &error, false))
+        const int usualWait = Database::busyTimeoutMs();
+        Database::setBusyTimeoutMs(qMin(usualWait, StartWaitMs));
+        const bool opened = shopDb->open(file, &error, false);
+        Database::setBusyTimeoutMs(usualWait);
+        if (opened) {
+            // From here on another till's save is waited for as everywhere.
+            sqlite3_busy_timeout(SqlFunctions::handleOf(shopDb->connection()), usualWait);
             break;
+        }
         switch (shopDb->problem()) {
         case Finding::Busy:
             if (retryBusy(error))
@@ -161,8 +107,14 @@ bool openDatabase()
             // restore: the backups are offered to whoever started it.
             offerBackups(QStringLiteral("无法连接到指定的数据库！数据库文件已损坏，无法读取。\n") + error);
             return false;
+        case Finding::Unreadable:
+            Msg::box(nullptr, QStringLiteral("错误"), QStringLiteral("无法连接到指定的数据库！\n") + error,
+                     Msg::Icon::Error, Msg::Quit);
+            return false;
         default:
-            Msg::box(nullptr, QStringLiteral("错误"), QStringLiteral("无法连接到指定的数据库！请重试！\n") + error,
+            // Missing, not this program's or not writable: trying again
+            // changes nothing, so the box does not ask for it.
+            Msg::box(nullptr, QStringLiteral("错误"), QStringLiteral("无法连接到指定的数据库！\n") + error,
                      Msg::Icon::Error, Msg::Ok);
             return false;
         }
@@ -178,9 +130,16 @@ Checked finishCheck(bool loggedIn)
         return Checked::End;
     }
     for (;;) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        // The check that still runs is shown with its progress and 退出;
+        // nothing is written before it has ended.
+        if (g_check.state() == FileCheck::State::Running) {
+            FileCheckWindow window(g_check);
+            if (window.exec() != QDialog::Accepted) {
+                g_check.cancel();
+                return Checked::End;
+            }
+        }
         const Finding found = g_check.wait();
-        QApplication::restoreOverrideCursor();
         switch (found.kind) {
         case Finding::Fine:
         case Finding::NotOurs:
@@ -191,6 +150,12 @@ Checked finishCheck(bool loggedIn)
                 return Checked::End;
             g_check.start(ShopDatabase::databasePath());
             continue;
+        case Finding::Unreadable:
+            Msg::box(nullptr, QStringLiteral("错误"),
+                     QStringLiteral("读取数据库文件时出错，无法检查数据库文件是否完好：") + ShopDatabase::databasePath()
+                         + QLatin1Char('\n') + found.text,
+                     Msg::Icon::Error, Msg::Quit);
+            return Checked::End;
         case Finding::Damaged:
             break;
         }
@@ -207,6 +172,8 @@ Checked finishCheck(bool loggedIn)
         return Checked::Damaged;
     }
 }
+
+FileCheck &fileCheck() { return g_check; }
 
 }  // namespace Startup
 

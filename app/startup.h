@@ -1,6 +1,8 @@
 #pragma once
 // Program start-up up to the message loop, and the end of the program.
 
+class FileCheck;
+
 // Creates the data module and the main window, opens the database, runs the
 // log-in and creates the windows that live for the run. False: the program
 // must end without entering the message loop.
@@ -18,11 +20,17 @@ namespace Startup {
 // the program must end.
 bool openDatabase();
 
-// After the log-in: waits for that check (the operator can do nothing in
-// the meantime) and says what it found. End: the program must end (the
-// log-in was left, the operator quit a busy database, or a backup was put
-// in place); Damaged: only the restore may run.
+// After the log-in: while that check still runs, its window shows how far
+// it has got, with 退出; then says what it found. Only a file that passed
+// gets the tables and indexes it lacks. End: the program must end (the
+// log-in or the check's window was left, the operator quit a busy
+// database, the file could not be read, or a backup was put in place);
+// Damaged: only the restore may run.
 enum class Checked { End, Intact, Damaged };
 Checked finishCheck(bool loggedIn);
+
+// The check of every page that the start runs (tests restart it on a file
+// another program holds, to see its window).
+FileCheck &fileCheck();
 
 }  // namespace Startup

@@ -66,6 +66,9 @@
 #include <optional>
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 using Measure::nowMs;
 
 namespace {
@@ -77,6 +80,7 @@ struct Options
     QString keptDatabase;
     QString only;
     bool plans = false;
+    double growGb = 0;  // --grow-gb: the consumption table grown until the file is this big
 };
 
 // One line of the table.
@@ -361,6 +365,173 @@ void startupRows()
     add(r, QStringLiteral("≤ 500 ms"), r.program <= 500);
 }
 
+
+// ------------------------------------------------- the start with its check
+
+// Drops the file's pages from the system's cache, as on the first start
+// after the machine boots.
+void evictFromCache(const QString &file)
+{
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY);
+    if (fd < 0)
+        return;
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+}
+
+// One start through the program's own start-up, as an operator who acts as
+// soon as 系统登陆 is painted: atLogin runs then (登陆 or 退出); inCheck,
+// when set, once the window of the check of every page has painted. Times
+// in ms from the last action: the next window painted, the main window
+// painted, the start's end (startProgram returned); -1 where none came.
+struct StartTimes
+{
+    double nextWindow = -1, mainWindow = -1, ended = -1;
+    bool checkWindowShown = false;
+};
+
+StartTimes startOnce(const std::function<void()> &atLogin, const std::function<void(QWidget *)> &inCheck)
+{
+    struct Watch : QObject
+    {
+        std::function<void()> atLogin;
+        std::function<void(QWidget *)> inCheck;
+        double actedAt = -1, nextAt = -1, mainAt = -1;
+        bool loginSeen = false, checkSeen = false;
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (e->type() != QEvent::Paint || !o->isWidgetType())
+                return false;
+            QWidget *w = static_cast<QWidget *>(o)->window();
+            if (w == loginWindow) {
+                if (!loginSeen) {
+                    loginSeen = true;
+                    // No start-up reminder opens over the main window.
+                    if (mainWindow)
+                        mainWindow->startupTimersEnabled = false;
+                    QTimer::singleShot(0, [this] {
+                        actedAt = nowMs();
+                        atLogin();
+                    });
+                }
+                return false;
+            }
+            if (actedAt < 0)
+                return false;
+            if (nextAt < 0)
+                nextAt = nowMs();
+            if (w == mainWindow && mainAt < 0)
+                mainAt = nowMs();
+            if (!checkSeen && w->objectName() == QStringLiteral("fileCheckWindow")) {
+                checkSeen = true;
+                if (inCheck)
+                    QTimer::singleShot(0, w, [this, w] {
+                        actedAt = nowMs();
+                        inCheck(w);
+                    });
+            }
+            return false;
+        }
+    } watch;
+    watch.atLogin = atLogin;
+    watch.inCheck = inCheck;
+    qApp->installEventFilter(&watch);
+    const bool started = startProgram();
+    const double endedAt = nowMs();
+    if (started)
+        Measure::waitFor([&] { return watch.mainAt > 0; }, 600000);
+    qApp->removeEventFilter(&watch);
+    if (started)
+        endProgram();
+    StartTimes t;
+    t.checkWindowShown = watch.checkSeen;
+    if (watch.nextAt > 0)
+        t.nextWindow = watch.nextAt - watch.actedAt;
+    if (watch.mainAt > 0)
+        t.mainWindow = watch.mainAt - watch.actedAt;
+    if (!started)
+        t.ended = endedAt - watch.actedAt;
+    return t;
+}
+
+Result medianRow(const QString &operation, const QList<double> &times)
+{
+    Result r;
+    r.operation = operation;
+    r.program = times.isEmpty() ? -1 : Measure::median(times);
+    std::fprintf(stderr, "  %s: %.1f ms\n", operation.toUtf8().constData(), r.program);
+    return r;
+}
+
+// The start run g_options.runs times, each after the same short pause; when
+// cold, with the file's pages dropped from the system's cache first.
+QList<StartTimes> starts(bool cold, const std::function<void()> &atLogin,
+                         const std::function<void(QWidget *)> &inCheck = nullptr)
+{
+    QList<StartTimes> out;
+    for (int i = 0; i < g_options.runs; ++i) {
+        Measure::settle(50);
+        if (cold)
+            evictFromCache(ShopDatabase::databasePath());
+        out << startOnce(atLogin, inCheck);
+    }
+    return out;
+}
+
+// 登陆 clicked at once, while the check of every page runs on: until a
+// window is painted (the check's own window or the main window), and until
+// the main window is painted; then 退出 clicked at once, at the log-in and in
+// the check's window. Warm: the file in the system's cache, as during the
+// day; cold: not, as at the first start after the machine boots.
+void startWithCheckRows()
+{
+    const QString size = QStringLiteral("%1 MB").arg(QFileInfo(ShopDatabase::databasePath()).size() / 1000000);
+    const auto logIn = [] { loginWindow->loginButton->click(); };
+    for (const bool cold : {false, true}) {
+        const QString how = cold ? QStringLiteral(", file not cached") : QString();
+        const QString shownOp = QStringLiteral("登陆 at once → next window painted") + how;
+        const QString mainOp = QStringLiteral("登陆 at once → main window painted") + how;
+        if (wanted(shownOp) || wanted(mainOp)) {
+            QList<double> shown, main;
+            int checkWindows = 0;
+            for (const StartTimes &t : starts(cold, logIn)) {
+                shown << t.nextWindow;
+                main << t.mainWindow;
+                checkWindows += t.checkWindowShown ? 1 : 0;
+            }
+            Result r = medianRow(shownOp, shown);
+            r.note = size + QStringLiteral(", the check's window in %1 of %2 runs").arg(checkWindows).arg(g_options.runs);
+            add(r, QStringLiteral("≤ 300 ms"), r.program >= 0 && r.program <= 300);
+            Result m = medianRow(mainOp, main);
+            m.note = size + QStringLiteral(", the check done");
+            add(m, QString(), std::nullopt);
+        }
+        const QString quitLoginOp = QStringLiteral("退出 at the log-in at once → start ended") + how;
+        if (wanted(quitLoginOp)) {
+            QList<double> ended;
+            for (const StartTimes &t : starts(cold, [] { loginWindow->exitButton->click(); }))
+                ended << t.ended;
+            Result r = medianRow(quitLoginOp, ended);
+            r.note = size;
+            add(r, QStringLiteral("≤ 200 ms"), r.program >= 0 && r.program <= 200);
+        }
+        const QString quitCheckOp = QStringLiteral("退出 in the check's window → start ended") + how;
+        if (wanted(quitCheckOp)) {
+            QList<double> ended;
+            const auto quit = [](QWidget *w) {
+                if (auto *b = w->findChild<QPushButton *>(QStringLiteral("exitButton")))
+                    b->click();
+            };
+            for (const StartTimes &t : starts(cold, logIn, quit))
+                if (t.checkWindowShown)
+                    ended << t.ended;
+            Result r = medianRow(quitCheckOp, ended);
+            r.note = size + (ended.isEmpty() ? QStringLiteral(", the check ended before its window showed")
+                                             : QStringLiteral(", %1 of %2 runs").arg(ended.size()).arg(g_options.runs));
+            add(r, QStringLiteral("≤ 200 ms"), ended.isEmpty() ? std::nullopt : std::optional<bool>(r.program <= 200));
+        }
+    }
+}
 
 void loginRows()
 {
@@ -1276,11 +1447,13 @@ bool parse(const QStringList &args)
             g_options.only = next();
         else if (a == QStringLiteral("--plans"))
             g_options.plans = true;
+        else if (a == QStringLiteral("--grow-gb"))
+            g_options.growGb = next().toDouble(&ok);
         else
             ok = false;
         if (!ok) {
             std::fprintf(stderr, "usage: %s [--members N] [--ledger N] [--consumption N] [--photos N] [--runs N] "
-                                 "[--db FILE] [--only TEXT] [--plans]\n",
+                                 "[--db FILE] [--only TEXT] [--plans] [--grow-gb N]\n",
                          args.value(0).toUtf8().constData());
             return false;
         }
@@ -1290,7 +1463,23 @@ bool parse(const QStringList &args)
 
 QString sizeTag(const ShopSize &s)
 {
-    return QStringLiteral("%1/%2/%3").arg(s.members).arg(s.ledgerRows).arg(s.consumptionRows);
+    const QString tag = QStringLiteral("%1/%2/%3").arg(s.members).arg(s.ledgerRows).arg(s.consumptionRows);
+    return g_options.growGb > 0 ? tag + QStringLiteral("+%1GB").arg(g_options.growGb) : tag;
+}
+
+// A shop of many years: the consumption table doubled by copies of its own
+// rows until the file holds at least gb gigabytes.
+bool growFile(const QString &file, double gb)
+{
+    RawDatabase raw(file);
+    raw.run(QStringLiteral("PRAGMA journal_mode=OFF"));
+    raw.run(QStringLiteral("PRAGMA synchronous=OFF"));
+    while (QFileInfo(file).size() < gb * 1e9) {
+        std::fprintf(stderr, "growing the consumption table: %.2f GB so far\n", QFileInfo(file).size() / 1e9);
+        if (raw.run(QStringLiteral("insert into 消费记录 select * from 消费记录")) < 0)
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -1337,6 +1526,8 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "generation failed: %s\n", error.toUtf8().constData());
             return 1;
         }
+        if (g_options.growGb > 0 && !growFile(source, g_options.growGb))
+            return 1;
         QFile f(tagFile);
         if (!g_options.keptDatabase.isEmpty() && f.open(QIODevice::WriteOnly))
             f.write((sizeTag(g_options.size) + dateText(today)).toUtf8());
@@ -1356,6 +1547,7 @@ int main(int argc, char **argv)
 
     Msg::setTestMode(true);
     startupRows();
+    startWithCheckRows();
     shopDb = new ShopDatabase;
     QString error;
     if (!shopDb->open(programDb, &error)) {

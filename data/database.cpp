@@ -1,5 +1,7 @@
 #include "data/database.h"
 
+#include "platform/sqlfunctions.h"
+
 #include <QFile>
 #include <QHash>
 #include <QMutex>
@@ -152,11 +154,25 @@ bool containsName(const QStringList &names, const QString &name)
 
 }  // namespace
 
+Finding::Kind kindOf(int code)
+{
+    switch (code & 0xFF) {  // the primary result code
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return Finding::Damaged;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return Finding::Busy;
+    default:
+        return Finding::Unreadable;
+    }
+}
+
 Finding::Kind kindOf(const QSqlError &e)
 {
     bool ok = false;
-    const int code = e.nativeErrorCode().toInt(&ok) & 0xFF;  // primary SQLite result code
-    return ok && (code == SQLITE_CORRUPT || code == SQLITE_NOTADB) ? Finding::Damaged : Finding::Busy;
+    const int code = e.nativeErrorCode().toInt(&ok);
+    return ok ? kindOf(code) : Finding::Unreadable;
 }
 
 static int g_busyTimeoutMs = 10000;
@@ -207,19 +223,39 @@ Finding checkProgramDatabase(QSqlDatabase db)
 
 Finding checkIntact(QSqlDatabase db)
 {
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("PRAGMA quick_check(5)")))
-        return failedRead(q.lastError());
+    sqlite3 *handle = SqlFunctions::handleOf(db);
+    if (!handle)
+        return {Finding::Unreadable, QStringLiteral("数据库没有打开")};
+    return checkIntact(handle);
+}
+
+Finding checkIntact(sqlite3 *db)
+{
+    auto failed = [db](int code) { return Finding{kindOf(code), QString::fromUtf8(sqlite3_errmsg(db))}; };
+    sqlite3_stmt *q = nullptr;
+    const int prepared = sqlite3_prepare_v2(db, "PRAGMA quick_check(5)", -1, &q, nullptr);
+    if (prepared != SQLITE_OK) {
+        sqlite3_finalize(q);
+        return failed(prepared);
+    }
     QStringList problems;
-    while (q.next())
-        problems << q.value(0).toString();
-    // A lock met part-way is no finding about the file.
-    if (q.lastError().isValid() && kindOf(q.lastError()) == Finding::Busy)
-        return failedRead(q.lastError());
+    int rc;
+    while ((rc = sqlite3_step(q)) == SQLITE_ROW)
+        problems << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(q, 0)));
+    Finding found;
+    if (rc != SQLITE_DONE) {
+        // A lock, an interruption or a read error part-way is no finding
+        // about the file's content.
+        found = failed(sqlite3_extended_errcode(db));
+        if (found.kind != Finding::Damaged) {
+            sqlite3_finalize(q);
+            return found;
+        }
+        problems << found.text;
+    }
+    sqlite3_finalize(q);
     if (problems == QStringList{QStringLiteral("ok")})
         return {};
-    if (q.lastError().isValid())
-        problems << q.lastError().databaseText();
     return {Finding::Damaged, problems.isEmpty() ? QStringLiteral("quick_check gave no result") : problems.join(u'\n')};
 }
 

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+struct sqlite3;
+
 namespace Database {
 
 // The administrator's operator code: the seed row, the data initialisation
@@ -20,14 +22,18 @@ struct Finding
 {
     enum Kind {
         Fine,
-        // Another program holds the file, or a read failed for a reason
-        // other than the file's content: trying again may help.
+        // Another program holds the file (SQLite's lock): trying again
+        // once it is done helps.
         Busy,
         // The file's content cannot be read as a database, or SQLite's
         // check of the whole file found damage.
         Damaged,
         // A readable database, but not one of this program.
         NotOurs,
+        // The file cannot be read: this user may not read it (its rights or
+        // its owner), or the disk failed to read it. Trying again does not
+        // help; the text says which file and why.
+        Unreadable,
     };
     Kind kind = Fine;
     QString text;  // why (SQLite's own text where there is one); empty when Fine
@@ -35,7 +41,10 @@ struct Finding
 };
 
 // How a failed read is told: damage for SQLITE_CORRUPT and SQLITE_NOTADB,
-// busy for everything else (a lock, a read error of the disk).
+// busy for SQLITE_BUSY and SQLITE_LOCKED (another program's lock),
+// unreadable for everything else (no right to read, a read error of the
+// disk). code is an SQLite result code, primary or extended.
+Finding::Kind kindOf(int code);
 Finding::Kind kindOf(const QSqlError &e);
 
 // How long a connection waits for another program's lock (10 s); tests
@@ -52,7 +61,10 @@ QString connectOptions(bool readOnly = false);
 // never as a missing table. The start-up and the restore use it.
 Finding checkProgramDatabase(QSqlDatabase db);
 // SQLite's quick check of the whole file (first lines of what it reports).
+// A lock, an interruption or a read error met on the way is told as such
+// (busy, unreadable), never as damage.
 Finding checkIntact(QSqlDatabase db);
+Finding checkIntact(sqlite3 *db);
 
 // Splits an SQL script into statements (semicolons outside quotes and comments).
 QStringList splitScript(const QString &script);

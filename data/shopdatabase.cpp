@@ -1,6 +1,7 @@
 #include "data/shopdatabase.h"
 
 #include "data/database.h"
+#include "platform/filerights.h"
 #include "platform/sqlfunctions.h"
 #include "platform/sqlstatement.h"
 #include "platform/programfolder.h"
@@ -229,6 +230,10 @@ bool ShopDatabase::open(const QString &file, QString *error, bool wholeFileCheck
             *error = why;
         return false;
     };
+    // A file this user may not read (its rights, its owner, a folder on the
+    // way) is said as that: no wait and no retry makes it readable.
+    if (const QString why = FileRights::whyNotReadable(file, QStringLiteral("数据库文件")); !why.isEmpty())
+        return fail(why, Database::Finding::Unreadable);
     // QSQLITE would create a missing file: look first.
     QFileInfo info(file);
     if (!info.exists() || !info.isFile())
@@ -236,7 +241,8 @@ bool ShopDatabase::open(const QString &file, QString *error, bool wholeFileCheck
     {
         QFile f(file);
         if (!f.open(QIODevice::ReadOnly))
-            return fail(QStringLiteral("无法读取数据库文件：") + file, Database::Finding::Busy);
+            return fail(QStringLiteral("无法读取数据库文件：") + file + QLatin1Char('\n') + f.errorString(),
+                        Database::Finding::Unreadable);
         // An empty file or one whose first page is overwritten: the shop's
         // file damaged, since the program never puts anything else there.
         if (f.read(16) != QByteArray("SQLite format 3\0", 16))

@@ -66,7 +66,10 @@ void CashRateWindow::save()
         return;
     }
     if (!Settings::write(QStringLiteral("现金比例"), rateEdit->text())) {
-        Msg::box(this, QStringLiteral("提示"), QStringLiteral("设置失败！"), Msg::Icon::Error);
+        // Why, as the other settings windows say it: an unreadable file or
+        // a full disk is not mended by saving again.
+        Msg::box(this, QStringLiteral("提示"), QStringLiteral("设置失败！\n") + Settings::whyNotWritten(),
+                 Msg::Icon::Error);
         return;
     }
     Msg::autoCloseInfo(this, QStringLiteral("提示"), QStringLiteral("设置成功！"));

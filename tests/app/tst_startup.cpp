@@ -1,6 +1,8 @@
 // Start-up: the database check, the log-in, the look of the main window.
 #include "app/backup.h"
+#include "app/filecheckwindow.h"
 #include "data/database.h"
+#include "data/filecheck.h"
 #include "data/shopdatabase.h"
 #include "app/loginwindow.h"
 #include "app/mainwindow.h"
@@ -14,12 +16,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
 
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <sqlite3.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -33,7 +41,8 @@ struct RejectModalWindows
     {
         QObject::connect(&timer, &QTimer::timeout, [] {
             if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
-                d->reject();
+                if (!qobject_cast<FileCheckWindow *>(d))  // it closes itself when the check ends
+                    d->reject();
         });
         timer.start(20);
     }
@@ -52,7 +61,8 @@ struct LogInAsAdministrator
                 loginWindow->passwordEdit->clear();
                 loginWindow->loginButton->click();
             } else if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-                d->reject();
+                if (!qobject_cast<FileCheckWindow *>(d))
+                    d->reject();
             }
         });
         timer.start(10);
@@ -94,6 +104,118 @@ void loginWhenShown(const QString &password = QString(), bool cancel = false)
         loginWindow->loginButton->click();
     });
 }
+
+// Another program's write lock on the database, held on a connection of its
+// own until released. A watchdog releases it after 20 s: a start that waits
+// for the lock instead of saying so then goes on, and the test fails
+// (expired()) instead of hanging.
+class LockHolder
+{
+public:
+    explicit LockHolder(const QString &file)
+    {
+        sqlite3_open_v2(QFile::encodeName(file).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+        m_held = sqlite3_exec(m_db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        m_watchdog = std::thread([this] {
+            std::unique_lock<std::mutex> hold(m_lock);
+            if (!m_ended.wait_for(hold, std::chrono::seconds(20), [this] { return m_stop; }))
+                m_expired = true;
+            hold.unlock();
+            release();
+        });
+    }
+    ~LockHolder()
+    {
+        {
+            const std::lock_guard<std::mutex> hold(m_lock);
+            m_stop = true;
+        }
+        m_ended.notify_all();
+        m_watchdog.join();
+        sqlite3_close(m_db);
+    }
+    void release()
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        if (m_held)
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        m_held = false;
+    }
+    bool held() const
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        return m_held;
+    }
+    bool expired() const
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        return m_expired;
+    }
+
+private:
+    sqlite3 *m_db = nullptr;
+    mutable std::mutex m_lock;
+    std::condition_variable m_ended;
+    std::thread m_watchdog;
+    bool m_held = false, m_stop = false, m_expired = false;
+};
+
+// Logs the administrator in once the log-in shows; once the log-in has read
+// the operator, another program takes the write lock and the check of every
+// page starts again on the locked file: the check then waits, and its window
+// shows. inWindow runs on the check's window, once it is visible and says
+// that it waits for the lock.
+void loginWhileLocked(const QString &file, std::unique_ptr<LockHolder> &other,
+                      const std::function<void(FileCheckWindow *)> &inWindow)
+{
+    QTimer::singleShot(0, [&other, file] {
+        QVERIFY(loginWindow && loginWindow->isVisible());
+        QObject::connect(loginWindow, &QDialog::accepted, [&other, file] {
+            other = std::make_unique<LockHolder>(file);
+            QVERIFY(other->held());
+            Startup::fileCheck().start(file);
+        });
+        loginWindow->loginButton->click();
+    });
+    auto *poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, inWindow] {
+        auto *w = qobject_cast<FileCheckWindow *>(QApplication::activeModalWidget());
+        if (!w || !w->isVisible() || !w->progressLabel->text().startsWith(QStringLiteral("数据库正被其他程序使用")))
+            return;
+        poll->stop();
+        poll->deleteLater();
+        inWindow(w);
+    });
+    poll->start(20);
+}
+
+// Members enough to fill several pages of 会员卡信息 (one of them is
+// damaged by the tests of a damaged file).
+void addMembers(int count)
+{
+    for (int i = 0; i < count; ++i)
+        shopDb->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 会员姓名, 地址) values (?, ?, ?)"),
+                     {QStringLiteral("C%1").arg(i), QStringLiteral("会员%1").arg(i), QString(40, u'路')});
+}
+
+// Names of the indexes a database file holds.
+QStringList indexesOf(const QString &file)
+{
+    QStringList names;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("indexes"));
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("select name from sqlite_master where type='index'")))
+                while (q.next())
+                    names << q.value(0).toString();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("indexes"));
+    return names;
+}
 }  // namespace
 
 class StartupTest : public QObject
@@ -101,29 +223,50 @@ class StartupTest : public QObject
     Q_OBJECT
 private slots:
     // A file that is missing or not this program's ends the start with the
-    // 错误 box "无法连接到指定的数据库！"; one that cannot be read as a
-    // database (empty, its first page overwritten) is told as damaged, with
-    // the backups offered (none here). A check that lets one through fails at once: the log-in would
-    // be closed, not waited for.
+    // 错误 box "无法连接到指定的数据库！" (no "请重试": trying again changes
+    // nothing); one that cannot be read as a database (empty, its first page
+    // overwritten) is told as damaged, with the backups offered (none here);
+    // one this user may not read (its rights, or a folder on the way) is
+    // told as that, naming the file or folder and the right, with 退出 (run
+    // as root, the start runs as nobody: root may read anything). A check
+    // that lets one through fails at once: the log-in would be closed, not
+    // waited for.
     void databaseProblemsEndBeforeTheLogin_data()
     {
         QTest::addColumn<QByteArray>("content");  // empty: no file at all
         QTest::addColumn<bool>("exists");
-        QTest::addColumn<QString>("box");
-        const QString cannot = QStringLiteral("无法连接到指定的数据库！请重试！\n");
+        QTest::addColumn<QString>("rights");  // "file": no right to read it; "folder": nor to enter its folder
+        QTest::addColumn<QString>("box");     // how the text starts
+        QTest::addColumn<QString>("said");    // what it holds besides ({file}, {folder}: their paths)
+        QTest::addColumn<int>("buttons");
+        const QString cannot = QStringLiteral("无法连接到指定的数据库！\n");
         const QString damaged = QStringLiteral("无法连接到指定的数据库！数据库文件已损坏，无法读取。\n");
-        QTest::newRow("missing") << QByteArray() << false << cannot;
-        QTest::newRow("empty file") << QByteArray() << true << damaged;
-        QTest::newRow("not a database") << QByteArray("Standard Jet DB\0\0\0", 18) << true << damaged;
-        QTest::newRow("foreign SQLite database") << QByteArray("foreign") << true << cannot;
+        QTest::newRow("missing") << QByteArray() << false << "" << cannot << "数据库文件不存在：{file}" << int(Msg::Ok);
+        QTest::newRow("empty file") << QByteArray() << true << "" << damaged << "" << int(Msg::Ok);
+        QTest::newRow("not a database") << QByteArray("Standard Jet DB\0\0\0", 18) << true << "" << damaged << ""
+                                        << int(Msg::Ok);
+        QTest::newRow("foreign SQLite database") << QByteArray("foreign") << true << "" << cannot
+                                                 << "不是本系统的数据库文件：{file}" << int(Msg::Ok);
+        QTest::newRow("no right to read the file")
+            << QByteArray("program's") << true << "file" << cannot << "本程序没有读取数据库文件的权限：{file}\n该文件属于用户"
+            << int(Msg::Quit);
+        QTest::newRow("no right to enter its folder")
+            << QByteArray("program's") << true << "folder" << cannot
+            << "本程序没有进入文件夹“{folder}”的权限，无法读取其中的数据库文件：{file}\n该文件夹属于用户" << int(Msg::Quit);
     }
     void databaseProblemsEndBeforeTheLogin()
     {
         QFETCH(QByteArray, content);
         QFETCH(bool, exists);
+        QFETCH(QString, rights);
         QFETCH(QString, box);
+        QFETCH(QString, said);
+        QFETCH(int, buttons);
         TestProgram program;
-        QFile::remove(program.databasePath());
+        const QString folder = program.path(QStringLiteral("database"));
+        said.replace(QStringLiteral("{file}"), program.databasePath()).replace(QStringLiteral("{folder}"), folder);
+        if (content != "program's")
+            QFile::remove(program.databasePath());
         if (exists) {
             if (content == "foreign") {
                 QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("foreign"));
@@ -133,18 +276,42 @@ private slots:
                 db.close();
                 db = QSqlDatabase();
                 QSqlDatabase::removeDatabase(QStringLiteral("foreign"));
-            } else {
+            } else if (content != "program's") {
                 QFile f(program.databasePath());
                 QVERIFY(f.open(QIODevice::WriteOnly));
                 f.write(content);
             }
         }
+        const auto open = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+                           | QFile::ReadOther | QFile::ExeOther;
+        const bool root = ::geteuid() == 0;
+        if (!rights.isEmpty()) {
+            // Rights that keep out the owner too, so the test holds whoever runs it.
+            QVERIFY(QFile::setPermissions(program.folder(), open));
+            QVERIFY(QFile::setPermissions(folder, rights == QLatin1String("folder")
+                                                      ? QFile::ReadOwner | QFile::WriteOwner
+                                                      : open));
+            if (rights == QLatin1String("file"))
+                QVERIFY(QFile::setPermissions(program.databasePath(), QFile::WriteOwner));
+            if (root)
+                QCOMPARE(::seteuid(65534), 0);
+        }
         RejectModalWindows unexpected;
-        QVERIFY(!startProgram());
+        const bool started = startProgram();
+        if (!rights.isEmpty()) {
+            if (root)
+                QCOMPARE(::seteuid(0), 0);
+            QFile::setPermissions(folder, open);
+            QFile::setPermissions(program.databasePath(), QFile::ReadOwner | QFile::WriteOwner);
+        }
+        QVERIFY(!started);
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(Msg::records()[0].caption, QStringLiteral("错误"));
         QVERIFY2(Msg::records()[0].text.startsWith(box), qPrintable(Msg::records()[0].text));
+        QVERIFY2(Msg::records()[0].text.contains(said), qPrintable(Msg::records()[0].text));
+        QVERIFY(!Msg::records()[0].text.contains(QStringLiteral("请重试")));
         QCOMPARE(Msg::records()[0].icon, Msg::Icon::Error);
+        QCOMPARE(Msg::records()[0].buttons, buttons);
         QVERIFY(!loginWindow);  // the log-in never ran
         QVERIFY(!mainWindow);
         // Nothing was created in place of the missing file.
@@ -213,6 +380,168 @@ private slots:
         QVERIFY(Msg::records().isEmpty());
         QVERIFY(shopDb->damage().isEmpty());
         endProgram();
+    }
+
+    // Another program that holds its write lock while the program starts is
+    // said at once with the busy box, not after the whole busy timeout of
+    // silence (here ten minutes; the other program lets go only after 20 s).
+    void aLockAtStartIsSaidAtOnce()
+    {
+        TestProgram program;
+        Database::setBusyTimeoutMs(600000);
+        RejectModalWindows unexpected;
+        bool started = true, heldThen = false;
+        {
+            LockHolder other(program.databasePath());
+            QVERIFY(other.held());
+            Msg::queueAnswer(Msg::Quit);
+            started = startProgram();
+            heldThen = other.held() && !other.expired();
+        }
+        Database::setBusyTimeoutMs(10000);
+        QVERIFY(!started);
+        QVERIFY(heldThen);
+        QCOMPARE(Msg::records().size(), 1);
+        QCOMPARE(Msg::records()[0].buttons, Msg::Retry | Msg::Quit);
+        QVERIFY2(Msg::records()[0].text.startsWith(QStringLiteral("数据库正被其他程序使用！")),
+                 qPrintable(Msg::records()[0].text));
+        QVERIFY(!loginWindow);
+    }
+
+    // The check of every page, on a file of a few thousand pages: it counts
+    // every page it reads, and a cancel right after the start, before its
+    // statement runs, stops it before it has read the file.
+    void theCheckCountsItsPagesAndStopsAtOnce()
+    {
+        TestProgram program;
+        program.openDatabase();
+        shopDb->transaction([] {
+            for (int i = 0; i < 20000; ++i)
+                shopDb->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 地址) values (?, ?)"),
+                             {QStringLiteral("C%1").arg(i), QString(100, u'路')});
+        });
+        delete shopDb;
+        FileCheck check;
+        check.start(program.databasePath());
+        QVERIFY(check.wait().fine());
+        QCOMPARE(check.state(), FileCheck::State::Done);
+        QVERIFY(check.pageCount() > 1000);
+        QCOMPARE(check.pagesChecked(), check.pageCount());
+
+        check.start(program.databasePath());
+        check.cancel();
+        QCOMPARE(check.state(), FileCheck::State::Cancelled);
+        QVERIFY2(check.pagesChecked() < check.pageCount() / 2, qPrintable(QString::number(check.pagesChecked())));
+    }
+
+    // While the check of every page still runs after the log-in (here it
+    // waits for another program's lock), its window shows how far it has
+    // got, with 退出; 退出 ends the program at once, while the other program
+    // still holds the lock, and nothing was written.
+    void quitInTheCheckWindowEndsTheProgramAtOnce()
+    {
+        TestProgram program;
+        const QByteArray before = TestProgram::checksum(program.databasePath());
+        Database::setBusyTimeoutMs(600000);
+        std::unique_ptr<LockHolder> other;
+        QString progress, exitText;
+        bool heldAtQuit = false;
+        loginWhileLocked(program.databasePath(), other, [&](FileCheckWindow *w) {
+            progress = w->progressLabel->text();
+            exitText = w->exitButton->text();
+            w->exitButton->click();
+        });
+        const bool started = startProgram();
+        heldAtQuit = other && other->held() && !other->expired();
+        other.reset();
+        Database::setBusyTimeoutMs(10000);
+        QVERIFY(!started);
+        QVERIFY2(progress.startsWith(QStringLiteral("数据库正被其他程序使用，正在等待……已用 ")), qPrintable(progress));
+        QCOMPARE(exitText, QStringLiteral("退出"));
+        QVERIFY(heldAtQuit);
+        QCOMPARE(Startup::fileCheck().state(), FileCheck::State::Cancelled);
+        QVERIFY(Msg::records().isEmpty());
+        QVERIFY(!mainWindow);
+        QCOMPARE(TestProgram::checksum(program.databasePath()), before);
+    }
+
+    // The check's window closes by itself once the check has passed, and
+    // only then does the file get the index that an older shop's file lacks.
+    void theCheckWindowClosesWhenTheCheckHasPassed()
+    {
+        TestProgram program;
+        program.openDatabase();
+        shopDb->exec(QStringLiteral("drop index 消费记录_编号"));
+        delete shopDb;
+        const QByteArray before = TestProgram::checksum(program.databasePath());
+        Database::setBusyTimeoutMs(600000);
+        std::unique_ptr<LockHolder> other;
+        QByteArray during;
+        QString progress;
+        loginWhileLocked(program.databasePath(), other, [&](FileCheckWindow *w) {
+            during = TestProgram::checksum(program.databasePath());
+            progress = w->progressLabel->text();
+            other->release();
+        });
+        const bool started = startProgram();
+        const bool expired = other && other->expired();
+        other.reset();
+        Database::setBusyTimeoutMs(10000);
+        QVERIFY(started);
+        QVERIFY(!expired);
+        QVERIFY(!progress.isEmpty());
+        QCOMPARE(during, before);
+        QVERIFY(Msg::records().isEmpty());
+        QVERIFY(mainWindow->isVisible());
+        QVERIFY(indexesOf(program.databasePath()).contains(QStringLiteral("消费记录_编号")));
+        endProgram();
+    }
+
+    // An older shop's file that lacks an index and holds a damaged page is
+    // not written at start: the missing index waits for the check of every
+    // page, which finds the damage.
+    void nothingIsAddedToAFileBeforeItsCheckHasPassed()
+    {
+        TestProgram program;
+        program.openDatabase();
+        addMembers(300);
+        shopDb->exec(QStringLiteral("drop index 消费记录_编号"));
+        delete shopDb;
+        TestProgram::damageTablePage(program.databasePath(), QStringLiteral("会员卡信息"));
+        const QByteArray damaged = TestProgram::checksum(program.databasePath());
+        {
+            LogInAsAdministrator login;
+            QVERIFY(startProgram());
+        }
+        QVERIFY(!shopDb->damage().isEmpty());
+        QCOMPARE(TestProgram::checksum(program.databasePath()), damaged);
+        QVERIFY(!indexesOf(program.databasePath()).contains(QStringLiteral("消费记录_编号")));
+        endProgram();
+    }
+
+    // The line under the check's bar.
+    void theCheckWindowSaysHowFarItHasGot_data()
+    {
+        QTest::addColumn<qint64>("checked");
+        QTest::addColumn<qint64>("pages");
+        QTest::addColumn<qint64>("seconds");
+        QTest::addColumn<bool>("waiting");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("part-way") << qint64(45000) << qint64(180000) << qint64(3) << false
+                                  << "已检查 45000 / 180000 页（25%），已用 3 秒";
+        QTest::newRow("pages read again") << qint64(200) << qint64(100) << qint64(0) << false
+                                          << "已检查 100 / 100 页（100%），已用 0 秒";
+        QTest::newRow("waiting for a lock") << qint64(0) << qint64(100) << qint64(12) << true
+                                            << "数据库正被其他程序使用，正在等待……已用 12 秒";
+    }
+    void theCheckWindowSaysHowFarItHasGot()
+    {
+        QFETCH(qint64, checked);
+        QFETCH(qint64, pages);
+        QFETCH(qint64, seconds);
+        QFETCH(bool, waiting);
+        QFETCH(QString, text);
+        QCOMPARE(FileCheckWindow::progressText(checked, pages, seconds, waiting), text);
     }
 
     // Look-alikes that hold every table name are refused at start with the
@@ -298,9 +627,7 @@ private slots:
     {
         TestProgram program;
         program.openDatabase();
-        for (int i = 0; i < 300; ++i)
-            shopDb->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 会员姓名, 地址) values (?, ?, ?)"),
-                      {QStringLiteral("C%1").arg(i), QStringLiteral("会员%1").arg(i), QString(40, u'路')});
+        addMembers(300);
         const QString good = program.path(QStringLiteral("good.bak"));
         QVERIFY(Backup::snapshot(good));
         delete shopDb;  // the start-up makes its own connection

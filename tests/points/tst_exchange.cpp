@@ -15,6 +15,7 @@
 #include "tests/support/fixture.h"
 
 #include <QDateEdit>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +28,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+#include <optional>
 
 namespace {
 ExchangeWindow *openExchange()
@@ -527,16 +529,26 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("empty") << "" << "兑换现金比例不能为空！" << "1";
-        QTest::newRow("not a number") << "0.1.2" << "兑换现金比例不是有效的数字，请重新输入！" << "1";
-        QTest::newRow("saved") << "0.05" << "设置成功！" << "0.05";
+        QTest::addColumn<QString>("settingsFile");  // "folder": myini.ini is a folder; "full": the disk is full
+        QTest::newRow("empty") << "" << "兑换现金比例不能为空！" << "1" << "";
+        QTest::newRow("not a number") << "0.1.2" << "兑换现金比例不是有效的数字，请重新输入！" << "1" << "";
+        QTest::newRow("saved") << "0.05" << "设置成功！" << "0.05" << "";
+        // The cause is said, and no "请重试": saving again changes nothing.
+        QTest::newRow("unreadable settings file") << "0.05" << "设置失败！\n" + Settings::Unreadable << "1" << "folder";
+        QTest::newRow("full disk") << "0.05" << "设置失败！\n" + Settings::WriteFailed << "0.2" << "full";
     }
     void cashRatio()
     {
         QFETCH(QString, typed);
         QFETCH(QString, text);
         QFETCH(QString, stored);
+        QFETCH(QString, settingsFile);
         TestProgram program;
+        if (settingsFile == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(Settings::path()));
+        if (settingsFile == QLatin1String("full"))
+            QVERIFY(Settings::write(QStringLiteral("现金比例"), QStringLiteral("0.2")));
+        const QString before = Settings::read(QStringLiteral("现金比例"), QStringLiteral("1"));
         program.startAsAdministrator();
         ExchangeWindow *w = openExchange();
         CashRateWindow *ratio = nullptr;
@@ -544,8 +556,11 @@ private slots:
             if (auto *found = qobject_cast<CashRateWindow *>(top))
                 ratio = found;
         QVERIFY(ratio);
-        QTimer::singleShot(0, [ratio, typed] {
-            QCOMPARE(ratio->rateEdit->text(), QStringLiteral("1"));
+        std::optional<FullDisk> disk;
+        if (settingsFile == QLatin1String("full"))
+            disk.emplace(0);
+        QTimer::singleShot(0, [ratio, typed, before] {
+            QCOMPARE(ratio->rateEdit->text(), before);
             ratio->rateEdit->clear();
             QTest::keyClicks(ratio->rateEdit, typed);
             ratio->saveButton->click();
