@@ -405,9 +405,9 @@ std::optional<ExchangeWindow::LineFault> ExchangeWindow::numbersFault() const
 void ExchangeWindow::tellFault(const LineFault &fault)
 {
     Msg::box(this, QStringLiteral("提示"), fault.text, Msg::Icon::Error);
-    // Back on the refused value, selected, so the next keys replace it: once
-    // the move that found the fault has ended, since a click selects the
-    // cell it was made on after the list heard of the move. Quietly, as the
+    // Back on the refused value, selected, so the next keys replace it. Not
+    // before the move that led here has ended: a click selects the cell it
+    // was made on only after the list has heard of the move. Quietly, as the
     // box has told the fault.
     QTimer::singleShot(0, giftGrid, [grid = giftGrid, fault] {
         if (fault.row < grid->rowCount())

@@ -17,6 +17,8 @@ namespace LineCells {
 bool numberChar(QChar c);
 // A key that types anything else; shortcuts such as Ctrl+V are not typing.
 bool dropsKey(const QKeyEvent *e);
+// The same filter for pasted text: the characters a number cell does not take are left out.
+QValidator *numberValidator(QObject *parent);
 
 // Column widths for a grid room pixels wide. While the widths fit, each
 // column keeps its width and the stretch column takes what is over. Short of
@@ -25,8 +27,6 @@ bool dropsKey(const QKeyEvent *e);
 // of it first; below the sum of the least widths every column has its least
 // (the grid then scrolls sideways).
 QList<int> fitWidths(const QList<int> &widths, const QList<int> &least, int stretch, int room);
-// The same filter for pasted text: the characters a number cell does not take are left out.
-QValidator *numberValidator(QObject *parent);
 
 class Delegate : public QStyledItemDelegate
 {

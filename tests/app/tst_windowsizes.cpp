@@ -18,6 +18,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -25,7 +26,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTableWidget>
-#include <QHeaderView>
 #include <QTemporaryFile>
 #include <QToolBar>
 #include <QToolButton>
@@ -244,7 +244,7 @@ private slots:
         QVERIFY2(cuts.isEmpty(), qPrintable(cuts.join(QLatin1Char('\n'))));
     }
 
-    // The change beside the cash shows whatever the cashier types within
+    // The change under the cash shows whatever the cashier types within
     // the bound without widening its box: the goods grid keeps its width and
     // its titles stay whole.
     void changeKeepsTheBoxWidth_data()

@@ -376,7 +376,8 @@ private slots:
             key(Qt::Key_Return);
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(Msg::records()[0].text, text);
-        QTRY_COMPARE(grid->currentColumn(), column);
+        QApplication::processEvents();  // the move has ended
+        QCOMPARE(grid->currentColumn(), column);
         QCOMPARE(grid->currentRow(), 0);
         QCOMPARE(grid->selectedItems(), QList<QTableWidgetItem *>{grid->item(0, column)});
         QCOMPARE(cell(grid, 1, column), typed);
