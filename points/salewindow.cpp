@@ -142,9 +142,10 @@ SaleOrReturnWindow::SaleOrReturnWindow(SaleSave::Kind kind, QWidget *parent)
 
     auto *sale = new QGroupBox(texts.group, this);
     auto *sl = new QGridLayout(sale);
-    // Rows a little closer than the style's spacing: the change's own row
-    // fits in the height the notes beside the look-up leave at 1024×768.
-    sl->setVerticalSpacing(4);
+    // Rows closer than the style's spacing: with the change's own row the
+    // box is no taller than six rows were, so the notes beside the look-up
+    // keep their height at 1024×768.
+    sl->setVerticalSpacing(2);
     amountEdit = Form::edit(sale, QStringLiteral("amountEdit"));
     cashEdit = Form::edit(sale, QStringLiteral("cashEdit"));
     // Money boxes take digits and "." only, typed or pasted.

@@ -111,10 +111,12 @@ void settleLayouts()
         QApplication::processEvents();
 }
 
-// Opens a work window filling the main window on the 1024×768 screen.
+// Opens a work window filling the main window on the 1024×768 screen,
+// below a title bar of 30 pixels as a window manager draws one (this
+// screen has none).
 QWidget *openWorkWindow(const char *item)
 {
-    mainWindow->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+    mainWindow->setGeometry(QGuiApplication::primaryScreen()->availableGeometry().adjusted(0, 30, 0, 0));
     showAndSettle(mainWindow);
     mainWindow->click(QString::fromLatin1(item));
     settleLayouts();
@@ -220,7 +222,8 @@ private slots:
     }
 
     // At the counter the goods or gift name is the column the cashier
-    // reads: a name of ten characters shows whole, and so does every title.
+    // reads: a name of ten characters shows whole, and so does every title
+    // and every input and note of the window.
     void counterGridsShowNameAndTitles_data()
     {
         QTest::addColumn<QString>("item");
@@ -240,7 +243,7 @@ private slots:
         auto *lines = w->findChild<QTableWidget *>(grid);
         QVERIFY(lines);
         lines->item(0, 1)->setText(QStringLiteral("红烧牛肉面加大份装五"));
-        const QStringList cuts = cutsOf(lines, 1);
+        const QStringList cuts = cutsOf(lines, 1) + faultsOf(w);
         QVERIFY2(cuts.isEmpty(), qPrintable(cuts.join(QLatin1Char('\n'))));
     }
 
