@@ -39,6 +39,23 @@ const QString Title = QStringLiteral("会员积分管理系统");
 const QString Version = QStringLiteral("V8.1");
 const int ShopNameLineHeight = 57;  // the shop name label's height for one line
 
+// The caption: the shop name on one line (each line break a blank), set
+// apart from the program's name and version; with no shop name, the
+// program's name and version alone.
+QString captionFor(const QString &shopName)
+{
+    QString oneLine;
+    for (const QChar c : shopName) {
+        const bool lineBreak = c == u'\n' || c == u'\r';
+        if (!lineBreak)
+            oneLine += c;
+        else if (!oneLine.endsWith(u' '))
+            oneLine += u' ';
+    }
+    oneLine = Text::trim(oneLine);
+    return oneLine.isEmpty() ? Title + Version : oneLine + QStringLiteral(" - ") + Title + Version;
+}
+
 struct ChildWindow {
     const char *item;
     const char *caption;
@@ -366,7 +383,7 @@ void MainWindow::applySettings()
     if (backgroundPicture.isEmpty())
         backgroundPicture = defaultPicture;
 
-    setWindowTitle(shopName + Title + Version);
+    setWindowTitle(captionFor(shopName));
     // A shop name may hold a line break: the label is then as tall as all
     // its lines need; one line keeps the default height.
     QString shownName = shopName;

@@ -29,8 +29,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 bool isNumberColumn(int column)
@@ -135,11 +138,12 @@ ExchangeWindow::ExchangeWindow(QWidget *parent)
     grid->setHorizontalHeaderLabels({QStringLiteral("序号"), QStringLiteral("礼品名称"), QStringLiteral("包装单位"),
                                      QStringLiteral("兑换数量"), QStringLiteral("兑换一个单位本礼品需要积分"),
                                      QStringLiteral("合计兑换积分")});
-    const int widths[] = {35, 300, 85, 80, 185, 130};
-    for (int c = 0; c < 6; ++c)
-        grid->setColumnWidth(c, widths[c]);
-    // The gift's name gives up width first, so 合计兑换积分 stays in view.
-    grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    // Short of room every column gives up a share, so a gift name of ten
+    // characters and every title stay whole; the name takes any room over.
+    grid->setColumnRoom({35, 300, 85, 80, 185, 130},
+                        {QStringLiteral("50"), QString(10, u'中'), QString(), QStringLiteral("9999"), QStringLiteral("99999"),
+                         QStringLiteral("99999999")},
+                        NameColumn);
     grid->horizontalHeader()->setFixedHeight(LineHeight);
     giftMenu = new QMenu(this);
     giftMenu->setObjectName(QStringLiteral("giftMenu"));
@@ -366,10 +370,12 @@ void ExchangeWindow::updateFromPoints()
         pointsAfterSaveEdit->setText(Text::number(*now - *points));
 }
 
-std::optional<QString> ExchangeWindow::numbersFault() const
+std::optional<ExchangeWindow::LineFault> ExchangeWindow::numbersFault() const
 {
     const QList<Exchange::GiftLine> all = lines();
     const bool free = mode() == Exchange::Mode::Free;
+    double total = 0;
+    int beyond = -1;  // the first line at which the running total is beyond the bound
     for (int row = 0; row < all.size(); ++row) {
         const Exchange::GiftLine &l = all.at(row);
         // A line still being filled in counts once both numbers are there.
@@ -379,22 +385,41 @@ std::optional<QString> ExchangeWindow::numbersFault() const
         QString why;
         if (!Text::readNumber(line + QStringLiteral("兑换数量"), l.quantity, &why,
                               line + QStringLiteral("兑换数量不是有效的数字，请改正！")))
-            return why;
+            return LineFault{why, row, QuantityColumn};
         // Free gifts take no points: the save reads neither these nor the total.
-        if (!free && !Text::readNumber(line + QStringLiteral("需要积分"), l.pointsEach, &why,
-                                       line + QStringLiteral("需要积分不是有效的数字，请改正！")))
-            return why;
+        if (free)
+            continue;
+        if (!Text::readNumber(line + QStringLiteral("需要积分"), l.pointsEach, &why,
+                              line + QStringLiteral("需要积分不是有效的数字，请改正！")))
+            return LineFault{why, row, PointsEachColumn};
+        total += Exchange::linePoints(l.quantity, l.pointsEach).value_or(0);
+        if (beyond < 0 && std::fabs(Text::round15(total)) >= Text::NumberLimit)
+            beyond = row;
     }
+    // A total beyond the bound is told at the quantity of the line that took it there.
     if (!free && !Exchange::totalPoints(all))
-        return Text::tooLargeText(QStringLiteral("本次兑换积分"));
+        return LineFault{Text::tooLargeText(QStringLiteral("本次兑换积分")), std::max(beyond, 0), QuantityColumn};
     return std::nullopt;
+}
+
+void ExchangeWindow::tellFault(const LineFault &fault)
+{
+    Msg::box(this, QStringLiteral("提示"), fault.text, Msg::Icon::Error);
+    // Back on the refused value, selected, so the next keys replace it. Not
+    // before the move that led here has ended: a click selects the cell it
+    // was made on only after the list has heard of the move. Quietly, as the
+    // box has told the fault.
+    QTimer::singleShot(0, giftGrid, [grid = giftGrid, fault] {
+        if (fault.row < grid->rowCount())
+            grid->setCurrentCellQuietly(fault.row, fault.column);
+    });
 }
 
 void ExchangeWindow::recomputeTotal(bool freeIsZero, bool loud)
 {
     if (loud) {
         if (const auto fault = numbersFault()) {
-            Msg::box(this, QStringLiteral("提示"), *fault, Msg::Icon::Error);
+            tellFault(*fault);
             return;
         }
     }
@@ -534,15 +559,24 @@ void ExchangeWindow::save()
 
     const auto refuse = [this, card](const Refusal &refusal) {
         Msg::box(this, refusal.caption, refusal.text, refusal.icon);
+        // A refused number of the lines is corrected in its cell, and so is
+        // a total of gifts beyond the bound: the points box only shows it.
+        // The box above has told the fault: moving there tells it no more.
+        const auto fault = numbersFault();
+        const bool giftsTotal = refusal.focus == Focus::Points && mode() == Exchange::Mode::Gifts && fault;
+        if (refusal.focus == Focus::Grid || giftsTotal) {
+            if (fault && (giftsTotal || fault->row == refusal.line))
+                giftGrid->setCurrentCellQuietly(fault->row, fault->column);
+            else
+                giftGrid->setCurrentCellQuietly(refusal.line, QuantityColumn);
+            giftGrid->setFocus();
+            return;
+        }
         switch (refusal.focus) {
         case Focus::Card: card->setFocus(); break;
         case Focus::Points: exchangePointsEdit->setFocus(); break;
         case Focus::Amount: cashBackEdit->setFocus(); break;
         case Focus::Grid:
-            // The box above has told the fault: moving to the line tells it no more.
-            giftGrid->setCurrentCellQuietly(refusal.line, QuantityColumn);
-            giftGrid->setFocus();
-            break;
         case Focus::None: break;
         }
     };

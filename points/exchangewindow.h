@@ -88,9 +88,20 @@ private:
     // Writes the sum of the line points into exchangePointsEdit; free gifts show "0"
     // when freeIsZero. A line that is not a number stops it, with a box when loud.
     void recomputeTotal(bool freeIsZero, bool loud);
-    // The first number of the lines that does not read (or a total beyond
-    // the bound), in the words of the save's refusal; nothing when all read.
-    std::optional<QString> numbersFault() const;
+    // A number of the lines that does not read, in the words of the save's
+    // refusal, and the cell that holds it.
+    struct LineFault
+    {
+        QString text;
+        int row = -1;
+        int column = -1;
+    };
+    // The first number of the lines that does not read (or the line whose
+    // points take the total beyond the bound); nothing when all read.
+    std::optional<LineFault> numbersFault() const;
+    // Tells the fault in a box and puts the list's cursor back on the cell
+    // that holds it.
+    void tellFault(const LineFault &fault);
     void onMemberLoaded(const QString &card);
 
     MemberLookupPanel *m_panel = nullptr;

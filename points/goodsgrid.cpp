@@ -97,11 +97,12 @@ GoodsLinesPanel::GoodsLinesPanel(QWidget *parent) : QWidget(parent)
     grid->setHorizontalHeaderLabels({QStringLiteral("序号"), QStringLiteral("商品名称"), QStringLiteral("包装单位"),
                                      QStringLiteral("规格"), QStringLiteral("单价"), QStringLiteral("数量"),
                                      QStringLiteral("总价")});
-    const int widths[] = {35, 235, 80, 120, 100, 100, 100};
-    for (int c = 0; c < 7; ++c)
-        grid->setColumnWidth(c, widths[c]);
-    // The goods name gives up width first, so 单价, 数量 and 总价 stay in view.
-    grid->horizontalHeader()->setSectionResizeMode(NameColumn, QHeaderView::Stretch);
+    // Short of room every column gives up a share, so a goods name of ten
+    // characters, prices and totals stay whole; the name takes any room over.
+    grid->setColumnRoom({35, 235, 80, 120, 100, 100, 100},
+                        {QStringLiteral("1000"), QString(10, u'中'), QString(), QStringLiteral("500ml*12"),
+                         QStringLiteral("99999.99"), QStringLiteral("9999"), QStringLiteral("99999.99")},
+                        NameColumn);
     numberLines();
 
     lineMenu = new QMenu(this);

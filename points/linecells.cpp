@@ -8,6 +8,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QStyle>
 #include <QValidator>
 #include <algorithm>
 
@@ -61,6 +62,43 @@ bool dropsKey(const QKeyEvent *e)
 }
 
 QValidator *numberValidator(QObject *parent) { return new NumberValidator(parent); }
+
+QList<int> fitWidths(const QList<int> &widths, const QList<int> &least, int stretch, int room)
+{
+    QList<int> out;
+    int total = 0, slack = 0;
+    for (qsizetype c = 0; c < widths.size(); ++c) {
+        const int atLeast = c < least.size() ? least.at(c) : 0;
+        out << std::max(widths.at(c), atLeast);
+        total += out.last();
+        slack += out.last() - atLeast;
+    }
+    if (total <= room) {
+        if (stretch >= 0 && stretch < out.size())
+            out[stretch] += room - total;
+        return out;
+    }
+    const int missing = total - room;
+    int given = 0;
+    for (qsizetype c = 0; c < out.size(); ++c) {
+        const int atLeast = c < least.size() ? least.at(c) : 0;
+        const int give = missing >= slack ? out.at(c) - atLeast
+                                          : int(qint64(out.at(c) - atLeast) * missing / slack);
+        out[c] -= give;
+        given += give;
+    }
+    // What the shares left over by rounding down, a pixel or so a column:
+    // from the stretch column first, then from the others in order.
+    for (qsizetype i = -1; i < out.size() && given < missing; ++i) {
+        const qsizetype c = i < 0 ? stretch : i;
+        if (c < 0 || c >= out.size())
+            continue;
+        const int give = std::min(missing - given, out.at(c) - (c < least.size() ? least.at(c) : 0));
+        out[c] -= give;
+        given += give;
+    }
+    return out;
+}
 
 Delegate::Delegate(Rules rules, QObject *parent)
     : QStyledItemDelegate(parent)
@@ -187,6 +225,46 @@ void Grid::setCurrentCellQuietly(int row, int column)
 {
     const QSignalBlocker quiet(this);
     setCurrentCell(row, column);
+}
+
+void Grid::setColumnRoom(const QList<int> &widths, const QStringList &samples, int stretch)
+{
+    m_widths = widths;
+    m_samples = samples;
+    m_stretch = stretch;
+    fitColumns();
+}
+
+void Grid::fitColumns()
+{
+    if (m_widths.isEmpty())
+        return;
+    // The least width of a column shows its title (measured as the header
+    // measures it, bold) and its sample as a cell shows text.
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    QList<int> least;
+    for (int c = 0; c < m_widths.size() && c < columnCount(); ++c) {
+        int width = horizontalHeader()->sectionSizeHint(c);
+        if (c < m_samples.size() && !m_samples.at(c).isEmpty()) {
+            option.text = m_samples.at(c);
+            width = std::max(width, style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).width() +
+                                        (showGrid() ? 1 : 0));
+        }
+        least << width;
+    }
+    const QList<int> widths = fitWidths(m_widths.mid(0, least.size()), least, m_stretch, viewport()->width());
+    for (int c = 0; c < widths.size(); ++c)
+        if (columnWidth(c) != widths.at(c))
+            setColumnWidth(c, widths.at(c));
+}
+
+bool Grid::viewportEvent(QEvent *e)
+{
+    if (e->type() == QEvent::Resize)
+        fitColumns();
+    return QTableWidget::viewportEvent(e);
 }
 
 void Grid::leave(bool forward)

@@ -20,6 +20,14 @@ bool dropsKey(const QKeyEvent *e);
 // The same filter for pasted text: the characters a number cell does not take are left out.
 QValidator *numberValidator(QObject *parent);
 
+// Column widths for a grid room pixels wide. While the widths fit, each
+// column keeps its width and the stretch column takes what is over. Short of
+// room, every column gives up the same share of what it has above its least
+// width, so the goods name keeps its part of the room instead of giving all
+// of it first; below the sum of the least widths every column has its least
+// (the grid then scrolls sideways).
+QList<int> fitWidths(const QList<int> &widths, const QList<int> &least, int stretch, int room);
+
 class Delegate : public QStyledItemDelegate
 {
 public:
@@ -72,9 +80,15 @@ public:
     // grid, a cell a refusal points at).
     void setCurrentCellQuietly(int row, int column);
 
+    // The columns' widths follow the grid's width (fitWidths): each column
+    // shows its title and its sample text whole, and the stretch column takes
+    // the room that is over.
+    void setColumnRoom(const QList<int> &widths, const QStringList &samples, int stretch);
+
     void keyboardSearch(const QString &) override {}
 
 protected:
+    bool viewportEvent(QEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     void contextMenuEvent(QContextMenuEvent *e) override;
@@ -86,8 +100,12 @@ private:
     void leave(bool forward);
     bool holds(const QWidget *w) const;
     void focusMoved(QWidget *old, QWidget *now);
+    void fitColumns();
 
     std::function<bool(int column)> m_numeric;
+    QList<int> m_widths;
+    QStringList m_samples;
+    int m_stretch = -1;
 };
 
 }  // namespace LineCells

@@ -19,10 +19,10 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScopedValueRollback>
@@ -69,6 +69,28 @@ MemberLookupPanel::Mode lookupMode(SaleSave::Kind kind)
 {
     return kind == SaleSave::Kind::Return ? MemberLookupPanel::Mode::Return : MemberLookupPanel::Mode::Sale;
 }
+
+// The change due: room for any change of cash and amount within the bound
+// ("-999999999999.99") from the start, and never more, so the box keeps its
+// width whatever the cashier types; a longer text (a change of many
+// decimals) ends in "…" where the room ends.
+class ChangeLabel : public QLabel
+{
+public:
+    explicit ChangeLabel(QWidget *parent) : QLabel(parent)
+    {
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("-999999999999.99")) + 2 * margin());
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        const QRect room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+        p.drawText(room, Qt::AlignLeft | Qt::AlignVCenter, fontMetrics().elidedText(text(), Qt::ElideRight, room.width()));
+    }
+};
 
 QLabel *makeLink(const char *name, const QString &text, QWidget *parent)
 {
@@ -120,15 +142,17 @@ SaleOrReturnWindow::SaleOrReturnWindow(SaleSave::Kind kind, QWidget *parent)
 
     auto *sale = new QGroupBox(texts.group, this);
     auto *sl = new QGridLayout(sale);
+    // Rows closer than the style's spacing: with the change's own row the
+    // box is no taller than six rows were, so the notes beside the look-up
+    // keep their height at 1024×768.
+    sl->setVerticalSpacing(2);
     amountEdit = Form::edit(sale, QStringLiteral("amountEdit"));
     cashEdit = Form::edit(sale, QStringLiteral("cashEdit"));
     // Money boxes take digits and "." only, typed or pasted.
     for (QLineEdit *e : {amountEdit, cashEdit})
         e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), e));
-    changeLabel = new QLabel(sale);
+    changeLabel = new ChangeLabel(sale);
     changeLabel->setObjectName(QStringLiteral("changeLabel"));
-    // Room for the change from the start, so the box does not grow as it shows.
-    changeLabel->setMinimumWidth(changeLabel->fontMetrics().horizontalAdvance(QStringLiteral("-0000000.00")));
     transactionPointsEdit = Form::edit(sale, QStringLiteral("transactionPointsEdit"));
     pointsAfterSaveEdit = Form::edit(sale, QStringLiteral("pointsAfterSaveEdit"), true);
     dateEdit = new QDateEdit(sale);
@@ -148,11 +172,6 @@ SaleOrReturnWindow::SaleOrReturnWindow(SaleSave::Kind kind, QWidget *parent)
             sl->addWidget(extra, row, 2);
         ++row;
     };
-    auto *changeBox = new QWidget(sale);
-    auto *cl = new QHBoxLayout(changeBox);
-    cl->setContentsMargins(0, 0, 0, 0);
-    cl->addWidget(new QLabel(QStringLiteral("找零："), changeBox));
-    cl->addWidget(changeLabel, 1);
     addRow(texts.amount, amountEdit);
     if (isReturn) {
         // A return takes no cash; an exchange may book just the difference.
@@ -162,9 +181,11 @@ SaleOrReturnWindow::SaleOrReturnWindow(SaleSave::Kind kind, QWidget *parent)
         note->setPalette(p);
         sl->addWidget(note, row++, 1);
         cashEdit->hide();
-        changeBox->hide();
+        changeLabel->hide();
     } else {
-        addRow(QStringLiteral("现金收款"), cashEdit, changeBox);
+        // The change under the cash: the box is as wide as its inputs.
+        addRow(QStringLiteral("现金收款"), cashEdit);
+        addRow(QStringLiteral("找零："), changeLabel);
     }
     addRow(texts.points, transactionPointsEdit);
     addRow(QStringLiteral("保存后的总积分"), pointsAfterSaveEdit);

@@ -150,7 +150,7 @@ private slots:
             QCOMPARE(setting(key), value);
         QCOMPARE(footerRows(), QStringLiteral("欢迎再来，it's ok\n\n电话 123"));
         // The main window follows at once.
-        QCOMPARE(mainWindow->windowTitle(), QStringLiteral("好运'来会员积分管理系统V8.1"));
+        QCOMPARE(mainWindow->windowTitle(), QStringLiteral("好运'来 - 会员积分管理系统V8.1"));
         QCOMPARE(mainWindow->shopNameLabel->text(), QStringLiteral("好运'来"));
         QCOMPARE(mainWindow->advertMarquee->text(), QStringLiteral("欢迎光临\n本周八折"));
         // The next opening shows the lines as typed.
@@ -499,7 +499,7 @@ private slots:
         QCOMPARE(setting("工具文字颜色"), tool);
         QCOMPARE(setting("背景"), file);
         QCOMPARE(setting("显示中部文字"), show == 0 ? QStringLiteral("是") : QStringLiteral("否"));
-        QCOMPARE(mainWindow->windowTitle(), QStringLiteral("好运来会员积分管理系统V8.1"));
+        QCOMPARE(mainWindow->windowTitle(), QStringLiteral("好运来 - 会员积分管理系统V8.1"));
         QCOMPARE(mainWindow->shopNameLabel->text(), QStringLiteral("好运来"));
         QCOMPARE(mainWindow->advertMarquee->text(), QStringLiteral("新字幕"));
         QVERIFY(!mainWindow->backgroundImage->isHidden());

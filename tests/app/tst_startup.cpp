@@ -838,7 +838,7 @@ private slots:
         QTest::addColumn<bool>("labelsVisible");
         QTest::newRow("shop name and colour")
             << QByteArray("[程序参数]\n店铺名称=好运来\n中部文字颜色=255\n广告语=欢迎光临\n")
-            << "好运来会员积分管理系统V8.1" << QColor(255, 0, 0) << true;
+            << "好运来 - 会员积分管理系统V8.1" << QColor(255, 0, 0) << true;
         QTest::newRow("labels hidden") << QByteArray("[程序参数]\n显示中部文字=否\n") << "会员积分管理系统V8.1"
                                        << QColor(0, 0, 255) << false;
         QTest::newRow("bad colour keeps labels visible")

@@ -18,12 +18,14 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScreen>
+#include <QTableWidget>
 #include <QTemporaryFile>
 #include <QToolBar>
 #include <QToolButton>
@@ -100,6 +102,53 @@ void showAndSettle(QWidget *w)
     QVERIFY(QTest::qWaitForWindowExposed(w));
     QApplication::processEvents();
 }
+
+// A size change climbs one box a round of the event loop: enough rounds
+// for the deepest window.
+void settleLayouts()
+{
+    for (int round = 0; round < 20; ++round)
+        QApplication::processEvents();
+}
+
+// Opens a work window filling the main window on the 1024×768 screen,
+// below a title bar of 30 pixels as a window manager draws one (this
+// screen has none).
+QWidget *openWorkWindow(const char *item)
+{
+    mainWindow->setGeometry(QGuiApplication::primaryScreen()->availableGeometry().adjusted(0, 30, 0, 0));
+    showAndSettle(mainWindow);
+    mainWindow->click(QString::fromLatin1(item));
+    settleLayouts();
+    QMdiSubWindow *sub = mainWindow->mdiArea()->activeSubWindow();
+    return sub ? sub->widget() : nullptr;
+}
+
+// What of a line grid is cut: a title narrower than the title's text, a
+// name column narrower than the text its first line holds, columns that
+// run past the grid's width.
+QStringList cutsOf(QTableWidget *grid, int nameColumn)
+{
+    QStringList cuts;
+    for (int c = 0; c < grid->columnCount(); ++c)
+        if (grid->columnWidth(c) < grid->horizontalHeader()->sectionSizeHint(c))
+            cuts << QStringLiteral("title %1 cut: %2 of %3 pixels")
+                        .arg(grid->horizontalHeaderItem(c)->text())
+                        .arg(grid->columnWidth(c))
+                        .arg(grid->horizontalHeader()->sectionSizeHint(c));
+    // The width the cells of the lines in view need, as the grid measures it.
+    const int needed = static_cast<const QAbstractItemView *>(grid)->sizeHintForColumn(nameColumn);
+    if (grid->columnWidth(nameColumn) < needed)
+        cuts << QStringLiteral("name %1 cut: %2 of %3 pixels")
+                    .arg(grid->item(0, nameColumn)->text())
+                    .arg(grid->columnWidth(nameColumn))
+                    .arg(needed);
+    if (grid->horizontalHeader()->length() > grid->viewport()->width())
+        cuts << QStringLiteral("columns %1 pixels wide in a grid of %2")
+                    .arg(grid->horizontalHeader()->length())
+                    .arg(grid->viewport()->width());
+    return cuts;
+}
 }  // namespace
 
 class WindowSizesTest : public QObject
@@ -170,6 +219,97 @@ private slots:
         if (!faults.isEmpty())
             qWarning().noquote() << faults.join(QLatin1Char('\n'));
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
+    // At the counter the goods or gift name is the column the cashier
+    // reads: a name of ten characters shows whole, and so does every title
+    // and every input and note of the window.
+    void counterGridsShowNameAndTitles_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("grid");
+        QTest::newRow("sale") << "saleItem" << "goodsGrid";
+        QTest::newRow("return") << "returnItem" << "goodsGrid";
+        QTest::newRow("exchange") << "exchangeItem" << "giftGrid";
+    }
+    void counterGridsShowNameAndTitles()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, grid);
+        TestProgram program;
+        program.startAsAdministrator();
+        QWidget *w = openWorkWindow(qPrintable(item));
+        QVERIFY(w);
+        auto *lines = w->findChild<QTableWidget *>(grid);
+        QVERIFY(lines);
+        lines->item(0, 1)->setText(QStringLiteral("红烧牛肉面加大份装五"));
+        const QStringList cuts = cutsOf(lines, 1) + faultsOf(w);
+        QVERIFY2(cuts.isEmpty(), qPrintable(cuts.join(QLatin1Char('\n'))));
+    }
+
+    // The change under the cash shows whatever the cashier types within
+    // the bound without widening its box: the goods grid keeps its width and
+    // its titles stay whole.
+    void changeKeepsTheBoxWidth_data()
+    {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("cash");
+        QTest::addColumn<QString>("change");
+        QTest::newRow("the biggest cash") << "0" << "999999999999" << "999999999999";
+        QTest::newRow("cash with cents") << "0.01" << "999999999999.99" << "999999999999.98";
+        QTest::newRow("the biggest amount") << "999999999999.99" << "0" << "-999999999999.99";
+        // Beyond cents the change is cut at its room, never wider.
+        QTest::newRow("many decimals") << "0.123456789012345" << "0" << "-0.123456789012345";
+    }
+    void changeKeepsTheBoxWidth()
+    {
+        QFETCH(QString, amount);
+        QFETCH(QString, cash);
+        QFETCH(QString, change);
+        TestProgram program;
+        program.startAsAdministrator();
+        auto *sale = qobject_cast<SaleWindow *>(openWorkWindow("saleItem"));
+        QVERIFY(sale);
+        QWidget *box = sale->cashEdit->parentWidget();
+        auto *grid = sale->findChild<QTableWidget *>(QStringLiteral("goodsGrid"));
+        const int boxWidth = box->width(), gridWidth = grid->width();
+        sale->amountEdit->setText(amount);
+        sale->cashEdit->setFocus();
+        QTest::keyClicks(sale->cashEdit, cash);
+        settleLayouts();
+        QCOMPARE(sale->changeLabel->text(), change);
+        QCOMPARE(box->width(), boxWidth);
+        QCOMPARE(grid->width(), gridWidth);
+        QVERIFY(sale->changeLabel->isVisible());
+        if (change.size() <= 16)  // money: shown whole
+            QVERIFY(sale->changeLabel->contentsRect().width() >=
+                    sale->changeLabel->fontMetrics().horizontalAdvance(change));
+        const QStringList cuts = cutsOf(grid, 1);
+        QVERIFY2(cuts.isEmpty(), qPrintable(cuts.join(QLatin1Char('\n'))));
+    }
+
+    // The title bar: the shop name on one line, apart from the program's name.
+    void captionShowsShopApartFromProgram_data()
+    {
+        QTest::addColumn<QString>("shopName");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("no shop name") << "" << "会员积分管理系统V8.1";
+        QTest::newRow("one line") << "好运来超市" << "好运来超市 - 会员积分管理系统V8.1";
+        QTest::newRow("two lines") << "好运来超市\n幸福路二店" << "好运来超市 幸福路二店 - 会员积分管理系统V8.1";
+        QTest::newRow("two lines written on Windows") << "好运来超市\r\n幸福路二店"
+                                                      << "好运来超市 幸福路二店 - 会员积分管理系统V8.1";
+        QTest::newRow("an empty line between") << "好运来超市\n\n幸福路二店" << "好运来超市 幸福路二店 - 会员积分管理系统V8.1";
+        QTest::newRow("line breaks only") << "\n" << "会员积分管理系统V8.1";
+    }
+    void captionShowsShopApartFromProgram()
+    {
+        QFETCH(QString, shopName);
+        QFETCH(QString, caption);
+        TestProgram program;
+        Settings::write(QStringLiteral("店铺名称"), shopName);
+        program.startAsAdministrator();
+        QCOMPARE(mainWindow->windowTitle(), caption);
+        QCOMPARE(mainWindow->shopNameLabel->text(), QString(shopName).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     }
 
     // A window the user restores keeps the size the user gives it while

@@ -295,18 +295,21 @@ private slots:
         QTest::addColumn<QString>("quantity");
         QTest::addColumn<QString>("pointsEach");
         QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("column");  // the cell the refusal of 保存 goes back to
+        const int quantity = ExchangeWindow::QuantityColumn, each = ExchangeWindow::PointsEachColumn;
         QTest::newRow("quantity beyond the bound")
-            << "1000000000000" << "50" << "第1行礼品的兑换数量超出范围，整数部分最多12位，请重新输入！";
-        QTest::newRow("quantity not a number") << "1..2" << "50" << "第1行礼品的兑换数量不是有效的数字，请改正！";
-        QTest::newRow("points per unit not a number") << "2" << "-" << "第1行礼品的需要积分不是有效的数字，请改正！";
+            << "1000000000000" << "50" << "第1行礼品的兑换数量超出范围，整数部分最多12位，请重新输入！" << quantity;
+        QTest::newRow("quantity not a number") << "1..2" << "50" << "第1行礼品的兑换数量不是有效的数字，请改正！" << quantity;
+        QTest::newRow("points per unit not a number") << "2" << "-" << "第1行礼品的需要积分不是有效的数字，请改正！" << each;
         QTest::newRow("total beyond the bound")
-            << "999999999999" << "50" << "本次兑换积分超出范围，整数部分最多12位，请重新输入！";
+            << "999999999999" << "50" << "本次兑换积分超出范围，整数部分最多12位，请重新输入！" << quantity;
     }
     void badNumberToldOnce()
     {
         QFETCH(QString, quantity);
         QFETCH(QString, pointsEach);
         QFETCH(QString, text);
+        QFETCH(int, column);
         TestProgram program;
         Settings::write(QStringLiteral("兑换打印"), QStringLiteral("否"));
         program.startAsAdministrator();
@@ -326,8 +329,70 @@ private slots:
         key(Qt::Key_Return);  // 保存
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(Msg::records()[0].text, text);
+        QCOMPARE(QApplication::focusWidget(), w->giftGrid);
+        QCOMPARE(w->giftGrid->currentRow(), 0);
+        QCOMPARE(w->giftGrid->currentColumn(), column);
         QCOMPARE(shopDb->scalar(QStringLiteral("select count(*) from 流水记录")).toInt(), 3);
         QCOMPARE(shopDb->scalar(QStringLiteral("select 积分 from 会员卡信息 where 会员卡号='A001'")).toDouble(), 300.0);
+    }
+
+    // After the box about a number of the list, whether Enter or a click
+    // moved the cursor on, the cursor is back on the refused value,
+    // selected, and what is typed next replaces it.
+    void cursorBackOnRefusedValue_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("click");
+        QTest::addColumn<QString>("text");
+        const int quantity = ExchangeWindow::QuantityColumn, each = ExchangeWindow::PointsEachColumn;
+        for (const bool click : {false, true}) {
+            const char *how = click ? "click" : "Enter";
+            QTest::addRow("quantity beyond the bound, %s", how)
+                << quantity << "1000000000000" << click << "第1行礼品的兑换数量超出范围，整数部分最多12位，请重新输入！";
+            QTest::addRow("points per unit not a number, %s", how)
+                << each << "5.." << click << "第1行礼品的需要积分不是有效的数字，请改正！";
+            QTest::addRow("total beyond the bound, %s", how)
+                << quantity << "999999999999" << click << "本次兑换积分超出范围，整数部分最多12位，请重新输入！";
+        }
+    }
+    void cursorBackOnRefusedValue()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, typed);
+        QFETCH(bool, click);
+        QFETCH(QString, text);
+        TestProgram program;
+        program.startAsAdministrator();
+        seed();
+        ExchangeWindow *w = openExchange();
+        QTableWidget *grid = w->giftGrid;
+        swipe(w, QStringLiteral("A001"));
+        pick(w, QStringLiteral("茶杯"));
+        pick(w, QStringLiteral("雨伞"));
+        typeCell(grid, 1, column, typed);
+        Msg::clearRecords();
+        if (click)
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(1, 1)).center());
+        else
+            key(Qt::Key_Return);
+        QCOMPARE(Msg::records().size(), 1);
+        QCOMPARE(Msg::records()[0].text, text);
+        QApplication::processEvents();  // the move has ended
+        QCOMPARE(grid->currentColumn(), column);
+        QCOMPARE(grid->currentRow(), 0);
+        QCOMPARE(grid->selectedItems(), QList<QTableWidgetItem *>{grid->item(0, column)});
+        QCOMPARE(cell(grid, 1, column), typed);
+        QCOMPARE(QApplication::focusWidget(), grid);
+        QTest::keyClicks(grid, QStringLiteral("2"));
+        QCOMPARE(cell(grid, 1, column), QStringLiteral("2"));
+        key(Qt::Key_Return);
+        QCOMPARE(Msg::records().size(), 1);  // nothing more to tell
+        QCOMPARE(w->exchangePointsEdit->text(),
+                 column == ExchangeWindow::QuantityColumn ? QStringLiteral("200") : QStringLiteral("102"));
+        // The other line as it was.
+        QCOMPARE(cell(grid, 2, ExchangeWindow::QuantityColumn), QStringLiteral("1"));
+        QCOMPARE(cell(grid, 2, ExchangeWindow::LinePointsColumn), QStringLiteral("100"));
     }
 
     void cashBackAndFreeGifts()

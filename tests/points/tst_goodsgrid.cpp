@@ -174,8 +174,11 @@ private slots:
         const int widths[] = {35, 235, 80, 120, 100, 100, 100};
         for (int c = 0; c < 7; ++c) {
             QCOMPARE(h.grid->horizontalHeaderItem(c)->text(), titles.at(c));
-            // The name takes what width is left, so 总价 stays in view.
-            if (c != GoodsLinesPanel::NameColumn)
+            // The name takes what width is left, so 总价 stays in view; the
+            // line numbers are as wide as their title needs.
+            if (c == GoodsLinesPanel::NumberColumn)
+                QVERIFY(h.grid->columnWidth(c) >= h.grid->horizontalHeader()->sectionSizeHint(c));
+            else if (c != GoodsLinesPanel::NameColumn)
                 QCOMPARE(h.grid->columnWidth(c), widths[c]);
         }
         QCOMPARE(h.grid->horizontalHeader()->length(), h.grid->viewport()->width());
@@ -193,6 +196,32 @@ private slots:
         // The line numbers never become the current cell.
         h.grid->setCurrentCell(3, 0);
         QCOMPARE(h.grid->currentColumn(), 1);
+    }
+
+    // The widths of the line grids' columns for the room the grid has.
+    void columnWidthsForTheRoom_data()
+    {
+        QTest::addColumn<QList<int>>("widths");
+        QTest::addColumn<QList<int>>("least");
+        QTest::addColumn<int>("room");
+        QTest::addColumn<QList<int>>("fitted");
+        const QList<int> widths{100, 200, 100}, least{50, 100, 50};
+        QTest::newRow("room over: the stretch column takes it") << widths << least << 450 << QList<int>{100, 250, 100};
+        QTest::newRow("room for the widths") << widths << least << 400 << widths;
+        QTest::newRow("short: each gives its share") << widths << least << 300 << QList<int>{75, 150, 75};
+        QTest::newRow("short by an odd amount") << widths << least << 301 << QList<int>{76, 149, 76};
+        QTest::newRow("room for the least widths") << widths << least << 200 << least;
+        QTest::newRow("less: the least widths") << widths << least << 120 << least;
+        QTest::newRow("a title wider than its width") << widths << QList<int>{120, 100, 50} << 420
+                                                      << QList<int>{120, 200, 100};
+    }
+    void columnWidthsForTheRoom()
+    {
+        QFETCH(QList<int>, widths);
+        QFETCH(QList<int>, least);
+        QFETCH(int, room);
+        QFETCH(QList<int>, fitted);
+        QCOMPARE(LineCells::fitWidths(widths, least, 1, room), fitted);
     }
 
     // Steps as Host::run takes them (deletes answered with OK). The expected
