@@ -48,10 +48,13 @@ void addMember(const QString &card)
 
 int members() { return shopDb->scalar(QStringLiteral("select count(*) from 会员卡信息")).toInt(); }
 
-// Files other than the expected ones (left-over temporary copies).
+// The files of a folder, hidden ones too (left-over temporary copies), but
+// the lock that every copy of the program with the database open shares.
 QStringList filesIn(const QString &folder)
 {
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    files.removeOne(QFileInfo(ShopDatabase::openLockPath(ShopDatabase::databasePath())).fileName());
+    return files;
 }
 
 ExitBackupWindow *reminder()
