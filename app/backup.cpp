@@ -417,8 +417,9 @@ RestoreResult sqliteFailure(sqlite3 *db, int rc, QString *error)
 }
 
 // Copies every page of from's database into to's with SQLite's online
-// backup, in parts (the hook runs after each); to's database is locked for
-// writing from the first part on and committed at the end.
+// backup, in parts; to's database is locked for writing from the first part
+// on and committed at the end. beforeFirstPage runs once the lock is taken
+// (false: stop there).
 int backUp(sqlite3 *to, sqlite3 *from, const std::function<bool()> &beforeFirstPage = {})
 {
     sqlite3_backup *backup = sqlite3_backup_init(to, "main", from, "main");
@@ -429,8 +430,8 @@ int backUp(sqlite3 *to, sqlite3 *from, const std::function<bool()> &beforeFirstP
     if (rc == SQLITE_OK && beforeFirstPage && !beforeFirstPage())
         rc = SQLITE_ABORT;
     while (rc == SQLITE_OK) {
-        rc = sqlite3_backup_step(backup, 4096);
-        if (rc == SQLITE_OK && g_restoreStepHook)
+        rc = sqlite3_backup_step(backup, 256);
+        if (rc == SQLITE_OK && beforeFirstPage && g_restoreStepHook)
             g_restoreStepHook();
     }
     const int finished = sqlite3_backup_finish(backup);
@@ -450,19 +451,22 @@ RestoreResult RestoreCopy::writeIntoDatabase(QString *keptAs, QString *error)
     RestoreResult result = RestoreResult::Failed;
     QString kept;
     {
+        // The connection that writes, one that reads the old content (SQLite
+        // copies from no connection in the middle of a write) and the copy.
         Connection database(live, Database::connectOptions());
+        Connection reader(live, Database::connectOptions(true));
         Connection restored(m_copy->fileName(), Database::connectOptions(true));
-        if (!database.opened() || !restored.opened())
-            return refuse(error, RestoreResult::Failed,
-                          dbErrorText(database.opened() ? restored.db().lastError() : database.db().lastError()));
+        for (const Connection *c : {&database, &reader, &restored})
+            if (!c->opened())
+                return refuse(error, RestoreResult::Failed, dbErrorText(c->db().lastError()));
         sqlite3 *to = SqlFunctions::handleOf(database.db());
         sqlite3 *from = SqlFunctions::handleOf(restored.db());
         // A save of another copy of the program committed after the old
         // content was kept and before the restore took its lock would be in
         // neither file: the restore then keeps the old content again.
         for (int attempt = 0;; ++attempt) {
-            // The old content, as one consistent state (under a read lock,
-            // which also holds the commit counter still), under its dated name.
+            // The old content as one consistent state, taken while no other
+            // program can begin a save: the commit counter holds still.
             HiddenCopy old;
             if (!old.create(live, error))
                 return RestoreResult::Failed;
@@ -471,36 +475,43 @@ RestoreResult RestoreCopy::writeIntoDatabase(QString *keptAs, QString *error)
             {
                 Connection oldCopy(old.fileName(), QString());
                 QSqlQuery q(database.db());
-                if (!q.exec(QStringLiteral("BEGIN")) || !q.exec(QStringLiteral("select count(*) from sqlite_master"))) {
+                if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
                     const QSqlError e = q.lastError();
                     return refuse(error, isLocked(e) ? RestoreResult::Busy : RestoreResult::Failed, dbErrorText(e));
                 }
-                q.finish();
                 counter = commitCounter(live);
-                rc = oldCopy.opened() ? backUp(SqlFunctions::handleOf(oldCopy.db()), to) : SQLITE_CANTOPEN;
+                rc = oldCopy.opened() ? backUp(SqlFunctions::handleOf(oldCopy.db()), SqlFunctions::handleOf(reader.db()))
+                                      : SQLITE_CANTOPEN;
                 QSqlQuery(database.db()).exec(QStringLiteral("ROLLBACK"));
                 if (rc != SQLITE_OK)
                     return sqliteFailure(oldCopy.opened() ? SqlFunctions::handleOf(oldCopy.db()) : to, rc, error);
             }
-            takeOwnership(live, old.fileName());
             if (kept.isEmpty())
                 kept = keptName(live);
-            if (!old.putInPlace(kept, error))
-                return RestoreResult::Failed;
-            bool changed = false;
+            // Once the restore holds the database's write lock, and no save
+            // came in between, the old content gets its dated name; then the
+            // restore is written.
+            bool changed = false, placed = false;
+            QString keptError;
             rc = backUp(to, from, [&] {
                 changed = commitCounter(live) != counter;
-                return !changed;
+                if (changed)
+                    return false;
+                takeOwnership(live, old.fileName());
+                placed = old.putInPlace(kept, &keptError);
+                return placed;
             });
             if (rc == SQLITE_OK) {
                 result = RestoreResult::Restored;
                 break;
             }
-            if (!changed || attempt == 5) {
-                QFile::remove(kept);
+            if (placed)
+                QFile::remove(kept);  // the database holds the same still
+            if (!keptError.isEmpty())
+                return refuse(error, RestoreResult::Failed, keptError);
+            if (!changed || attempt == 5)
                 return changed ? refuse(error, RestoreResult::Busy, QStringLiteral("数据库正在保存数据"))
                                : sqliteFailure(to, rc, error);
-            }
         }
     }
     // Tables and indexes an older backup lacks.

@@ -97,7 +97,7 @@ inline const QString OpenElsewhereText = QStringLiteral(
     "本程序在其他收银台（或本机的另一个窗口）还开着数据库文件，不能替换它。请先关闭其他收银台上的本程序，再点“重试”。");
 
 // Tests only: called after each part of a restore written into the
-// database, to end the process half-way.
+// database (not of the copy kept of it), to end the process half-way.
 void setRestoreStepHook(std::function<void()> hook);
 
 // Asked with the reason when another program holds the database or the
