@@ -732,11 +732,12 @@ private slots:
     void failedBackupLeavesNothing()
     {
         TestProgram program;
-        shopWithBackup(program, 3000);
+        shopWithBackup(program, 30000);
         const QString target = program.path(QStringLiteral("hand.bak"));
         QString error;
         {
-            FullDisk full(64 * 1024);
+            // SQLite has begun the copy's journal when the disk fills.
+            FullDisk full(1024 * 1024);
             QVERIFY(!Backup::snapshot(target, &error));
         }
         QVERIFY(!error.isEmpty());
