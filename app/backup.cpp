@@ -397,13 +397,17 @@ namespace {
 std::function<void()> g_restoreStepHook;
 
 // The count of commits SQLite keeps in the database file's header: it
-// changes with every commit into the file.
-QByteArray commitCounter(const QString &file)
+// changes with every commit into the file. Read through the connection's
+// own open file: closing another handle on the file would drop every lock
+// this process holds on it.
+QByteArray commitCounter(sqlite3 *db)
 {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly) || !f.seek(24))
+    sqlite3_file *file = nullptr;
+    char counter[4] = {};
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods
+        || file->pMethods->xRead(file, counter, 4, 24) != SQLITE_OK)
         return QByteArray();
-    return f.read(4);
+    return QByteArray(counter, 4);
 }
 
 RestoreResult sqliteFailure(sqlite3 *db, int rc, QString *error)
@@ -479,7 +483,7 @@ RestoreResult RestoreCopy::writeIntoDatabase(QString *keptAs, QString *error)
                     const QSqlError e = q.lastError();
                     return refuse(error, isLocked(e) ? RestoreResult::Busy : RestoreResult::Failed, dbErrorText(e));
                 }
-                counter = commitCounter(live);
+                counter = commitCounter(to);
                 rc = oldCopy.opened() ? backUp(SqlFunctions::handleOf(oldCopy.db()), SqlFunctions::handleOf(reader.db()))
                                       : SQLITE_CANTOPEN;
                 QSqlQuery(database.db()).exec(QStringLiteral("ROLLBACK"));
@@ -494,7 +498,7 @@ RestoreResult RestoreCopy::writeIntoDatabase(QString *keptAs, QString *error)
             bool changed = false, placed = false;
             QString keptError;
             rc = backUp(to, from, [&] {
-                changed = commitCounter(live) != counter;
+                changed = counter.isEmpty() || commitCounter(to) != counter;
                 if (changed)
                     return false;
                 takeOwnership(live, old.fileName());
