@@ -5,6 +5,7 @@
 #include "data/database.h"
 #include "data/shopdatabase.h"
 #include "app/mainwindow.h"
+#include "app/startup.h"
 #include "app/maintenance.h"
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
@@ -656,6 +657,41 @@ private slots:
         QCOMPARE(pointsIn(live, QStringLiteral("C1")), QStringLiteral("100"));
         QCOMPARE(TestProgram::checksum(kept), damaged);
         QCOMPARE(ownerOf(live), QStringLiteral("1234:5678 640"));
+    }
+
+    // At a start on a file that cannot be read, the backup offered is put
+    // in place only while no other till has the file open: the operator is
+    // told to close the program at the other tills (重试 / 取消), and each
+    // 重试 while it is still open renames nothing.
+    void startupReplacementWaitsForTheOtherTills()
+    {
+        TestProgram program;
+        const QString backup = shopWithBackup(program);
+        QVERIFY(QFile::copy(backup, program.path(QStringLiteral("backup/2026-12-11.bak"))));
+        delete shopDb;
+        Till other(program.folder());
+        QCOMPARE(other.opened(), QStringLiteral("open"));
+        {
+            QFile live(program.databasePath());
+            QVERIFY(live.open(QIODevice::ReadWrite));
+            live.write(QByteArray(100, 'x'));  // its first page, under the open till
+        }
+        const QByteArray damaged = TestProgram::checksum(program.databasePath());
+        shopDb = new ShopDatabase;
+        Msg::queueAnswer(Msg::Yes);
+        Msg::queueAnswer(Msg::Retry);
+        Msg::queueAnswer(Msg::Cancel);
+        QVERIFY(!Startup::openDatabase());
+        const QList<Msg::Record> boxes = Msg::records();
+        QCOMPARE(boxes.size(), 3);
+        QCOMPARE(boxes[0].buttons, Msg::Yes | Msg::No | Msg::Cancel);
+        for (int i : {1, 2}) {
+            QCOMPARE(boxes[i].caption, QStringLiteral("错误"));
+            QCOMPARE(boxes[i].buttons, Msg::Retry | Msg::Cancel);
+            QVERIFY2(boxes[i].text.endsWith(Backup::OpenElsewhereText), qPrintable(boxes[i].text));
+        }
+        QCOMPARE(TestProgram::checksum(program.databasePath()), damaged);
+        QCOMPARE(QDir(program.path(QStringLiteral("database"))).entryList({QStringLiteral("database-*")}), QStringList());
     }
 
     // A file replaced under a till by other means (by hand, or a program
