@@ -3,6 +3,7 @@
 #include "data/database.h"
 #include "data/shopdatabase.h"
 #include "platform/clock.h"
+#include "platform/pagedsqlmodel.h"
 #include "platform/programfolder.h"
 #include "platform/sqlfunctions.h"
 #include "platform/textutil.h"
@@ -22,6 +23,7 @@
 #include <vector>
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Backup {
@@ -69,32 +71,19 @@ void syncPath(const QString &path)
     ::close(fd);
 }
 
-// An empty file beside target that a copy is written into before it takes
-// target's place; removed again unless handed over.
-std::unique_ptr<QTemporaryFile> tempBeside(const QString &target, QString *error)
-{
-    const QFileInfo info(target);
-    auto tmp = std::make_unique<QTemporaryFile>(info.absolutePath() + QStringLiteral("/.") + info.fileName()
-                                                + QStringLiteral(".XXXXXX"));
-    if (!tmp->open()) {
-        fail(error, QStringLiteral("无法在文件夹中写入文件：") + QDir::toNativeSeparators(info.absolutePath())
-                        + QLatin1Char('\n') + tmp->errorString());
-        return nullptr;
-    }
-    tmp->close();
-    return tmp;
-}
+const char *const SideFiles[] = {"-journal", "-wal", "-shm"};
 
-// Makes the finished copy target in one step: readers see the old file or
-// the complete new one, never a part.
-bool putInPlace(QTemporaryFile &tmp, const QString &target, QString *error)
+// Gives file the rights, owner and group of model (owner and group as far
+// as the system lets this account give them).
+void takeOwnership(const QString &model, const QString &file)
 {
-    syncPath(tmp.fileName());
-    if (std::rename(QFile::encodeName(tmp.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
-        return fail(error, fileError(errno, target));
-    tmp.setAutoRemove(false);
-    syncPath(QFileInfo(target).absolutePath());
-    return true;
+    struct stat st{};
+    const QByteArray name = QFile::encodeName(file);
+    if (::stat(QFile::encodeName(model).constData(), &st) != 0)
+        return;
+    ::chmod(name.constData(), st.st_mode & 07777);
+    if (::chown(name.constData(), st.st_uid, st.st_gid) != 0)
+        (void)::chown(name.constData(), uid_t(-1), st.st_gid);
 }
 
 // VACUUM INTO the empty temporary file: SQLite writes a consistent copy of
@@ -120,6 +109,67 @@ bool inTransaction(const std::function<void()> &body, QString *error)
 
 }  // namespace
 
+bool HiddenCopy::create(const QString &target, QString *error)
+{
+    remove();
+    const QFileInfo info(target);
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        QTemporaryFile tmp(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+        tmp.setAutoRemove(false);
+        if (!tmp.open())
+            return fail(error, QStringLiteral("无法在文件夹中写入文件：") + QDir::toNativeSeparators(info.absolutePath())
+                                   + QLatin1Char('\n') + tmp.errorString());
+        const QString name = tmp.fileName();
+        tmp.close();
+        // The clean-up of another copy of the program may take the new file
+        // before it is locked: then it is gone, or locked by the clean-up,
+        // and another name is tried.
+        const int fd = ::open(QFile::encodeName(name).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0 && m_lock.lockOpen(fd, FileLock::Shared) && m_lock.stillAt(name)) {
+            m_fd = fd;
+            m_name = name;
+            return true;
+        }
+        m_lock.release();
+        if (fd >= 0)
+            ::close(fd);
+    }
+    return fail(error, QStringLiteral("无法在文件夹中写入文件：") + QDir::toNativeSeparators(info.absolutePath()));
+}
+
+bool HiddenCopy::putInPlace(const QString &target, QString *error)
+{
+    if (m_name.isEmpty())
+        return fail(error, QStringLiteral("没有文件名"));
+    ::fsync(m_fd);
+    const QByteArray name = QFile::encodeName(m_name);
+    if (std::rename(name.constData(), QFile::encodeName(target).constData()) != 0)
+        return fail(error, fileError(errno, target));
+    syncPath(QFileInfo(target).absolutePath());
+    for (const char *side : SideFiles)
+        ::unlink((name + side).constData());
+    m_name.clear();
+    remove();
+    return true;
+}
+
+void HiddenCopy::remove()
+{
+    // The file and SQLite's files beside it go while the lock still holds,
+    // so no clean-up can meet them half-removed.
+    if (!m_name.isEmpty()) {
+        const QByteArray name = QFile::encodeName(m_name);
+        for (const char *side : SideFiles)
+            ::unlink((name + side).constData());
+        ::unlink(name.constData());
+        m_name.clear();
+    }
+    m_lock.release();
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
 QString dailyBackupFile(const QDate &day)
 {
     return ProgramFolder::file(QStringLiteral("backup/") + Text::dbDate(day) + QStringLiteral(".bak"));
@@ -136,10 +186,10 @@ bool snapshot(const QString &target, QString *error)
     // A copy of a damaged file could take the place of a good backup.
     if (!shopDb->damage().isEmpty())
         return fail(error, QStringLiteral("数据库文件已损坏，不能备份。"));
-    auto tmp = tempBeside(target, error);
-    if (!tmp)
-        return false;
-    return vacuumInto(shopDb->connection(), tmp->fileName(), error) && putInPlace(*tmp, target, error);
+    // A failed copy (a full disk) leaves nothing behind, its journal neither.
+    HiddenCopy tmp;
+    return tmp.create(target, error) && vacuumInto(shopDb->connection(), tmp.fileName(), error)
+           && tmp.putInPlace(target, error);
 }
 
 bool dailyBackup(QString *error)
@@ -261,11 +311,7 @@ RestoreCopy::~RestoreCopy() { removeCopy(); }
 void RestoreCopy::removeCopy()
 {
     m_ready = false;
-    if (m_copy.isEmpty())
-        return;
-    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
-        QFile::remove(m_copy + suffix);
-    m_copy.clear();
+    m_copy.reset();
 }
 
 RestoreResult RestoreCopy::prepare(QString *error)
@@ -287,12 +333,10 @@ RestoreResult RestoreCopy::prepare(QString *error)
     const QString sourceLog = m_source + QStringLiteral("-wal");
     const bool walMode = (header.size() > 18 && header.at(18) == 2) || QFileInfo(sourceLog).isFile();
 
-    auto tmp = tempBeside(ShopDatabase::databasePath(), error);
-    if (!tmp)
+    m_copy = std::make_unique<HiddenCopy>();
+    if (!m_copy->create(ShopDatabase::databasePath(), error))
         return RestoreResult::Failed;
-    tmp->setAutoRemove(false);
-    m_copy = tmp->fileName();
-    tmp.reset();
+    const QString copyFile = m_copy->fileName();
     {
         // Another program writing the chosen file is waited for, and said:
         // the bytes are read under SQLite's read lock, never half-written.
@@ -304,12 +348,12 @@ RestoreResult RestoreCopy::prepare(QString *error)
                 && !q.exec(QStringLiteral("select count(*) from sqlite_master")) && isLocked(q.lastError()))
                 return refuse(error, RestoreResult::Busy, dbErrorText(q.lastError()));
         }
-        if (!copyBytes(m_source, m_copy, error))
+        if (!copyBytes(m_source, copyFile, error))
             return RestoreResult::Failed;
-        if (walMode && QFileInfo(sourceLog).isFile() && !copyBytes(sourceLog, m_copy + QStringLiteral("-wal"), error))
+        if (walMode && QFileInfo(sourceLog).isFile() && !copyBytes(sourceLog, copyFile + QStringLiteral("-wal"), error))
             return RestoreResult::Failed;
     }
-    Connection copy(m_copy, QString());
+    Connection copy(copyFile, QString());
     if (!copy.opened())
         return refuse(error, RestoreResult::Failed, dbErrorText(copy.db().lastError()));
     QSqlQuery q(copy.db());
@@ -344,24 +388,180 @@ RestoreResult RestoreCopy::replaceDatabase(QString *keptAs, QString *error)
         return refuse(error, RestoreResult::Failed, QStringLiteral("备份文件没有检查"));
     if (shopDb && shopDb->inTransaction())
         return refuse(error, RestoreResult::Busy, QStringLiteral("数据库正在保存数据"));
+    if (shopDb && shopDb->isOpen() && shopDb->damage().isEmpty())
+        return writeIntoDatabase(keptAs, error);
+    return renameIntoPlace(keptAs, error);
+}
+
+namespace {
+
+std::function<void()> g_restoreStepHook;
+
+// The count of commits SQLite keeps in the database file's header: it
+// changes with every commit into the file. Read through the connection's
+// own open file: closing another handle on the file would drop every lock
+// this process holds on it.
+QByteArray commitCounter(sqlite3 *db)
+{
+    sqlite3_file *file = nullptr;
+    char counter[4] = {};
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods
+        || file->pMethods->xRead(file, counter, 4, 24) != SQLITE_OK)
+        return QByteArray();
+    return QByteArray(counter, 4);
+}
+
+RestoreResult sqliteFailure(sqlite3 *db, int rc, QString *error)
+{
+    const int code = rc & 0xFF;
+    QSqlError e(QString(), QString::fromUtf8(sqlite3_errmsg(db)), QSqlError::StatementError, QString::number(rc));
+    if (e.databaseText() == QLatin1String("not an error"))
+        e = QSqlError(QString(), QString::fromUtf8(sqlite3_errstr(rc)), QSqlError::StatementError, QString::number(rc));
+    fail(error, dbErrorText(e));
+    return code == SQLITE_BUSY || code == SQLITE_LOCKED ? RestoreResult::Busy : RestoreResult::Failed;
+}
+
+// Copies every page of from's database into to's with SQLite's online
+// backup, in parts; to's database is locked for writing from the first part
+// on and committed at the end. beforeFirstPage runs once the lock is taken
+// (false: stop there).
+int backUp(sqlite3 *to, sqlite3 *from, const std::function<bool()> &beforeFirstPage = {})
+{
+    sqlite3_backup *backup = sqlite3_backup_init(to, "main", from, "main");
+    if (!backup)
+        return sqlite3_errcode(to);
+    // No page yet: only the lock on the destination.
+    int rc = sqlite3_backup_step(backup, 0);
+    if (rc == SQLITE_OK && beforeFirstPage && !beforeFirstPage())
+        rc = SQLITE_ABORT;
+    while (rc == SQLITE_OK) {
+        rc = sqlite3_backup_step(backup, 256);
+        if (rc == SQLITE_OK && beforeFirstPage && g_restoreStepHook)
+            g_restoreStepHook();
+    }
+    const int finished = sqlite3_backup_finish(backup);
+    return rc == SQLITE_DONE ? finished : rc;
+}
+
+}  // namespace
+
+void setRestoreStepHook(std::function<void()> hook) { g_restoreStepHook = std::move(hook); }
+
+RestoreResult RestoreCopy::writeIntoDatabase(QString *keptAs, QString *error)
+{
+    const QString live = ShopDatabase::databasePath();
+    // This program's own lists count on connections of their own, under a
+    // read lock that the restore would wait for.
+    const PagedSqlModel::CountPause pause(live);
+    RestoreResult result = RestoreResult::Failed;
+    QString kept;
+    {
+        // The connection that writes, one that reads the old content (SQLite
+        // copies from no connection in the middle of a write) and the copy.
+        Connection database(live, Database::connectOptions());
+        Connection reader(live, Database::connectOptions(true));
+        Connection restored(m_copy->fileName(), Database::connectOptions(true));
+        for (const Connection *c : {&database, &reader, &restored})
+            if (!c->opened())
+                return refuse(error, RestoreResult::Failed, dbErrorText(c->db().lastError()));
+        sqlite3 *to = SqlFunctions::handleOf(database.db());
+        sqlite3 *from = SqlFunctions::handleOf(restored.db());
+        // A save of another copy of the program committed after the old
+        // content was kept and before the restore took its lock would be in
+        // neither file: the restore then keeps the old content again.
+        for (int attempt = 0;; ++attempt) {
+            // The old content as one consistent state, taken while no other
+            // program can begin a save: the commit counter holds still.
+            HiddenCopy old;
+            if (!old.create(live, error))
+                return RestoreResult::Failed;
+            QByteArray counter;
+            int rc = SQLITE_OK;
+            {
+                Connection oldCopy(old.fileName(), QString());
+                QSqlQuery q(database.db());
+                if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+                    const QSqlError e = q.lastError();
+                    return refuse(error, isLocked(e) ? RestoreResult::Busy : RestoreResult::Failed, dbErrorText(e));
+                }
+                counter = commitCounter(to);
+                rc = oldCopy.opened() ? backUp(SqlFunctions::handleOf(oldCopy.db()), SqlFunctions::handleOf(reader.db()))
+                                      : SQLITE_CANTOPEN;
+                QSqlQuery(database.db()).exec(QStringLiteral("ROLLBACK"));
+                if (rc != SQLITE_OK)
+                    return sqliteFailure(oldCopy.opened() ? SqlFunctions::handleOf(oldCopy.db()) : to, rc, error);
+            }
+            if (kept.isEmpty())
+                kept = keptName(live);
+            // Once the restore holds the database's write lock, and no save
+            // came in between, the old content gets its dated name; then the
+            // restore is written.
+            bool changed = false, placed = false;
+            QString keptError;
+            rc = backUp(to, from, [&] {
+                changed = counter.isEmpty() || commitCounter(to) != counter;
+                if (changed)
+                    return false;
+                takeOwnership(live, old.fileName());
+                placed = old.putInPlace(kept, &keptError);
+                return placed;
+            });
+            if (rc == SQLITE_OK) {
+                result = RestoreResult::Restored;
+                break;
+            }
+            if (placed)
+                QFile::remove(kept);  // the database holds the same still
+            if (!keptError.isEmpty())
+                return refuse(error, RestoreResult::Failed, keptError);
+            if (!changed || attempt == 5)
+                return changed ? refuse(error, RestoreResult::Busy, QStringLiteral("数据库正在保存数据"))
+                               : sqliteFailure(to, rc, error);
+        }
+    }
+    // Tables and indexes an older backup lacks.
+    shopDb->finishOpening();
+    if (keptAs)
+        *keptAs = kept;
+    return result;
+}
+
+RestoreResult RestoreCopy::renameIntoPlace(QString *keptAs, QString *error)
+{
     const QString live = ShopDatabase::databasePath();
     const QByteArray liveName = QFile::encodeName(live);
     const bool liveExists = QFileInfo::exists(live);
+    const QString copyFile = m_copy->fileName();
+    // Whoever could use the old file can use the new one.
+    if (liveExists)
+        takeOwnership(live, copyFile);
+    const bool wasOpen = shopDb && shopDb->isOpen();
+    if (wasOpen)
+        shopDb->releaseFile();
+    const auto reopen = [wasOpen] {
+        if (wasOpen)
+            shopDb->reopenFile();
+    };
+    // A copy of the program that has the file open would go on in the file
+    // renamed aside: nothing is renamed while one holds the open lock.
+    FileLock alone;
+    if (!alone.lock(ShopDatabase::openLockPath(live), FileLock::Exclusive, true) && alone.busy()) {
+        reopen();
+        return refuse(error, RestoreResult::Busy, OpenElsewhereText);
+    }
     // No other program may be in the middle of a write when the file is
     // swapped: its write would go into the file kept aside.
     if (liveExists) {
         Connection lock(live, Database::connectOptions());
         QSqlQuery q(lock.db());
-        if (lock.opened() && !q.exec(QStringLiteral("BEGIN EXCLUSIVE")) && isLocked(q.lastError()))
-            return refuse(error, RestoreResult::Busy, dbErrorText(q.lastError()));
+        if (lock.opened() && !q.exec(QStringLiteral("BEGIN EXCLUSIVE")) && isLocked(q.lastError())) {
+            const QString why = dbErrorText(q.lastError());
+            alone.release();
+            reopen();
+            return refuse(error, RestoreResult::Busy, why);
+        }
         QSqlQuery(lock.db()).exec(QStringLiteral("ROLLBACK"));
     }
-    // Whoever could use the old file can use the new one.
-    if (liveExists)
-        QFile::setPermissions(m_copy, QFile::permissions(live));
-    const bool wasOpen = shopDb && shopDb->isOpen();
-    if (wasOpen)
-        shopDb->releaseFile();
     const QString kept = keptName(live);
     const QByteArray keptFile = QFile::encodeName(kept);
     // The old file keeps its name until the new one takes it (a second name
@@ -371,8 +571,8 @@ RestoreResult RestoreCopy::replaceDatabase(QString *keptAs, QString *error)
         linked = ::link(liveName.constData(), keptFile.constData()) == 0;
         if (!linked && std::rename(liveName.constData(), keptFile.constData()) != 0) {
             const QString why = fileError(errno, kept);
-            if (wasOpen)
-                shopDb->reopenFile();
+            alone.release();
+            reopen();
             return refuse(error, RestoreResult::Failed, why);
         }
         // A journal left beside the old file belongs to it: beside the new
@@ -382,24 +582,24 @@ RestoreResult RestoreCopy::replaceDatabase(QString *keptAs, QString *error)
                 std::rename((liveName + side).constData(), (keptFile + side).constData());
         QFile::remove(live + QStringLiteral("-shm"));
     }
-    if (std::rename(QFile::encodeName(m_copy).constData(), liveName.constData()) != 0) {
-        const QString why = fileError(errno, live);
+    QString why;
+    if (!m_copy->putInPlace(live, &why)) {
         if (liveExists) {
             if (linked)
                 ::unlink(keptFile.constData());
             else
                 std::rename(keptFile.constData(), liveName.constData());
         }
-        if (wasOpen)
-            shopDb->reopenFile();
+        alone.release();
+        reopen();
         return refuse(error, RestoreResult::Failed, why);
     }
-    m_copy.clear();
-    syncPath(QFileInfo(live).absolutePath());
+    m_copy.reset();
+    m_ready = false;
+    alone.release();
     if (keptAs)
         *keptAs = liveExists ? kept : QString();
-    if (wasOpen)
-        shopDb->reopenFile();
+    reopen();
     return RestoreResult::Restored;
 }
 
@@ -452,8 +652,29 @@ void removeLeftovers()
         {ProgramFolder::file(QStringLiteral("backup")), QStringLiteral(".*.bak.*")}};
     for (const auto &[folder, pattern] : places) {
         QDir dir(folder);
-        for (const QString &name : dir.entryList({pattern}, QDir::Files | QDir::Hidden))
-            dir.remove(name);
+        for (const QString &name : dir.entryList({pattern}, QDir::Files | QDir::Hidden)) {
+            const QString path = dir.filePath(name);
+            // SQLite's files beside a copy go with the copy.
+            QString copy = path;
+            for (const char *side : SideFiles)
+                if (copy.endsWith(QLatin1String(side))) {
+                    copy.chop(int(std::strlen(side)));
+                    break;
+                }
+            if (copy != path) {
+                if (!QFileInfo::exists(copy))
+                    QFile::remove(path);
+                continue;
+            }
+            // A copy that another copy of the program is writing is locked
+            // by it; one whose writer was killed is not.
+            FileLock unused;
+            if (!unused.lock(path, FileLock::Exclusive) || !unused.stillAt(path))
+                continue;
+            for (const char *side : SideFiles)
+                QFile::remove(path + QLatin1String(side));
+            QFile::remove(path);
+        }
     }
 }
 

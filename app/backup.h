@@ -3,12 +3,42 @@
 // open database, putting a copy back, the initialisation, the deletion of old
 // history and clearing points. Plain functions on shopDb; the menu handlers in
 // app/maintenance.h show the questions and boxes around them.
+#include "platform/filelock.h"
+
 #include <QDate>
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace Backup {
+
+// A hidden file beside a target ("." + its name + ".XXXXXX") that a copy is
+// written into before it takes the target's place. Its writer holds a lock
+// on it for as long as the object lives, so the clean-up of another copy of
+// the program (removeLeftovers) leaves it alone; one left by a killed writer
+// is unlocked and goes. Removed with SQLite's side files unless put in place.
+class HiddenCopy
+{
+public:
+    HiddenCopy() = default;
+    ~HiddenCopy() { remove(); }
+    HiddenCopy(const HiddenCopy &) = delete;
+    HiddenCopy &operator=(const HiddenCopy &) = delete;
+
+    // Makes the empty file, locked; false with the reason.
+    bool create(const QString &target, QString *error = nullptr);
+    QString fileName() const { return m_name; }
+    // Renames the finished copy to target in one step (readers see the old
+    // file or the complete new one) and lets go of it.
+    bool putInPlace(const QString &target, QString *error = nullptr);
+    void remove();
+
+private:
+    QString m_name;
+    int m_fd = -1;
+    FileLock m_lock;
+};
 
 // "backup/yyyy-MM-dd.bak" in the program folder, for the given day.
 QString dailyBackupFile(const QDate &day);
@@ -27,8 +57,9 @@ enum class RestoreResult { Restored, NotOurs, Damaged, Busy, Failed };
 
 // A backup to be put in the database's place: first copied beside the
 // database and checked there as the start-up checks the database, then
-// renamed into its place. A backup in WAL mode counts with or without its
-// -wal file. The chosen file is only read, under SQLite's read lock.
+// written into the database (or renamed into its place when the database
+// cannot be read). A backup in WAL mode counts with or without its -wal
+// file. The chosen file is only read, under SQLite's read lock.
 class RestoreCopy
 {
 public:
@@ -39,18 +70,35 @@ public:
 
     // Makes and checks the copy; Restored: it may take the database's place.
     RestoreResult prepare(QString *error = nullptr);
-    // Renames the checked copy into the database's place; the file it
-    // replaces is kept beside it under a dated name (keptAs). shopDb, when
-    // open, is closed around the swap and opened again on the new file.
+    // Puts the checked copy in the database's place; what the database held
+    // is kept beside it under a dated name first (keptAs). While shopDb has
+    // a database open that can be read, the copy is written into that file
+    // through SQLite: other copies of the program read the restored rows at
+    // their next read and save into them, and a restore cut short is rolled
+    // back by SQLite's journal. A file that cannot be read (damaged, or not
+    // open) is renamed aside instead and the copy takes its name, but only
+    // while no other copy of the program has it open (Busy otherwise).
+    // The file keeps its owner, group and rights either way.
     RestoreResult replaceDatabase(QString *keptAs = nullptr, QString *error = nullptr);
 
 private:
     void removeCopy();
+    RestoreResult writeIntoDatabase(QString *keptAs, QString *error);
+    RestoreResult renameIntoPlace(QString *keptAs, QString *error);
 
     QString m_source;
-    QString m_copy;
+    std::unique_ptr<HiddenCopy> m_copy;
     bool m_ready = false;
 };
+
+// Said when a file cannot be put in the database's place because another
+// copy of the program has the database open.
+inline const QString OpenElsewhereText = QStringLiteral(
+    "本程序在其他收银台（或本机的另一个窗口）还开着数据库文件，不能替换它。请先关闭其他收银台上的本程序，再点“重试”。");
+
+// Tests only: called after each part of a restore written into the
+// database (not of the copy kept of it), to end the process half-way.
+void setRestoreStepHook(std::function<void()> hook);
 
 // Asked with the reason when another program holds the database or the
 // chosen file; true: try that step again.
@@ -65,7 +113,7 @@ RestoreResult restore(const QString &source, QString *error = nullptr, QString *
 QStringList backupsNewestFirst();
 
 // Removes the copies a killed backup or restore left beside the database and
-// in the backup folder.
+// in the backup folder; a copy another program is still writing stays.
 void removeLeftovers();
 
 // Empties every table and writes the rows of a delivered database again

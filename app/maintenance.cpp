@@ -6,6 +6,7 @@
 #include "app/mainwindow.h"
 #include "app/registry.h"
 #include "app/deletehistorywindow.h"
+#include "data/shopdatabase.h"
 #include "platform/clock.h"
 #include "platform/formwidgets.h"
 #include "platform/gridexport.h"
@@ -105,6 +106,14 @@ void install(ExitBackupWindow *reminder, DeleteHistoryWindow *history)
     Registry::setOpener(QStringLiteral("clearMemberPointsItem"), clearMemberPoints);
     if (mainWindow)
         mainWindow->onClose = [reminder] { backUpOnClose(reminder); };
+    // The database file put aside or replaced under this copy: said once,
+    // and the program ends without saving anything more.
+    if (shopDb)
+        shopDb->setFileReplacedHandler([] {
+            Msg::box(mainWindow, QStringLiteral("错误"), FileReplacedText, Msg::Icon::Error);
+            if (mainWindow)
+                mainWindow->endWithoutQuestion();
+        });
 }
 
 void backUpOnClose(ExitBackupWindow *reminder)

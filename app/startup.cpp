@@ -61,9 +61,16 @@ bool offerBackups(const QString &text)
         if (answer != Msg::Yes)
             return false;
         QString kept, error;
-        const Backup::RestoreResult result = copy.replaceDatabase(&kept, &error);
+        Backup::RestoreResult result;
+        // Another copy of the program with the file open is closed first.
+        while ((result = copy.replaceDatabase(&kept, &error)) == Backup::RestoreResult::Busy
+               && Msg::box(nullptr, QStringLiteral("错误"), Maintenance::restoreFailureText(result, error),
+                           Msg::Icon::Error, Msg::Retry | Msg::Cancel)
+                      == Msg::Retry) {
+        }
         if (result != Backup::RestoreResult::Restored) {
-            Msg::box(nullptr, QStringLiteral("错误"), Maintenance::restoreFailureText(result, error), Msg::Icon::Error);
+            if (result != Backup::RestoreResult::Busy)
+                Msg::box(nullptr, QStringLiteral("错误"), Maintenance::restoreFailureText(result, error), Msg::Icon::Error);
             return false;
         }
         Msg::box(nullptr, QStringLiteral("提示"), Maintenance::restoredText(kept), Msg::Icon::Information);

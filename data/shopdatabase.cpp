@@ -8,11 +8,14 @@
 
 #include <QFile>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSqlError>
+#include <QThread>
 #include <sqlite3.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 ShopDatabase *shopDb = nullptr;
@@ -33,6 +36,16 @@ QString dbErrorText(const QSqlError &e)
 {
     bool ok = false;
     const int code = e.nativeErrorCode().toInt(&ok) & 0xFF;  // primary SQLite result code
+    // The file put aside or replaced under this copy: SQLite refuses its
+    // writes as read-only ("database moved"), or a read fails. The cause is
+    // the replacement, not the file's rights or a damage.
+    if (ok && shopDb
+        && (code == SQLITE_READONLY || code == SQLITE_IOERR || code == SQLITE_CORRUPT || code == SQLITE_NOTADB
+            || code == SQLITE_CANTOPEN)
+        && shopDb->fileReplaced()) {
+        shopDb->reportFileReplaced();
+        return FileReplacedText;
+    }
     QString what;
     switch (ok ? code : -1) {
     case SQLITE_BUSY:
@@ -248,6 +261,8 @@ bool ShopDatabase::open(const QString &file, QString *error, bool wholeFileCheck
         if (f.read(16) != QByteArray("SQLite format 3\0", 16))
             return fail(QStringLiteral("数据库文件已损坏（文件头不是数据库文件头）：") + file, Database::Finding::Damaged);
     }
+    if (!holdFile(file))
+        return fail(QStringLiteral("数据库正在被另一台收银机恢复，请稍后再试。\n") + file, Database::Finding::Busy);
     Database::Finding why;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
@@ -288,12 +303,18 @@ void ShopDatabase::releaseFile()
     m_kept.clear();
     if (QSqlDatabase::contains(m_connection))
         QSqlDatabase::database(m_connection, false).close();
+    m_openLock.release();
 }
 
 bool ShopDatabase::reopenFile(QString *error)
 {
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     const QString file = db.databaseName();
+    if (db.isValid() && !db.isOpen() && !holdFile(file)) {
+        if (error)
+            *error = QStringLiteral("数据库正在被另一台收银机恢复，请稍后再试。");
+        return false;
+    }
     if (!db.isValid() || (!db.isOpen() && !db.open())) {
         if (error)
             *error = dbErrorText(db.lastError());
@@ -324,6 +345,74 @@ void ShopDatabase::close()
         QSqlDatabase::removeDatabase(m_connection);
     }
     m_inTransaction = false;
+    m_openLock.release();
+    m_fileDevice = m_fileInode = 0;
+}
+
+QString ShopDatabase::openLockPath(const QString &databaseFile)
+{
+    // Hidden, and never taken for a copy left behind (see Backup::removeLeftovers).
+    const QFileInfo info(databaseFile);
+    return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral("-lock");
+}
+
+bool ShopDatabase::holdFile(const QString &file)
+{
+    const QByteArray name = QFile::encodeName(file);
+    struct stat st{};
+    const bool known = ::stat(name.constData(), &st) == 0;
+    // The lock file gets the database's rights and owner, so every account
+    // that may use the database may lock it too.
+    const QString lockFile = openLockPath(file);
+    const mode_t rights = known ? (st.st_mode & 0666) : 0644;
+    QElapsedTimer waited;
+    waited.start();
+    while (!m_openLock.lock(lockFile, FileLock::Shared, true, rights)) {
+        // No lock file can be made (a read-only folder): no file can be put
+        // in the database's place there either.
+        if (!m_openLock.busy())
+            break;
+        // A replacement holds it only for its renames.
+        if (waited.elapsed() > Database::busyTimeoutMs())
+            return false;
+        QThread::msleep(20);
+    }
+    if (known && m_openLock.held() && ::geteuid() == 0)
+        (void)::chown(QFile::encodeName(lockFile).constData(), st.st_uid, st.st_gid);
+    // The file the connection opens now, under the lock.
+    m_fileDevice = m_fileInode = 0;
+    m_filePath = name;
+    if (::stat(name.constData(), &st) == 0) {
+        m_fileDevice = quint64(st.st_dev);
+        m_fileInode = quint64(st.st_ino);
+    }
+    m_replacedReported = false;
+    return true;
+}
+
+bool ShopDatabase::fileReplaced() const
+{
+    // Also asked from the lists' count threads: only the members noted at
+    // the opening are read.
+    if (m_fileInode == 0)
+        return false;
+    struct stat st{};
+    if (::stat(m_filePath.constData(), &st) != 0)
+        return true;
+    return quint64(st.st_dev) != m_fileDevice || quint64(st.st_ino) != m_fileInode;
+}
+
+void ShopDatabase::reportFileReplaced()
+{
+    if (m_replacedReported.exchange(true))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_fileReplacedHandler)
+                m_fileReplacedHandler();
+        },
+        Qt::QueuedConnection);
 }
 
 bool ShopDatabase::isOpen() const

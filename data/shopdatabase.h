@@ -2,6 +2,7 @@
 // The shop's database: the one connection, the save pattern and the
 // named queries that windows share.
 #include "data/database.h"
+#include "platform/filelock.h"
 #include "platform/pagedsqlmodel.h"
 
 #include <QHash>
@@ -10,6 +11,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -27,6 +29,10 @@ struct DbError
 // kind of failure (full disk, damaged or read-only file, busy...), then the
 // database's own text on the next line.
 QString dbErrorText(const QSqlError &e);
+
+// Said when the database file this copy of the program opened has been put
+// aside or replaced (by a restore or by hand): nothing more is saved.
+inline const QString FileReplacedText = QStringLiteral("数据库已被恢复或替换，请重新启动本程序。");
 
 // A list shared between windows (the member list and the others below): a model of
 // its rows, fetched as they are shown, and a current row.
@@ -96,6 +102,20 @@ public:
     bool isOpen() const;
     QSqlDatabase connection() const;
 
+    // Every copy of the program holds a shared lock on this file beside the
+    // database for as long as it has the database open: a copy that would
+    // put another file in the database's place takes it exclusively, which
+    // only succeeds while no other copy has the file open.
+    static QString openLockPath(const QString &databaseFile);
+    // True when the file at the database's path is no longer the one this
+    // connection opened (put aside or replaced since).
+    bool fileReplaced() const;
+    // Called once, from the event loop, when an error shows that the file
+    // was put aside or replaced; the program then ends (app code installs it).
+    void setFileReplacedHandler(std::function<void()> handler) { m_fileReplacedHandler = std::move(handler); }
+    // Notes that the file was found replaced; callable from any thread.
+    void reportFileReplaced();
+
     // Runs one statement with bound values; throws DbError on failure.
     QSqlQuery exec(const QString &sql, const QVariantList &binds = {}) const;
     // First column of the first row (null when there is no row).
@@ -156,8 +176,19 @@ private:
     // ready to step. Throws DbError.
     std::shared_ptr<SqlStatement> runKept(const QString &sql, const QVariantList &binds) const;
 
+    // Takes the shared open lock (waiting a moment for a replacement in
+    // progress) and notes which file the path names; false: the file is
+    // being replaced right now.
+    bool holdFile(const QString &file);
+
     QString m_connection;
     QString m_damage;
+    FileLock m_openLock;
+    // Device and inode of the file opened, 0 when unknown.
+    quint64 m_fileDevice = 0, m_fileInode = 0;
+    QByteArray m_filePath;
+    std::atomic<bool> m_replacedReported = false;
+    std::function<void()> m_fileReplacedHandler;
     Database::Finding::Kind m_problem = Database::Finding::Fine;
     bool m_inTransaction = false;
     QHash<QString, SharedQuery *> m_queries;

@@ -5,10 +5,12 @@
 #include "data/database.h"
 #include "data/shopdatabase.h"
 #include "app/mainwindow.h"
+#include "app/startup.h"
 #include "app/maintenance.h"
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
 #include "tests/support/fixture.h"
+#include "tests/support/till.h"
 
 #include <QApplication>
 #include <QDir>
@@ -18,6 +20,9 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -48,10 +53,13 @@ void addMember(const QString &card)
 
 int members() { return shopDb->scalar(QStringLiteral("select count(*) from 会员卡信息")).toInt(); }
 
-// Files other than the expected ones (left-over temporary copies).
+// The files of a folder, hidden ones too (left-over temporary copies), but
+// the lock that every copy of the program with the database open shares.
 QStringList filesIn(const QString &folder)
 {
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    files.removeOne(QFileInfo(ShopDatabase::openLockPath(ShopDatabase::databasePath())).fileName());
+    return files;
 }
 
 ExitBackupWindow *reminder()
@@ -91,6 +99,59 @@ QString copyOfOneOfTwoMembers(TestProgram &program)
     return copy;
 }
 
+
+// A value read from a database file through its own read-only connection
+// (empty when it cannot be read).
+QString readFrom(const QString &file, const QString &sql)
+{
+    QString value;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("read"));
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(sql) && q.next())
+                value = q.value(0).toString();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("read"));
+    return value;
+}
+
+QString pointsIn(const QString &file, const QString &card)
+{
+    return readFrom(file, QStringLiteral("select 积分 from 会员卡信息 where 会员卡号='%1'").arg(card));
+}
+
+// Owner, group and rights of a file.
+QString ownerOf(const QString &file)
+{
+    struct stat st{};
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0)
+        return QString();
+    return QStringLiteral("%1:%2 %3").arg(st.st_uid).arg(st.st_gid).arg(st.st_mode & 07777, 0, 8);
+}
+
+// A shop with cards C1 (100 points) and C2 (7), backed up to backup.bak;
+// then C1 got 151 and card C3 came. shopDb is open on it.
+QString shopWithBackup(TestProgram &program, int padding = 0)
+{
+    program.openDatabase();
+    shopDb->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 积分) values ('C1', 100), ('C2', 7)"));
+    // Members enough to make a restore of several parts.
+    if (padding > 0)
+        shopDb->exec(QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<?) "
+                                    "insert into 会员卡信息 (会员卡号, 会员姓名) select 'P'||i, printf('%.200c', 'x') from n"),
+                     {padding});
+    const QString backup = program.path(QStringLiteral("backup.bak"));
+    if (!Backup::snapshot(backup))
+        qFatal("cannot take the backup");
+    shopDb->exec(QStringLiteral("update 会员卡信息 set 积分=151 where 会员卡号='C1'"));
+    shopDb->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 积分) values ('C3', 1)"));
+    return backup;
+}
 }  // namespace
 
 class BackupTest : public QObject
@@ -495,6 +556,228 @@ private slots:
         QCOMPARE(dialog.asked.size(), okAnswers == 3 ? 1 : 0);
         QVERIFY(mainWindow->isVisible());
         QCOMPARE(members(), 2);
+    }
+    // A restore while another till is open and saving: the backup is written
+    // into the live file, so the other till reads the restored rows and
+    // saves into them; every save it was told was made is in the kept old
+    // file or in the restored one, and the kept file stays as it was kept.
+    void restoreWhileAnotherTillSaves()
+    {
+        TestProgram program;
+        const QString backup = shopWithBackup(program);
+        const QString live = program.databasePath();
+        QVERIFY(::chown(QFile::encodeName(live).constData(), 1234, 5678) == 0);
+        QVERIFY(::chmod(QFile::encodeName(live).constData(), 0640) == 0);
+        Till other(program.folder());
+        QCOMPARE(other.opened(), QStringLiteral("open"));
+        QCOMPARE(other.ask(QStringLiteral("points C1")), QStringLiteral("points 151"));
+        // The other till sells before, during and after the restore, much
+        // faster than a cashier (a few per second).
+        const QString stop = program.path(QStringLiteral("stop"));
+        other.send(QStringLiteral("sales C1 ") + stop + QStringLiteral(" 20"));
+        QCOMPARE(other.nextLine(), QStringLiteral("started"));
+        QTRY_VERIFY_WITH_TIMEOUT(pointsIn(live, QStringLiteral("C1")).toInt() >= 155, 30000);
+        QString error, kept;
+        QVERIFY2(Backup::restore(backup, &error, &kept) == Backup::RestoreResult::Restored, qPrintable(error));
+        QCOMPARE(kept, program.path(QStringLiteral("database/database-2026-12-12-100000.db")));
+        const QByteArray keptBytes = TestProgram::checksum(kept);
+        QTRY_VERIFY_WITH_TIMEOUT(pointsIn(live, QStringLiteral("C1")).toInt() > 100, 30000);
+        QVERIFY(QFile(stop).open(QIODevice::WriteOnly));
+        const QString sales = other.nextLine();
+        QVERIFY2(sales.startsWith(QStringLiteral("sales ok=")) && sales.endsWith(QStringLiteral(" failed=0")),
+                 qPrintable(sales));
+        const int inKept = pointsIn(kept, QStringLiteral("C1")).toInt() - 151;
+        const int inLive = pointsIn(live, QStringLiteral("C1")).toInt() - 100;
+        QCOMPARE(QStringLiteral("sales ok=%1 failed=0").arg(inKept + inLive), sales);
+        // The other till's next read and save are the restored file's.
+        QCOMPARE(other.ask(QStringLiteral("points C1")), QStringLiteral("points %1").arg(100 + inLive));
+        QCOMPARE(other.ask(QStringLiteral("add C1 5")), QStringLiteral("saved"));
+        QCOMPARE(pointsIn(live, QStringLiteral("C1")).toInt(), 105 + inLive);
+        QCOMPARE(shopDb->scalar(QStringLiteral("select 积分 from 会员卡信息 where 会员卡号='C1'")).toInt(), 105 + inLive);
+        QCOMPARE(pointsIn(live, QStringLiteral("C2")), QStringLiteral("7"));
+        QCOMPARE(pointsIn(live, QStringLiteral("C3")), QString());
+        // The kept file: whole, the old content, untouched by the later save.
+        QCOMPARE(readFrom(kept, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+        QCOMPARE(pointsIn(kept, QStringLiteral("C3")), QStringLiteral("1"));
+        QCOMPARE(TestProgram::checksum(kept), keptBytes);
+        QCOMPARE(other.ask(QStringLiteral("replaced")), QStringLiteral("no"));
+        // The same file, with its owner, group and rights.
+        QCOMPARE(ownerOf(live), QStringLiteral("1234:5678 640"));
+        QCOMPARE(filesIn(program.path(QStringLiteral("database"))),
+                 (QStringList{QStringLiteral("database-2026-12-12-100000.db"), QStringLiteral("database.db")}));
+    }
+
+    // A restore killed half-way through writing into the live file: SQLite
+    // plays its journal back, and the database is as before the restore.
+    void killedRestoreIsRolledBack()
+    {
+        TestProgram program;
+        const QString backup = shopWithBackup(program, 30000);
+        delete shopDb;
+        const QString live = program.databasePath();
+        const QByteArray before = readFrom(live, QStringLiteral("select group_concat(会员卡号||积分) from 会员卡信息")).toUtf8();
+        {
+            qputenv("SHOPTILL_DIE_IN_RESTORE", "1");
+            Till restoring(program.folder());
+            qunsetenv("SHOPTILL_DIE_IN_RESTORE");
+            QCOMPARE(restoring.opened(), QStringLiteral("open"));
+            QCOMPARE(restoring.ask(QStringLiteral("restore ") + backup), QString());  // ended half-way
+        }
+        QVERIFY(QFileInfo::exists(live + QStringLiteral("-journal")));
+        QCOMPARE(readFrom(live, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+        QCOMPARE(readFrom(live, QStringLiteral("select group_concat(会员卡号||积分) from 会员卡信息")).toUtf8(), before);
+        QCOMPARE(pointsIn(live, QStringLiteral("C1")), QStringLiteral("151"));
+    }
+
+    // A file that cannot be read is put aside by a rename only while no
+    // other copy of the program has it open: with another till open the
+    // replacement is refused and nothing is renamed; once it is closed, the
+    // copy takes the file's name, owner, group and rights.
+    void replacementWaitsForTheOtherTills()
+    {
+        TestProgram program;
+        const QString backup = shopWithBackup(program);
+        delete shopDb;
+        const QString live = program.databasePath();
+        TestProgram::damageTablePage(live, QStringLiteral("会员卡信息"));
+        QVERIFY(::chown(QFile::encodeName(live).constData(), 1234, 5678) == 0);
+        QVERIFY(::chmod(QFile::encodeName(live).constData(), 0640) == 0);
+        const QByteArray damaged = TestProgram::checksum(live);
+        auto other = std::make_unique<Till>(program.folder());
+        QCOMPARE(other->opened(), QStringLiteral("open"));
+        Backup::RestoreCopy copy(backup);
+        QCOMPARE(copy.prepare(), Backup::RestoreResult::Restored);
+        QString kept, error;
+        QCOMPARE(copy.replaceDatabase(&kept, &error), Backup::RestoreResult::Busy);
+        QCOMPARE(error, Backup::OpenElsewhereText);
+        QCOMPARE(TestProgram::checksum(live), damaged);
+        QCOMPARE(QDir(program.path(QStringLiteral("database"))).entryList({QStringLiteral("database-*")}), QStringList());
+        other.reset();
+        QCOMPARE(copy.replaceDatabase(&kept, &error), Backup::RestoreResult::Restored);
+        QCOMPARE(pointsIn(live, QStringLiteral("C1")), QStringLiteral("100"));
+        QCOMPARE(TestProgram::checksum(kept), damaged);
+        QCOMPARE(ownerOf(live), QStringLiteral("1234:5678 640"));
+    }
+
+    // At a start on a file that cannot be read, the backup offered is put
+    // in place only while no other till has the file open: the operator is
+    // told to close the program at the other tills (重试 / 取消), and each
+    // 重试 while it is still open renames nothing.
+    void startupReplacementWaitsForTheOtherTills()
+    {
+        TestProgram program;
+        const QString backup = shopWithBackup(program);
+        QVERIFY(QFile::copy(backup, program.path(QStringLiteral("backup/2026-12-11.bak"))));
+        delete shopDb;
+        Till other(program.folder());
+        QCOMPARE(other.opened(), QStringLiteral("open"));
+        {
+            QFile live(program.databasePath());
+            QVERIFY(live.open(QIODevice::ReadWrite));
+            live.write(QByteArray(100, 'x'));  // its first page, under the open till
+        }
+        const QByteArray damaged = TestProgram::checksum(program.databasePath());
+        shopDb = new ShopDatabase;
+        Msg::queueAnswer(Msg::Yes);
+        Msg::queueAnswer(Msg::Retry);
+        Msg::queueAnswer(Msg::Cancel);
+        QVERIFY(!Startup::openDatabase());
+        const QList<Msg::Record> boxes = Msg::records();
+        QCOMPARE(boxes.size(), 3);
+        QCOMPARE(boxes[0].buttons, Msg::Yes | Msg::No | Msg::Cancel);
+        for (int i : {1, 2}) {
+            QCOMPARE(boxes[i].caption, QStringLiteral("错误"));
+            QCOMPARE(boxes[i].buttons, Msg::Retry | Msg::Cancel);
+            QVERIFY2(boxes[i].text.endsWith(Backup::OpenElsewhereText), qPrintable(boxes[i].text));
+        }
+        QCOMPARE(TestProgram::checksum(program.databasePath()), damaged);
+        QCOMPARE(QDir(program.path(QStringLiteral("database"))).entryList({QStringLiteral("database-*")}), QStringList());
+    }
+
+    // A file replaced under a till by other means (by hand, or a program
+    // that renames it): the till's save is refused as such, never as a
+    // read-only file, lands in neither file, and the till is told to end.
+    void fileReplacedUnderATill()
+    {
+        TestProgram program;
+        const QString backup = shopWithBackup(program);
+        delete shopDb;
+        const QString live = program.databasePath();
+        const QString aside = program.path(QStringLiteral("aside.db"));
+        Till other(program.folder());
+        QCOMPARE(other.opened(), QStringLiteral("open"));
+        QVERIFY(QFile::rename(live, aside));
+        QVERIFY(QFile::copy(backup, live));
+        QCOMPARE(other.ask(QStringLiteral("add C1 5")), QStringLiteral("error ") + FileReplacedText);
+        QCOMPARE(other.ask(QStringLiteral("replaced")), QStringLiteral("yes"));
+        QCOMPARE(pointsIn(aside, QStringLiteral("C1")), QStringLiteral("151"));
+        QCOMPARE(pointsIn(live, QStringLiteral("C1")), QStringLiteral("100"));
+    }
+
+    // In the program: the box, and the program ends without the exit
+    // question and without a daily backup.
+    void fileReplacedEndsTheProgram()
+    {
+        TestProgram program;
+        const QString backup = shopWithBackup(program);
+        program.startAsAdministrator();
+        mainWindow->show();
+        const QString live = program.databasePath();
+        QVERIFY(QFile::rename(live, program.path(QStringLiteral("aside.db"))));
+        QVERIFY(QFile::copy(backup, live));
+        QString error;
+        QVERIFY(!Backup::clearAllPoints(&error));
+        QCOMPARE(error, FileReplacedText);
+        QTRY_VERIFY(!mainWindow->isVisible());
+        QCOMPARE(Msg::records().size(), 1);
+        QCOMPARE(Msg::records()[0].caption, QStringLiteral("错误"));
+        QCOMPARE(Msg::records()[0].text, FileReplacedText);
+        QCOMPARE(pointsIn(program.path(QStringLiteral("aside.db")), QStringLiteral("C1")), QStringLiteral("151"));
+        QCOMPARE(filesIn(program.path(QStringLiteral("backup"))), QStringList());
+    }
+
+    // The clean-up at a start leaves the copy that another copy of the
+    // program is writing (its restore's copy beside the database, a backup
+    // in the backup folder) and removes the copy of one that was killed,
+    // with the journals whose copy is gone.
+    void cleanUpLeavesCopiesBeingWritten()
+    {
+        TestProgram program;
+        const QString backup = shopWithBackup(program);
+        const QString folder = program.path(QStringLiteral("database"));
+        Till other(program.folder());
+        QCOMPARE(other.ask(QStringLiteral("prepare ") + backup), QStringLiteral("prepared"));
+        const QStringList writing = filesIn(folder).filter(QStringLiteral(".database.db."));
+        QCOMPARE(writing.size(), 1);
+        Backup::HiddenCopy daily;
+        QVERIFY(daily.create(Backup::dailyBackupFile(QDate(2026, 12, 12))));
+        const QString orphan = folder + QStringLiteral("/.database.db.Gone12-journal");
+        QVERIFY(QFile::copy(backup, orphan));
+        Backup::removeLeftovers();
+        QVERIFY(QFileInfo::exists(folder + QLatin1Char('/') + writing[0]));
+        QVERIFY(QFileInfo::exists(daily.fileName()));
+        QVERIFY(!QFileInfo::exists(orphan));
+        other.kill();
+        Backup::removeLeftovers();
+        QCOMPARE(filesIn(folder), QStringList{QStringLiteral("database.db")});
+        QVERIFY(QFileInfo::exists(daily.fileName()));
+    }
+
+    // A backup that fails part-way (a full disk) leaves nothing in the
+    // chosen folder: neither the copy nor SQLite's journal of it.
+    void failedBackupLeavesNothing()
+    {
+        TestProgram program;
+        shopWithBackup(program, 30000);
+        const QString target = program.path(QStringLiteral("hand.bak"));
+        QString error;
+        {
+            // SQLite has begun the copy's journal when the disk fills.
+            FullDisk full(1024 * 1024);
+            QVERIFY(!Backup::snapshot(target, &error));
+        }
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(QDir(program.folder()).entryList({QStringLiteral("*hand*")}, QDir::Files | QDir::Hidden), QStringList());
     }
 };
 

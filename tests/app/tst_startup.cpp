@@ -745,12 +745,18 @@ private slots:
         const QString backup = program.path(QStringLiteral("backup/2026-12-11.bak"));
         QVERIFY(Backup::snapshot(backup));
         delete shopDb;
-        // A restore killed after its copy was made: the copy is never removed by it.
-        auto *killed = new Backup::RestoreCopy(backup);
-        QCOMPARE(killed->prepare(), Backup::RestoreResult::Restored);
+        // A restore killed after its copy was made (its lock went with the
+        // process; tst_backup kills a real one), with the copy's journal.
+        QVERIFY(QFile::copy(backup, program.path(QStringLiteral("database/.database.db.AbC123"))));
+        QVERIFY(QFile::copy(backup, program.path(QStringLiteral("database/.database.db.AbC123-journal"))));
         const QDir database(program.path(QStringLiteral("database")));
-        const QStringList copies = database.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
-        QCOMPARE(copies.size(), 2);
+        // The files of the folder but the lock that every open copy shares.
+        const auto filesLeft = [&] {
+            QStringList files = database.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+            files.removeOne(QFileInfo(ShopDatabase::openLockPath(program.databasePath())).fileName());
+            return files;
+        };
+        QCOMPARE(filesLeft().size(), 3);
         // A daily backup killed part-way.
         const QString partial = program.path(QStringLiteral("backup/.2026-12-12.bak.XyZ789"));
         QFile f(partial);
@@ -760,12 +766,10 @@ private slots:
 
         loginWhenShown();
         QVERIFY(startProgram());
-        QCOMPARE(database.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
-                 QStringList{QStringLiteral("database.db")});
+        QCOMPARE(filesLeft(), QStringList{QStringLiteral("database.db")});
         QVERIFY(!QFileInfo::exists(partial));
         QVERIFY(QFileInfo::exists(backup));
         endProgram();
-        delete killed;
     }
 
     // Database errors reach the operator in Chinese with SQLite's own text
