@@ -315,17 +315,21 @@ bool ShopDatabase::isOpen() const
 
 QSqlDatabase ShopDatabase::connection() const { return QSqlDatabase::database(m_connection, false); }
 
-// Held while one statement runs: a statement that writes, outside a save's
-// transaction (which holds one pause for all its statements), stops the
-// lists' counts on other connections until it is done. A count's read lock
-// would make the write wait for the whole count.
+// Held while one statement runs: a statement that writes and commits by
+// itself (a save's transaction holds one pause for all its statements, see
+// transaction()) stops the lists' counts on other connections until it is
+// done. A count's read lock would make the write wait for the whole count.
 class ShopDatabase::WritePause
 {
 public:
     WritePause(const ShopDatabase &db, bool writes)
     {
-        if (writes && !db.m_inTransaction)
-            m_pause.emplace(db.connection().databaseName());
+        if (!writes || db.m_inTransaction)
+            return;
+        const QSqlDatabase connection = db.connection();
+        sqlite3 *handle = SqlFunctions::handleOf(connection);
+        if (!handle || sqlite3_get_autocommit(handle))
+            m_pause.emplace(connection.databaseName());
     }
 
 private:
@@ -333,9 +337,12 @@ private:
 };
 
 // Whether q's prepared statement may change the database (one whose kind
-// cannot be told is taken as a write).
+// cannot be told is taken as a write). A BEGIN takes the write lock but
+// writes nothing: the transaction it starts holds the pause (transaction()).
 static bool writes(const QSqlQuery &q)
 {
+    if (q.lastQuery().trimmed().startsWith(QLatin1String("BEGIN"), Qt::CaseInsensitive))
+        return false;
     const QVariant handle = q.result() ? q.result()->handle() : QVariant();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
         return true;
