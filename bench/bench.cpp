@@ -15,6 +15,7 @@
 #include "data/shopdatabase.h"
 #include "app/loginwindow.h"
 #include "app/mainwindow.h"
+#include "app/operators.h"
 #include "app/registry.h"
 #include "app/startup.h"
 #include "members/birthdays.h"
@@ -31,6 +32,7 @@
 #include "points/bonus.h"
 #include "points/consumptionhistorywindow.h"
 #include "points/exchange.h"
+#include "points/giftstock.h"
 #include "points/ledgerhistorywindow.h"
 #include "points/salesave.h"
 #include "points/salewindow.h"
@@ -1170,40 +1172,80 @@ void saveRows()
     }
 }
 
-// A save made while the totals per member (2,000,000 consumption rows
+// A write made while the totals per member (2,000,000 consumption rows
 // grouped) are still being counted on the other connection, against the
-// same save with nothing counting.
-void saveDuringCountRows()
+// same write with nothing counting. prepare (untimed, may be empty) runs
+// before each write, before the count starts.
+void writeDuringCountRow(const QString &op, const std::function<bool(QString *)> &write,
+                         const std::function<void()> &prepare = {})
 {
-    const QString op = QStringLiteral("single bonus while 消费金额按会员汇总查询 counts");
     if (!wanted(op))
         return;
-    // The single bonus of the save rows, through the same timer.
     bool saved = true;
-    const auto save = [&saved] {
-        return Saves::timedSave([](QString *error) { return !Bonus::toOne(Saves::bonusInput(), error).isEmpty(); },
-                                &saved);
-    };
     SharedQuery *summary = shopDb->spendingSummary();
     bool counting = true;
-    // Turns, as for the other saves: the disk's flush drifts.
+    // Turns, as for the saves: the disk's flush drifts.
     Result r = Saves::timeTurns(
         op,
         [&] {
+            if (prepare)
+                prepare();
             ConsumptionHistory::totals(summary, HistoryConditions{});
-            // Well into the count before the save starts.
+            // Well into the count before the write starts.
             QThread::msleep(200);
             counting = counting && summary->countPending();
-            const double took = save();
+            const double took = Saves::timedSave(write, &saved);
             summary->close();
             return took;
         },
-        save);
-    // The raw column here is the same save with no count running.
+        [&] {
+            if (prepare)
+                prepare();
+            QThread::msleep(200);
+            return Saves::timedSave(write, &saved);
+        });
+    // The raw column here is the same write with no count running.
     r.note = !saved ? QStringLiteral("a save failed")
-             : counting ? QStringLiteral("raw: the same save, nothing counting")
-                        : QStringLiteral("the count was over before the save");
+             : counting ? QStringLiteral("raw: the same write, nothing counting")
+                        : QStringLiteral("the count was over before the write");
     add(r, QStringLiteral("≤ 1.5× alone"), saved && counting && r.program <= 1.5 * r.raw);
+}
+
+void saveDuringCountRows()
+{
+    // The single bonus of the save rows, through the same timer.
+    writeDuringCountRow(QStringLiteral("single bonus while 消费金额按会员汇总查询 counts"),
+                        [](QString *error) { return !Bonus::toOne(Saves::bonusInput(), error).isEmpty(); });
+}
+
+// Writes outside a save's transaction, made while a list counts: the own
+// password changed (to none: the write without the hashing's deliberate
+// cost) and a gift deleted, each against the same write alone.
+void writeDuringCountRows()
+{
+    const QString benchOperator = QStringLiteral("9901");
+    g_raw->run(QStringLiteral("insert into 操作员 (操作员, 姓名, 密码) select ?, '测试', '' "
+                              "where not exists (select 1 from 操作员 where 操作员=?)"),
+               {benchOperator, benchOperator});
+    writeDuringCountRow(QStringLiteral("password change while 消费金额按会员汇总查询 counts"),
+                        [&](QString *error) { return Operators::setPassword(benchOperator, QString(), error); });
+
+    QVariant gift;
+    writeDuringCountRow(
+        QStringLiteral("gift deletion while 消费金额按会员汇总查询 counts"),
+        [&](QString *error) {
+            try {
+                GiftStock::deleteGift(gift);
+                return true;
+            } catch (const DbError &e) {
+                *error = e.text;
+                return false;
+            }
+        },
+        [&] {
+            gift = shopDb->exec(QStringLiteral("insert into 礼品 (礼品名称, 单位, 数量, 需要积分) values ('删除测试', '个', 1, 1)"))
+                       .lastInsertId();
+        });
 }
 
 void memoryRows()
@@ -1574,6 +1616,7 @@ int main(int argc, char **argv)
     saleWindowRows();
     saveRows();
     saveDuringCountRows();
+    writeDuringCountRows();
     memoryRows();
 
     std::printf("shop: %d members, %d ledger rows, %d consumption rows, %d photos; medians of %d runs "

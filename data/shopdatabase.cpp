@@ -11,10 +11,12 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSqlError>
+#include <QSqlResult>
 #include <QThread>
 #include <sqlite3.h>
 
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -83,20 +85,6 @@ QString dbErrorText(const QSqlError &e)
 SharedQuery::SharedQuery(const QString &name, QSqlDatabase db, QObject *parent)
     : PagedSqlModel(db, parent), m_name(name)
 {
-}
-
-// Prepares, binds and runs one statement; throws DbError.
-static QSqlQuery run(QSqlDatabase db, const QString &sql, const QVariantList &binds, bool forwardOnly)
-{
-    QSqlQuery q(db);
-    q.setForwardOnly(forwardOnly);
-    if (!q.prepare(sql))
-        throw DbError{dbErrorText(q.lastError())};
-    for (const QVariant &b : binds)
-        q.addBindValue(b);
-    if (!q.exec())
-        throw DbError{dbErrorText(q.lastError())};
-    return q;
 }
 
 void SharedQuery::open(const QString &sql, const QVariantList &binds)
@@ -422,9 +410,53 @@ bool ShopDatabase::isOpen() const
 
 QSqlDatabase ShopDatabase::connection() const { return QSqlDatabase::database(m_connection, false); }
 
+// Held while one statement runs: a statement that writes and commits by
+// itself (a save's transaction holds one pause for all its statements, see
+// transaction()) stops the lists' counts on other connections until it is
+// done. A count's read lock would make the write wait for the whole count.
+class ShopDatabase::WritePause
+{
+public:
+    WritePause(const ShopDatabase &db, bool writes)
+    {
+        if (!writes || db.m_inTransaction)
+            return;
+        const QSqlDatabase connection = db.connection();
+        sqlite3 *handle = SqlFunctions::handleOf(connection);
+        if (!handle || sqlite3_get_autocommit(handle))
+            m_pause.emplace(connection.databaseName());
+    }
+
+private:
+    std::optional<PagedSqlModel::CountPause> m_pause;
+};
+
+// Whether q's prepared statement may change the database (one whose kind
+// cannot be told is taken as a write). A BEGIN takes the write lock but
+// writes nothing: the transaction it starts holds the pause (transaction()).
+static bool writes(const QSqlQuery &q)
+{
+    if (q.lastQuery().trimmed().startsWith(QLatin1String("BEGIN"), Qt::CaseInsensitive))
+        return false;
+    const QVariant handle = q.result() ? q.result()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
+        return true;
+    sqlite3_stmt *statement = *static_cast<sqlite3_stmt *const *>(handle.data());
+    return !statement || !sqlite3_stmt_readonly(statement);
+}
+
 QSqlQuery ShopDatabase::exec(const QString &sql, const QVariantList &binds) const
 {
-    return run(connection(), sql, binds, true);
+    QSqlQuery q(connection());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw DbError{dbErrorText(q.lastError())};
+    for (const QVariant &b : binds)
+        q.addBindValue(b);
+    const WritePause pause(*this, writes(q));
+    if (!q.exec())
+        throw DbError{dbErrorText(q.lastError())};
+    return q;
 }
 
 std::shared_ptr<SqlStatement> ShopDatabase::runKept(const QString &sql, const QVariantList &binds) const
@@ -458,38 +490,39 @@ static bool nextRow(SqlStatement &q)
     return false;
 }
 
-QVariant ShopDatabase::scalar(const QString &sql, const QVariantList &binds) const
+template <typename Read>
+auto ShopDatabase::readKept(const QString &sql, const QVariantList &binds, Read read) const
 {
     const auto q = runKept(sql, binds);
-    const QVariant v = nextRow(*q) ? q->value(0) : QVariant();
+    const WritePause pause(*this, !q->isReadOnly());
+    auto result = read(*q);
     q->finish();
-    return v;
+    return result;
+}
+
+QVariant ShopDatabase::scalar(const QString &sql, const QVariantList &binds) const
+{
+    return readKept(sql, binds, [](SqlStatement &q) { return nextRow(q) ? q.value(0) : QVariant(); });
 }
 
 QList<QSqlRecord> ShopDatabase::rows(const QString &sql, const QVariantList &binds) const
 {
-    const auto q = runKept(sql, binds);
-    QList<QSqlRecord> out;
-    while (nextRow(*q))
-        out.append(q->record());
-    q->finish();
-    return out;
+    return readKept(sql, binds, [](SqlStatement &q) {
+        QList<QSqlRecord> out;
+        while (nextRow(q))
+            out.append(q.record());
+        return out;
+    });
 }
 
 QSqlRecord ShopDatabase::firstRow(const QString &sql, const QVariantList &binds) const
 {
-    const auto q = runKept(sql, binds);
-    const QSqlRecord r = nextRow(*q) ? q->record() : QSqlRecord();
-    q->finish();
-    return r;
+    return readKept(sql, binds, [](SqlStatement &q) { return nextRow(q) ? q.record() : QSqlRecord(); });
 }
 
 bool ShopDatabase::exists(const QString &sql, const QVariantList &binds) const
 {
-    const auto q = runKept(sql, binds);
-    const bool found = nextRow(*q);
-    q->finish();
-    return found;
+    return readKept(sql, binds, [](SqlStatement &q) { return nextRow(q); });
 }
 
 bool ShopDatabase::transaction(const std::function<void()> &body, QString *error)

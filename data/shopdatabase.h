@@ -116,7 +116,10 @@ public:
     // Notes that the file was found replaced; callable from any thread.
     void reportFileReplaced();
 
-    // Runs one statement with bound values; throws DbError on failure.
+    // Runs one statement with bound values; throws DbError on failure. The
+    // program's statements run through here or the reads below: one that
+    // writes stops the lists' counts for its length (a transaction() stops
+    // them once for all its statements).
     QSqlQuery exec(const QString &sql, const QVariantList &binds = {}) const;
     // First column of the first row (null when there is no row).
     QVariant scalar(const QString &sql, const QVariantList &binds = {}) const;
@@ -172,9 +175,14 @@ public:
     SharedQuery *query(const QString &name);
 
 private:
+    class WritePause;
     // Binds values to sql's kept statement (prepared at its first use),
     // ready to step. Throws DbError.
     std::shared_ptr<SqlStatement> runKept(const QString &sql, const QVariantList &binds) const;
+    // Runs sql's kept statement and hands it to read, which steps it; the
+    // statement is reset after. Throws DbError.
+    template <typename Read>
+    auto readKept(const QString &sql, const QVariantList &binds, Read read) const;
 
     // Takes the shared open lock (waiting a moment for a replacement in
     // progress) and notes which file the path names; false: the file is

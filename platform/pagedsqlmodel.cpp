@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <limits>
 #include <condition_variable>
 #include <malloc.h>
@@ -78,6 +79,17 @@ QVariantList sumsOf(const QSqlQuery &q, int first)
     return sums;
 }
 
+// How long a connection with these connect options waits for another
+// program's lock (QSQLITE's own default when they say nothing).
+int busyTimeoutOf(const QString &options)
+{
+    int wait = 5000;
+    for (const QString &option : options.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        if (option.trimmed().startsWith(QLatin1String("QSQLITE_BUSY_TIMEOUT=")))
+            wait = option.section(QLatin1Char('='), 1).trimmed().toInt();
+    return wait;
+}
+
 bool isWordAt(QStringView s, int i, QLatin1StringView word)
 {
     const int n = int(word.size());
@@ -97,8 +109,13 @@ struct PagedSqlModel::Job
     QVariantList binds;
     QString file;
     QString options;
+    // How long the job waits for another program's lock at most, and when
+    // its present wait began (job thread only).
+    int lockWaitMs = 0;
+    std::chrono::steady_clock::time_point lockWaitStart;
     std::atomic_bool cancel{false};
     std::mutex lock;
+    // Signalled when the job is asked to stop and as it gets on.
     std::condition_variable doneChanged;
     bool started = false;  // under lock: it may be reading the file
     bool done = false;  // under lock; the job touches nothing of the model after it
@@ -108,7 +125,42 @@ struct PagedSqlModel::Job
     qint64 rows = 0;
     QVariantList sums;
     QSqlError error;
+
+    // Asks the job to stop: a running statement ends within a few thousand
+    // steps, a wait for another program's lock at once.
+    void stop()
+    {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            cancel = true;
+        }
+        doneChanged.notify_all();
+    }
+    // SQLite's busy handler of the job's connection: waits for another
+    // program's lock as the connection's busy timeout would, but gives up as
+    // soon as the job is asked to stop. SQLite calls no progress handler
+    // while it waits for a lock, so a write pausing the job would otherwise
+    // wait for the whole timeout before its own wait began.
+    static int waitForLock(void *data, int attempts);
 };
+
+int PagedSqlModel::Job::waitForLock(void *data, int attempts)
+{
+    using namespace std::chrono;
+    Job &job = *static_cast<Job *>(data);
+    const auto now = steady_clock::now();
+    if (attempts == 0)
+        job.lockWaitStart = now;
+    const auto deadline = job.lockWaitStart + milliseconds(job.lockWaitMs);
+    // Short sleeps first, as SQLite's own wait: a lock is mostly held briefly.
+    static constexpr int Steps[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50};
+    const int step = attempts < int(std::size(Steps)) ? Steps[attempts] : 100;
+    std::unique_lock<std::mutex> hold(job.lock);
+    if (job.cancel || now >= deadline)
+        return 0;
+    job.doneChanged.wait_until(hold, std::min(deadline, now + milliseconds(step)), [&] { return job.cancel.load(); });
+    return job.cancel ? 0 : 1;
+}
 
 namespace {
 // Every model, for the pauses of writes (window thread only). Never freed:
@@ -131,7 +183,7 @@ PagedSqlModel::~PagedSqlModel()
     liveModels().removeOne(this);
     // No job may outlive the model it reports to.
     for (const JobPtr &job : std::as_const(m_jobs))
-        job->cancel = true;
+        job->stop();
     for (const JobPtr &job : std::as_const(m_jobs)) {
         std::unique_lock<std::mutex> hold(job->lock);
         job->doneChanged.wait(hold, [&] { return job->done; });
@@ -168,6 +220,7 @@ PagedSqlModel::JobPtr PagedSqlModel::startJob(bool count, const QStringList &col
     job->binds = m_binds;
     job->file = m_db.databaseName();
     job->options = m_db.connectOptions();
+    job->lockWaitMs = busyTimeoutOf(job->options);
     m_jobs.append(job);
     auto *self = const_cast<PagedSqlModel *>(this);
     QThreadPool::globalInstance()->start([self, job] {
@@ -200,11 +253,14 @@ void PagedSqlModel::runJob(Job &job)
             job.error = db.lastError();
         } else {
             SqlFunctions::install(db);
-            // A job no longer wanted stops within a few thousand steps.
-            if (sqlite3 *h = SqlFunctions::handleOf(db))
+            // A job no longer wanted stops within a few thousand steps, or
+            // at once while it waits for another program's lock.
+            if (sqlite3 *h = SqlFunctions::handleOf(db)) {
                 sqlite3_progress_handler(
                     h, 1000, [](void *cancel) { return int(static_cast<std::atomic_bool *>(cancel)->load()); },
                     &job.cancel);
+                sqlite3_busy_handler(h, &Job::waitForLock, &job);
+            }
             QSqlQuery q(db);
             q.setForwardOnly(true);
             bool ok = q.prepare(job.sql);
@@ -297,7 +353,7 @@ void PagedSqlModel::countHere()
 void PagedSqlModel::cancelJobs()
 {
     for (const JobPtr &job : std::as_const(m_jobs))
-        job->cancel = true;
+        job->stop();
     m_countJob.reset();
     m_totalsJob.reset();
     m_countPaused = m_totalsPaused = false;
@@ -318,9 +374,9 @@ bool PagedSqlModel::pauseJobs()
     for (const JobPtr &job : {m_countJob, m_totalsJob}) {
         if (!job)
             continue;
-        // Stopped within a few thousand steps; one not yet started never
-        // reads the file.
-        job->cancel = true;
+        // Stopped within a few thousand steps, or at once while it waits for
+        // another program's lock; one not yet started never reads the file.
+        job->stop();
         std::unique_lock<std::mutex> hold(job->lock);
         job->doneChanged.wait(hold, [&] { return job->done || job->readEnded || !job->started; });
     }
@@ -708,13 +764,8 @@ bool PagedSqlModel::fetchPageWaiting(int page, int waitMs, Page *rows, bool *bus
     const bool ok = fetchPage(page, rows, error);
     const int code = h ? sqlite3_errcode(h) & 0xFF : SQLITE_OK;
     *busy = !ok && (code == SQLITE_BUSY || code == SQLITE_LOCKED);
-    if (h) {
-        int wait = 5000;  // QSQLITE's own
-        for (const QString &option : m_db.connectOptions().split(QLatin1Char(';'), Qt::SkipEmptyParts))
-            if (option.trimmed().startsWith(QLatin1String("QSQLITE_BUSY_TIMEOUT=")))
-                wait = option.section(QLatin1Char('='), 1).trimmed().toInt();
-        sqlite3_busy_timeout(h, wait);
-    }
+    if (h)
+        sqlite3_busy_timeout(h, busyTimeoutOf(m_db.connectOptions()));
     return ok;
 }
 
@@ -951,11 +1002,11 @@ bool PagedSqlModel::totalsIfKnown(const QStringList &columns, QVariantList *sums
     }
     if (m_countJob) {
         // Counted again with these sums: one pass over the rows, not two.
-        m_countJob->cancel = true;
+        m_countJob->stop();
         m_countJob = startJob(true, columns);
     } else {
         if (m_totalsJob)
-            m_totalsJob->cancel = true;
+            m_totalsJob->stop();
         m_totalsJob = startJob(false, columns);
     }
     return false;

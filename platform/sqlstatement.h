@@ -25,6 +25,8 @@ public:
     SqlStatement &operator=(const SqlStatement &) = delete;
 
     bool isValid() const { return m_statement != nullptr; }
+    // Whether running it leaves the database unchanged.
+    bool isReadOnly() const;
     // The error of the last failed call, as Qt's driver words it (the SQLite
     // result code as native code, SQLite's message as database text).
     const QSqlError &lastError() const { return m_error; }

@@ -2,13 +2,18 @@
 // their statements are kept for the next run of the same text, and must
 // still give fresh rows, report errors, leave the file free for other
 // copies of the program, and follow the database when it is reopened.
+// Every write stops the lists' counts for its length.
+#include "data/database.h"
 #include "data/shopdatabase.h"
+#include "app/operators.h"
+#include "points/giftstock.h"
 #include "tests/support/fixture.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
+#include <QSignalSpy>
 #include <QtTest>
 
 namespace {
@@ -192,6 +197,70 @@ private slots:
         }
         program.openDatabase();
         QCOMPARE(shopDb->scalar(Ratio, {QStringLiteral("银卡")}).toDouble(), 7.0);
+    }
+
+    // Each kind of write, made while a list counts its rows on a connection
+    // of its own: the count stops for the write and starts again after it.
+    // The count ends only once it reads the write (`done` turns true), so
+    // only a count started again afterwards ends at all; and with a short
+    // wait for locks, a write held up by the count's read lock fails.
+    void everyWritePausesTheCounts_data()
+    {
+        QTest::addColumn<QString>("done");
+        QTest::newRow("update") << "exists (select 1 from 卡类别 where 积分比例 = 5)";
+        QTest::newRow("insert") << "exists (select 1 from 卡类别 where 卡类别 = '金卡')";
+        QTest::newRow("delete") << "not exists (select 1 from 卡类别 where 卡类别 = '银卡')";
+        QTest::newRow("insert through a read") << "exists (select 1 from 卡类别 where 卡类别 = '金卡')";
+        QTest::newRow("transaction") << "exists (select 1 from 卡类别 where 积分比例 = 5)";
+        QTest::newRow("own password") << "exists (select 1 from 操作员 where 操作员 = '8888' and 密码 <> '')";
+        QTest::newRow("gift deleted") << "not exists (select 1 from 礼品)";
+    }
+    void everyWritePausesTheCounts()
+    {
+        QFETCH(QString, done);
+        Database::setBusyTimeoutMs(200);
+        TestProgram program;
+        program.openDatabase();
+        Database::setBusyTimeoutMs(10000);
+        addCardType(QStringLiteral("银卡"), 2);
+        addCardType(QStringLiteral("铜卡"), 1);
+        shopDb->exec(QStringLiteral("insert into 礼品 (礼品名称, 单位, 数量, 需要积分) values ('杯子', '个', 5, 10)"));
+        SharedQuery list(QStringLiteral("unshown"), shopDb->connection());
+        QSignalSpy ready(&list, &PagedSqlModel::countReady);
+        list.open(QStringLiteral("with recursive n(x) as (select 1 union all select x + 1 from n where x < 1000 or not (")
+                  + done + QStringLiteral(")) select x from n"));
+        QVERIFY(list.countPending());
+        OtherProgram other(program.databasePath());
+        QTRY_VERIFY(other.fileIsRead());  // the count is reading
+
+        const QByteArray write = QTest::currentDataTag();
+        const QString update = QStringLiteral("update 卡类别 set 积分比例 = 5 where 卡类别 = '银卡'");
+        const QString insert = QStringLiteral("insert into 卡类别 (卡类别, 积分比例) values ('金卡', 3)");
+        QString error;
+        try {
+            if (write == "update")
+                shopDb->exec(update);
+            else if (write == "insert")
+                shopDb->exec(insert);
+            else if (write == "delete")
+                shopDb->exec(QStringLiteral("delete from 卡类别 where 卡类别 = '银卡'"));
+            else if (write == "insert through a read")
+                QCOMPARE(shopDb->scalar(insert + QStringLiteral(" returning 卡类别")).toString(), QStringLiteral("金卡"));
+            else if (write == "transaction")
+                QVERIFY(shopDb->transaction([&] { shopDb->exec(update); }, &error));
+            else if (write == "own password")
+                QVERIFY(Operators::setPassword(Database::AdministratorCode, QStringLiteral("abc"), &error));
+            else if (write == "gift deleted")
+                GiftStock::deleteGift(shopDb->scalar(QStringLiteral("select rowid from 礼品")));
+        } catch (const DbError &e) {
+            error = e.text;
+        }
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY(shopDb->exists(QStringLiteral("select 1 where ") + done));
+        QCOMPARE(shopDb->scalar(Ratio, {QStringLiteral("铜卡")}).toDouble(), 1.0);
+        QVERIFY(list.countPending());
+        QTRY_COMPARE(ready.count(), 1);
+        QCOMPARE(list.rowCount(), 1000);
     }
 };
 

@@ -6,6 +6,7 @@
 #include "platform/pinyinorder.h"
 #include "platform/sqlfunctions.h"
 #include "platform/resultgrid.h"
+#include "tests/support/fixture.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -13,6 +14,7 @@
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QThreadPool>
 #include <QThread>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -597,6 +599,53 @@ private slots:
         QCOMPARE(m.rowCount(), 0);
         QVERIFY(!m.isOpen());
         QVERIFY(!m.value(0, 0).isValid());
+    }
+
+    // A write while a count waits for another program's lock: SQLite calls
+    // no progress handler during that wait, yet the count gives way at once
+    // rather than at the end of its own wait (a long one here), so a write
+    // waits at most for its own busy timeout. The count starts again after
+    // the write; it ends only once it reads the other program's row.
+    void pauseStopsACountWaitingForALock()
+    {
+        constexpr int CountWaitMs = 20000;
+        QSqlQuery q(m_db);
+        QVERIFY(q.exec(QStringLiteral("create table gate (x)")));
+        const QString name = QStringLiteral("patient");
+        {
+            QSqlDatabase patient = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            patient.setDatabaseName(m_db.databaseName());
+            patient.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(CountWaitMs));
+            QVERIFY(patient.open());
+            PagedSqlModel m(patient);
+            QSignalSpy ready(&m, &PagedSqlModel::countReady);
+            QVERIFY(m.openSql(QStringLiteral("with recursive n(x) as (select 1 union all select x + 1 from n "
+                                             "where x < 1000 or not exists (select 1 from gate)) select x from n"),
+                              {}));
+            OtherProgram other(m_db.databaseName());
+            {
+                // The other program takes its lock while the count is
+                // stopped; started again, the count waits for that lock.
+                const PagedSqlModel::CountPause pause(m_db.databaseName());
+                QVERIFY(m.countPending());
+                QVERIFY(other.holdWriteLock());
+            }
+            QTRY_COMPARE(QThreadPool::globalInstance()->activeThreadCount(), 1);
+            QTest::qWait(100);  // asleep in that wait
+            QElapsedTimer timer;
+            timer.start();
+            {
+                const PagedSqlModel::CountPause pause(m_db.databaseName());
+                QVERIFY2(timer.elapsed() < CountWaitMs / 2, qPrintable(QString::number(timer.elapsed())));
+                QVERIFY(m.countPending());
+                QVERIFY(other.exec(QStringLiteral("insert into gate values (1)")));
+                QVERIFY(other.releaseWriteLock());
+            }
+            QTRY_COMPARE(ready.count(), 1);
+            QCOMPARE(m.rowCount(), 1000);
+        }
+        QSqlDatabase::removeDatabase(name);
+        QVERIFY(q.exec(QStringLiteral("drop table gate")));
     }
 };
 

@@ -1,5 +1,6 @@
 // The points history window: its query panel, the hand-over of one card's
 // rows from other windows, the footer, and the export and print buttons.
+#include "data/database.h"
 #include "data/shopdatabase.h"
 #include "app/mainwindow.h"
 #include "app/registry.h"
@@ -21,7 +22,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QThread>
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace HistoryData;
@@ -322,26 +323,30 @@ private slots:
     // A save made while a list's rows are counted on the other connection
     // does not wait for the count (whose read lock would hold its commit
     // back), and the count still ends with the figures of every row.
-    void saveDuringCountDoesNotWait()
+    // A save made while a list counts its rows on a connection of its own:
+    // the count stops for the save (its read lock would hold up the commit)
+    // and starts again after it. The count below ends only once it reads the
+    // save's ledger row, so only a count started again after the commit ends
+    // at all; and with a short wait for locks, a save held up by the count's
+    // read lock fails.
+    void saveDuringCountPausesTheCount()
     {
+        Database::setBusyTimeoutMs(200);
         TestProgram program;
         program.startAsAdministrator();
-        constexpr int members = 3000;
-        QVERIFY(shopDb->transaction([&] {
-            for (int i = 0; i < members; ++i)
-                member(QStringLiteral("9%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("会员"), 1);
-        }));
-        // Every member with every member, five times: forty-five million rows.
-        const QString sql = QStringLiteral("select a.会员卡号, a.积分 from 会员卡信息 a, 会员卡信息 b, 会员卡信息 c "
-                                           "where b.积分 >= 0 and c.rowid <= 5");
+        Database::setBusyTimeoutMs(10000);
+        member(QStringLiteral("90007"), QStringLiteral("会员"), 1);
+        member(QStringLiteral("90008"), QStringLiteral("其他"), 1);
+        const QString sql = QStringLiteral(
+            "with recursive n(x) as (select 1 union all select x + 1 from n "
+            "where x < 1000 or not exists (select 1 from 流水记录)) "
+            "select x as 序号, (select 积分 from 会员卡信息 where 会员卡号 = '90007') as 积分 from n");
         SharedQuery list(QStringLiteral("unshown"), shopDb->connection());
-        QElapsedTimer timer;
-        timer.start();
+        QSignalSpy ready(&list, &PagedSqlModel::countReady);
         list.open(sql);
         QVERIFY(list.countPending());
-        list.waitForCount();
-        const qint64 alone = timer.elapsed();
-        QCOMPARE(list.rowCount(), members * members * 5);
+        OtherProgram other(program.databasePath());
+        QTRY_VERIFY(other.fileIsRead());  // the count is reading
 
         Bonus::Single bonus;
         bonus.card = QStringLiteral("90007");
@@ -350,23 +355,17 @@ private slots:
         bonus.points = 10;
         bonus.date = QDate(2026, 12, 12);
         bonus.time = QTime(10, 0);
-        list.open(sql);
-        QThread::msleep(alone / 4);  // the count is reading
-        QVERIFY(list.countPending());
         QString error;
-        timer.restart();
-        const QString serial = Bonus::toOne(bonus, &error);
-        const qint64 save = timer.elapsed();
-        QVERIFY2(!serial.isEmpty(), qPrintable(error));
-        qInfo("count alone %lld ms, a save during it %lld ms", alone, save);
-        QVERIFY2(save * 4 < alone, qPrintable(QStringLiteral("%1 ms, the count %2 ms").arg(save).arg(alone)));
+        QVERIFY2(!Bonus::toOne(bonus, &error).isEmpty(), qPrintable(error));
         QCOMPARE(points(QStringLiteral("90007")), 11.0);
-        QCOMPARE(count(QStringLiteral("会员卡信息 where 积分 = 1")), members - 1);
+        QCOMPARE(points(QStringLiteral("90008")), 1.0);
         QCOMPARE(count(QStringLiteral("流水记录")), 1);
-        // Counted again after the save: every row, and the save's points.
+        // Counted again after the save, on the other connection: every row,
+        // and the save's points.
         QVERIFY(list.countPending());
-        QCOMPARE(list.rowCount(), members * members * 5);
-        QCOMPARE(list.totals({QStringLiteral("积分")}).value(0).toDouble(), double(members) * 5 * (members + 10));
+        QTRY_COMPARE(ready.count(), 1);
+        QCOMPARE(list.rowCount(), 1000);
+        QCOMPARE(list.totals({QStringLiteral("积分")}).value(0).toDouble(), 11000.0);
     }
 
     void exitClosesWindow()

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -168,3 +169,39 @@ QByteArray TestProgram::checksum(const QString &file)
         h.addData(&f);
     return h.result().toHex();
 }
+
+OtherProgram::OtherProgram(const QString &file)
+{
+    static int serial = 0;
+    m_name = QStringLiteral("otherProgram-%1").arg(++serial);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+    db.setDatabaseName(file);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+    QVERIFY2(db.open(), qPrintable(db.lastError().text()));
+}
+
+OtherProgram::~OtherProgram()
+{
+    QSqlDatabase::database(m_name, false).close();
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+bool OtherProgram::fileIsRead()
+{
+    auto locked = [this] {
+        if (!exec(QStringLiteral("BEGIN EXCLUSIVE")))
+            return true;
+        exec(QStringLiteral("ROLLBACK"));
+        return false;
+    };
+    if (!locked())
+        return false;
+    QTest::qSleep(20);
+    return locked();
+}
+
+bool OtherProgram::holdWriteLock() { return exec(QStringLiteral("BEGIN EXCLUSIVE")); }
+
+bool OtherProgram::exec(const QString &sql) { return QSqlQuery(QSqlDatabase::database(m_name, false)).exec(sql); }
+
+bool OtherProgram::releaseWriteLock() { return exec(QStringLiteral("COMMIT")); }

@@ -78,3 +78,28 @@ private:
     QTemporaryDir m_dir;
     PrintRecorder m_printer;
 };
+
+// Another program's connection to a database file; it never waits for a lock.
+class OtherProgram
+{
+public:
+    explicit OtherProgram(const QString &file);
+    ~OtherProgram();
+    OtherProgram(const OtherProgram &) = delete;
+    OtherProgram &operator=(const OtherProgram &) = delete;
+
+    // Whether a connection reads the file now: the file cannot be locked
+    // for a write (tried and let go at once), and still cannot a moment
+    // later, so that the lock is not a statement's brief look at the schema.
+    bool fileIsRead();
+    // Takes the file's write lock and keeps it, as a program in the middle
+    // of its commit; false when it cannot.
+    bool holdWriteLock();
+    // Runs one statement; false when it fails.
+    bool exec(const QString &sql);
+    // Commits what it wrote under its lock, and lets the lock go.
+    bool releaseWriteLock();
+
+private:
+    QString m_name;
+};
