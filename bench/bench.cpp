@@ -27,6 +27,7 @@
 #include "platform/historyfilter.h"
 #include "platform/msgbox.h"
 #include "platform/programfolder.h"
+#include "platform/resultgrid.h"
 #include "platform/textutil.h"
 #include "points/bonus.h"
 #include "points/consumptionhistorywindow.h"
@@ -484,6 +485,55 @@ void historyRows()
                 });
             add(r, QStringLiteral("≤ 100 ms"), r.program <= 100);
         }
+        closeChild(caption);
+    }
+}
+
+// A click on the 会员姓名 title of a list of every row with its second row
+// current: the program sorts and finds that row again in the new order, shown
+// and current, against SQLite ordering the same rows once as the program
+// orders them.
+void titleSortKeepingRowRows()
+{
+    struct S
+    {
+        const char *item, *caption, *from, *orderBy;
+    };
+    for (const S &s : {S{"ledgerHistoryItem", "会员积分增减历史记录", "select * from 流水记录", "pinyin_key(会员姓名), 编号"},
+                       S{"consumptionHistoryItem", "查询会员消费记录", "select rowid, * from 消费记录",
+                         "pinyin_key(会员姓名), rowid"},
+                       S{"memberListItem", "会员档案管理", "select * from 会员卡信息", "pinyin_key(会员姓名), 会员卡号"}}) {
+        const QString caption = QString::fromUtf8(s.caption);
+        const QString op = QStringLiteral("sort by title 会员姓名 keeping row 2, ") + caption;
+        if (!wanted(op))
+            continue;
+        QWidget *w = openChild(QString::fromLatin1(s.item), caption);
+        ResultGrid *grid = w ? w->findChild<ResultGrid *>() : nullptr;
+        if (!grid) {
+            std::fprintf(stderr, "bench: no grid in %s\n", qPrintable(caption));
+            continue;
+        }
+        Measure::settle(300);
+        grid->model()->allRowCount();  // counted, as a list left open a moment is
+        bool kept = true;
+        Result r = timeRow(
+            op, g_options.runs,
+            [&](int) {
+                auto shown = [grid](int row) {
+                    QVariantList values;
+                    for (int c = 0; row >= 0 && c < grid->model()->columnCount(); ++c)
+                        values << grid->model()->value(row, c);
+                    return values;
+                };
+                grid->setCurrentRow(1);
+                const QVariantList before = shown(1);
+                const double t = timed([&] { kept = clickTitle(w, QStringLiteral("会员姓名")) && kept; }, 300);
+                kept = kept && !before.isEmpty() && shown(grid->currentRow()) == before;
+                return t;
+            },
+            [&](int) { g_raw->run(QString::fromUtf8(s.from) + QStringLiteral(" order by ") + QString::fromUtf8(s.orderBy)); });
+        r.note = kept ? QStringLiteral("raw: one ORDER BY over the same rows") : QStringLiteral("the row was not kept");
+        add(r, QStringLiteral("≤ 1.5× raw"), kept && r.raw > 0 && r.program <= 1.5 * r.raw);
         closeChild(caption);
     }
 }
@@ -1378,6 +1428,7 @@ int main(int argc, char **argv)
     quietStatusBar();
     Measure::settle(300);
     historyRows();
+    titleSortKeepingRowRows();
     memberListRows();
     saleWindowRows();
     saveRows();
