@@ -1039,13 +1039,16 @@ bool PagedSqlModel::sortBy(const QList<SortKey> &keys, const QVariantList &keep,
                 // Wakes the window thread, which waits for done.
                 QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
             });
-            // The window paints the old order meanwhile; clicks and keys wait
-            // until the new order is shown.
-            while (!pass->done) {
+            // The window paints the old order meanwhile (once at least, however
+            // quick the pass); clicks and keys wait until the new order shows.
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            for (;;) {
                 if (!self || m_generation != generation) {
                     pass->cancel = true;
                     return false;  // gone, or opened again meanwhile: that order shows
                 }
+                if (pass->done)
+                    break;
                 QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
             }
         } else {

@@ -365,6 +365,47 @@ private slots:
         QVERIFY(q.exec(QStringLiteral("drop table same")));
     }
 
+    // A title sort of a big result runs beside the window: what the window
+    // does meanwhile (here a timer) sees the old order under a busy cursor.
+    // Opened again
+    // meanwhile, the new rows show in their own order with the first current.
+    void titleSortLetsWindowWork()
+    {
+        PagedSqlModel m(m_db);
+        m.setRowKey({QStringLiteral("卡号")});
+        QVERIFY(m.openSql(QStringLiteral("select * from t order by 卡号"), {}));
+        ResultGrid grid;
+        grid.setColumns({{QStringLiteral("卡号"), {}, GridColumn::Footer::None, {}, GridColumn::Kind::Text},
+                         {QStringLiteral("姓名"), {}, GridColumn::Footer::None, {}, GridColumn::Kind::Auto}});
+        grid.setSourceModel(&m);
+        grid.show();
+        QCOMPARE(grid.rowCount(), Rows);  // counted: only the sort runs beside
+        grid.setCurrentRow(3);
+        bool ran = false, busy = false;
+        QString shownMeanwhile;
+        QTimer::singleShot(0, &grid, [&] {
+            ran = true;
+            busy = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+            shownMeanwhile = grid.model()->text(0, 0);
+        });
+        grid.titleClicked(1);
+        QVERIFY(ran);
+        QVERIFY(busy);
+        QCOMPARE(shownMeanwhile, QStringLiteral("000000"));
+        QCOMPARE(grid.model()->text(0, 1), QStringLiteral("阿明"));
+        QCOMPARE(grid.model()->text(grid.currentRow(), 0), QStringLiteral("000003"));
+        QVERIFY(!QApplication::overrideCursor());
+
+        QTimer::singleShot(0, &grid, [&] {
+            QVERIFY(m.openSql(QStringLiteral("select * from t where 卡号 >= ? order by 卡号"), {QStringLiteral("000100")}));
+        });
+        grid.titleClicked(0);
+        QVERIFY(m.sortKeys().isEmpty());
+        QCOMPARE(grid.model()->text(0, 0), QStringLiteral("000100"));
+        QCOMPARE(grid.currentRow(), 0);
+        QVERIFY(Msg::records().isEmpty());
+    }
+
     // While a big result is still being counted the rows past the first page
     // are there: moving to the first of them, reading it and scanning from it.
     void rowAfterFirstPageWhileCounting()
