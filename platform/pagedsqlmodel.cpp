@@ -1004,8 +1004,21 @@ bool PagedSqlModel::sortBy(const QList<SortKey> &keys, const QVariantList &keep,
         }
     }
     if (m_count > 0 || countPending()) {
+        if (m_sorting)
+            return false;  // another grid's sort of these rows is running
         const quint64 generation = m_generation;
         const QPointer<PagedSqlModel> self(this);
+        // Until this sort is over, another waits (whichever way it ends).
+        struct Running
+        {
+            QPointer<PagedSqlModel> model;
+            ~Running()
+            {
+                if (model)
+                    model->m_sorting = false;
+            }
+        } running{self};
+        m_sorting = true;
         const BusyCursor busy;
         if (canCountAside() && (m_count >= PageRows || countPending())) {
             pass->file = m_db.databaseName();

@@ -92,7 +92,8 @@ public:
     // the rows finds it and reads its page along with the first. A big
     // result is sorted on a thread of its own while the window goes on
     // painting the old order (input waits); false without an error text when
-    // the statement was opened again meanwhile, or the model went.
+    // the statement was opened again meanwhile, the model went, or another
+    // sort of it is running.
     bool sortBy(const QList<SortKey> &keys, const QVariantList &keep, int *row, QString *error = nullptr);
     const QList<SortKey> &sortKeys() const { return m_sortKeys; }
 
@@ -215,6 +216,7 @@ private:
     mutable QSqlRecord m_fields;
     int m_count = 0;
     QList<SortKey> m_sortKeys;
+    bool m_sorting = false;  // a sort runs beside the window
     QStringList m_rowKey;
     int m_views = 0;
     mutable QString m_error;

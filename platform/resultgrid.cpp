@@ -384,8 +384,7 @@ bool GridModel::sortPagedBy(const QList<SortKey> &keys, const QVariantList &keep
 void GridModel::sortBy(const QList<SortKey> &keys)
 {
     if (m_paged) {
-        int row = -1;
-        sortPagedBy(keys, {}, &row);
+        sortPagedBy(keys, {}, nullptr);
         return;
     }
     beginResetModel();
