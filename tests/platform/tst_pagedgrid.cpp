@@ -406,6 +406,53 @@ private slots:
         QVERIFY(Msg::records().isEmpty());
     }
 
+    // Another program holds the file for its write while a title sort would
+    // read it: the sort says so and leaves the order and the current row as
+    // they were; once the file is free the same click sorts.
+    void titleSortWhileFileHeldKeepsOrder()
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("paged-busy"));
+        db.setDatabaseName(m_db.databaseName());
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=50"));
+        QVERIFY(db.open());
+        QVERIFY(SqlFunctions::install(db));
+        QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("paged-holder"));
+        holder.setDatabaseName(m_db.databaseName());
+        QVERIFY(holder.open());
+        {
+            PagedSqlModel m(db);
+            m.setRowKey({QStringLiteral("卡号")});
+            QVERIFY(m.openSql(QStringLiteral("select * from t order by 卡号"), {}));
+            ResultGrid grid;
+            grid.setColumns({{QStringLiteral("卡号"), {}, GridColumn::Footer::None, {}, GridColumn::Kind::Text},
+                             {QStringLiteral("姓名"), {}, GridColumn::Footer::None, {}, GridColumn::Kind::Auto}});
+            grid.setSourceModel(&m);
+            QCOMPARE(grid.rowCount(), Rows);
+            grid.setCurrentRow(3);
+            QSqlQuery hold(holder);
+            QVERIFY(hold.exec(QStringLiteral("begin exclusive")));
+            // Let go of however this test ends: the tests after it use the file.
+            const auto release = qScopeGuard([&hold] { hold.exec(QStringLiteral("rollback")); });
+            Msg::clearRecords();
+            grid.titleClicked(1);
+            QVERIFY(!Msg::records().isEmpty());
+            QCOMPARE(Msg::records().constLast().caption, QStringLiteral("错误"));
+            QCOMPARE(Msg::records().constLast().icon, Msg::Icon::Error);
+            QVERIFY(m.sortKeys().isEmpty());
+            QCOMPARE(grid.currentRow(), 3);
+            QCOMPARE(grid.model()->text(3, 0), QStringLiteral("000003"));
+            QVERIFY(hold.exec(QStringLiteral("rollback")));
+            grid.titleClicked(1);
+            QCOMPARE(grid.model()->text(0, 1), QStringLiteral("阿明"));
+            QCOMPARE(grid.model()->text(grid.currentRow(), 0), QStringLiteral("000003"));
+        }
+        db = QSqlDatabase();
+        holder = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("paged-busy"));
+        QSqlDatabase::removeDatabase(QStringLiteral("paged-holder"));
+        Msg::clearRecords();
+    }
+
     // While a big result is still being counted the rows past the first page
     // are there: moving to the first of them, reading it and scanning from it.
     void rowAfterFirstPageWhileCounting()
