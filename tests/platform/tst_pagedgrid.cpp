@@ -36,6 +36,18 @@ class PagedGridTest : public QObject
     QTemporaryDir m_dir;
     QSqlDatabase m_db;
 
+    // Every card of t with its name in a grid, counted (so that only a sort
+    // runs beside the window thread), the card number as row key.
+    static void showAllCards(PagedSqlModel &m, ResultGrid &grid)
+    {
+        m.setRowKey({QStringLiteral("卡号")});
+        QVERIFY(m.openSql(QStringLiteral("select * from t order by 卡号"), {}));
+        grid.setColumns({{QStringLiteral("卡号"), {}, GridColumn::Footer::None, {}, GridColumn::Kind::Text},
+                         {QStringLiteral("姓名"), {}, GridColumn::Footer::None, {}, GridColumn::Kind::Auto}});
+        grid.setSourceModel(&m);
+        QCOMPARE(grid.rowCount(), Rows);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -367,19 +379,14 @@ private slots:
 
     // A title sort of a big result runs beside the window: what the window
     // does meanwhile (here a timer) sees the old order under a busy cursor.
-    // Opened again
-    // meanwhile, the new rows show in their own order with the first current.
+    // Opened again meanwhile, the new rows show in their own order with the
+    // first current.
     void titleSortLetsWindowWork()
     {
         PagedSqlModel m(m_db);
-        m.setRowKey({QStringLiteral("卡号")});
-        QVERIFY(m.openSql(QStringLiteral("select * from t order by 卡号"), {}));
         ResultGrid grid;
-        grid.setColumns({{QStringLiteral("卡号"), {}, GridColumn::Footer::None, {}, GridColumn::Kind::Text},
-                         {QStringLiteral("姓名"), {}, GridColumn::Footer::None, {}, GridColumn::Kind::Auto}});
-        grid.setSourceModel(&m);
+        showAllCards(m, grid);
         grid.show();
-        QCOMPARE(grid.rowCount(), Rows);  // counted: only the sort runs beside
         grid.setCurrentRow(3);
         bool ran = false, busy = false;
         QString shownMeanwhile;
@@ -421,13 +428,8 @@ private slots:
         QVERIFY(holder.open());
         {
             PagedSqlModel m(db);
-            m.setRowKey({QStringLiteral("卡号")});
-            QVERIFY(m.openSql(QStringLiteral("select * from t order by 卡号"), {}));
             ResultGrid grid;
-            grid.setColumns({{QStringLiteral("卡号"), {}, GridColumn::Footer::None, {}, GridColumn::Kind::Text},
-                             {QStringLiteral("姓名"), {}, GridColumn::Footer::None, {}, GridColumn::Kind::Auto}});
-            grid.setSourceModel(&m);
-            QCOMPARE(grid.rowCount(), Rows);
+            showAllCards(m, grid);
             grid.setCurrentRow(3);
             QSqlQuery hold(holder);
             QVERIFY(hold.exec(QStringLiteral("begin exclusive")));
