@@ -100,7 +100,8 @@ public:
     // The columns that tell one row of the result from every other (a table's
     // key, or rowid), kept from one opening to the next. A title sort orders
     // rows equal in the title's column by them, so that every row has one
-    // place; without them (or when the result lacks one) by every column.
+    // place, and finds the row to keep by them; without them (or when the
+    // result lacks one) by every column.
     void setRowKey(const QStringList &columns) { m_rowKey = columns; }
 
     // The sum of each column over every row (numbers in text count, other

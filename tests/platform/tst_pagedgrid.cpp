@@ -383,6 +383,7 @@ private slots:
     // first current.
     void titleSortLetsWindowWork()
     {
+        Msg::clearRecords();
         PagedSqlModel m(m_db);
         ResultGrid grid;
         showAllCards(m, grid);
