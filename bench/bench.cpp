@@ -27,7 +27,9 @@
 #include "platform/gridexport.h"
 #include "platform/historyfilter.h"
 #include "platform/msgbox.h"
+#include "platform/pinyinorder.h"
 #include "platform/programfolder.h"
+#include "platform/resultgrid.h"
 #include "platform/textutil.h"
 #include "points/bonus.h"
 #include "points/consumptionhistorywindow.h"
@@ -657,6 +659,79 @@ void historyRows()
                 });
             add(r, QStringLiteral("≤ 100 ms"), r.program <= 100);
         }
+        closeChild(caption);
+    }
+}
+
+// A click on the 会员姓名 title of a list of every row with a row of its first
+// page current whose name sorts half-way down the list (the farthest from
+// either end): the program sorts and finds that row again in the new order,
+// shown and current, against SQLite ordering the same rows once as the
+// program orders them.
+void titleSortKeepingRowRows()
+{
+    struct S
+    {
+        const char *item, *caption, *from, *orderBy;
+    };
+    for (const S &s : {S{"ledgerHistoryItem", "会员积分增减历史记录", "select * from 流水记录", "pinyin_key(会员姓名), 编号"},
+                       S{"consumptionHistoryItem", "查询会员消费记录", "select rowid, * from 消费记录",
+                         "pinyin_key(会员姓名), rowid"},
+                       S{"memberListItem", "会员档案管理", "select * from 会员卡信息", "pinyin_key(会员姓名), 会员卡号"}}) {
+        const QString caption = QString::fromUtf8(s.caption);
+        const QString op = QStringLiteral("sort by title 会员姓名 keeping a row, ") + caption;
+        if (!wanted(op))
+            continue;
+        QWidget *w = openChild(QString::fromLatin1(s.item), caption);
+        ResultGrid *grid = w ? w->findChild<ResultGrid *>() : nullptr;
+        if (!grid) {
+            std::fprintf(stderr, "bench: no grid in %s\n", qPrintable(caption));
+            continue;
+        }
+        Measure::settle(300);
+        grid->model()->allRowCount();  // counted, as a list left open a moment is
+        const QString from = QString::fromUtf8(s.from);
+        const QByteArray middle = PinyinOrder::sortKey(
+            shopDb
+                ->scalar(QStringLiteral("select 会员姓名 from (%1) order by pinyin_key(会员姓名) limit 1 offset "
+                                        "(select count(*) / 2 from (%1))")
+                             .arg(from))
+                .toString());
+        int nameColumn = -1;
+        for (int c = 0; c < grid->model()->columnCount(); ++c)
+            if (grid->model()->headerData(c, Qt::Horizontal).toString().startsWith(QStringLiteral("会员姓名")))
+                nameColumn = c;
+        int keptRow = 0;
+        QByteArray nearest;
+        for (int r = 0; r < PagedSqlModel::PageRows && nameColumn >= 0 && r < grid->model()->rowCount(); ++r) {
+            const QByteArray key = PinyinOrder::sortKey(grid->model()->text(r, nameColumn));
+            if (key >= middle && (nearest.isEmpty() || key < nearest)) {
+                nearest = key;
+                keptRow = r;
+            }
+        }
+        bool kept = true;
+        Result r = timeRow(
+            op, g_options.runs,
+            [&](int) {
+                auto shown = [grid](int row) {
+                    QVariantList values;
+                    for (int c = 0; row >= 0 && c < grid->model()->columnCount(); ++c)
+                        values << grid->model()->value(row, c);
+                    return values;
+                };
+                // Each run starts from the list's own order.
+                grid->model()->sortBy({});
+                grid->setCurrentRow(keptRow);
+                const QVariantList before = shown(keptRow);
+                const double t = timed([&] { kept = clickTitle(w, QStringLiteral("会员姓名")) && kept; }, 300);
+                kept = kept && !before.isEmpty() && shown(grid->currentRow()) == before;
+                std::fprintf(stderr, "    row %d now at %d\n", keptRow, grid->currentRow());
+                return t;
+            },
+            [&](int) { g_raw->run(QString::fromUtf8(s.from) + QStringLiteral(" order by ") + QString::fromUtf8(s.orderBy)); });
+        r.note = kept ? QStringLiteral("raw: one ORDER BY over the same rows") : QStringLiteral("the row was not kept");
+        add(r, QStringLiteral("≤ 1.5× raw"), kept && r.raw > 0 && r.program <= 1.5 * r.raw);
         closeChild(caption);
     }
 }
@@ -1612,6 +1687,7 @@ int main(int argc, char **argv)
     quietStatusBar();
     Measure::settle(300);
     historyRows();
+    titleSortKeepingRowRows();
     memberListRows();
     saleWindowRows();
     saveRows();

@@ -128,13 +128,18 @@ int pinyinCollation(void *, int la, const void *a, int lb, const void *b)
                                 QString::fromUtf8(static_cast<const char *>(b), lb));
 }
 
-sqlite3_stmt *prepare(sqlite3 *db, const QString &sql, const QVariantList &binds)
+sqlite3_stmt *prepare(sqlite3 *db, const QString &sql)
 {
     sqlite3_stmt *stmt = nullptr;
     if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
         std::fprintf(stderr, "raw: %s\n  %s\n", sqlite3_errmsg(db), sql.toUtf8().constData());
         return nullptr;
     }
+    return stmt;
+}
+
+void bind(sqlite3_stmt *stmt, const QVariantList &binds)
+{
     for (int i = 0; i < binds.size(); ++i) {
         const QVariant &v = binds.at(i);
         if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) {
@@ -144,7 +149,6 @@ sqlite3_stmt *prepare(sqlite3 *db, const QString &sql, const QVariantList &binds
             sqlite3_bind_text(stmt, i + 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
         }
     }
-    return stmt;
 }
 }  // namespace
 
@@ -152,16 +156,31 @@ RawDatabase::RawDatabase(const QString &file)
 {
     sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_busy_timeout(m_db, 10000);
+    // pinyin_key() for the rows ordered as the program orders them.
+    PinyinOrder::installCollation(m_db);
     sqlite3_create_collation_v2(m_db, "PINYIN", SQLITE_UTF8, nullptr, pinyinCollation, nullptr);
 }
 
-RawDatabase::~RawDatabase() { sqlite3_close(m_db); }
+RawDatabase::~RawDatabase()
+{
+    for (sqlite3_stmt *stmt : std::as_const(m_statements))
+        sqlite3_finalize(stmt);
+    sqlite3_close(m_db);
+}
 
 qint64 RawDatabase::run(const QString &sql, const QVariantList &binds)
 {
-    sqlite3_stmt *stmt = prepare(m_db, sql, binds);
-    if (!stmt)
-        return -1;
+    // Prepared once and kept, as the program keeps its statements: preparing
+    // again at every run would count work the program does not do.
+    sqlite3_stmt *stmt = m_statements.value(sql);
+    if (!stmt) {
+        stmt = prepare(m_db, sql);
+        if (!stmt)
+            return -1;
+        m_statements.insert(sql, stmt);
+    }
+    sqlite3_clear_bindings(stmt);
+    bind(stmt, binds);
     qint64 rows = 0;
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -175,15 +194,16 @@ qint64 RawDatabase::run(const QString &sql, const QVariantList &binds)
         std::fprintf(stderr, "raw: %s\n", sqlite3_errmsg(m_db));
         rows = -1;
     }
-    sqlite3_finalize(stmt);
+    sqlite3_reset(stmt);
     return rows;
 }
 
 QString RawDatabase::plan(const QString &sql, const QVariantList &binds)
 {
-    sqlite3_stmt *stmt = prepare(m_db, QStringLiteral("EXPLAIN QUERY PLAN ") + sql, binds);
+    sqlite3_stmt *stmt = prepare(m_db, QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
     if (!stmt)
         return QStringLiteral("(cannot prepare)");
+    bind(stmt, binds);
     QStringList lines;
     while (sqlite3_step(stmt) == SQLITE_ROW)
         lines << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 3)));

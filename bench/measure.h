@@ -1,12 +1,14 @@
 #pragma once
 // Timing and memory helpers of the benchmark, and a plain SQLite connection
 // for the same work done without the program.
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
 #include <functional>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace Measure {
 
@@ -47,4 +49,5 @@ public:
 
 private:
     sqlite3 *m_db = nullptr;
+    QHash<QString, sqlite3_stmt *> m_statements;
 };

@@ -319,6 +319,14 @@ void MemberListWindow::newMember() { Navigator::openWindow(QStringLiteral("NewMe
 
 void MemberListWindow::editMember()
 {
+    // No member current (the list is empty, or the current one was deleted
+    // by another till): there is nobody to change, as there is nobody to
+    // delete.
+    SharedQuery *q = shopDb->memberList();
+    if (q->currentRow() < 0 || q->text(QStringLiteral("会员卡号")).isEmpty()) {
+        Msg::box(this, QStringLiteral("提示"), QStringLiteral("请先选择要修改的会员！"), Msg::Icon::Error);
+        return;
+    }
     Navigator::openWindow(QStringLiteral("EditMemberWindow"));
     // Back from the change window, the focus waits in the list: left on
     // 修改会员, an Enter meant for the self-closing success box would open

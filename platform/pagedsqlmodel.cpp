@@ -5,6 +5,7 @@
 #include "platform/busycursor.h"
 #include "platform/sqlfunctions.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlField>
@@ -596,18 +597,29 @@ QList<PagedSqlModel::OrderTerm> PagedSqlModel::orderTerms() const
     }
     // Rows equal in every title come in the order of their key, so that a
     // row's place in the order is one number, whatever ties it has.
-    QStringList key = m_rowKey;
-    if (key.isEmpty() || std::any_of(key.cbegin(), key.cend(), [this](const QString &c) { return m_fields.indexOf(c) < 0; })) {
-        key.clear();
-        for (int i = 0; i < m_fields.count(); ++i)
-            key.append(m_fields.fieldName(i));
-    }
     // A column sorted already needs no second term: equal pinyin keys are
     // equal values.
-    for (const QString &c : std::as_const(key))
-        if (!sorted.contains(c, Qt::CaseInsensitive))
+    for (int at : keyColumns())
+        if (const QString c = m_fields.fieldName(at); !sorted.contains(c, Qt::CaseInsensitive))
             terms.append({c, false, false});
     return terms;
+}
+
+QList<int> PagedSqlModel::keyColumns() const
+{
+    QList<int> columns;
+    for (const QString &c : m_rowKey) {
+        const int at = m_fields.indexOf(c);
+        if (at < 0) {
+            columns.clear();
+            break;
+        }
+        columns.append(at);
+    }
+    if (columns.isEmpty())
+        for (int i = 0; i < m_fields.count(); ++i)
+            columns.append(i);
+    return columns;
 }
 
 QString PagedSqlModel::orderClause(bool reversed) const
@@ -885,65 +897,252 @@ QSqlRecord PagedSqlModel::record(int row) const
     return r;
 }
 
-bool PagedSqlModel::sortBy(const QList<SortKey> &keys, QString *error)
+// A title sort with the row to keep: worked out on the window's connection or
+// on a connection of its own on a thread of the pool, never touching the
+// model, which takes the outcome back once it is done.
+struct PagedSqlModel::SortPass
 {
+    QString sql;  // the rows in the new order
+    QString base;  // the statement without its order, for rows looked up by key
+    QVariantList binds;
+    QList<int> keyColumns;  // empty: no row is looked for
+    QStringList keyNames;
+    QVariantList keyValues;
+    // For a connection of its own.
+    QString file;
+    QString options;
+    std::atomic_bool cancel{false};
+    std::atomic_bool done{false};
+    // The outcome, written before done.
+    bool ok = false;
+    QSqlError error;
+    Page first;  // the first page
+    qint64 found = -1;  // the kept row's place
+    Page foundPage;  // its page, when not the first; empty when unread
+};
+
+void PagedSqlModel::runSortPass(SortPass &pass, const QSqlDatabase &db)
+{
+    // The rows come in the new order; the first page is read whole, and of
+    // every later row only its key, until the kept row comes. The rest of
+    // its page is read from the same pass, the rows of its page before it by
+    // their keys: the rows are ordered once, as a plain ORDER BY would, and
+    // the pass ends at the kept row's page.
+    SqlStatement q(db, pass.sql);
+    if (!q.isValid() || !q.bind(pass.binds)) {
+        pass.error = q.lastError();
+        return;
+    }
+    const int columns = q.columnCount();
+    const bool wholeRowKey = pass.keyColumns.size() == columns;
+    bool looking = !pass.keyColumns.isEmpty();
+    qint64 row = 0, pageEnd = PageRows;
+    Page pageKeys;  // the keys of the rows of the current page so far
+    QVariantList key;
+    pass.first.reserve(PageRows);
+    while (q.next()) {
+        const bool onFirst = row < PageRows;
+        if (onFirst)
+            pass.first.append(rowOf(q, columns));
+        if (looking) {
+            if (row % PageRows == 0)
+                pageKeys.clear();
+            key.clear();
+            for (int c : std::as_const(pass.keyColumns))
+                key.append(onFirst ? pass.first.last().at(c) : q.value(c));
+            if (key == pass.keyValues) {
+                looking = false;
+                pass.found = row;
+                pageEnd = qMax(pageEnd, row - row % PageRows + PageRows);
+                if (!onFirst)
+                    pass.foundPage.append(rowOf(q, columns));
+            } else {
+                pageKeys.append(key);
+            }
+        } else if (pass.found >= PageRows && row < pageEnd) {
+            pass.foundPage.append(rowOf(q, columns));
+        }
+        ++row;
+        if (!looking && row >= pageEnd)
+            break;
+    }
+    if (q.lastError().isValid()) {
+        pass.error = q.lastError();
+        return;
+    }
+    q.finish();
+    pass.ok = true;
+    if (pass.found < PageRows || pageKeys.isEmpty())
+        return;
+    if (wholeRowKey) {
+        pass.foundPage = pageKeys + pass.foundPage;
+        return;
+    }
+    // The rows of the page before the kept one, by their keys (an index
+    // look-up each where the key is indexed).
+    const QStringList &keyNames = pass.keyNames;
+    QVariantList binds = pass.binds;
+    QString where;
+    if (keyNames.size() == 1) {
+        where = keyNames.first() + QStringLiteral(" in (") + QStringList(pageKeys.size(), QStringLiteral("?")).join(QLatin1Char(','))
+                + QLatin1Char(')');
+        for (const QVariantList &k : std::as_const(pageKeys))
+            binds << k.first();
+    } else {
+        QStringList each;
+        for (const QString &name : std::as_const(keyNames))
+            each.append(name + QStringLiteral(" is ?"));
+        where = QStringList(pageKeys.size(), QLatin1Char('(') + each.join(QStringLiteral(" and ")) + QLatin1Char(')'))
+                    .join(QStringLiteral(" or "));
+        for (const QVariantList &k : std::as_const(pageKeys))
+            binds << k;
+    }
+    SqlStatement k(db, QStringLiteral("select * from (") + pass.base + QStringLiteral(") where ") + where);
+    if (!k.isValid() || !k.bind(binds)) {
+        pass.foundPage.clear();  // read later as any page
+        return;
+    }
+    QHash<QString, QVariantList> byKey;
+    auto keyText = [](const QVariantList &k) {
+        QString t;
+        for (const QVariant &v : k)
+            t += QString::number(v.typeId()) + QLatin1Char(':') + v.toString() + QChar(0);
+        return t;
+    };
+    while (k.next()) {
+        QVariantList values = rowOf(k, columns);
+        QVariantList keyOf;
+        for (int c : std::as_const(pass.keyColumns))
+            keyOf.append(values.at(c));
+        byKey.insert(keyText(keyOf), values);
+    }
+    Page before;
+    for (const QVariantList &keyOf : std::as_const(pageKeys)) {
+        auto it = byKey.constFind(keyText(keyOf));
+        if (it == byKey.cend()) {
+            pass.foundPage.clear();  // changed meanwhile: read later as any page
+            return;
+        }
+        before.append(it.value());
+    }
+    pass.foundPage = before + pass.foundPage;
+}
+
+bool PagedSqlModel::sortBy(const QList<SortKey> &keys, QString *error) { return sortBy(keys, {}, nullptr, error); }
+
+bool PagedSqlModel::sortBy(const QList<SortKey> &keys, const QVariantList &keep, int *row, QString *error)
+{
+    if (row)
+        *row = -1;
     for (const SortKey &k : keys)
         if (m_fields.indexOf(k.column) < 0) {
             if (error)
                 *error = QStringLiteral("没有这一列：") + k.column;
             return false;
         }
+    auto pass = std::make_shared<SortPass>();
     const QList<SortKey> before = m_sortKeys;
     m_sortKeys = keys;
-    Page first;
-    QString why;
-    if (m_count > 0 && !fetchPage(0, &first, &why)) {
-        m_sortKeys = before;
-        if (error)
-            *error = why;
-        return false;
+    pass->sql = QStringLiteral("select * from (") + m_base + QLatin1Char(')') + orderClause();
+    m_sortKeys = before;
+    pass->base = m_base;
+    pass->binds = m_binds;
+    if (keep.size() == m_fields.count()) {
+        pass->keyColumns = keyColumns();
+        for (int c : std::as_const(pass->keyColumns)) {
+            pass->keyValues.append(keep.at(c));
+            pass->keyNames.append(quoted(m_fields.fieldName(c)));
+        }
+    }
+    if (m_count > 0 || countPending()) {
+        if (m_sorting)
+            return false;  // another grid's sort of these rows is running
+        const quint64 generation = m_generation;
+        const QPointer<PagedSqlModel> self(this);
+        // Until this sort is over, another waits (whichever way it ends).
+        struct Running
+        {
+            QPointer<PagedSqlModel> model;
+            ~Running()
+            {
+                if (model)
+                    model->m_sorting = false;
+            }
+        } running{self};
+        m_sorting = true;
+        const BusyCursor busy;
+        if (canCountAside() && (m_count >= PageRows || countPending())) {
+            pass->file = m_db.databaseName();
+            pass->options = m_db.connectOptions();
+            QThreadPool::globalInstance()->start([pass] {
+                static std::atomic_int serial{0};
+                const QString name = QStringLiteral("paged-sort-%1").arg(++serial);
+                {
+                    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+                    db.setDatabaseName(pass->file);
+                    db.setConnectOptions(pass->options.isEmpty() ? QStringLiteral("QSQLITE_OPEN_READONLY")
+                                                                 : pass->options + QStringLiteral(";QSQLITE_OPEN_READONLY"));
+                    if (!db.open()) {
+                        pass->error = db.lastError();
+                    } else {
+                        SqlFunctions::install(db);
+                        sqlite3 *h = SqlFunctions::handleOf(db);
+                        if (h)
+                            sqlite3_progress_handler(
+                                h, 1000,
+                                [](void *cancel) { return int(static_cast<std::atomic_bool *>(cancel)->load()); },
+                                &pass->cancel);
+                        // The rows looked up by key are those the pass saw.
+                        QSqlQuery(db).exec(QStringLiteral("begin"));
+                        runSortPass(*pass, db);
+                        QSqlQuery(db).exec(QStringLiteral("rollback"));
+                    }
+                }
+                QSqlDatabase::removeDatabase(name);
+                pass->done = true;
+                // Wakes the window thread, which waits for done.
+                QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+            });
+            // The window paints the old order meanwhile (once at least, however
+            // quick the pass); clicks and keys wait until the new order shows.
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            for (;;) {
+                if (!self || m_generation != generation) {
+                    pass->cancel = true;
+                    return false;  // gone, or opened again meanwhile: that order shows
+                }
+                if (pass->done)
+                    break;
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+            }
+        } else {
+            runSortPass(*pass, m_db);
+        }
+        // The kept row lies past the rows counted so far: the count comes in
+        // on its own thread before the row is shown.
+        while (self && m_generation == generation && pass->ok && pass->found >= m_count && m_countJob)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+        if (!self || m_generation != generation)
+            return false;  // gone, or opened again meanwhile: that order shows
+        if (!pass->ok) {
+            if (error)
+                *error = describeError(pass->error);
+            return false;
+        }
     }
     beginResetModel();
+    m_sortKeys = keys;
     m_pages.clear();
     m_unreadPages.clear();
     m_used.clear();
-    if (m_count > 0) {
-        m_pages.insert(0, first);
-        m_used.insert(0, ++m_clock);
-    }
+    if (!pass->first.isEmpty())
+        keepPage(0, pass->first);
+    if (pass->found >= PageRows && !pass->foundPage.isEmpty())
+        keepPage(int(pass->found / PageRows), pass->foundPage);
     endResetModel();
+    if (row && pass->found <= std::numeric_limits<int>::max())
+        *row = int(pass->found);
     return true;
-}
-
-int PagedSqlModel::findRow(const QVariantList &values) const
-{
-    if (!isOpen() || values.size() != m_fields.count())
-        return -1;
-    if (m_sortKeys.isEmpty()) {
-        // The statement's own order: read on until the row comes.
-        int found = -1;
-        scan(0, [&](int row, const QVariantList &other) {
-            if (other != values)
-                return true;
-            found = row;
-            return false;
-        });
-        return found;
-    }
-    // The order is total: the rows before it, counted in SQL, are its place.
-    // The row there is it, unless it has gone meanwhile (rows identical in
-    // every column are one and the same to whoever looks for one of them).
-    QVariantList termValues;
-    for (const OrderTerm &t : orderTerms())
-        termValues.append(values.value(m_fields.indexOf(t.column)));
-    QString before;
-    QVariantList beforeBinds;
-    const std::optional<qint64> rowsBefore = countBefore(termValues, &before, &beforeBinds, nullptr);
-    if (!rowsBefore || *rowsBefore > std::numeric_limits<int>::max())
-        return -1;
-    const int row = int(*rowsBefore);
-    const QVariantList *found = rowValues(row);
-    return found && *found == values ? row : -1;
 }
 
 QStringList PagedSqlModel::totalTerms(const QStringList &columns) const

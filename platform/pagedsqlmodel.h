@@ -85,18 +85,24 @@ public:
     // empty list gives the statement's own order back. False with the
     // error text (the order is then unchanged).
     bool sortBy(const QList<SortKey> &keys, QString *error = nullptr);
+    // The same, finding again the row that had these values (every column,
+    // as record(row) gave them) by its row key, however its other columns
+    // changed meanwhile: *row is its place in the new order, -1 when no row
+    // has that key any more (or no values were given). One ordered pass over
+    // the rows finds it and reads its page along with the first. A big
+    // result is sorted on a thread of its own while the window goes on
+    // painting the old order (input waits); false without an error text when
+    // the statement was opened again meanwhile, the model went, or another
+    // sort of it is running.
+    bool sortBy(const QList<SortKey> &keys, const QVariantList &keep, int *row, QString *error = nullptr);
     const QList<SortKey> &sortKeys() const { return m_sortKeys; }
 
     // The columns that tell one row of the result from every other (a table's
     // key, or rowid), kept from one opening to the next. A title sort orders
     // rows equal in the title's column by them, so that every row has one
-    // place; without them (or when the result lacks one) by every column.
+    // place, and finds the row to keep by them; without them (or when the
+    // result lacks one) by every column.
     void setRowKey(const QStringList &columns) { m_rowKey = columns; }
-
-    // Where a row with these values (every column, as record(row) gives
-    // them) now stands in the shown order, found by counting in SQL the rows
-    // before it; -1 when no row has them any more.
-    int findRow(const QVariantList &values) const;
 
     // The sum of each column over every row (numbers in text count, other
     // text counts as 0); null values when a column is unknown.
@@ -182,6 +188,10 @@ private:
         bool pinyin = true;
     };
     QList<OrderTerm> orderTerms() const;
+    // The columns that tell rows apart: the row key, or every column.
+    QList<int> keyColumns() const;
+    struct SortPass;
+    static void runSortPass(SortPass &pass, const QSqlDatabase &db);
     QString orderClause(bool reversed = false) const;
     QString beforeCondition(const QVariantList &termValues, QVariantList *binds) const;
     // How many rows come before these values of the order's terms; the
@@ -207,6 +217,7 @@ private:
     mutable QSqlRecord m_fields;
     int m_count = 0;
     QList<SortKey> m_sortKeys;
+    bool m_sorting = false;  // a sort runs beside the window
     QStringList m_rowKey;
     int m_views = 0;
     mutable QString m_error;

@@ -363,19 +363,28 @@ bool GridModel::scanRows(int first, const std::function<bool(int row, const QVar
     return true;
 }
 
+bool GridModel::sortPagedBy(const QList<SortKey> &keys, const QVariantList &keep, int *row)
+{
+    // The source resets, and the grid takes the new order from it.
+    QList<PagedSqlModel::SortKey> sqlKeys;
+    for (const SortKey &k : keys) {
+        const int sc = m_sourceColumn.value(k.column, -1);
+        if (sc >= 0)
+            sqlKeys.append({m_paged->record().fieldName(sc), k.order});
+    }
+    QString error;
+    if (m_paged->sortBy(sqlKeys, keep, row, &error))
+        return true;
+    // No text: the rows were opened again meanwhile, and show in that order.
+    if (!error.isEmpty())
+        Msg::box(nullptr, QStringLiteral("错误"), error, Msg::Icon::Error);
+    return false;
+}
+
 void GridModel::sortBy(const QList<SortKey> &keys)
 {
     if (m_paged) {
-        // The source resets, and the grid takes the new order from it.
-        QList<PagedSqlModel::SortKey> sqlKeys;
-        for (const SortKey &k : keys) {
-            const int sc = m_sourceColumn.value(k.column, -1);
-            if (sc >= 0)
-                sqlKeys.append({m_paged->record().fieldName(sc), k.order});
-        }
-        QString error;
-        if (!m_paged->sortBy(sqlKeys, &error))
-            Msg::box(nullptr, QStringLiteral("错误"), error, Msg::Icon::Error);
+        sortPagedBy(keys, {}, nullptr);
         return;
     }
     beginResetModel();
@@ -556,18 +565,29 @@ void ResultGrid::titleClicked(int column, bool addToSort)
         keys = {{column, order}};
     }
     if (auto *paged = qobject_cast<PagedSqlModel *>(m_model->sourceModel())) {
-        // Sorted in SQL: the current member is looked up in the new order.
+        // Sorted in SQL: the current member is found again in the new order
+        // by its key, whatever else of it changed meanwhile.
+        if (m_sorting)
+            return;  // a sort is running already
         QVariantList keep;
         const QSqlRecord current = paged->record(currentSourceRow());
         for (int i = 0; i < current.count(); ++i)
             keep.append(current.value(i));
         int row = -1;
-        {
-            const BusyCursor busy;
-            m_sorting = true;
-            m_model->sortBy(keys);
-            m_sorting = false;
-            row = keep.isEmpty() ? -1 : paged->findRow(keep);
+        const QPointer<ResultGrid> self(this);
+        m_sorting = true;
+        const bool sorted = m_model->sortPagedBy(keys, keep, &row);
+        if (!self)
+            return;  // the window closed while the rows were sorted
+        m_sorting = false;
+        if (!sorted) {
+            // Opened again meanwhile: its first row is current, as after any
+            // opening; a failed sort left the order and the row as they were.
+            if (currentRow() < 0 && m_model->rowCount() > 0) {
+                m_lastSourceRow = -1;
+                setCurrentRow(0);
+            }
+            return;
         }
         m_lastSourceRow = -1;
         if (row >= 0 || keep.isEmpty()) {

@@ -73,6 +73,10 @@ public:
     // Sorts the rows (in SQL over a paged model); an empty list restores the
     // model's own order.
     void sortBy(const QList<SortKey> &keys);
+    // The same over a paged model, finding again the source row that had
+    // these values by its row key (PagedSqlModel::sortBy): its new place,
+    // -1 when it is gone. False when the rows were not sorted.
+    bool sortPagedBy(const QList<SortKey> &keys, const QVariantList &keep, int *row);
     const QList<SortKey> &sortKeys() const { return m_sort; }
 
     // Calls visit with the shown values of each row from `first` on, in the

@@ -213,11 +213,22 @@ private slots:
         QCOMPARE(w->membersGrid->model()->text(w->membersGrid->currentRow(), 0), QStringLiteral("1000"));
     }
 
-    // The member current before a title sort, deleted meanwhile by another
-    // till, leaves none current: delete and the single message act on no
-    // other member, and the change window gets no member to change.
-    void sortAfterMemberDeletedElsewhereLeavesNoneCurrent()
+    // The member current before a title sort, changed meanwhile by another
+    // till, stays current (found by its card number), with its new values.
+    // Deleted meanwhile, it leaves none current: change, delete and the
+    // single message act on no other member, and say that none is chosen.
+    void sortAfterMemberChangedOrDeletedElsewhere_data()
     {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("changed") << QStringLiteral("update 会员卡信息 set 积分=积分+10, 性别='男' where 会员卡号='100'")
+                                 << true;
+        QTest::newRow("deleted") << QStringLiteral("delete from 会员卡信息 where 会员卡号='100'") << false;
+    }
+    void sortAfterMemberChangedOrDeletedElsewhere()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, kept);
         TestProgram program;
         program.startAsAdministrator();
         addMembers();
@@ -230,25 +241,37 @@ private slots:
             QSqlDatabase till = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("otherTill"));
             till.setDatabaseName(program.databasePath());
             QVERIFY(till.open());
-            QVERIFY(QSqlQuery(till).exec(QStringLiteral("delete from 会员卡信息 where 会员卡号='100'")));
+            QVERIFY(QSqlQuery(till).exec(change));
         }
         QSqlDatabase::removeDatabase(QStringLiteral("otherTill"));
-        w->membersGrid->titleClicked(2);
-        QCOMPARE(w->membersGrid->currentRow(), -1);
-        QCOMPARE(q->currentRow(), -1);
+        w->membersGrid->titleClicked(3);  // 性别
         QString edited = QStringLiteral("none");
         Registry::setOpener(QStringLiteral("EditMemberWindow"),
                             [&edited] { edited = shopDb->memberList()->text(QStringLiteral("会员卡号")); });
+        if (kept) {
+            QCOMPARE(w->membersGrid->model()->text(w->membersGrid->currentRow(), 0), QStringLiteral("100"));
+            QCOMPARE(q->text(QStringLiteral("会员卡号")), QStringLiteral("100"));
+            QCOMPARE(q->text(QStringLiteral("积分")), QStringLiteral("30"));
+            w->editMemberButton->click();
+            QCOMPARE(edited, QStringLiteral("100"));
+            QVERIFY(Msg::records().isEmpty());
+            return;
+        }
+        QCOMPARE(w->membersGrid->currentRow(), -1);
+        QCOMPARE(q->currentRow(), -1);
         w->editMemberButton->click();
-        QCOMPARE(edited, QString());
+        QCOMPARE(edited, QStringLiteral("none"));
         w->deleteMemberButton->click();
-        QCOMPARE(Msg::records().size(), 1);
-        QCOMPARE(Msg::records().at(0).text, QStringLiteral("请先选择要删除的会员！"));
+        QCOMPARE(Msg::records().size(), 2);
+        QCOMPARE(Msg::records().at(0).caption, QStringLiteral("提示"));
+        QCOMPARE(Msg::records().at(0).text, QStringLiteral("请先选择要修改的会员！"));
+        QCOMPARE(Msg::records().at(0).icon, Msg::Icon::Error);
+        QCOMPARE(Msg::records().at(1).text, QStringLiteral("请先选择要删除的会员！"));
         QCOMPARE(rowsOf("1000"), (QList<int>{1, 1, 1, 1, 1, 1}));
         QCOMPARE(shopDb->scalar(QStringLiteral("select count(*) from 会员卡信息")).toInt(), 3);
         // Choosing a row makes it current again.
         w->membersGrid->setCurrentRow(0);
-        QCOMPARE(q->text(QStringLiteral("会员卡号")), QStringLiteral("300"));
+        QCOMPARE(q->text(QStringLiteral("会员卡号")), w->membersGrid->model()->text(0, 0));
     }
 
     // Add, change (button, pop-up item, double click) and import open their

@@ -38,6 +38,18 @@ class PagedGridTest : public QObject
     QTemporaryDir m_dir;
     QSqlDatabase m_db;
 
+    // Every card of t with its name in a grid, counted (so that only a sort
+    // runs beside the window thread), the card number as row key.
+    static void showAllCards(PagedSqlModel &m, ResultGrid &grid)
+    {
+        m.setRowKey({QStringLiteral("卡号")});
+        QVERIFY(m.openSql(QStringLiteral("select * from t order by 卡号"), {}));
+        grid.setColumns({{QStringLiteral("卡号"), {}, GridColumn::Footer::None, {}, GridColumn::Kind::Text},
+                         {QStringLiteral("姓名"), {}, GridColumn::Footer::None, {}, GridColumn::Kind::Auto}});
+        grid.setSourceModel(&m);
+        QCOMPARE(grid.rowCount(), Rows);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -365,6 +377,85 @@ private slots:
         QCOMPARE(current.count(), 1);
         QCOMPARE(current.at(0).at(0).toInt(), -1);
         QVERIFY(q.exec(QStringLiteral("drop table same")));
+    }
+
+    // A title sort of a big result runs beside the window: what the window
+    // does meanwhile (here a timer) sees the old order under a busy cursor.
+    // Opened again meanwhile, the new rows show in their own order with the
+    // first current.
+    void titleSortLetsWindowWork()
+    {
+        Msg::clearRecords();
+        PagedSqlModel m(m_db);
+        ResultGrid grid;
+        showAllCards(m, grid);
+        grid.show();
+        grid.setCurrentRow(3);
+        bool ran = false, busy = false;
+        QString shownMeanwhile;
+        QTimer::singleShot(0, &grid, [&] {
+            ran = true;
+            busy = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+            shownMeanwhile = grid.model()->text(0, 0);
+        });
+        grid.titleClicked(1);
+        QVERIFY(ran);
+        QVERIFY(busy);
+        QCOMPARE(shownMeanwhile, QStringLiteral("000000"));
+        QCOMPARE(grid.model()->text(0, 1), QStringLiteral("阿明"));
+        QCOMPARE(grid.model()->text(grid.currentRow(), 0), QStringLiteral("000003"));
+        QVERIFY(!QApplication::overrideCursor());
+
+        QTimer::singleShot(0, &grid, [&] {
+            QVERIFY(m.openSql(QStringLiteral("select * from t where 卡号 >= ? order by 卡号"), {QStringLiteral("000100")}));
+        });
+        grid.titleClicked(0);
+        QVERIFY(m.sortKeys().isEmpty());
+        QCOMPARE(grid.model()->text(0, 0), QStringLiteral("000100"));
+        QCOMPARE(grid.currentRow(), 0);
+        QVERIFY(Msg::records().isEmpty());
+    }
+
+    // Another program holds the file for its write while a title sort would
+    // read it: the sort says so and leaves the order and the current row as
+    // they were; once the file is free the same click sorts.
+    void titleSortWhileFileHeldKeepsOrder()
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("paged-busy"));
+        db.setDatabaseName(m_db.databaseName());
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=50"));
+        QVERIFY(db.open());
+        QVERIFY(SqlFunctions::install(db));
+        QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("paged-holder"));
+        holder.setDatabaseName(m_db.databaseName());
+        QVERIFY(holder.open());
+        {
+            PagedSqlModel m(db);
+            ResultGrid grid;
+            showAllCards(m, grid);
+            grid.setCurrentRow(3);
+            QSqlQuery hold(holder);
+            QVERIFY(hold.exec(QStringLiteral("begin exclusive")));
+            // Let go of however this test ends: the tests after it use the file.
+            const auto release = qScopeGuard([&hold] { hold.exec(QStringLiteral("rollback")); });
+            Msg::clearRecords();
+            grid.titleClicked(1);
+            QVERIFY(!Msg::records().isEmpty());
+            QCOMPARE(Msg::records().constLast().caption, QStringLiteral("错误"));
+            QCOMPARE(Msg::records().constLast().icon, Msg::Icon::Error);
+            QVERIFY(m.sortKeys().isEmpty());
+            QCOMPARE(grid.currentRow(), 3);
+            QCOMPARE(grid.model()->text(3, 0), QStringLiteral("000003"));
+            QVERIFY(hold.exec(QStringLiteral("rollback")));
+            grid.titleClicked(1);
+            QCOMPARE(grid.model()->text(0, 1), QStringLiteral("阿明"));
+            QCOMPARE(grid.model()->text(grid.currentRow(), 0), QStringLiteral("000003"));
+        }
+        db = QSqlDatabase();
+        holder = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("paged-busy"));
+        QSqlDatabase::removeDatabase(QStringLiteral("paged-holder"));
+        Msg::clearRecords();
     }
 
     // While a big result is still being counted the rows past the first page
