@@ -86,16 +86,29 @@ void takeOwnership(const QString &model, const QString &file)
         (void)::chown(name.constData(), uid_t(-1), st.st_gid);
 }
 
+// Another program's lock, not the file or the disk, made it fail.
+bool isLocked(const QSqlError &e)
+{
+    const int code = e.nativeErrorCode().toInt() & 0xFF;
+    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+}
+
 // VACUUM INTO the empty temporary file: SQLite writes a consistent copy of
-// the database as it stands at this moment.
-bool vacuumInto(QSqlDatabase db, const QString &file, QString *error)
+// the database as it stands at this moment. busy: another program's lock
+// was the reason of a failure.
+bool vacuumInto(QSqlDatabase db, const QString &file, QString *error, bool *busy)
 {
     QSqlQuery q(db);
-    if (!q.prepare(QStringLiteral("VACUUM INTO ?")))
+    bool done = q.prepare(QStringLiteral("VACUUM INTO ?"));
+    if (done) {
+        q.addBindValue(file);
+        done = q.exec();
+    }
+    if (!done) {
+        if (busy)
+            *busy = isLocked(q.lastError());
         return fail(error, dbErrorText(q.lastError()));
-    q.addBindValue(file);
-    if (!q.exec())
-        return fail(error, dbErrorText(q.lastError()));
+    }
     return true;
 }
 
@@ -175,8 +188,10 @@ QString dailyBackupFile(const QDate &day)
     return ProgramFolder::file(QStringLiteral("backup/") + Text::dbDate(day) + QStringLiteral(".bak"));
 }
 
-bool snapshot(const QString &target, QString *error)
+bool snapshot(const QString &target, QString *error, bool *busy)
 {
+    if (busy)
+        *busy = false;
     if (!shopDb || !shopDb->isOpen())
         return fail(error, QStringLiteral("数据库没有打开"));
     if (target.isEmpty())
@@ -188,7 +203,7 @@ bool snapshot(const QString &target, QString *error)
         return fail(error, QStringLiteral("数据库文件已损坏，不能备份。"));
     // A failed copy (a full disk) leaves nothing behind, its journal neither.
     HiddenCopy tmp;
-    return tmp.create(target, error) && vacuumInto(shopDb->connection(), tmp.fileName(), error)
+    return tmp.create(target, error) && vacuumInto(shopDb->connection(), tmp.fileName(), error, busy)
            && tmp.putInPlace(target, error);
 }
 
@@ -248,12 +263,6 @@ bool copyBytes(const QString &from, const QString &to, QString *error)
     if (::close(out) != 0 && ok)
         ok = fail(&why, fileError(errno, to));
     return ok || fail(error, why);
-}
-
-bool isLocked(const QSqlError &e)
-{
-    const int code = e.nativeErrorCode().toInt() & 0xFF;
-    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
 }
 
 // A connection of its own on a file, closed and removed with the object.

@@ -46,7 +46,9 @@ QString dailyBackupFile(const QDate &day);
 // Writes a consistent copy of the open database to target, replacing an
 // existing file only once the copy is complete. False with the reason when
 // the copy could not be made (target untouched then).
-bool snapshot(const QString &target, QString *error = nullptr);
+// busy: another program's lock was the reason of a failure (trying again
+// may help; after a full disk or a missing folder it does not).
+bool snapshot(const QString &target, QString *error = nullptr, bool *busy = nullptr);
 
 // The copy taken on every exit, into the backup folder (made when missing).
 // False with the reason when no copy was written.

@@ -143,10 +143,11 @@ void backUp()
     g_suggested = *chosen;
     // ".bak" is always appended, also to a name that already ends in it.
     QString error;
-    if (Backup::snapshot(*chosen + QStringLiteral(".bak"), &error))
+    bool busy = false;
+    if (Backup::snapshot(*chosen + QStringLiteral(".bak"), &error, &busy))
         showDone(QStringLiteral("备份数据成功！"));
-    else
-        showError(QStringLiteral("备份数据失败，请重试！\n") + error);
+    else  // "请重试" only where trying again can help: another program's lock
+        showError((busy ? QStringLiteral("备份数据失败，请重试！\n") : QStringLiteral("备份数据失败！\n")) + error);
 }
 
 QString restoredText(const QString &keptAs)

@@ -307,11 +307,35 @@ private slots:
         mainWindow->click(QStringLiteral("backupItem"));
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(Msg::records()[0].caption, QStringLiteral("错误"));
-        // The cause follows, Chinese first, naming the folder.
-        QVERIFY2(Msg::records()[0].text.startsWith(QStringLiteral("备份数据失败，请重试！\n无法在文件夹中写入文件：")
+        // The cause follows, Chinese first, naming the folder; trying again
+        // would not help, so the box does not ask for it.
+        QVERIFY2(Msg::records()[0].text.startsWith(QStringLiteral("备份数据失败！\n无法在文件夹中写入文件：")
                                                    + program.path(QStringLiteral("missing"))),
                  qPrintable(Msg::records()[0].text));
         QCOMPARE(Msg::records()[0].icon, Msg::Icon::Error);
+    }
+
+    // Another program in the middle of its commit: trying again helps, and
+    // the box says so; nothing is left in the chosen folder.
+    void manualBackupWhileBusyAsksToRetry()
+    {
+        Database::setBusyTimeoutMs(50);
+        TestProgram program;
+        program.startAsAdministrator();
+        addMember(QStringLiteral("A"));
+        OtherProgram other(program.databasePath());
+        QVERIFY(other.holdWriteLock());
+        DialogScript dialog;
+        QDir().mkpath(program.path(QStringLiteral("chosen")));
+        dialog.answer = program.path(QStringLiteral("chosen/x"));
+        mainWindow->click(QStringLiteral("backupItem"));
+        QVERIFY(other.releaseWriteLock());
+        Database::setBusyTimeoutMs(10000);
+        QCOMPARE(Msg::records().size(), 1);
+        QCOMPARE(Msg::records()[0].caption, QStringLiteral("错误"));
+        QVERIFY2(Msg::records()[0].text.startsWith(QStringLiteral("备份数据失败，请重试！\n数据库正被其他程序使用")),
+                 qPrintable(Msg::records()[0].text));
+        QCOMPARE(filesIn(program.path(QStringLiteral("chosen"))), QStringList());
     }
 
     // A copy taken while another connection holds an unfinished write shows
