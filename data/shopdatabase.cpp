@@ -279,6 +279,8 @@ void ShopDatabase::finishOpening()
     // still works; what needs a new table reports the error itself.
     if (!m_damage.isEmpty() || !isOpen())
         return;
+    // Writes like every other: the lists' counts stop meanwhile.
+    const PagedSqlModel::CountPause pause(connection().databaseName());
     for (const QString &stmt : Database::upgradeStatements())
         QSqlQuery(connection()).exec(stmt);
     Database::addMissingIndexes(connection());

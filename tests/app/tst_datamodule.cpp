@@ -214,6 +214,8 @@ private slots:
         QTest::newRow("transaction") << "exists (select 1 from 卡类别 where 积分比例 = 5)";
         QTest::newRow("own password") << "exists (select 1 from 操作员 where 操作员 = '8888' and 密码 <> '')";
         QTest::newRow("gift deleted") << "not exists (select 1 from 礼品)";
+        QTest::newRow("index added at opening")
+            << "exists (select 1 from sqlite_master where type = 'index' and name = '消费记录_编号')";
     }
     void everyWritePausesTheCounts()
     {
@@ -225,6 +227,9 @@ private slots:
         addCardType(QStringLiteral("银卡"), 2);
         addCardType(QStringLiteral("铜卡"), 1);
         shopDb->exec(QStringLiteral("insert into 礼品 (礼品名称, 单位, 数量, 需要积分) values ('杯子', '个', 5, 10)"));
+        const QByteArray write = QTest::currentDataTag();
+        if (write == "index added at opening")  // an older shop's file
+            shopDb->exec(QStringLiteral("drop index 消费记录_编号"));
         SharedQuery list(QStringLiteral("unshown"), shopDb->connection());
         QSignalSpy ready(&list, &PagedSqlModel::countReady);
         list.open(QStringLiteral("with recursive n(x) as (select 1 union all select x + 1 from n where x < 1000 or not (")
@@ -233,7 +238,6 @@ private slots:
         OtherProgram other(program.databasePath());
         QTRY_VERIFY(other.fileIsRead());  // the count is reading
 
-        const QByteArray write = QTest::currentDataTag();
         const QString update = QStringLiteral("update 卡类别 set 积分比例 = 5 where 卡类别 = '银卡'");
         const QString insert = QStringLiteral("insert into 卡类别 (卡类别, 积分比例) values ('金卡', 3)");
         QString error;
@@ -252,6 +256,8 @@ private slots:
                 QVERIFY(Operators::setPassword(Database::AdministratorCode, QStringLiteral("abc"), &error));
             else if (write == "gift deleted")
                 GiftStock::deleteGift(shopDb->scalar(QStringLiteral("select rowid from 礼品")));
+            else if (write == "index added at opening")
+                shopDb->finishOpening();
         } catch (const DbError &e) {
             error = e.text;
         }
