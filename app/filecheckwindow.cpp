@@ -39,7 +39,10 @@ FileCheckWindow::FileCheckWindow(const FileCheck &check, QWidget *parent)
     m_poll.setInterval(50);
     connect(&m_poll, &QTimer::timeout, this, &FileCheckWindow::showProgress);
     m_poll.start();
-    showProgress();
+    // Only the timer closes the window: an accept() before exec() runs would
+    // be lost, and a check that ends while the window is being made would
+    // leave it open for good.
+    showCounts();
 }
 
 QString FileCheckWindow::progressText(qint64 checked, qint64 pages, qint64 seconds, bool waiting)
@@ -61,6 +64,11 @@ void FileCheckWindow::showProgress()
         accept();
         return;
     }
+    showCounts();
+}
+
+void FileCheckWindow::showCounts()
+{
     const qint64 pages = m_check.pageCount();
     const qint64 checked = qMin(m_check.pagesChecked(), pages);
     // QProgressBar counts in int: a file of more pages is shown in steps.

@@ -27,7 +27,9 @@ public:
     QPushButton *exitButton = nullptr;
 
 private:
+    // Closes the window once the check has ended; else shows how far it has got.
     void showProgress();
+    void showCounts();
 
     const FileCheck &m_check;
     QElapsedTimer m_since;

@@ -106,15 +106,18 @@ void loginWhenShown(const QString &password = QString(), bool cancel = false)
 }
 
 // Another program's write lock on the database, held on a connection of its
-// own until released. A watchdog releases it after 20 s: a start that waits
-// for the lock instead of saying so then goes on, and the test fails
-// (expired()) instead of hanging.
+// own until released. Like any program, it waits for a reader to finish
+// before it has the lock (the start's own check may still be reading). A
+// watchdog releases it after 20 s: a start that waits for the lock instead
+// of saying so then goes on, and the test fails (expired()) instead of
+// hanging.
 class LockHolder
 {
 public:
     explicit LockHolder(const QString &file)
     {
         sqlite3_open_v2(QFile::encodeName(file).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_busy_timeout(m_db, 10000);
         m_held = sqlite3_exec(m_db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
         m_watchdog = std::thread([this] {
             std::unique_lock<std::mutex> hold(m_lock);
@@ -164,8 +167,9 @@ private:
 // the operator, another program takes the write lock and the check of every
 // page starts again on the locked file: the check then waits, and its window
 // shows. inWindow runs on the check's window, once it is visible and says
-// that it waits for the lock.
-void loginWhileLocked(const QString &file, std::unique_ptr<LockHolder> &other,
+// that it waits for the lock. poll looks for that window; it belongs to the
+// test, so it never outlives the variables inWindow writes to.
+void loginWhileLocked(const QString &file, std::unique_ptr<LockHolder> &other, QTimer &poll,
                       const std::function<void(FileCheckWindow *)> &inWindow)
 {
     QTimer::singleShot(0, [&other, file] {
@@ -177,16 +181,14 @@ void loginWhileLocked(const QString &file, std::unique_ptr<LockHolder> &other,
         });
         loginWindow->loginButton->click();
     });
-    auto *poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, inWindow] {
+    QObject::connect(&poll, &QTimer::timeout, [&poll, inWindow] {
         auto *w = qobject_cast<FileCheckWindow *>(QApplication::activeModalWidget());
         if (!w || !w->isVisible() || !w->progressLabel->text().startsWith(QStringLiteral("数据库正被其他程序使用")))
             return;
-        poll->stop();
-        poll->deleteLater();
+        poll.stop();
         inWindow(w);
     });
-    poll->start(20);
+    poll.start(20);
 }
 
 // Members enough to fill several pages of 会员卡信息 (one of them is
@@ -446,7 +448,8 @@ private slots:
         std::unique_ptr<LockHolder> other;
         QString progress, exitText;
         bool heldAtQuit = false;
-        loginWhileLocked(program.databasePath(), other, [&](FileCheckWindow *w) {
+        QTimer poll;
+        loginWhileLocked(program.databasePath(), other, poll, [&](FileCheckWindow *w) {
             progress = w->progressLabel->text();
             exitText = w->exitButton->text();
             w->exitButton->click();
@@ -478,7 +481,8 @@ private slots:
         std::unique_ptr<LockHolder> other;
         QByteArray during;
         QString progress;
-        loginWhileLocked(program.databasePath(), other, [&](FileCheckWindow *w) {
+        QTimer poll;
+        loginWhileLocked(program.databasePath(), other, poll, [&](FileCheckWindow *w) {
             during = TestProgram::checksum(program.databasePath());
             progress = w->progressLabel->text();
             other->release();
@@ -495,6 +499,21 @@ private slots:
         QVERIFY(mainWindow->isVisible());
         QVERIFY(indexesOf(program.databasePath()).contains(QStringLiteral("消费记录_编号")));
         endProgram();
+    }
+
+    // A check that ends while its window is being made (a small file, a
+    // loaded machine) still closes the window once it shows, instead of
+    // leaving it open for good. (The window closes after its first look at
+    // the check; 退出 stands in for the operator if it never does.)
+    void theCheckWindowClosesWhenTheCheckEndedBeforeItShowed()
+    {
+        TestProgram program;
+        FileCheck check;
+        check.start(program.databasePath());
+        QVERIFY(check.wait().fine());
+        FileCheckWindow window(check);
+        QTimer::singleShot(10000, window.exitButton, &QPushButton::click);
+        QCOMPARE(window.exec(), int(QDialog::Accepted));
     }
 
     // An older shop's file that lacks an index and holds a damaged page is
