@@ -417,16 +417,23 @@ void ExchangeWindow::tellFault(const LineFault &fault)
 
 void ExchangeWindow::recomputeTotal(bool freeIsZero, bool loud)
 {
+    // While a number of the lines is refused there is no total: the box
+    // shows none rather than one of an earlier keystroke.
+    const bool free = mode() == Exchange::Mode::Free;
     if (loud) {
         if (const auto fault = numbersFault()) {
+            if (!free)
+                exchangePointsEdit->clear();
             tellFault(*fault);
             return;
         }
     }
-    if (freeIsZero && mode() == Exchange::Mode::Free)
+    if (freeIsZero && free)
         exchangePointsEdit->setText(QStringLiteral("0"));
     else if (const auto total = Exchange::totalPoints(lines()))
         exchangePointsEdit->setText(Text::number(*total));
+    else if (!free)
+        exchangePointsEdit->clear();
 }
 
 void ExchangeWindow::finishLine(int leftRow)

@@ -338,7 +338,8 @@ private slots:
 
     // After the box about a number of the list, whether Enter or a click
     // moved the cursor on, the cursor is back on the refused value,
-    // selected, and what is typed next replaces it.
+    // selected, and what is typed next replaces it; meanwhile 本次兑换积分
+    // shows no total.
     void cursorBackOnRefusedValue_data()
     {
         QTest::addColumn<int>("column");
@@ -384,6 +385,8 @@ private slots:
         QCOMPARE(grid->selectedItems(), QList<QTableWidgetItem *>{grid->item(0, column)});
         QCOMPARE(cell(grid, 1, column), typed);
         QCOMPARE(QApplication::focusWidget(), grid);
+        // No total while the value is refused (none of an earlier keystroke).
+        QCOMPARE(w->exchangePointsEdit->text(), QString());
         QTest::keyClicks(grid, QStringLiteral("2"));
         QCOMPARE(cell(grid, 1, column), QStringLiteral("2"));
         key(Qt::Key_Return);
