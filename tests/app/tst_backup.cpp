@@ -104,20 +104,7 @@ QString copyOfOneOfTwoMembers(TestProgram &program)
 // (empty when it cannot be read).
 QString readFrom(const QString &file, const QString &sql)
 {
-    QString value;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("read"));
-        db.setDatabaseName(file);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (db.open()) {
-            QSqlQuery q(db);
-            if (q.exec(sql) && q.next())
-                value = q.value(0).toString();
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("read"));
-    return value;
+    return TestProgram::readColumn(file, sql).value(0);
 }
 
 QString pointsIn(const QString &file, const QString &card)

@@ -203,20 +203,7 @@ void addMembers(int count)
 // Names of the indexes a database file holds.
 QStringList indexesOf(const QString &file)
 {
-    QStringList names;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("indexes"));
-        db.setDatabaseName(file);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (db.open()) {
-            QSqlQuery q(db);
-            if (q.exec(QStringLiteral("select name from sqlite_master where type='index'")))
-                while (q.next())
-                    names << q.value(0).toString();
-        }
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("indexes"));
-    return names;
+    return TestProgram::readColumn(file, QStringLiteral("select name from sqlite_master where type='index'"));
 }
 }  // namespace
 

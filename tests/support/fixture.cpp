@@ -161,6 +161,27 @@ void TestProgram::damageTablePage(const QString &file, const QString &table)
     f.write(QByteArray(size, '\xA5'));
 }
 
+QStringList TestProgram::readColumn(const QString &file, const QString &sql)
+{
+    static int counter = 0;
+    const QString name = QStringLiteral("read-column-%1").arg(++counter);
+    QStringList values;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(sql))
+                while (q.next())
+                    values << q.value(0).toString();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return values;
+}
+
 QByteArray TestProgram::checksum(const QString &file)
 {
     QFile f(file);

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 // Takes the place of the printer and the print preview while a test runs:
@@ -70,6 +71,9 @@ public:
     static void damageTablePage(const QString &file, const QString &table);
     // MD5 of a file's bytes, to show that it was not touched.
     static QByteArray checksum(const QString &file);
+    // The first column of every row of sql, read from a database file through
+    // a read-only connection of its own (empty when it cannot be read).
+    static QStringList readColumn(const QString &file, const QString &sql);
 
     // What was printed or previewed during the test.
     PrintRecorder &printer() { return m_printer; }
