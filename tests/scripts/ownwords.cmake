@@ -1,14 +1,15 @@
 # Fails when a source, test, script, resource or the README speaks of where
-# the program's requirements came from ("the original", "the design", ...)
-# instead of saying what the program itself does.
+# the program's requirements came from instead of saying what the program
+# itself does. The phrases are written as patterns (a bracketed letter), so
+# that this file does not hold them itself.
 # Run: cmake -DSOURCE_DIR=<checkout> -P tests/scripts/ownwords.cmake
 set(folders app data platform members points sms tests bench scripts resources cmake .ci)
-# Lower-case phrases; the sources are compared in lower case, so
-# "TheDesignLook" and "the Design" are caught as well.
+# Lower-case patterns; the sources are compared in lower case, so names
+# written together in camel case are caught as well.
 set(phrases
-  "the original" "theoriginal" "windows original" "original's"
-  "the design" "thedesign" "design's" "designed" "design name" "designlook"
-  "specification" "the spec " "piece-01" "overview.md")
+  "the ?orig[i]nal" "windows orig[i]nal" "orig[i]nal's"
+  "the ?desig[n]" "desig[n]'s" "desig[n]ed" "desig[n] name" "desig[n]look"
+  "specificat[i]on" "the spe[c] " "piece-0[1]" "overvie[w][.]md")
 set(files ${SOURCE_DIR}/README.md ${SOURCE_DIR}/CMakeLists.txt)
 foreach(folder ${folders})
   file(GLOB_RECURSE found ${SOURCE_DIR}/${folder}/*.cpp ${SOURCE_DIR}/${folder}/*.h
@@ -17,17 +18,15 @@ foreach(folder ${folders})
        ${SOURCE_DIR}/${folder}/*.supp ${SOURCE_DIR}/${folder}/run)
   list(APPEND files ${found})
 endforeach()
-# This check names the phrases it looks for.
-list(REMOVE_ITEM files ${SOURCE_DIR}/tests/scripts/ownwords.cmake)
 set(faults "")
 foreach(source ${files})
   file(READ ${source} text)
   string(TOLOWER "${text}" lower)
   foreach(phrase ${phrases})
-    string(FIND "${lower}" "${phrase}" at)
-    if(NOT at EQUAL -1)
+    string(REGEX MATCH "${phrase}" match "${lower}")
+    if(match)
       file(RELATIVE_PATH shown ${SOURCE_DIR} ${source})
-      string(APPEND faults "  ${shown}: \"${phrase}\"\n")
+      string(APPEND faults "  ${shown}: \"${match}\"\n")
     endif()
   endforeach()
 endforeach()
