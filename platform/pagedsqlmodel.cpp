@@ -91,6 +91,25 @@ int busyTimeoutOf(const QString &options)
     return wait;
 }
 
+// A read-only connection named name on file, with the model's own connect
+// options and the program's SQL functions, on a thread of the pool; its
+// statements stop within a few thousand steps once *cancel is set. Not open
+// when it fails (lastError() says why).
+QSqlDatabase openAside(const QString &name, const QString &file, const QString &options, std::atomic_bool *cancel)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(file);
+    db.setConnectOptions(options.isEmpty() ? QStringLiteral("QSQLITE_OPEN_READONLY")
+                                           : options + QStringLiteral(";QSQLITE_OPEN_READONLY"));
+    if (!db.open())
+        return db;
+    SqlFunctions::install(db);
+    if (sqlite3 *h = SqlFunctions::handleOf(db))
+        sqlite3_progress_handler(
+            h, 1000, [](void *stop) { return int(static_cast<std::atomic_bool *>(stop)->load()); }, cancel);
+    return db;
+}
+
 bool isWordAt(QStringView s, int i, QLatin1StringView word)
 {
     const int n = int(word.size());
@@ -246,22 +265,14 @@ void PagedSqlModel::runJob(Job &job)
     static std::atomic_int serial{0};
     const QString name = QStringLiteral("paged-count-%1").arg(++serial);
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(job.file);
-        db.setConnectOptions(job.options.isEmpty() ? QStringLiteral("QSQLITE_OPEN_READONLY")
-                                                   : job.options + QStringLiteral(";QSQLITE_OPEN_READONLY"));
-        if (!db.open()) {
+        // A job no longer wanted stops within a few thousand steps, or at
+        // once while it waits for another program's lock.
+        QSqlDatabase db = openAside(name, job.file, job.options, &job.cancel);
+        if (!db.isOpen()) {
             job.error = db.lastError();
         } else {
-            SqlFunctions::install(db);
-            // A job no longer wanted stops within a few thousand steps, or
-            // at once while it waits for another program's lock.
-            if (sqlite3 *h = SqlFunctions::handleOf(db)) {
-                sqlite3_progress_handler(
-                    h, 1000, [](void *cancel) { return int(static_cast<std::atomic_bool *>(cancel)->load()); },
-                    &job.cancel);
+            if (sqlite3 *h = SqlFunctions::handleOf(db))
                 sqlite3_busy_handler(h, &Job::waitForLock, &job);
-            }
             QSqlQuery q(db);
             q.setForwardOnly(true);
             bool ok = q.prepare(job.sql);
@@ -1078,20 +1089,10 @@ bool PagedSqlModel::sortBy(const QList<SortKey> &keys, const QVariantList &keep,
                 static std::atomic_int serial{0};
                 const QString name = QStringLiteral("paged-sort-%1").arg(++serial);
                 {
-                    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-                    db.setDatabaseName(pass->file);
-                    db.setConnectOptions(pass->options.isEmpty() ? QStringLiteral("QSQLITE_OPEN_READONLY")
-                                                                 : pass->options + QStringLiteral(";QSQLITE_OPEN_READONLY"));
-                    if (!db.open()) {
+                    QSqlDatabase db = openAside(name, pass->file, pass->options, &pass->cancel);
+                    if (!db.isOpen()) {
                         pass->error = db.lastError();
                     } else {
-                        SqlFunctions::install(db);
-                        sqlite3 *h = SqlFunctions::handleOf(db);
-                        if (h)
-                            sqlite3_progress_handler(
-                                h, 1000,
-                                [](void *cancel) { return int(static_cast<std::atomic_bool *>(cancel)->load()); },
-                                &pass->cancel);
                         // The rows looked up by key are those the pass saw.
                         QSqlQuery(db).exec(QStringLiteral("begin"));
                         runSortPass(*pass, db);
