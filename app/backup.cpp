@@ -347,8 +347,9 @@ RestoreResult RestoreCopy::prepare(QString *error)
         return RestoreResult::Failed;
     const QString copyFile = m_copy->fileName();
     {
-        // Another program writing the chosen file is waited for, and said:
-        // the bytes are read under SQLite's read lock, never half-written.
+        // Another program writing a chosen file in rollback-journal mode is
+        // waited for, and said: its bytes are read under SQLite's read lock,
+        // never half-written. One in WAL mode is copied under no lock.
         std::unique_ptr<Connection> lock;
         if (!walMode) {
             lock = std::make_unique<Connection>(m_source, Database::connectOptions(true));
@@ -654,7 +655,7 @@ QStringList backupsNewestFirst()
 void removeLeftovers()
 {
     // The copies a killed backup or restore was writing: hidden files named
-    // after their target (see tempBeside).
+    // after their target (see HiddenCopy).
     const QString database = QFileInfo(ShopDatabase::databasePath()).fileName();
     const QList<QPair<QString, QString>> places = {
         {QFileInfo(ShopDatabase::databasePath()).absolutePath(), QStringLiteral(".") + database + QStringLiteral(".*")},

@@ -61,7 +61,10 @@ enum class RestoreResult { Restored, NotOurs, Damaged, Busy, Failed };
 // database and checked there as the start-up checks the database, then
 // written into the database (or renamed into its place when the database
 // cannot be read). A backup in WAL mode counts with or without its -wal
-// file. The chosen file is only read, under SQLite's read lock.
+// file. The chosen file is only read: in rollback-journal mode under
+// SQLite's read lock; in WAL mode with its -wal as they stand, under no lock
+// (opening it would make side files beside it), and the check of the copy
+// judges what was read.
 class RestoreCopy
 {
 public:

@@ -29,7 +29,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -405,14 +404,7 @@ std::optional<ExchangeWindow::LineFault> ExchangeWindow::numbersFault() const
 void ExchangeWindow::tellFault(const LineFault &fault)
 {
     Msg::box(this, QStringLiteral("提示"), fault.text, Msg::Icon::Error);
-    // Back on the refused value, selected, so the next keys replace it. Not
-    // before the move that led here has ended: a click selects the cell it
-    // was made on only after the list has heard of the move. Quietly, as the
-    // box has told the fault.
-    QTimer::singleShot(0, giftGrid, [grid = giftGrid, fault] {
-        if (fault.row < grid->rowCount())
-            grid->setCurrentCellQuietly(fault.row, fault.column);
-    });
+    giftGrid->backToRefusedCell(fault.row, fault.column);
 }
 
 void ExchangeWindow::recomputeTotal(bool freeIsZero, bool loud)
@@ -452,10 +444,10 @@ void ExchangeWindow::finishLine(int leftRow)
 void ExchangeWindow::recomputeLine(int row, int column)
 {
     if (column == QuantityColumn || column == PointsEachColumn) {
+        // A number that does not read leaves the line no points, as it
+        // leaves 本次兑换积分 no total: none of an earlier keystroke.
         const auto points = Exchange::linePoints(cell(row, QuantityColumn), cell(row, PointsEachColumn));
-        if (!points)
-            return;
-        setCell(row, LinePointsColumn, Text::number(*points));
+        setCell(row, LinePointsColumn, points ? Text::number(*points) : QString());
     }
     recomputeTotal(false, false);
 }
@@ -573,10 +565,9 @@ void ExchangeWindow::save()
         const bool giftsTotal = refusal.focus == Focus::Points && mode() == Exchange::Mode::Gifts && fault;
         if (refusal.focus == Focus::Grid || giftsTotal) {
             if (fault && (giftsTotal || fault->row == refusal.line))
-                giftGrid->setCurrentCellQuietly(fault->row, fault->column);
+                giftGrid->backToRefusedCell(fault->row, fault->column);
             else
-                giftGrid->setCurrentCellQuietly(refusal.line, QuantityColumn);
-            giftGrid->setFocus();
+                giftGrid->backToRefusedCell(refusal.line, QuantityColumn);
             return;
         }
         switch (refusal.focus) {

@@ -224,6 +224,24 @@ void GoodsLinesPanel::setCurrentLine(int index)
     goodsGrid->setCurrentCell(index, column);
 }
 
+void GoodsLinesPanel::backToRefusedLine(int index)
+{
+    if (index < 0 || index >= goodsGrid->rowCount())
+        return;
+    // The first of the cells the save reads that is empty or not a number;
+    // a line whose cells all read has a total beyond the bound, made by its
+    // quantity as much as by its price.
+    int column = QuantityColumn;
+    for (const int c : {NameColumn, PriceColumn, QuantityColumn}) {
+        const QString text = Text::trim(cell(index, c));
+        if (text.isEmpty() || (c != NameColumn && !Text::parseNumber(text))) {
+            column = c;
+            break;
+        }
+    }
+    goodsGrid->backToRefusedCell(index, column);
+}
+
 std::optional<double> GoodsLinesPanel::sumOfTotals(bool namedOnly) const
 {
     double sum = 0;
@@ -264,11 +282,11 @@ void GoodsLinesPanel::recomputeLine(int row, int column)
             // Nothing left to multiply: the line has no total any more.
             setCell(row, TotalColumn, QStringLiteral(""));
         } else {
-            // A half-typed number ("-", ".") keeps the previous total.
+            // A price or a quantity that does not read (half-typed, "2..",
+            // erased) leaves the line no total, rather than the total of an
+            // earlier keystroke: the save refuses the line as it stands.
             const auto p = Text::parseNumber(price), q = Text::parseNumber(quantity);
-            if (!p || !q)
-                return;
-            setCell(row, TotalColumn, Text::number(*p * *q));
+            setCell(row, TotalColumn, p && q ? Text::number(*p * *q) : QString());
         }
     }
     writeAmount();
@@ -282,7 +300,7 @@ void GoodsLinesPanel::leaveGrid()
         const bool unit = !Text::trim(cell(r, UnitColumn)).isEmpty();
         if (name != unit) {
             Msg::box(this, QStringLiteral("提示"), QStringLiteral("请将所购商品表格填写完整！"), Msg::Icon::Error);
-            setCurrentLine(r);
+            goodsGrid->backToRefusedCell(r, name ? UnitColumn : NameColumn);
             return;
         }
     }

@@ -37,6 +37,9 @@ public:
     void clearLines();
     // Makes the line with this index (0 = line 1) the current one.
     void setCurrentLine(int index);
+    // After the save refused the line with this index: the focus back in the
+    // cell of it that is missing or not a number.
+    void backToRefusedLine(int index);
 
     // Handlers.
     void refreshAmount(int row, int column);

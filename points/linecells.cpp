@@ -227,6 +227,26 @@ void Grid::setCurrentCellQuietly(int row, int column)
     setCurrentCell(row, column);
 }
 
+void Grid::backToRefusedCell(int row, int column)
+{
+    // Not before the move that led here has ended: a click selects the cell
+    // it was made on, and Tab hands the focus on, only after the window has
+    // heard of the move; and a closing box gives the focus back to where the
+    // move had put it. Quietly, as the box has told the refusal.
+    QMetaObject::invokeMethod(
+        this,
+        [this, row, column] {
+            if (row < 0 || row >= rowCount() || column < 1 || column >= columnCount())
+                return;
+            setCurrentCellQuietly(row, column);
+            setFocus(Qt::OtherFocusReason);
+            // Opens the cell's editor, text selected; a cell that takes no
+            // typing keeps the focus on the grid.
+            edit(currentIndex());
+        },
+        Qt::QueuedConnection);
+}
+
 void Grid::setColumnRoom(const QList<int> &widths, const QStringList &samples, int stretch)
 {
     m_widths = widths;

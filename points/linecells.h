@@ -77,8 +77,12 @@ public:
     // Enter: the next cell, or the first cell of the next line.
     void nextCell();
     // Sets the current cell without the window hearing of it (a cleared
-    // grid, a cell a refusal points at).
+    // grid).
     void setCurrentCellQuietly(int row, int column);
+    // After a refusal's box: the focus back in the refused cell, its text
+    // selected in the cell's editor, so the next keys replace it, however the
+    // cashier left the cell (Enter, Tab, a click in the grid or beside it).
+    void backToRefusedCell(int row, int column);
 
     // The columns' widths follow the grid's width (fitWidths): each column
     // shows its title and its sample text whole, and the stretch column takes

@@ -82,14 +82,21 @@ std::optional<Refusal> check(const Input &in)
                          !Text::trim(l.quantity).isEmpty() || !Text::trim(l.total).isEmpty();
         if (!any)
             continue;
-        if (!l.isFilled())
+        const bool typed = !Text::trim(l.name).isEmpty() && !Text::trim(l.price).isEmpty() &&
+                           !Text::trim(l.quantity).isEmpty();
+        if (!typed)
             return refuse("提示", texts.incompleteLine, Focus::Grid, i);
         const QString line = QStringLiteral("第%1行商品的").arg(i + 1);
         const QString notNumber = line + QStringLiteral("单价、数量或总价不是有效的数字，请改正！");
         QString why;
+        // A price or a quantity that does not read leaves its line no total:
+        // told as the number it is, before the missing total.
         if (!Text::readNumber(line + QStringLiteral("单价"), l.price, &why, notNumber) ||
-            !Text::readNumber(line + QStringLiteral("数量"), l.quantity, &why, notNumber) ||
-            !Text::readNumber(line + QStringLiteral("总价"), l.total, &why, notNumber))
+            !Text::readNumber(line + QStringLiteral("数量"), l.quantity, &why, notNumber))
+            return refuse("提示", why, Focus::Grid, i);
+        if (!l.isFilled())
+            return refuse("提示", texts.incompleteLine, Focus::Grid, i);
+        if (!Text::readNumber(line + QStringLiteral("总价"), l.total, &why, notNumber))
             return refuse("提示", why, Focus::Grid, i);
     }
     const bool isReturn = in.kind == Kind::Return;

@@ -468,10 +468,7 @@ void SaleOrReturnWindow::save()
         case Focus::Card: card->setFocus(); break;
         case Focus::Amount: amountEdit->setFocus(); break;
         case Focus::Points: transactionPointsEdit->setFocus(); break;
-        case Focus::Grid:
-            goodsPanel->setCurrentLine(refusal->line);
-            goodsPanel->goodsGrid->setFocus();
-            break;
+        case Focus::Grid: goodsPanel->backToRefusedLine(refusal->line); break;
         case Focus::None: break;
         }
         return;

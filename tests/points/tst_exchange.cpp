@@ -320,16 +320,18 @@ private slots:
         typeCell(w->giftGrid, 1, ExchangeWindow::QuantityColumn, quantity);
         typeCell(w->giftGrid, 1, ExchangeWindow::PointsEachColumn, pointsEach);
         Msg::clearRecords();
-        key(Qt::Key_Tab);  // leaves the list for 保存
-        QCOMPARE(QApplication::focusWidget(), w->saveButton);
+        key(Qt::Key_Tab);  // leaves the list for 保存, and is brought back
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(Msg::records()[0].caption, QStringLiteral("提示"));
         QCOMPARE(Msg::records()[0].text, text);
+        QApplication::processEvents();
+        QVERIFY(w->giftGrid->viewport()->isAncestorOf(QApplication::focusWidget()));
         Msg::clearRecords();
-        key(Qt::Key_Return);  // 保存
+        w->saveButton->click();  // 保存 pressed while the list keeps the focus
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(Msg::records()[0].text, text);
-        QCOMPARE(QApplication::focusWidget(), w->giftGrid);
+        QApplication::processEvents();
+        QVERIFY(w->giftGrid->viewport()->isAncestorOf(QApplication::focusWidget()));
         QCOMPARE(w->giftGrid->currentRow(), 0);
         QCOMPARE(w->giftGrid->currentColumn(), column);
         QCOMPARE(shopDb->scalar(QStringLiteral("select count(*) from 流水记录")).toInt(), 3);
@@ -384,10 +386,10 @@ private slots:
         QCOMPARE(grid->currentRow(), 0);
         QCOMPARE(grid->selectedItems(), QList<QTableWidgetItem *>{grid->item(0, column)});
         QCOMPARE(cell(grid, 1, column), typed);
-        QCOMPARE(QApplication::focusWidget(), grid);
+        QVERIFY(grid->viewport()->isAncestorOf(QApplication::focusWidget()));  // its editor
         // No total while the value is refused (none of an earlier keystroke).
         QCOMPARE(w->exchangePointsEdit->text(), QString());
-        QTest::keyClicks(grid, QStringLiteral("2"));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2"));
         QCOMPARE(cell(grid, 1, column), QStringLiteral("2"));
         key(Qt::Key_Return);
         QCOMPARE(Msg::records().size(), 1);  // nothing more to tell

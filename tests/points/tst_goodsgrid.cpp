@@ -243,12 +243,14 @@ private slots:
             << QStringList{"1,4:1a2 b.c5", "1,5:x2"} << QStringList{"|||12.5|2|25"} << "25";
         QTest::newRow("minus accepted: negative total")
             << QStringList{"1,4:-5", "1,5:2"} << QStringList{"|||-5|2|-10"} << "-10";
-        QTest::newRow("half-typed number keeps the previous total")
-            << QStringList{"1,4:3", "1,5:2", "1,5:-"} << QStringList{"|||3|-|6"} << "6";
+        QTest::newRow("half-typed number: no total of an earlier keystroke")
+            << QStringList{"1,4:3", "1,5:2", "1,5:-"} << QStringList{"|||3|-|"} << "0";
+        QTest::newRow("number that does not read: no total")
+            << QStringList{"1,4:2", "1,5:3", "2,4:1", "2,5:1", "1,4:2.."} << QStringList{"|||2..|3|", "|||1|1|1"} << "1";
         QTest::newRow("edit in place with backspace")
             << QStringList{"1,4:12", "1,5:3", "1,4:\x02\x05\b"} << QStringList{"|||1|3|3"} << "3";
-        QTest::newRow("quantity erased: total stays until retyped")
-            << QStringList{"1,4:5", "1,5:2", "1,5:\x02\x05\b"} << QStringList{"|||5||10"} << "10";
+        QTest::newRow("quantity erased: no total until retyped")
+            << QStringList{"1,4:5", "1,5:2", "1,5:\x02\x05\b"} << QStringList{"|||5||"} << "0";
         QTest::newRow("price and quantity erased: no total")
             << QStringList{"1,4:5", "1,5:2", "1,4:\x02\x05\b", "1,5:\x02\x05\b"} << QStringList{"|||||"} << "0";
         QTest::newRow("total column cannot be typed into")
@@ -440,19 +442,23 @@ private slots:
     {
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<int>("badLine");  // 0: no box
+        QTest::addColumn<int>("badColumn");  // the empty one of name and unit
         QTest::addColumn<QString>("amount");
-        QTest::newRow("complete lines") << QStringList{"1,1:可乐\n瓶\n\n2\n3"} << 0 << "6";
-        QTest::newRow("name without unit") << QStringList{"1,1:可乐\n瓶\n\n2\n3", "2,1:雪碧\n\n\n1\n1"} << 2 << "7";
-        QTest::newRow("unit without name") << QStringList{"3,2:瓶"} << 3 << "0";
-        QTest::newRow("blank name counts as empty") << QStringList{"1,1: ", "1,2:瓶"} << 1 << "0";
+        const int name = GoodsLinesPanel::NameColumn, unit = GoodsLinesPanel::UnitColumn;
+        QTest::newRow("complete lines") << QStringList{"1,1:可乐\n瓶\n\n2\n3"} << 0 << 0 << "6";
+        QTest::newRow("name without unit")
+            << QStringList{"1,1:可乐\n瓶\n\n2\n3", "2,1:雪碧\n\n\n1\n1"} << 2 << unit << "7";
+        QTest::newRow("unit without name") << QStringList{"3,2:瓶"} << 3 << name << "0";
+        QTest::newRow("blank name counts as empty") << QStringList{"1,1: ", "1,2:瓶"} << 1 << name << "0";
         QTest::newRow("unnamed line's total left out")
-            << QStringList{"1,1:可乐\n瓶\n\n2\n3", "2,4:4", "2,5:1"} << 0 << "6";
-        QTest::newRow("named line without total") << QStringList{"1,1:可乐\n瓶"} << 0 << "0";
+            << QStringList{"1,1:可乐\n瓶\n\n2\n3", "2,4:4", "2,5:1"} << 0 << 0 << "6";
+        QTest::newRow("named line without total") << QStringList{"1,1:可乐\n瓶"} << 0 << 0 << "0";
     }
     void leavingTheGrid()
     {
         QFETCH(QStringList, steps);
         QFETCH(int, badLine);
+        QFETCH(int, badColumn);
         QFETCH(QString, amount);
         TestProgram program;
         program.openDatabase();
@@ -468,8 +474,11 @@ private slots:
             QCOMPARE(Msg::records().at(0).caption, QStringLiteral("提示"));
             QCOMPARE(Msg::records().at(0).text, QStringLiteral("请将所购商品表格填写完整！"));
             QCOMPARE(Msg::records().at(0).icon, Msg::Icon::Error);
+            // Back in the empty cell of the line, typing in it.
+            QApplication::processEvents();
             QCOMPARE(h.grid->currentRow(), badLine - 1);
-            QCOMPARE(h.grid->currentColumn(), 3);
+            QCOMPARE(h.grid->currentColumn(), badColumn);
+            QVERIFY(h.grid->viewport()->isAncestorOf(QApplication::focusWidget()));
         } else {
             QVERIFY(Msg::records().isEmpty());
         }

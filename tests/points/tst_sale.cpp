@@ -8,6 +8,7 @@
 #include "points/goodsgrid.h"
 #include "tests/support/fakegateway.h"
 #include "tests/support/fixture.h"
+#include "tests/support/realboxes.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -16,7 +17,6 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
@@ -84,40 +84,6 @@ bool tabTo(QWidget *target)
     for (int i = 0; i < 30 && QApplication::focusWidget() != target; ++i)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     return QApplication::focusWidget() == target;
-}
-
-// A mouse click on a button through the window system, with real message
-// boxes: a box that opens while the button is held down is modal, so the
-// release of the click no longer reaches the window, as on screen. Each box
-// is answered with OK; their texts are returned.
-QStringList clickThroughBoxes(QWidget *button)
-{
-    QWindow *window = button->window()->windowHandle();
-    const QPoint at = button->mapTo(button->window(), button->rect().center());
-    QStringList shown;
-    bool released = false;
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        shown << box->text();
-        if (!released) {
-            released = true;
-            QTest::mouseRelease(window, Qt::LeftButton, {}, at);
-        }
-        box->button(QMessageBox::Ok)->click();
-    });
-    Msg::setTestMode(false);
-    answer.start(20);
-    QTest::mousePress(window, Qt::LeftButton, {}, at);
-    if (!released) {
-        released = true;
-        QTest::mouseRelease(window, Qt::LeftButton, {}, at);
-    }
-    answer.stop();
-    Msg::setTestMode(true);
-    return shown;
 }
 
 void seed()
@@ -393,7 +359,7 @@ private slots:
         QVERIFY(tabTo(grid));
         typeKeys(QStringLiteral("可乐"));
         QWidget *button = exit ? static_cast<QWidget *>(w->exitButton) : w->goodsPanel->deleteLineButton;
-        const QStringList shown = clickThroughBoxes(button);
+        const QStringList shown = RealBoxes::click(button);
         if (exit) {
             QVERIFY(shown.isEmpty());
             QTRY_VERIFY(!w);
@@ -450,7 +416,11 @@ private slots:
         Msg::clearRecords();
         w->saveButton->click();
         QCOMPARE(Msg::records().last().text, QStringLiteral("请将所购商品表格填写完整！"));
+        // Back in the cell that is missing, typing in it.
+        QApplication::processEvents();
         QCOMPARE(w->goodsPanel->goodsGrid->currentRow(), 1);
+        QCOMPARE(w->goodsPanel->goodsGrid->currentColumn(), int(GoodsLinesPanel::PriceColumn));
+        QVERIFY(w->goodsPanel->goodsGrid->viewport()->isAncestorOf(QApplication::focusWidget()));
         QCOMPARE(shopDb->scalar(QStringLiteral("select count(*) from 流水记录")).toInt(), 0);
     }
 

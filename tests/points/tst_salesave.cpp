@@ -235,6 +235,13 @@ private slots:
         r = check(in);
         QVERIFY(r);
         QCOMPARE(r->line, 2);
+        // A price that does not read leaves the line no total: the price is
+        // what is told, not the missing total.
+        in.lines[2] = GoodsLine{QStringLiteral("可乐"), {}, {}, QStringLiteral("2.."), QStringLiteral("1"), {}};
+        r = check(in);
+        QVERIFY(r);
+        QCOMPARE(r->text, QStringLiteral("第3行商品的单价、数量或总价不是有效的数字，请改正！"));
+        QCOMPARE(r->line, 2);
         in.lines[2] = GoodsLine{QStringLiteral("可乐"), {}, {}, QStringLiteral("1"), QStringLiteral("1x"), QStringLiteral("1")};
         r = check(in);
         QVERIFY(r);

@@ -1,0 +1,27 @@
+#pragma once
+// A cashier's keys and clicks through the window system with real message
+// boxes, modal as on the screen: what a hand does while a box is up (letting
+// go of the mouse button) no longer reaches the window, and a closing box
+// gives the focus back as Qt gives it. Each box is answered with OK.
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+#include <Qt>
+#include <functional>
+
+class QWidget;
+
+namespace RealBoxes {
+
+// Runs act with real boxes and returns the texts of the boxes it showed.
+// atFirstBox runs once, when the first box is up, before it is answered.
+QStringList answer(const std::function<void()> &act, const std::function<void()> &atFirstBox = {});
+// A left click on w at `at` (its centre when null), its release coming
+// while a box the press opened is up.
+QStringList click(QWidget *w, QPoint at = {});
+// A key pressed and let go in the window of w, reaching what has the focus there.
+QStringList key(QWidget *w, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// Text typed in the window of w, key by key; \n is Enter.
+void type(QWidget *w, const QString &text);
+
+}  // namespace RealBoxes
