@@ -58,9 +58,10 @@ bool FileLock::lock(const QString &path, Mode mode, const QString &like)
     int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT && !like.isEmpty()) {
         fd = makeLike(name, like);
-        // Where it could not be made whole (or another copy made it first).
+        // Where it could not be made whole (or another copy made it first):
+        // readable by all, which is enough for a lock, until set right below.
         if (fd < 0)
-            fd = ::open(name.constData(), O_RDWR | O_CLOEXEC | O_CREAT, 0600);
+            fd = ::open(name.constData(), O_RDWR | O_CLOEXEC | O_CREAT, 0644);
     }
     // Read access is enough for a lock: an account that may only read the
     // file still takes part.

@@ -6,6 +6,7 @@
 #include <QQueue>
 #include <QTimer>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -167,7 +168,8 @@ int openBoxes() { return int(g_open.size()); }
 
 bool said(const QString &text)
 {
-    return g_last.contains(text) || std::any_of(g_open.cbegin(), g_open.cend(), [&](const QString &open) { return open.contains(text); });
+    return g_last.contains(text)
+           || std::any_of(g_open.cbegin(), g_open.cend(), [&](const QString &open) { return open.contains(text); });
 }
 
 void afterBoxes(QObject *context, std::function<void()> f)

@@ -113,8 +113,14 @@ private slots:
         QTest::keyClicks(w->amountEdit, QStringLiteral("20"));
         QVERIFY(QFile::rename(program.databasePath(), program.path(QStringLiteral("aside.db"))));
         {
+            // Clicked from an event loop, as the program's own loop runs it.
             const OpenBoxes open;
-            w->saveButton->click();
+            QEventLoop loop;
+            QTimer::singleShot(0, &loop, [&] {
+                w->saveButton->click();
+                loop.quit();
+            });
+            loop.exec();
             QTRY_VERIFY(!mainWindow->isVisible());
         }
         QVERIFY(w);  // deleted with the main window, not before
