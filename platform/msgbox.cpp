@@ -129,7 +129,7 @@ int show(QWidget *parent, const QString &caption, const QString &text, Icon icon
         return run(parent, caption, text, icon, buttons, autoClose ? 1500 : 0);
     const int answer = record(caption, text, icon, buttons, autoClose);
     if (g_openInTests)
-        return run(parent, caption, text, icon, buttons, 0, answer);
+        run(parent, caption, text, icon, buttons, 0, answer);
     g_last = text;
     return answer;
 }
