@@ -3,6 +3,7 @@
 #include "data/database.h"
 #include "data/shopdatabase.h"
 #include "platform/clock.h"
+#include "platform/filerights.h"
 #include "platform/pagedsqlmodel.h"
 #include "platform/programfolder.h"
 #include "platform/sqlfunctions.h"
@@ -542,9 +543,13 @@ RestoreResult RestoreCopy::renameIntoPlace(QString *keptAs, QString *error)
     const QByteArray liveName = QFile::encodeName(live);
     const bool liveExists = QFileInfo::exists(live);
     const QString copyFile = m_copy->fileName();
-    // Whoever could use the old file can use the new one.
-    if (liveExists)
+    // Whoever could use the old file can use the new one; where this account
+    // cannot make it so, nothing is renamed.
+    if (liveExists) {
+        if (const QString why = FileRights::whyNotTakenOver(live, QStringLiteral("数据库文件")); !why.isEmpty())
+            return refuse(error, RestoreResult::Failed, why);
         takeOwnership(live, copyFile);
+    }
     const bool wasOpen = shopDb && shopDb->isOpen();
     if (wasOpen)
         shopDb->releaseFile();
@@ -554,10 +559,16 @@ RestoreResult RestoreCopy::renameIntoPlace(QString *keptAs, QString *error)
     };
     // A copy of the program that has the file open would go on in the file
     // renamed aside: nothing is renamed while one holds the open lock.
+    // A lock this account cannot take proves nothing: then nothing is
+    // renamed either.
+    const QString lockFile = ShopDatabase::openLockPath(live);
     FileLock alone;
-    if (!alone.lock(ShopDatabase::openLockPath(live), FileLock::Exclusive, true) && alone.busy()) {
+    if (!alone.lock(lockFile, FileLock::Exclusive, live)) {
         reopen();
-        return refuse(error, RestoreResult::Busy, OpenElsewhereText);
+        if (alone.busy())
+            return refuse(error, RestoreResult::Busy, OpenElsewhereText);
+        const QString why = FileRights::whyNotReadable(lockFile, QStringLiteral("锁文件"));
+        return refuse(error, RestoreResult::Failed, why.isEmpty() ? fileError(alone.error(), lockFile) : why);
     }
     // No other program may be in the middle of a write when the file is
     // swapped: its write would go into the file kept aside.

@@ -106,13 +106,10 @@ void install(ExitBackupWindow *reminder, DeleteHistoryWindow *history)
     Registry::setOpener(QStringLiteral("clearMemberPointsItem"), clearMemberPoints);
     if (mainWindow)
         mainWindow->onClose = [reminder] { backUpOnClose(reminder); };
-    // The database file put aside or replaced under this copy: said once,
-    // and the program ends without saving anything more.
     if (shopDb)
         shopDb->setFileReplacedHandler([] {
-            Msg::box(mainWindow, QStringLiteral("错误"), FileReplacedText, Msg::Icon::Error);
             if (mainWindow)
-                mainWindow->endWithoutQuestion();
+                mainWindow->endAsReplaced();
         });
 }
 

@@ -681,6 +681,22 @@ void MainWindow::endWithoutQuestion()
     close();
 }
 
+void MainWindow::endAsReplaced()
+{
+    m_replacedSaid = m_replacedSaid || Msg::said(FileReplacedText);
+    // Found while a box is open (a window's own error box, often saying
+    // the same): that box and its window stay until it has returned.
+    if (Msg::openBoxes() > 0) {
+        Msg::afterBoxes(this, [this] { endAsReplaced(); });
+        return;
+    }
+    if (!m_replacedSaid) {
+        m_replacedSaid = true;
+        Msg::box(this, QStringLiteral("错误"), FileReplacedText, Msg::Icon::Error);
+    }
+    endWithoutQuestion();
+}
+
 void MainWindow::closeEvent(QCloseEvent *e)
 {
     if (!m_closeWithoutQuestion) {
@@ -691,8 +707,12 @@ void MainWindow::closeEvent(QCloseEvent *e)
         // The daily backup and the backup reminder.
         if (onClose)
             onClose();
+        m_mdi->closeAllSubWindows();
     }
-    m_mdi->closeAllSubWindows();
+    // Ending without the question may come from the event loop of a modal
+    // window (a dialog a work window opened, a sort that keeps the window
+    // painting): the work windows then stay until the main window itself
+    // is deleted, after the event loop has ended.
     e->accept();
     QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 }

@@ -50,6 +50,10 @@ public:
     // Ends the program without the exit question and without the daily backup
     // (restore and initialisation).
     void endWithoutQuestion();
+    // The database file was put aside or replaced under this copy: says so
+    // once (not again when a window's box has said it) and ends without
+    // saving anything more, once every open box has returned.
+    void endAsReplaced();
 
     // Tests that do not look at the start-up reminders switch them off.
     bool startupTimersEnabled = true;
@@ -107,6 +111,7 @@ private:
     bool m_shown = false;
     int m_toolBarWidthBeside = 0;  // the tool bar with captions beside the images
     bool m_closeWithoutQuestion = false;
+    bool m_replacedSaid = false;
 };
 
 extern MainWindow *mainWindow;

@@ -15,6 +15,8 @@
 #include <QThread>
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
@@ -146,6 +148,12 @@ QString SharedQuery::text(const QString &column, int row) const
     return field(column, row).toString();
 }
 
+bool SharedQuery::mayRead(QString *error) const
+{
+    const auto *db = qobject_cast<const ShopDatabase *>(parent());
+    return !db || db->fileStillThere(error);
+}
+
 // ---------------------------------------------------------------------- ShopDatabase
 
 ShopDatabase::ShopDatabase(QObject *parent)
@@ -249,8 +257,8 @@ bool ShopDatabase::open(const QString &file, QString *error, bool wholeFileCheck
         if (f.read(16) != QByteArray("SQLite format 3\0", 16))
             return fail(QStringLiteral("数据库文件已损坏（文件头不是数据库文件头）：") + file, Database::Finding::Damaged);
     }
-    if (!holdFile(file))
-        return fail(QStringLiteral("数据库正在被另一台收银机恢复，请稍后再试。\n") + file, Database::Finding::Busy);
+    if (const Database::Finding held = holdFile(file); !held.fine())
+        return fail(held.text, held.kind);
     Database::Finding why;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
@@ -300,10 +308,12 @@ bool ShopDatabase::reopenFile(QString *error)
 {
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     const QString file = db.databaseName();
-    if (db.isValid() && !db.isOpen() && !holdFile(file)) {
-        if (error)
-            *error = QStringLiteral("数据库正在被另一台收银机恢复，请稍后再试。");
-        return false;
+    if (db.isValid() && !db.isOpen()) {
+        if (const Database::Finding held = holdFile(file); !held.fine()) {
+            if (error)
+                *error = held.text;
+            return false;
+        }
     }
     if (!db.isValid() || (!db.isOpen() && !db.open())) {
         if (error)
@@ -346,30 +356,37 @@ QString ShopDatabase::openLockPath(const QString &databaseFile)
     return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral("-lock");
 }
 
-bool ShopDatabase::holdFile(const QString &file)
+Database::Finding ShopDatabase::holdFile(const QString &file)
 {
-    const QByteArray name = QFile::encodeName(file);
-    struct stat st{};
-    const bool known = ::stat(name.constData(), &st) == 0;
-    // The lock file gets the database's rights and owner, so every account
-    // that may use the database may lock it too.
+    // The lock file gets the database's group and rights, so every account
+    // that may use the database takes part in the lock too.
     const QString lockFile = openLockPath(file);
-    const mode_t rights = known ? (st.st_mode & 0666) : 0644;
     QElapsedTimer waited;
     waited.start();
-    while (!m_openLock.lock(lockFile, FileLock::Shared, true, rights)) {
-        // No lock file can be made (a read-only folder): no file can be put
-        // in the database's place there either.
-        if (!m_openLock.busy())
+    while (!m_openLock.lock(lockFile, FileLock::Shared, file)) {
+        // No lock file, and none can be made (a folder this account may not
+        // write): nor can the journal of a save, and the opening refuses
+        // the file as one that cannot be written.
+        if (!m_openLock.busy() && (m_openLock.error() == ENOENT || m_openLock.error() == EROFS))
             break;
+        if (!m_openLock.busy()) {
+            // Running without the lock, this copy would not hold off a
+            // replacement of the file under it: said, as any file this
+            // user may not read.
+            const QString why = FileRights::whyNotReadable(lockFile, QStringLiteral("锁文件"));
+            return {Database::Finding::Unreadable,
+                    why.isEmpty() ? QStringLiteral("无法打开锁文件：") + QDir::toNativeSeparators(lockFile)
+                                        + QLatin1Char('\n') + QString::fromLocal8Bit(std::strerror(m_openLock.error()))
+                                  : why};
+        }
         // A replacement holds it only for its renames.
         if (waited.elapsed() > Database::busyTimeoutMs())
-            return false;
+            return {Database::Finding::Busy, QStringLiteral("数据库正在被另一台收银机恢复，请稍后再试。\n") + file};
         QThread::msleep(20);
     }
-    if (known && m_openLock.held() && ::geteuid() == 0)
-        (void)::chown(QFile::encodeName(lockFile).constData(), st.st_uid, st.st_gid);
     // The file the connection opens now, under the lock.
+    const QByteArray name = QFile::encodeName(file);
+    struct stat st{};
     m_fileDevice = m_fileInode = 0;
     m_filePath = name;
     if (::stat(name.constData(), &st) == 0) {
@@ -377,7 +394,7 @@ bool ShopDatabase::holdFile(const QString &file)
         m_fileInode = quint64(st.st_ino);
     }
     m_replacedReported = false;
-    return true;
+    return {};
 }
 
 bool ShopDatabase::fileReplaced() const
@@ -390,6 +407,16 @@ bool ShopDatabase::fileReplaced() const
     if (::stat(m_filePath.constData(), &st) != 0)
         return true;
     return quint64(st.st_dev) != m_fileDevice || quint64(st.st_ino) != m_fileInode;
+}
+
+bool ShopDatabase::fileStillThere(QString *error) const
+{
+    if (!fileReplaced())
+        return true;
+    const_cast<ShopDatabase *>(this)->reportFileReplaced();
+    if (error)
+        *error = FileReplacedText;
+    return false;
 }
 
 void ShopDatabase::reportFileReplaced()
@@ -455,6 +482,9 @@ QSqlQuery ShopDatabase::exec(const QString &sql, const QVariantList &binds) cons
         throw DbError{dbErrorText(q.lastError())};
     for (const QVariant &b : binds)
         q.addBindValue(b);
+    // Inside a save its BEGIN has asked already.
+    if (QString replaced; !m_inTransaction && !fileStillThere(&replaced))
+        throw DbError{replaced};
     const WritePause pause(*this, writes(q));
     if (!q.exec())
         throw DbError{dbErrorText(q.lastError())};
@@ -495,6 +525,8 @@ static bool nextRow(SqlStatement &q)
 template <typename Read>
 auto ShopDatabase::readKept(const QString &sql, const QVariantList &binds, Read read) const
 {
+    if (QString replaced; !m_inTransaction && !fileStillThere(&replaced))
+        throw DbError{replaced};
     const auto q = runKept(sql, binds);
     const WritePause pause(*this, !q->isReadOnly());
     auto result = read(*q);

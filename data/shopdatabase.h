@@ -59,6 +59,9 @@ public:
     QVariant field(const QString &column, int row = -1) const;
     QString text(const QString &column, int row = -1) const;
 
+protected:
+    bool mayRead(QString *error) const override;
+
 signals:
     void reopened();
     void currentRowChanged(int row);
@@ -115,6 +118,10 @@ public:
     void setFileReplacedHandler(std::function<void()> handler) { m_fileReplacedHandler = std::move(handler); }
     // Notes that the file was found replaced; callable from any thread.
     void reportFileReplaced();
+    // Asked before every read and save (a stat of the path): false, with
+    // FileReplacedText, once the file at the path is no longer the one
+    // opened (removed, moved or replaced); the program is then told.
+    bool fileStillThere(QString *error = nullptr) const;
 
     // Runs one statement with bound values; throws DbError on failure. The
     // program's statements run through here or the reads below: one that
@@ -185,9 +192,9 @@ private:
     auto readKept(const QString &sql, const QVariantList &binds, Read read) const;
 
     // Takes the shared open lock (waiting a moment for a replacement in
-    // progress) and notes which file the path names; false: the file is
-    // being replaced right now.
-    bool holdFile(const QString &file);
+    // progress) and notes which file the path names. Busy: the file is being
+    // replaced right now; unreadable: this account cannot open the lock file.
+    Database::Finding holdFile(const QString &file);
 
     QString m_connection;
     QString m_damage;

@@ -4,8 +4,6 @@
 // process ends in any way, so a killed program leaves no stale lock.
 #include <QString>
 
-#include <sys/types.h>
-
 class FileLock
 {
 public:
@@ -16,11 +14,13 @@ public:
     FileLock(const FileLock &) = delete;
     FileLock &operator=(const FileLock &) = delete;
 
-    // Opens path (made when missing and create is true, with the rights
-    // given) and locks it without waiting. False when the file cannot be
-    // opened or another process holds a lock that excludes this one
-    // (busy() then tells which).
-    bool lock(const QString &path, Mode mode, bool create = false, mode_t rights = 0644);
+    // Opens path and locks it without waiting. With like, a missing lock
+    // file is made, and it gets like's group and read/write rights (made so,
+    // and set so where this account owns it; run as root, like's owner too):
+    // every account that may use like may lock it as well. False when the
+    // file cannot be opened (error() then holds the system's errno) or
+    // another process holds a lock that excludes this one (busy()).
+    bool lock(const QString &path, Mode mode, const QString &like = QString());
     // Locks the open file fd (not taken over: the caller keeps it open for
     // as long as the lock is to hold).
     bool lockOpen(int fd, Mode mode);
@@ -29,6 +29,8 @@ public:
     bool held() const { return m_fd >= 0; }
     // The last lock() failed because another process holds the file.
     bool busy() const { return m_busy; }
+    // The system's errno of the last lock() that could not open the file.
+    int error() const { return m_error; }
     // True while path still names the file that is locked (not removed or
     // replaced since).
     bool stillAt(const QString &path) const;
@@ -37,4 +39,5 @@ private:
     int m_fd = -1;
     bool m_own = false;  // m_fd is closed on release
     bool m_busy = false;
+    int m_error = 0;
 };

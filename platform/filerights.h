@@ -13,4 +13,12 @@ namespace FileRights {
 // said where the file is opened).
 QString whyNotReadable(const QString &path, const QString &what);
 
+// Why a file this process makes cannot take the place of the file at path
+// (named as what) without shutting out an account that may write it now:
+// it gets path's group and rights, but only root may give it path's owner,
+// who then reaches it through the group alone. Empty when nobody loses a
+// right (this process is root or owns path, or the owner is a member of
+// path's group and the group may read and write it) or path is missing.
+QString whyNotTakenOver(const QString &path, const QString &what);
+
 }  // namespace FileRights

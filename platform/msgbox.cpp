@@ -6,11 +6,31 @@
 #include <QQueue>
 #include <QTimer>
 
+#include <algorithm>
+#include <optional>
+#include <utility>
+
 namespace Msg {
 namespace {
 bool g_testMode = false;
+bool g_openInTests = false;
 QQueue<int> g_answers;
 QList<Record> g_records;
+// The texts of the boxes open now, innermost last, and of the last one shown.
+QStringList g_open;
+QString g_last;
+QList<QPair<QPointer<QObject>, std::function<void()>>> g_afterBoxes;
+
+// Hands what waits for the boxes to the event loop once none is open.
+void runAfterBoxes()
+{
+    if (!g_open.isEmpty())
+        return;
+    const auto waiting = std::exchange(g_afterBoxes, {});
+    for (const auto &[context, f] : waiting)
+        if (context)
+            QMetaObject::invokeMethod(context, f, Qt::QueuedConnection);
+}
 
 int firstButton(int buttons)
 {
@@ -72,7 +92,7 @@ int record(const QString &caption, const QString &text, Icon icon, int buttons, 
 }
 
 int run(QWidget *parent, const QString &caption, const QString &text, Icon icon, int buttons,
-        int autoCloseMs)
+        int autoCloseMs, std::optional<int> answer = std::nullopt)
 {
     QMessageBox mb(toQt(icon), caption, text, toQt(buttons), parent);
     if (QAbstractButton *b = mb.button(QMessageBox::Retry))
@@ -83,22 +103,41 @@ int run(QWidget *parent, const QString &caption, const QString &text, Icon icon,
         mb.setDefaultButton(QMessageBox::Ok);
     else if (buttons & Yes)
         mb.setDefaultButton(QMessageBox::Yes);
-    if (autoCloseMs > 0) {
-        QPointer<QMessageBox> guard(&mb);
+    QPointer<QMessageBox> guard(&mb);
+    if (autoCloseMs > 0)
         QTimer::singleShot(autoCloseMs, &mb, [guard] {
             if (guard)
                 guard->done(QMessageBox::Ok);
         });
-    }
-    return fromQt(mb.exec(), buttons);
+    // A test's answer, given once the box's own loop runs.
+    if (answer)
+        QTimer::singleShot(0, &mb, [guard, a = int(toQt(*answer))] {
+            if (guard)
+                guard->done(a);
+        });
+    g_open.append(text);
+    g_last = text;
+    const int pressed = fromQt(mb.exec(), buttons);
+    g_open.removeLast();
+    runAfterBoxes();
+    return pressed;
+}
+
+int show(QWidget *parent, const QString &caption, const QString &text, Icon icon, int buttons, bool autoClose)
+{
+    if (!g_testMode)
+        return run(parent, caption, text, icon, buttons, autoClose ? 1500 : 0);
+    const int answer = record(caption, text, icon, buttons, autoClose);
+    if (g_openInTests)
+        run(parent, caption, text, icon, buttons, 0, answer);
+    g_last = text;
+    return answer;
 }
 }  // namespace
 
 int box(QWidget *parent, const QString &caption, const QString &text, Icon icon, int buttons)
 {
-    if (g_testMode)
-        return record(caption, text, icon, buttons, false);
-    return run(parent, caption, text, icon, buttons, 0);
+    return show(parent, caption, text, icon, buttons, false);
 }
 
 bool confirm(QWidget *parent, const QString &caption, const QString &text)
@@ -122,14 +161,25 @@ bool confirmThreeTimes(QWidget *parent, const QString &caption, const QString &t
 
 void autoCloseInfo(QWidget *parent, const QString &caption, const QString &text, Icon icon)
 {
-    if (g_testMode) {
-        record(caption, text, icon, Ok, true);
-        return;
-    }
-    run(parent, caption, text, icon, Ok, 1500);
+    show(parent, caption, text, icon, Ok, true);
+}
+
+int openBoxes() { return int(g_open.size()); }
+
+bool said(const QString &text)
+{
+    return g_last.contains(text)
+           || std::any_of(g_open.cbegin(), g_open.cend(), [&](const QString &open) { return open.contains(text); });
+}
+
+void afterBoxes(QObject *context, std::function<void()> f)
+{
+    g_afterBoxes.append({QPointer<QObject>(context), std::move(f)});
+    runAfterBoxes();
 }
 
 void setTestMode(bool on) { g_testMode = on; }
+void setOpenInTests(bool on) { g_openInTests = on; }
 bool testMode() { return g_testMode; }
 void queueAnswer(int answer) { g_answers.enqueue(answer); }
 QList<Record> &records() { return g_records; }
@@ -137,6 +187,7 @@ void clearRecords()
 {
     g_records.clear();
     g_answers.clear();
+    g_last.clear();
 }
 
 }  // namespace Msg

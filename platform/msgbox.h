@@ -4,7 +4,9 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
+class QObject;
 class QWidget;
 
 namespace Msg {
@@ -34,6 +36,20 @@ bool confirmThreeTimes(QWidget *parent, const QString &caption, const QString &t
 void autoCloseInfo(QWidget *parent, const QString &caption, const QString &text,
                    Icon icon = Icon::Information);
 
+// How many boxes are open now. Each runs an event loop of its own with its
+// caller on the stack: what runs from the event loop meanwhile must not
+// delete the window a box belongs to.
+int openBoxes();
+// Whether a box holding this text is open now or was the last one shown: a
+// cause that several places tell (a window's own error box, and whoever
+// reacts to the same cause afterwards) is said once.
+bool said(const QString &text);
+// Runs f from the event loop once no box is open any more (at once, from
+// the event loop, when none is); not when context is gone by then. A box
+// opened by the code that follows the last one's return may be open again
+// when f runs: f asks openBoxes() itself.
+void afterBoxes(QObject *context, std::function<void()> f);
+
 // --- test support ---------------------------------------------------------
 struct Record {
     QString caption;
@@ -49,6 +65,10 @@ struct Record {
 // nothing else is offered, so an unanswered box never repeats itself).
 void setTestMode(bool on);
 bool testMode();
+// In test mode, boxes open for real, each with its event loop, and are
+// answered from the queue from inside that loop: what the event loop runs
+// while a box is open runs as it would for an operator.
+void setOpenInTests(bool on);
 void queueAnswer(int answer);
 QList<Record> &records();
 void clearRecords();

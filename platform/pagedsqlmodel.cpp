@@ -710,6 +710,8 @@ std::optional<qint64> PagedSqlModel::countBefore(const QVariantList &termValues,
 
 bool PagedSqlModel::fetchPage(int page, Page *rows, QString *error) const
 {
+    if (!mayRead(error))
+        return false;
     const qint64 offset = qint64(page) * PageRows;
     QString from = QStringLiteral("select * from (") + m_base + QLatin1Char(')');
     QVariantList binds = m_binds;

@@ -146,6 +146,17 @@ public:
     // (empty when none); exposed for tests.
     static QPair<QString, QString> splitOrderBy(const QString &sql);
 
+protected:
+    // Asked before each read of rows (the first page of a statement, every
+    // page after it): false, with the reason, stops the read as a failed
+    // one. A subclass checks here, for one, that its file is still the one
+    // it opened.
+    virtual bool mayRead(QString *error) const
+    {
+        Q_UNUSED(error);
+        return true;
+    }
+
 signals:
     // The exact row count, or sums asked for, have come in.
     void countReady();

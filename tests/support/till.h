@@ -5,12 +5,41 @@
 #include <QProcess>
 #include <QString>
 
+#include <optional>
+#include <sys/types.h>
+#include <vector>
+
+// An account of the system (the tests run as root): its user, its own group
+// and the further groups it belongs to.
+struct Account
+{
+    uid_t uid;
+    gid_t gid;
+    std::vector<gid_t> groups;
+};
+
+// This process acts as the account (its file rights and a login's umask,
+// 022) for as long as it lives; root again after.
+class RunAs
+{
+public:
+    explicit RunAs(const Account &account);
+    ~RunAs();
+    RunAs(const RunAs &) = delete;
+    RunAs &operator=(const RunAs &) = delete;
+
+private:
+    mode_t m_umask;
+    std::vector<gid_t> m_groups;
+};
+
 class Till
 {
 public:
-    // Starts the till on the program folder; its first answer is "open" or
+    // Starts the till on the program folder (as the account, with a
+    // login's umask, when one is given); its first answer is "open" or
     // "error ...".
-    explicit Till(const QString &programFolder);
+    explicit Till(const QString &programFolder, const std::optional<Account> &as = std::nullopt);
     ~Till();  // quits the till, or kills it
     Till(const Till &) = delete;
     Till &operator=(const Till &) = delete;
