@@ -199,6 +199,43 @@ private slots:
         QCOMPARE(shopDb->scalar(Ratio, {QStringLiteral("银卡")}).toDouble(), 7.0);
     }
 
+    // A write that gives rows back commits at its last step, which can
+    // fail (another program's read lock held past the busy timeout): the
+    // failure is told as the write's, never as a success, and nothing is
+    // written, however few of its rows the caller reads.
+    void writeGivingRowsFailsAtItsCommit_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("exec") << "exec";
+        QTest::newRow("scalar") << "scalar";
+    }
+    void writeGivingRowsFailsAtItsCommit()
+    {
+        QFETCH(QString, how);
+        Database::setBusyTimeoutMs(200);
+        TestProgram program;
+        program.openDatabase();
+        Database::setBusyTimeoutMs(10000);
+        OtherProgram other(program.databasePath());
+        QVERIFY(other.exec(QStringLiteral("BEGIN")));
+        QVERIFY(other.exec(QStringLiteral("select count(*) from 卡类别")));  // its read lock stays
+        const QString insert = QStringLiteral("insert into 卡类别 (卡类别, 积分比例) values ('金卡', 3) returning 卡类别");
+        QString error;
+        try {
+            if (how == "exec")
+                shopDb->exec(insert);
+            else
+                shopDb->scalar(insert);
+        } catch (const DbError &e) {
+            error = e.text;
+        }
+        QVERIFY2(error.startsWith(QStringLiteral("数据库正被其他程序使用，请稍后再试。")), qPrintable(error));
+        QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
+        QVERIFY(!shopDb->exists(QStringLiteral("select 1 from 卡类别 where 卡类别 = '金卡'")));
+        addCardType(QStringLiteral("银卡"), 2);  // the connection writes on
+        QCOMPARE(shopDb->scalar(Ratio, {QStringLiteral("银卡")}).toDouble(), 2.0);
+    }
+
     // Each kind of write, made while a list counts its rows on a connection
     // of its own: the count stops for the write and starts again after it.
     // The count ends only once it reads the write (`done` turns true), so
@@ -211,6 +248,10 @@ private slots:
         QTest::newRow("insert") << "exists (select 1 from 卡类别 where 卡类别 = '金卡')";
         QTest::newRow("delete") << "not exists (select 1 from 卡类别 where 卡类别 = '银卡')";
         QTest::newRow("insert through a read") << "exists (select 1 from 卡类别 where 卡类别 = '金卡')";
+        QTest::newRow("insert returning, rows read after") << "exists (select 1 from 卡类别 where 卡类别 = '金卡')";
+        QTest::newRow("100,000 rows") << "coalesce((select max(rowid) from 大批), 0) = 100000";
+        QTest::newRow("100,000 rows returning") << "coalesce((select max(rowid) from 大批), 0) = 100000";
+        QTest::newRow("100,000 rows in a transaction") << "coalesce((select max(rowid) from 大批), 0) = 100000";
         QTest::newRow("transaction") << "exists (select 1 from 卡类别 where 积分比例 = 5)";
         QTest::newRow("own password") << "exists (select 1 from 操作员 where 操作员 = '8888' and 密码 <> '')";
         QTest::newRow("gift deleted") << "not exists (select 1 from 礼品)";
@@ -230,6 +271,7 @@ private slots:
         const QByteArray write = QTest::currentDataTag();
         if (write == "index added at opening")  // an older shop's file
             shopDb->exec(QStringLiteral("drop index 消费记录_编号"));
+        shopDb->exec(QStringLiteral("create table 大批 (x)"));
         SharedQuery list(QStringLiteral("unshown"), shopDb->connection());
         QSignalSpy ready(&list, &PagedSqlModel::countReady);
         list.open(QStringLiteral("with recursive n(x) as (select 1 union all select x + 1 from n where x < 1000 or not (")
@@ -240,6 +282,10 @@ private slots:
 
         const QString update = QStringLiteral("update 卡类别 set 积分比例 = 5 where 卡类别 = '银卡'");
         const QString insert = QStringLiteral("insert into 卡类别 (卡类别, 积分比例) values ('金卡', 3)");
+        // A slow write: long enough for a count started again too early to
+        // take its read lock before the commit.
+        const QString bulk = QStringLiteral("with recursive n(x) as (select 1 union all select x + 1 from n "
+                                            "where x < 100000) insert into 大批 select x from n where true");
         QString error;
         try {
             if (write == "update")
@@ -250,6 +296,25 @@ private slots:
                 shopDb->exec(QStringLiteral("delete from 卡类别 where 卡类别 = '银卡'"));
             else if (write == "insert through a read")
                 QCOMPARE(shopDb->scalar(insert + QStringLiteral(" returning 卡类别")).toString(), QStringLiteral("金卡"));
+            else if (write == "insert returning, rows read after") {
+                QSqlQuery inserted = shopDb->exec(insert + QStringLiteral(" returning 卡类别"));
+                // Committed before its rows are read: another program sees it.
+                QCOMPARE(TestProgram::readColumn(program.databasePath(),
+                                                 QStringLiteral("select 卡类别 from 卡类别 where 卡类别 = '金卡'")),
+                         QStringList{QStringLiteral("金卡")});
+                QVERIFY(inserted.next());
+                QCOMPARE(inserted.value(0).toString(), QStringLiteral("金卡"));
+                QVERIFY(!inserted.next());
+            } else if (write == "100,000 rows")
+                QCOMPARE(shopDb->exec(bulk).numRowsAffected(), 100000);
+            else if (write == "100,000 rows returning") {
+                QSqlQuery inserted = shopDb->exec(bulk + QStringLiteral(" returning x"));
+                qint64 sum = 0;
+                while (inserted.next())
+                    sum += inserted.value(0).toLongLong();
+                QCOMPARE(sum, 100000LL * 100001 / 2);
+            } else if (write == "100,000 rows in a transaction")
+                QVERIFY(shopDb->transaction([&] { shopDb->exec(bulk); }, &error));
             else if (write == "transaction")
                 QVERIFY(shopDb->transaction([&] { shopDb->exec(update); }, &error));
             else if (write == "own password")
