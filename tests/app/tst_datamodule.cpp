@@ -7,6 +7,7 @@
 #include "data/shopdatabase.h"
 #include "app/operators.h"
 #include "points/giftstock.h"
+#include "points/salesave.h"
 #include "tests/support/fixture.h"
 
 #include <QSqlDatabase>
@@ -253,6 +254,7 @@ private slots:
         QTest::newRow("100,000 rows returning") << "coalesce((select max(rowid) from 大批), 0) = 100000";
         QTest::newRow("100,000 rows in a transaction") << "coalesce((select max(rowid) from 大批), 0) = 100000";
         QTest::newRow("transaction") << "exists (select 1 from 卡类别 where 积分比例 = 5)";
+        QTest::newRow("sale") << "exists (select 1 from 消费记录 where 会员卡号 = '90007')";
         QTest::newRow("own password") << "exists (select 1 from 操作员 where 操作员 = '8888' and 密码 <> '')";
         QTest::newRow("gift deleted") << "not exists (select 1 from 礼品)";
         QTest::newRow("index added at opening")
@@ -272,6 +274,9 @@ private slots:
         if (write == "index added at opening")  // an older shop's file
             shopDb->exec(QStringLiteral("drop index 消费记录_编号"));
         shopDb->exec(QStringLiteral("create table 大批 (x)"));
+        for (const char *card : {"90007", "90008"})
+            shopDb->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 会员姓名, 积分) values (?, '会员', 1)"),
+                         {QString::fromLatin1(card)});
         SharedQuery list(QStringLiteral("unshown"), shopDb->connection());
         QSignalSpy ready(&list, &PagedSqlModel::countReady);
         list.open(QStringLiteral("with recursive n(x) as (select 1 union all select x + 1 from n where x < 1000 or not (")
@@ -317,7 +322,19 @@ private slots:
                 QVERIFY(shopDb->transaction([&] { shopDb->exec(bulk); }, &error));
             else if (write == "transaction")
                 QVERIFY(shopDb->transaction([&] { shopDb->exec(update); }, &error));
-            else if (write == "own password")
+            else if (write == "sale") {
+                SaleSave::Input sale;
+                sale.card = QStringLiteral("90007");
+                sale.name = QStringLiteral("会员");
+                sale.amount = sale.points = QStringLiteral("10");
+                sale.date = QDate(2026, 12, 12);
+                sale.time = QTime(10, 0);
+                sale.operatorCode = QStringLiteral("8888");
+                sale.lines = {{QStringLiteral("牙膏"), QStringLiteral("支"), QStringLiteral("120g"), QStringLiteral("5"),
+                               QStringLiteral("2"), QStringLiteral("10")}};
+                const SaleSave::Result r = SaleSave::save(sale);
+                error = r.error;
+            } else if (write == "own password")
                 QVERIFY(Operators::setPassword(Database::AdministratorCode, QStringLiteral("abc"), &error));
             else if (write == "gift deleted")
                 GiftStock::deleteGift(shopDb->scalar(QStringLiteral("select rowid from 礼品")));
@@ -329,6 +346,9 @@ private slots:
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QVERIFY(shopDb->exists(QStringLiteral("select 1 where ") + done));
         QCOMPARE(shopDb->scalar(Ratio, {QStringLiteral("铜卡")}).toDouble(), 1.0);
+        const QString points = QStringLiteral("select 积分 from 会员卡信息 where 会员卡号 = ?");
+        QCOMPARE(shopDb->scalar(points, {QStringLiteral("90007")}).toDouble(), write == "sale" ? 11.0 : 1.0);
+        QCOMPARE(shopDb->scalar(points, {QStringLiteral("90008")}).toDouble(), 1.0);
         QVERIFY(list.countPending());
         QTRY_COMPARE(ready.count(), 1);
         QCOMPARE(list.rowCount(), 1000);
