@@ -1303,7 +1303,8 @@ void saveDuringCountRows()
     // The sale of the save rows while 会员档案管理 counts every member with
     // its 积分 footer, shown afresh (显示全部) just before.
     const QString sale = QStringLiteral("sale of three goods lines while 会员档案管理 counts");
-    if (!wanted(sale))
+    const QString clicked = QStringLiteral("sale window 保存 while 会员档案管理 counts");
+    if (!wanted(sale) && !wanted(clicked))
         return;
     QWidget *w = openChild(QStringLiteral("memberListItem"), QStringLiteral("会员档案管理"));
     auto *showAll = child<QPushButton>(w, "showAllButton");
@@ -1318,6 +1319,44 @@ void saveDuringCountRows()
             return shopDb->memberList();
         },
         20);
+
+    // The same sale typed into 会员消费-增加积分 (card looked up, amount
+    // typed, untimed), from the click on 保存 until the click's work is
+    // done: the success box, the form cleared for the next member.
+    SaleOrReturnWindow *saleWindow = nullptr;
+    if (wanted(clicked)) {
+        mainWindow->click(QStringLiteral("saleItem"));
+        Measure::settle(200);
+        for (QMdiSubWindow *s : mainWindow->mdiArea()->subWindowList())
+            if ((saleWindow = qobject_cast<SaleOrReturnWindow *>(s->widget())))
+                break;
+    }
+    if (saleWindow) {
+        writeDuringCountRow(
+            clicked,
+            [saleWindow](QString *error) {
+                Msg::clearRecords();
+                saleWindow->saveButton->click();
+                const bool saved = !Msg::records().isEmpty() && Msg::records().first().caption == QStringLiteral("提示");
+                if (!saved && !Msg::records().isEmpty())
+                    *error = Msg::records().first().text;
+                return saved;
+            },
+            [saleWindow] {
+                QLineEdit *card = saleWindow->panel()->cardBox();
+                card->setFocus();
+                card->setText(Saves::benchCard());
+                QTest::keyClick(card, Qt::Key_Return);
+                saleWindow->amountEdit->setText(QStringLiteral("20"));
+                Measure::settle(50);
+            },
+            [showAll] {
+                showAll->click();
+                QCoreApplication::processEvents();
+                return shopDb->memberList();
+            },
+            20);
+    }
     closeChild(QStringLiteral("会员档案管理"));
 }
 

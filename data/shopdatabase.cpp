@@ -513,7 +513,7 @@ auto ShopDatabase::readKept(const QString &sql, const QVariantList &binds, Read 
     auto result = read(*q);
     // A write read only in part (RETURNING) commits at its last step: run
     // to it here, under the pause, so that its failure is seen.
-    while (writing && nextRow(*q)) {
+    while (writing && q->isRunning() && nextRow(*q)) {
     }
     q->finish();
     return result;

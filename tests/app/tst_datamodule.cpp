@@ -200,6 +200,27 @@ private slots:
         QCOMPARE(shopDb->scalar(Ratio, {QStringLiteral("银卡")}).toDouble(), 7.0);
     }
 
+    // A write run through a read runs once, whether it gives rows back or
+    // not and however many of them are read.
+    void writeThroughAReadRunsOnce()
+    {
+        TestProgram program;
+        program.openDatabase();
+        addCardType(QStringLiteral("银卡"), 2);
+        addCardType(QStringLiteral("铜卡"), 1);
+        const QString raise = QStringLiteral("update 卡类别 set 积分比例 = 积分比例 + 1 where 卡类别 = ?");
+        const QVariantList silver = {QStringLiteral("银卡")};
+        QVERIFY(shopDb->scalar(raise, silver).isNull());
+        QCOMPARE(shopDb->scalar(Ratio, silver).toDouble(), 3.0);
+        QVERIFY(!shopDb->exists(raise, silver));
+        QCOMPARE(shopDb->scalar(Ratio, silver).toDouble(), 4.0);
+        QCOMPARE(shopDb->rows(raise + QStringLiteral(" returning 积分比例"), silver).size(), 1);
+        QCOMPARE(shopDb->scalar(Ratio, silver).toDouble(), 5.0);
+        QVERIFY(!shopDb->firstRow(raise + QStringLiteral(" returning 积分比例"), {QStringLiteral("无")}).count());
+        QCOMPARE(shopDb->scalar(Ratio, silver).toDouble(), 5.0);
+        QCOMPARE(shopDb->scalar(Ratio, {QStringLiteral("铜卡")}).toDouble(), 1.0);
+    }
+
     // A write that gives rows back commits at its last step, which can
     // fail (another program's read lock held past the busy timeout): the
     // failure is told as the write's, never as a success, and nothing is
