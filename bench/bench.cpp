@@ -1247,17 +1247,26 @@ void saveRows()
     }
 }
 
-// A write made while the totals per member (2,000,000 consumption rows
-// grouped) are still being counted on the other connection, against the
-// same write with nothing counting. prepare (untimed, may be empty) runs
-// before each write, before the count starts.
+// The totals per member (2,000,000 consumption rows grouped), counted on
+// the list's own connection.
+SharedQuery *countSpendingSummary()
+{
+    SharedQuery *summary = shopDb->spendingSummary();
+    ConsumptionHistory::totals(summary, HistoryConditions{});
+    return summary;
+}
+
+// A write made while a list is still being counted on the other connection
+// (count starts it, by default the totals per member), against the same
+// write with nothing counting. prepare (untimed, may be empty) runs before
+// each write, before the count starts; the write starts intoMs after it.
 void writeDuringCountRow(const QString &op, const std::function<bool(QString *)> &write,
-                         const std::function<void()> &prepare = {})
+                         const std::function<void()> &prepare = {},
+                         const std::function<SharedQuery *()> &count = countSpendingSummary, int intoMs = 200)
 {
     if (!wanted(op))
         return;
     bool saved = true;
-    SharedQuery *summary = shopDb->spendingSummary();
     bool counting = true;
     // Turns, as for the saves: the disk's flush drifts.
     Result r = Saves::timeTurns(
@@ -1265,18 +1274,18 @@ void writeDuringCountRow(const QString &op, const std::function<bool(QString *)>
         [&] {
             if (prepare)
                 prepare();
-            ConsumptionHistory::totals(summary, HistoryConditions{});
+            SharedQuery *list = count();
             // Well into the count before the write starts.
-            QThread::msleep(200);
-            counting = counting && summary->countPending();
+            QThread::msleep(intoMs);
+            counting = counting && list->countPending();
             const double took = Saves::timedSave(write, &saved);
-            summary->close();
+            list->close();
             return took;
         },
         [&] {
             if (prepare)
                 prepare();
-            QThread::msleep(200);
+            QThread::msleep(intoMs);
             return Saves::timedSave(write, &saved);
         });
     // The raw column here is the same write with no count running.
@@ -1291,6 +1300,64 @@ void saveDuringCountRows()
     // The single bonus of the save rows, through the same timer.
     writeDuringCountRow(QStringLiteral("single bonus while 消费金额按会员汇总查询 counts"),
                         [](QString *error) { return !Bonus::toOne(Saves::bonusInput(), error).isEmpty(); });
+    // The sale of the save rows while 会员档案管理 counts every member with
+    // its 积分 footer, shown afresh (显示全部) just before.
+    const QString sale = QStringLiteral("sale of three goods lines while 会员档案管理 counts");
+    const QString clicked = QStringLiteral("sale window 保存 while 会员档案管理 counts");
+    if (!wanted(sale) && !wanted(clicked))
+        return;
+    QWidget *w = openChild(QStringLiteral("memberListItem"), QStringLiteral("会员档案管理"));
+    auto *showAll = child<QPushButton>(w, "showAllButton");
+    if (!showAll)
+        return;
+    writeDuringCountRow(
+        sale, [](QString *error) { return Saves::saleSaved(SaleSave::Kind::Sale, error); }, {},
+        [showAll] {
+            showAll->click();
+            // The grid asks for its footers as it paints.
+            QCoreApplication::processEvents();
+            return shopDb->memberList();
+        },
+        20);
+
+    // The same sale typed into 会员消费-增加积分 (card looked up, amount
+    // typed, untimed), from the click on 保存 until the click's work is
+    // done: the success box, the form cleared for the next member.
+    SaleOrReturnWindow *saleWindow = nullptr;
+    if (wanted(clicked)) {
+        mainWindow->click(QStringLiteral("saleItem"));
+        Measure::settle(200);
+        for (QMdiSubWindow *s : mainWindow->mdiArea()->subWindowList())
+            if ((saleWindow = qobject_cast<SaleOrReturnWindow *>(s->widget())))
+                break;
+    }
+    if (saleWindow) {
+        writeDuringCountRow(
+            clicked,
+            [saleWindow](QString *error) {
+                Msg::clearRecords();
+                saleWindow->saveButton->click();
+                const bool saved = !Msg::records().isEmpty() && Msg::records().first().caption == QStringLiteral("提示");
+                if (!saved && !Msg::records().isEmpty())
+                    *error = Msg::records().first().text;
+                return saved;
+            },
+            [saleWindow] {
+                QLineEdit *card = saleWindow->panel()->cardBox();
+                card->setFocus();
+                card->setText(Saves::benchCard());
+                QTest::keyClick(card, Qt::Key_Return);
+                saleWindow->amountEdit->setText(QStringLiteral("20"));
+                Measure::settle(50);
+            },
+            [showAll] {
+                showAll->click();
+                QCoreApplication::processEvents();
+                return shopDb->memberList();
+            },
+            20);
+    }
+    closeChild(QStringLiteral("会员档案管理"));
 }
 
 // Writes outside a save's transaction, made while a list counts: the own

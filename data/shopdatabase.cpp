@@ -441,8 +441,9 @@ QSqlDatabase ShopDatabase::connection() const { return QSqlDatabase::database(m_
 
 // Held while one statement runs: a statement that writes and commits by
 // itself (a save's transaction holds one pause for all its statements, see
-// transaction()) stops the lists' counts on other connections until it is
-// done. A count's read lock would make the write wait for the whole count.
+// transaction()) stops the lists' counts on other connections until SQLite
+// has finished it: its last step, or its reset, commits. A count's read lock
+// would make the write wait for the whole count.
 class ShopDatabase::WritePause
 {
 public:
@@ -485,9 +486,20 @@ QSqlQuery ShopDatabase::exec(const QString &sql, const QVariantList &binds) cons
     // Inside a save its BEGIN has asked already.
     if (QString replaced; !m_inTransaction && !fileStillThere(&replaced))
         throw DbError{replaced};
-    const WritePause pause(*this, writes(q));
+    const bool writing = writes(q);
+    // A write that gives rows back (RETURNING) is finished here, under the
+    // pause: SQLite commits it only at its last step, and an error there (a
+    // busy file, a full disk) is the write's. The caller reads the rows kept.
+    q.setForwardOnly(!writing);
+    const WritePause pause(*this, writing);
     if (!q.exec())
         throw DbError{dbErrorText(q.lastError())};
+    if (writing && q.isSelect()) {
+        q.last();
+        if (q.lastError().isValid())
+            throw DbError{dbErrorText(q.lastError())};
+        q.seek(QSql::BeforeFirstRow);
+    }
     return q;
 }
 
@@ -528,8 +540,13 @@ auto ShopDatabase::readKept(const QString &sql, const QVariantList &binds, Read 
     if (QString replaced; !m_inTransaction && !fileStillThere(&replaced))
         throw DbError{replaced};
     const auto q = runKept(sql, binds);
-    const WritePause pause(*this, !q->isReadOnly());
+    const bool writing = !q->isReadOnly();
+    const WritePause pause(*this, writing);
     auto result = read(*q);
+    // A write read only in part (RETURNING) commits at its last step: run
+    // to it here, under the pause, so that its failure is seen.
+    while (writing && q->isRunning() && nextRow(*q)) {
+    }
     q->finish();
     return result;
 }

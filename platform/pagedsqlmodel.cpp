@@ -137,9 +137,13 @@ struct PagedSqlModel::Job
     std::mutex lock;
     // Signalled when the job is asked to stop and as it gets on.
     std::condition_variable doneChanged;
-    bool started = false;  // under lock: it may be reading the file
+    // Under lock: it has begun reading the file (its connection opened
+    // first; opening takes no lock on the file, but its time is not short).
+    bool reading = false;
     bool done = false;  // under lock; the job touches nothing of the model after it
     bool readEnded = false;  // under lock: it holds no lock on the file any more
+    // Under lock: the job's connection while its read runs, to interrupt.
+    sqlite3 *handle = nullptr;
     // The outcome, written before done.
     bool ok = false;
     qint64 rows = 0;
@@ -147,15 +151,20 @@ struct PagedSqlModel::Job
     QSqlError error;
 
     // Asks the job to stop: a running statement ends within a few thousand
-    // steps, a wait for another program's lock at once.
+    // steps (or at the interrupt, where one step runs long: a sort, a count
+    // of a whole table), a wait for another program's lock at once.
     void stop()
     {
         {
             std::lock_guard<std::mutex> hold(lock);
             cancel = true;
+            if (handle)
+                sqlite3_interrupt(handle);
         }
         doneChanged.notify_all();
     }
+    // Under lock: the job holds no lock on the file and takes none any more.
+    bool letGo() const { return done || readEnded || (cancel && !reading); }
     // SQLite's busy handler of the job's connection: waits for another
     // program's lock as the connection's busy timeout would, but gives up as
     // soon as the job is asked to stop. SQLite calls no progress handler
@@ -244,10 +253,6 @@ PagedSqlModel::JobPtr PagedSqlModel::startJob(bool count, const QStringList &col
     m_jobs.append(job);
     auto *self = const_cast<PagedSqlModel *>(this);
     QThreadPool::globalInstance()->start([self, job] {
-        {
-            std::lock_guard<std::mutex> hold(job->lock);
-            job->started = true;
-        }
         if (!job->cancel)
             runJob(*job);
         // Handed back through the model's event queue; the model waits for
@@ -271,11 +276,19 @@ void PagedSqlModel::runJob(Job &job)
         if (!db.isOpen()) {
             job.error = db.lastError();
         } else {
-            if (sqlite3 *h = SqlFunctions::handleOf(db))
+            sqlite3 *h = SqlFunctions::handleOf(db);
+            if (h)
                 sqlite3_busy_handler(h, &Job::waitForLock, &job);
+            {
+                // A write that stopped the job meanwhile did not wait for
+                // the opening: the job must not read now.
+                std::lock_guard<std::mutex> hold(job.lock);
+                job.reading = !job.cancel;
+                job.handle = h;
+            }
             QSqlQuery q(db);
             q.setForwardOnly(true);
-            bool ok = q.prepare(job.sql);
+            bool ok = job.reading && q.prepare(job.sql);
             if (ok) {
                 for (const QVariant &b : std::as_const(job.binds))
                     q.addBindValue(b);
@@ -295,6 +308,7 @@ void PagedSqlModel::runJob(Job &job)
             {
                 std::lock_guard<std::mutex> hold(job.lock);
                 job.readEnded = true;
+                job.handle = nullptr;
             }
             job.doneChanged.notify_all();
         }
@@ -371,10 +385,8 @@ void PagedSqlModel::cancelJobs()
     m_countPaused = m_totalsPaused = false;
 }
 
-bool PagedSqlModel::pauseJobs()
+void PagedSqlModel::pauseJobs()
 {
-    if (!m_countJob && !m_totalsJob)
-        return false;
     if (m_countJob) {
         m_countPaused = true;
         m_pausedCountColumns = m_countJob->columns;
@@ -383,19 +395,19 @@ bool PagedSqlModel::pauseJobs()
         m_totalsPaused = true;
         m_pausedTotalsColumns = m_totalsJob->columns;
     }
-    for (const JobPtr &job : {m_countJob, m_totalsJob}) {
-        if (!job)
-            continue;
-        // Stopped within a few thousand steps, or at once while it waits for
-        // another program's lock; one not yet started never reads the file.
-        job->stop();
-        std::unique_lock<std::mutex> hold(job->lock);
-        job->doneChanged.wait(hold, [&] { return job->done || job->readEnded || !job->started; });
-    }
     // Their late results are dropped (finish sees them cancelled).
     m_countJob.reset();
     m_totalsJob.reset();
-    return true;
+    // Every job still on a thread, also one stopped earlier by a new opening
+    // and not yet over: until it has let go, its read lock holds up the
+    // write's commit. Stopped within a few thousand steps, or at once while
+    // it waits for another program's lock; one not yet reading never reads
+    // the file.
+    for (const JobPtr &job : std::as_const(m_jobs)) {
+        job->stop();
+        std::unique_lock<std::mutex> hold(job->lock);
+        job->doneChanged.wait(hold, [&] { return job->letGo(); });
+    }
 }
 
 void PagedSqlModel::resumeJobs()
@@ -403,7 +415,7 @@ void PagedSqlModel::resumeJobs()
     if (m_countPaused) {
         m_countPaused = false;
         if (canCountAside()) {
-            m_countJob = startJob(true, m_pausedCountColumns);
+            countAside(true, m_pausedCountColumns);
         } else {
             m_totalColumns = m_pausedCountColumns;
             countHere();
@@ -412,22 +424,70 @@ void PagedSqlModel::resumeJobs()
     if (m_totalsPaused) {
         m_totalsPaused = false;
         if (canCountAside())
-            m_totalsJob = startJob(false, m_pausedTotalsColumns);
+            countAside(false, m_pausedTotalsColumns);
     }
 }
 
-PagedSqlModel::CountPause::CountPause(const QString &file)
+namespace {
+// How many pauses hold each file now (window thread only).
+QHash<QString, int> &pausedFiles()
 {
+    static auto *files = new QHash<QString, int>;
+    return *files;
+}
+}  // namespace
+
+bool PagedSqlModel::pausedForWrite() const { return pausedFiles().contains(m_db.databaseName()); }
+
+void PagedSqlModel::countAside(bool count, const QStringList &columns) const
+{
+    if (pausedForWrite()) {
+        (count ? m_countPaused : m_totalsPaused) = true;
+        (count ? m_pausedCountColumns : m_pausedTotalsColumns) = columns;
+        return;
+    }
+    (count ? m_countJob : m_totalsJob) = startJob(count, columns);
+}
+
+PagedSqlModel::CountPause::CountPause(const QString &file)
+    : m_file(file)
+{
+    ++pausedFiles()[file];
     for (PagedSqlModel *m : std::as_const(liveModels()))
-        if (m->m_db.databaseName() == file && m->pauseJobs())
-            m_paused.append(m);
+        if (m->m_db.databaseName() == file)
+            m->pauseJobs();
 }
 
 PagedSqlModel::CountPause::~CountPause()
 {
-    for (const QPointer<PagedSqlModel> &m : std::as_const(m_paused))
-        if (m)
+    // Only the last pause of the file starts the counts again: an earlier
+    // one's end would let a count's read lock in under a write still running.
+    auto it = pausedFiles().find(m_file);
+    if (it == pausedFiles().end() || --it.value() > 0)
+        return;
+    pausedFiles().erase(it);
+    // A count that fails here may make a window open or close other lists.
+    QList<QPointer<PagedSqlModel>> models;
+    for (PagedSqlModel *m : std::as_const(liveModels()))
+        if (m->m_db.databaseName() == m_file)
+            models.append(m);
+    for (const QPointer<PagedSqlModel> &m : std::as_const(models))
+        if (m && !pausedFiles().contains(m_file))
             m->resumeJobs();
+}
+
+bool PagedSqlModel::readingAside(const QString &file)
+{
+    for (const PagedSqlModel *m : std::as_const(liveModels())) {
+        if (m->m_db.databaseName() != file)
+            continue;
+        for (const JobPtr &job : std::as_const(m->m_jobs)) {
+            std::lock_guard<std::mutex> hold(job->lock);
+            if (!job->letGo())
+                return true;
+        }
+    }
+    return false;
 }
 
 bool PagedSqlModel::countNow(QString *error)
@@ -553,7 +613,7 @@ bool PagedSqlModel::openSql(const QString &sql, const QVariantList &binds, QStri
         } else if (canCountAside()) {
             // The first page shows now; the rest of the rows once counted.
             m_count = int(first.size());
-            m_countJob = startJob(true, m_totalColumns);
+            countAside(true, m_totalColumns);
         } else {
             ok = countNow(&why);
         }
@@ -1195,21 +1255,23 @@ bool PagedSqlModel::totalsIfKnown(const QStringList &columns, QVariantList *sums
         *sums = m_totals;
         return true;
     }
-    if ((m_countJob && m_countJob->columns == columns) || (m_totalsJob && m_totalsJob->columns == columns))
+    if ((m_countJob && m_countJob->columns == columns) || (m_totalsJob && m_totalsJob->columns == columns)
+        || (m_countPaused && m_pausedCountColumns == columns) || (m_totalsPaused && m_pausedTotalsColumns == columns))
         return false;
-    const bool big = m_countJob || m_count >= PageRows;
+    const bool big = m_countJob || m_countPaused || m_count >= PageRows;
     if (!isOpen() || totalTerms(columns).isEmpty() || !big || !canCountAside()) {
         *sums = totals(columns);
         return true;
     }
-    if (m_countJob) {
+    if (m_countJob || m_countPaused) {
         // Counted again with these sums: one pass over the rows, not two.
-        m_countJob->stop();
-        m_countJob = startJob(true, columns);
+        if (m_countJob)
+            m_countJob->stop();
+        countAside(true, columns);
     } else {
         if (m_totalsJob)
             m_totalsJob->stop();
-        m_totalsJob = startJob(false, columns);
+        countAside(false, columns);
     }
     return false;
 }

@@ -126,10 +126,11 @@ public:
 
     // Held by a write on a database file: stops the counts and sums that
     // models over that file work out on connections of their own, waits until
-    // each has let go of the file, and starts them again when it goes. A
-    // reader's lock would make the write's commit wait for the whole count.
-    // While it is held, whoever needs a count at once gets it worked out on
-    // the model's own connection.
+    // each has let go of the file, and starts them again once the last pause
+    // on that file goes (pauses may overlap in any order); a count asked for
+    // meanwhile waits for that too. A reader's lock would make the write's
+    // commit wait for the whole count. While it is held, whoever needs a
+    // count at once gets it worked out on the model's own connection.
     class CountPause
     {
     public:
@@ -139,8 +140,11 @@ public:
         CountPause &operator=(const CountPause &) = delete;
 
     private:
-        QList<QPointer<PagedSqlModel>> m_paused;
+        QString m_file;
     };
+    // Whether a count or sum of a model over file may be reading it on a
+    // connection of its own now (or is about to); exposed for tests.
+    static bool readingAside(const QString &file);
 
     // The statement split into its SELECT and its trailing ORDER BY terms
     // (empty when none); exposed for tests.
@@ -178,13 +182,17 @@ private:
     using Page = QList<QVariantList>;
     bool canCountAside() const;
     JobPtr startJob(bool count, const QStringList &columns) const;
+    // Starts the count (with these sums) or the sums alone on a thread of
+    // their own, or notes them for later while a write pauses the file.
+    void countAside(bool count, const QStringList &columns) const;
+    bool pausedForWrite() const;
     static void runJob(Job &job);
     void wait(JobPtr job) const;
     void finish(JobPtr job);
     void cancelJobs();
-    // Stops this model's jobs on other threads for a write (true when it had
-    // any) and starts them again.
-    bool pauseJobs();
+    // Stops this model's jobs on other threads for a write, waiting until
+    // each has let go of the file, and starts them again.
+    void pauseJobs();
     void resumeJobs();
     bool countNow(QString *error);
     // Counts on this connection; on failure the model ends empty (countFailed).
@@ -252,7 +260,7 @@ private:
     mutable QList<JobPtr> m_jobs;
     // Jobs stopped for a write, with the sums they were to work out.
     mutable bool m_countPaused = false;
-    bool m_totalsPaused = false;
-    QStringList m_pausedCountColumns;
-    QStringList m_pausedTotalsColumns;
+    mutable bool m_totalsPaused = false;
+    mutable QStringList m_pausedCountColumns;
+    mutable QStringList m_pausedTotalsColumns;
 };

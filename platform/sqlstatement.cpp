@@ -170,6 +170,8 @@ bool SqlStatement::next()
     return fail(code);
 }
 
+bool SqlStatement::isRunning() const { return m_statement && sqlite3_stmt_busy(m_statement); }
+
 bool SqlStatement::isReadOnly() const { return m_statement && sqlite3_stmt_readonly(m_statement); }
 
 int SqlStatement::columnCount() const { return m_statement ? sqlite3_column_count(m_statement) : 0; }

@@ -52,6 +52,9 @@ public:
     QSqlRecord fields();
     // Ends the run: the statement holds no lock and no bound value.
     void finish();
+    // Whether a run has begun and is not over (a next() after the last row
+    // would run the statement again).
+    bool isRunning() const;
 
 private:
     bool fail(int code);

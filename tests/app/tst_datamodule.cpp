@@ -7,6 +7,7 @@
 #include "data/shopdatabase.h"
 #include "app/operators.h"
 #include "points/giftstock.h"
+#include "points/salesave.h"
 #include "tests/support/fixture.h"
 
 #include <QSqlDatabase>
@@ -199,6 +200,64 @@ private slots:
         QCOMPARE(shopDb->scalar(Ratio, {QStringLiteral("银卡")}).toDouble(), 7.0);
     }
 
+    // A write run through a read runs once, whether it gives rows back or
+    // not and however many of them are read.
+    void writeThroughAReadRunsOnce()
+    {
+        TestProgram program;
+        program.openDatabase();
+        addCardType(QStringLiteral("银卡"), 2);
+        addCardType(QStringLiteral("铜卡"), 1);
+        const QString raise = QStringLiteral("update 卡类别 set 积分比例 = 积分比例 + 1 where 卡类别 = ?");
+        const QVariantList silver = {QStringLiteral("银卡")};
+        QVERIFY(shopDb->scalar(raise, silver).isNull());
+        QCOMPARE(shopDb->scalar(Ratio, silver).toDouble(), 3.0);
+        QVERIFY(!shopDb->exists(raise, silver));
+        QCOMPARE(shopDb->scalar(Ratio, silver).toDouble(), 4.0);
+        QCOMPARE(shopDb->rows(raise + QStringLiteral(" returning 积分比例"), silver).size(), 1);
+        QCOMPARE(shopDb->scalar(Ratio, silver).toDouble(), 5.0);
+        QVERIFY(!shopDb->firstRow(raise + QStringLiteral(" returning 积分比例"), {QStringLiteral("无")}).count());
+        QCOMPARE(shopDb->scalar(Ratio, silver).toDouble(), 5.0);
+        QCOMPARE(shopDb->scalar(Ratio, {QStringLiteral("铜卡")}).toDouble(), 1.0);
+    }
+
+    // A write that gives rows back commits at its last step, which can
+    // fail (another program's read lock held past the busy timeout): the
+    // failure is told as the write's, never as a success, and nothing is
+    // written, however few of its rows the caller reads.
+    void writeGivingRowsFailsAtItsCommit_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("exec") << "exec";
+        QTest::newRow("scalar") << "scalar";
+    }
+    void writeGivingRowsFailsAtItsCommit()
+    {
+        QFETCH(QString, how);
+        Database::setBusyTimeoutMs(200);
+        TestProgram program;
+        program.openDatabase();
+        Database::setBusyTimeoutMs(10000);
+        OtherProgram other(program.databasePath());
+        QVERIFY(other.exec(QStringLiteral("BEGIN")));
+        QVERIFY(other.exec(QStringLiteral("select count(*) from 卡类别")));  // its read lock stays
+        const QString insert = QStringLiteral("insert into 卡类别 (卡类别, 积分比例) values ('金卡', 3) returning 卡类别");
+        QString error;
+        try {
+            if (how == "exec")
+                shopDb->exec(insert);
+            else
+                shopDb->scalar(insert);
+        } catch (const DbError &e) {
+            error = e.text;
+        }
+        QVERIFY2(error.startsWith(QStringLiteral("数据库正被其他程序使用，请稍后再试。")), qPrintable(error));
+        QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
+        QVERIFY(!shopDb->exists(QStringLiteral("select 1 from 卡类别 where 卡类别 = '金卡'")));
+        addCardType(QStringLiteral("银卡"), 2);  // the connection writes on
+        QCOMPARE(shopDb->scalar(Ratio, {QStringLiteral("银卡")}).toDouble(), 2.0);
+    }
+
     // Each kind of write, made while a list counts its rows on a connection
     // of its own: the count stops for the write and starts again after it.
     // The count ends only once it reads the write (`done` turns true), so
@@ -211,7 +270,12 @@ private slots:
         QTest::newRow("insert") << "exists (select 1 from 卡类别 where 卡类别 = '金卡')";
         QTest::newRow("delete") << "not exists (select 1 from 卡类别 where 卡类别 = '银卡')";
         QTest::newRow("insert through a read") << "exists (select 1 from 卡类别 where 卡类别 = '金卡')";
+        QTest::newRow("insert returning, rows read after") << "exists (select 1 from 卡类别 where 卡类别 = '金卡')";
+        QTest::newRow("100,000 rows") << "coalesce((select max(rowid) from 大批), 0) = 100000";
+        QTest::newRow("100,000 rows returning") << "coalesce((select max(rowid) from 大批), 0) = 100000";
+        QTest::newRow("100,000 rows in a transaction") << "coalesce((select max(rowid) from 大批), 0) = 100000";
         QTest::newRow("transaction") << "exists (select 1 from 卡类别 where 积分比例 = 5)";
+        QTest::newRow("sale") << "exists (select 1 from 消费记录 where 会员卡号 = '90007')";
         QTest::newRow("own password") << "exists (select 1 from 操作员 where 操作员 = '8888' and 密码 <> '')";
         QTest::newRow("gift deleted") << "not exists (select 1 from 礼品)";
         QTest::newRow("index added at opening")
@@ -230,6 +294,10 @@ private slots:
         const QByteArray write = QTest::currentDataTag();
         if (write == "index added at opening")  // an older shop's file
             shopDb->exec(QStringLiteral("drop index 消费记录_编号"));
+        shopDb->exec(QStringLiteral("create table 大批 (x)"));
+        for (const char *card : {"90007", "90008"})
+            shopDb->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 会员姓名, 积分) values (?, '会员', 1)"),
+                         {QString::fromLatin1(card)});
         SharedQuery list(QStringLiteral("unshown"), shopDb->connection());
         QSignalSpy ready(&list, &PagedSqlModel::countReady);
         list.open(QStringLiteral("with recursive n(x) as (select 1 union all select x + 1 from n where x < 1000 or not (")
@@ -240,6 +308,10 @@ private slots:
 
         const QString update = QStringLiteral("update 卡类别 set 积分比例 = 5 where 卡类别 = '银卡'");
         const QString insert = QStringLiteral("insert into 卡类别 (卡类别, 积分比例) values ('金卡', 3)");
+        // A slow write: long enough for a count started again too early to
+        // take its read lock before the commit.
+        const QString bulk = QStringLiteral("with recursive n(x) as (select 1 union all select x + 1 from n "
+                                            "where x < 100000) insert into 大批 select x from n where true");
         QString error;
         try {
             if (write == "update")
@@ -250,9 +322,40 @@ private slots:
                 shopDb->exec(QStringLiteral("delete from 卡类别 where 卡类别 = '银卡'"));
             else if (write == "insert through a read")
                 QCOMPARE(shopDb->scalar(insert + QStringLiteral(" returning 卡类别")).toString(), QStringLiteral("金卡"));
+            else if (write == "insert returning, rows read after") {
+                QSqlQuery inserted = shopDb->exec(insert + QStringLiteral(" returning 卡类别"));
+                // Committed before its rows are read: another program sees it.
+                QCOMPARE(TestProgram::readColumn(program.databasePath(),
+                                                 QStringLiteral("select 卡类别 from 卡类别 where 卡类别 = '金卡'")),
+                         QStringList{QStringLiteral("金卡")});
+                QVERIFY(inserted.next());
+                QCOMPARE(inserted.value(0).toString(), QStringLiteral("金卡"));
+                QVERIFY(!inserted.next());
+            } else if (write == "100,000 rows")
+                QCOMPARE(shopDb->exec(bulk).numRowsAffected(), 100000);
+            else if (write == "100,000 rows returning") {
+                QSqlQuery inserted = shopDb->exec(bulk + QStringLiteral(" returning x"));
+                qint64 sum = 0;
+                while (inserted.next())
+                    sum += inserted.value(0).toLongLong();
+                QCOMPARE(sum, 100000LL * 100001 / 2);
+            } else if (write == "100,000 rows in a transaction")
+                QVERIFY(shopDb->transaction([&] { shopDb->exec(bulk); }, &error));
             else if (write == "transaction")
                 QVERIFY(shopDb->transaction([&] { shopDb->exec(update); }, &error));
-            else if (write == "own password")
+            else if (write == "sale") {
+                SaleSave::Input sale;
+                sale.card = QStringLiteral("90007");
+                sale.name = QStringLiteral("会员");
+                sale.amount = sale.points = QStringLiteral("10");
+                sale.date = QDate(2026, 12, 12);
+                sale.time = QTime(10, 0);
+                sale.operatorCode = QStringLiteral("8888");
+                sale.lines = {{QStringLiteral("牙膏"), QStringLiteral("支"), QStringLiteral("120g"), QStringLiteral("5"),
+                               QStringLiteral("2"), QStringLiteral("10")}};
+                const SaleSave::Result r = SaleSave::save(sale);
+                error = r.error;
+            } else if (write == "own password")
                 QVERIFY(Operators::setPassword(Database::AdministratorCode, QStringLiteral("abc"), &error));
             else if (write == "gift deleted")
                 GiftStock::deleteGift(shopDb->scalar(QStringLiteral("select rowid from 礼品")));
@@ -264,6 +367,9 @@ private slots:
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QVERIFY(shopDb->exists(QStringLiteral("select 1 where ") + done));
         QCOMPARE(shopDb->scalar(Ratio, {QStringLiteral("铜卡")}).toDouble(), 1.0);
+        const QString points = QStringLiteral("select 积分 from 会员卡信息 where 会员卡号 = ?");
+        QCOMPARE(shopDb->scalar(points, {QStringLiteral("90007")}).toDouble(), write == "sale" ? 11.0 : 1.0);
+        QCOMPARE(shopDb->scalar(points, {QStringLiteral("90008")}).toDouble(), 1.0);
         QVERIFY(list.countPending());
         QTRY_COMPARE(ready.count(), 1);
         QCOMPARE(list.rowCount(), 1000);

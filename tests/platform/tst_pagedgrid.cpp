@@ -738,6 +738,49 @@ private slots:
         QSqlDatabase::removeDatabase(name);
         QVERIFY(q.exec(QStringLiteral("drop table gate")));
     }
+
+    // Pauses of one file that end in another order than they began (two
+    // writes, or a restore and a save): the counts start again only when
+    // the last goes. Neither a count stopped by the first nor one asked for
+    // meanwhile (a list opened, sums asked for) reads the file while one is
+    // held, and a count stopped earlier by a new opening has let go of the
+    // file once a pause is taken. The counts end only once they read the
+    // gate's row, so none can have ended and let go by itself.
+    void countsStayPausedUntilTheLastPauseEnds()
+    {
+        QSqlQuery q(m_db);
+        QVERIFY(q.exec(QStringLiteral("create table gate (x)")));
+        const QString file = m_db.databaseName();
+        const QString endless = QStringLiteral("with recursive n(x) as (select 1 union all select x + 1 from n "
+                                               "where x < 1000 or not exists (select 1 from gate)) select x from n");
+        {
+            PagedSqlModel m(m_db), later(m_db);
+            QSignalSpy ready(&m, &PagedSqlModel::countReady), laterReady(&later, &PagedSqlModel::countReady);
+            QVERIFY(m.openSql(endless, {}));
+            QVERIFY(m.openSql(endless + QStringLiteral(" where x > 0"), {}));  // the first count stopped, maybe not over
+            QVERIFY(PagedSqlModel::readingAside(file));
+            auto first = std::make_unique<PagedSqlModel::CountPause>(file);
+            QVERIFY(!PagedSqlModel::readingAside(file));
+            {
+                const PagedSqlModel::CountPause second(file);
+                first.reset();
+                QVERIFY(!PagedSqlModel::readingAside(file));
+                QVERIFY(later.openSql(endless, {}));
+                QVariantList sums;
+                QVERIFY(!m.totalsIfKnown({QStringLiteral("x")}, &sums));
+                QVERIFY(m.countPending() && later.countPending());
+                QVERIFY(!PagedSqlModel::readingAside(file));
+                QVERIFY(q.exec(QStringLiteral("insert into gate values (1)")));
+            }
+            QVERIFY(PagedSqlModel::readingAside(file) || ready.count() + laterReady.count() > 0);
+            QTRY_COMPARE(ready.count(), 1);
+            QTRY_COMPARE(laterReady.count(), 1);
+            QCOMPARE(m.rowCount(), 1000);
+            QCOMPARE(later.rowCount(), 1000);
+            QCOMPARE(m.totals({QStringLiteral("x")}).value(0).toDouble(), 500500.0);
+        }
+        QVERIFY(q.exec(QStringLiteral("drop table gate")));
+    }
 };
 
 QTEST_MAIN(PagedGridTest)
