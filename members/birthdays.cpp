@@ -139,10 +139,11 @@ private:
     {
         QString error;
         try {
-            if (!shopDb->tryWithShortWait(ShortWaitMs, m_step, &error) && m_waited.elapsed() < Database::busyTimeoutMs()) {
-                m_retry.start(RetryMs);
-                return;
-            }
+            if (!shopDb || !shopDb->isOpen())
+                error = QStringLiteral("数据库已关闭。");  // it went first: nothing to run on
+            else if (!shopDb->tryWithShortWait(ShortWaitMs, m_step, &error)
+                     && m_waited.elapsed() < Database::busyTimeoutMs())
+                return m_retry.start(RetryMs);
         } catch (const DbError &e) {
             error = e.text;
         }
@@ -151,6 +152,7 @@ private:
         done(error);
     }
 
+private:
     std::function<void()> m_step;
     std::function<void(const QString &)> m_done;
     QElapsedTimer m_waited;
