@@ -342,8 +342,9 @@ public:
     void holdDeadline() { m_deadline.stop(); }
 
     // Writes the request (a POST of soapBody, else a GET) and hands it to
-    // the system at once; true when it left for the server, false when the
-    // connection is gone (nothing was written).
+    // the system at once; false when the connection is gone (nothing was
+    // written). A request handed to the socket counts as written: what the
+    // system did not take at once follows as soon as it can.
     bool writeRequest(const QByteArray *soapBody)
     {
         if (m_done || !m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
@@ -362,7 +363,7 @@ public:
         m_socket->flush();
         m_written = m_written || m_socket->bytesToWrite() < request.size();
         m_deadline.start(m_timeoutMs);
-        return m_written;
+        return true;
     }
 
     // Ends the exchange without writing anything.

@@ -53,10 +53,10 @@ struct Result {
 
 using Done = std::function<void(const Result &)>;
 
-// Writes the call's request with these arguments at once and returns
-// whether it left for the gateway; false (nothing sent, and nothing will be)
-// when the connection is gone meanwhile. No arguments: the call ends
-// unwritten (Result::dropped).
+// Writes the call's request with these arguments at once: true once it is
+// handed to the connection, false (nothing sent, and nothing will be) when
+// the connection is gone meanwhile. No arguments: the call ends unwritten
+// (Result::dropped).
 using Write = std::function<bool(const QStringList &in)>;
 // Asked once the call's connection is up (the service description read,
 // connected, TLS done), right before its request would be written, with
