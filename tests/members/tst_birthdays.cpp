@@ -276,6 +276,43 @@ private slots:
         QCOMPARE(count(QStringLiteral("select count(*) from 生日短信记录 where 日期='2026-12-12'")), 1);
     }
 
+    // The gateway refuses a batch while another program holds the lock, so
+    // its take-back waits; the program ends meanwhile: the record is taken
+    // back on the way out, and the next start greets those members.
+    void refusedBatchTakenBackOnTheWayOut()
+    {
+        TestProgram program;
+        FakeGateway gateway;
+        gateway.writeSettings(QStringLiteral("5"));
+        SmsGateway::Client::forgetEndpoints();
+        program.openDatabase();
+        seedGreeting(150);
+        gateway.queue({FakeGateway::Kind::Fault, QStringLiteral("网关繁忙")});
+        gateway.holdAnswers(true);
+        QSignalSpy notes(Sms::Notices::instance(), &Sms::Notices::failed);
+        QPointer<QObject> greeting = Birthdays::startGreetings(Today);
+        QTRY_COMPARE_WITH_TIMEOUT(gateway.calls().size(), 1, 10000);
+        OtherProgram other(shopDb->connection().databaseName());
+        bool locked = false;
+        QTRY_VERIFY(locked = locked || other.exec(QStringLiteral("begin immediate")));
+        gateway.holdAnswers(false);
+        QTRY_COMPARE_WITH_TIMEOUT(notes.size(), 1, 10000);  // refused; its take-back waits
+        QVERIFY(greeting);
+        // The lock goes and the program ends in one go, before the next try.
+        QTimer::singleShot(0, [&other] {
+            other.exec(QStringLiteral("rollback"));
+            QCoreApplication::quit();
+        });
+        QTimer::singleShot(30000, qApp, &QCoreApplication::quit);  // should the exit not come
+        qApp->exec();
+        QCOMPARE(count(QStringLiteral("select count(*) from 生日短信明细")), 0);
+
+        QPointer<QObject> next = Birthdays::startGreetings(Today);
+        QTRY_VERIFY_WITH_TIMEOUT(!next, 10000);
+        QCOMPARE(gateway.batchSizes(), (QList<int>{100, 100, 50}));
+        QCOMPARE(count(QStringLiteral("select count(*) from 生日短信明细")), 150);
+    }
+
     // Two tills greet at once; the gateway refuses this till's batch, which
     // takes its record back, while the other till has greeted the rest and
     // logged the day. The next start greets the refused members, once.

@@ -10,6 +10,7 @@
 #include <memory>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -139,6 +140,12 @@ void FakeGateway::holdDescription(bool hold)
 {
     QMutexLocker lock(&m_mutex);
     m_holdDescription = hold;
+}
+
+void FakeGateway::holdAnswers(bool hold)
+{
+    QMutexLocker lock(&m_mutex);
+    m_holdAnswers = hold;
 }
 
 void FakeGateway::hangCalls(bool hang)
@@ -294,6 +301,20 @@ void FakeGateway::handle(QTcpSocket *socket, const Request &request)
         else
             a.text = QStringLiteral("0");
     }
+    answer(socket, r, a);
+}
+
+void FakeGateway::answer(QTcpSocket *socket, const Request &r, const Answer &a)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_holdAnswers) {
+            // Looked at again a moment later, on this thread.
+            QTimer::singleShot(5, socket, [this, socket, r, a] { answer(socket, r, a); });
+            return;
+        }
+    }
+    const Request &request = r;
     if (request.method != "POST" || request.path != ServicePath) {
         socket->write(httpResponse(404, "text/plain", "no such service"));
         socket->disconnectFromHost();

@@ -71,6 +71,8 @@ public:
     // The service description's requests get no answer while held; the
     // connection stays open.
     void holdDescription(bool hold);
+    // Calls are recorded as they arrive, but their answers wait while held.
+    void holdAnswers(bool hold);
     // The description names a call address whose connections are never
     // made (the server's queue is full): a connection that hangs.
     void hangCalls(bool hang);
@@ -83,6 +85,7 @@ protected:
 
 private:
     void handle(class QTcpSocket *socket, const Request &request);
+    void answer(QTcpSocket *socket, const Request &r, const Answer &a);
 
     mutable QMutex m_mutex;
     QQueue<Answer> m_answers;
@@ -90,6 +93,7 @@ private:
     int m_descriptionFetches = 0;
     bool m_holdDescription = false;
     bool m_hangCalls = false;
+    bool m_holdAnswers = false;
     // A listening socket that accepts nothing, its queue filled.
     int m_hangListener = -1, m_hangFiller = -1;
     quint16 m_hangPort = 0;
