@@ -31,9 +31,12 @@ void member(const QString &card, const QString &type, const QString &birthday, c
 
 const QDate Today(2026, 12, 12);
 
-// count members with a mobile number and a birthday today, switched on.
-void seedGreeting(int count)
+// count members with a mobile number and a birthday today, the greeting
+// switched on, and the program pointed at the gateway from scratch.
+void readyToGreet(const FakeGateway &gateway, int count, const QString &timeoutSeconds = QStringLiteral("5"))
 {
+    gateway.writeSettings(timeoutSeconds);
+    SmsGateway::Client::forgetEndpoints();
     shopDb->exec(QStringLiteral("with recursive n(i) as (select 0 union all select i + 1 from n where i + 1 < ?) "
                                 "insert into 会员卡信息 (会员卡号, 会员姓名, 手机, 生日类型, 会员生日) "
                                 "select printf('C%04d', i), '会员' || i, printf('138%08d', i), '公历', '12-12' from n"),
@@ -225,14 +228,12 @@ private slots:
         QFETCH(bool, descriptionHeld);
         TestProgram program;
         FakeGateway gateway;
-        gateway.writeSettings(QStringLiteral("60"));  // the quit comes long before
-        SmsGateway::Client::forgetEndpoints();
         if (descriptionHeld)
             gateway.holdDescription(true);
         else
             gateway.hangCalls(true);
         program.startAsAdministrator();
-        seedGreeting(150);
+        readyToGreet(gateway, 150, QStringLiteral("60"));  // the quit comes long before
         Settings::write(QStringLiteral("备份提示"), QStringLiteral("否"));
         mainWindow->startupBirthdayReminder = false;
         mainWindow->remindBirthdays();
@@ -283,10 +284,8 @@ private slots:
     {
         TestProgram program;
         FakeGateway gateway;
-        gateway.writeSettings(QStringLiteral("5"));
-        SmsGateway::Client::forgetEndpoints();
         program.openDatabase();
-        seedGreeting(150);
+        readyToGreet(gateway, 150);
         gateway.queue({FakeGateway::Kind::Fault, QStringLiteral("网关繁忙")});
         gateway.holdAnswers(true);
         QSignalSpy notes(Sms::Notices::instance(), &Sms::Notices::failed);
@@ -320,10 +319,8 @@ private slots:
     {
         TestProgram program;
         FakeGateway gateway;
-        gateway.writeSettings(QStringLiteral("5"));
-        SmsGateway::Client::forgetEndpoints();
         program.startAsAdministrator();
-        seedGreeting(250);
+        readyToGreet(gateway, 250);
         mainWindow->startupBirthdayReminder = false;
         gateway.queue({FakeGateway::Kind::Fault, QStringLiteral("网关繁忙")});
         QSignalSpy notes(Sms::Notices::instance(), &Sms::Notices::failed);
@@ -369,10 +366,8 @@ private slots:
         QFETCH(QString, lock);
         TestProgram program;
         FakeGateway gateway;
-        gateway.writeSettings(QStringLiteral("5"));
-        SmsGateway::Client::forgetEndpoints();
         program.openDatabase();
-        seedGreeting(150);
+        readyToGreet(gateway, 150);
         OtherProgram other(shopDb->connection().databaseName());
         QVERIFY(other.exec(lock));
         QPointer<QObject> greeting;
