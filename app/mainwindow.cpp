@@ -484,18 +484,13 @@ void MainWindow::showEvent(QShowEvent *e)
 void MainWindow::remindBirthdays()
 {
     birthdayTimer.stop();
-    try {
-        const bool loggedToday = shopDb->exists(QStringLiteral("select 1 from 生日短信记录 where 日期=?"),
-                                             QVariantList{Text::dbDate(startDay)});
-        const QVariant sendOn = shopDb->scalar(QStringLiteral("select 生日发 from 短信设置"));
-        if (isTrue(sendOn) && !loggedToday && sendBirthdayMessages) {
-            try {
-                sendBirthdayMessages();
-            } catch (...) {
-            }
+    // The greeting finds out by itself, without holding up the window,
+    // whether it is switched on and whom today it has yet to greet.
+    if (sendBirthdayMessages) {
+        try {
+            sendBirthdayMessages();
+        } catch (...) {
         }
-    } catch (const DbError &e) {
-        Msg::box(this, QStringLiteral("错误"), e.text, Msg::Icon::Error);
     }
     if (startupBirthdayReminder)
         click(QStringLiteral("birthdayReminderItem"));

@@ -581,8 +581,13 @@ void loginRows()
             },
             [today](int) {
                 g_raw->run(QStringLiteral("select * from 操作员 where 操作员=?"), {Database::AdministratorCode});
-                g_raw->run(QStringLiteral("select 1 from 生日短信记录 where 日期=?"), {dateText(today)});
-                g_raw->run(QStringLiteral("select 生日发 from 短信设置"));
+                // The birthday greeting's start: the switch, then whom today
+                // nobody has greeted yet.
+                g_raw->run(QStringLiteral("select * from 短信设置"));
+                g_raw->run(QStringLiteral("select 会员卡号, 手机 from 会员卡信息 where ((生日类型='公历' and 会员生日 in (?)) "
+                                          "or (生日类型='农历' and 会员生日 in (?))) and not exists (select 1 from "
+                                          "生日短信明细 where 日期=? and 会员卡号=会员卡信息.会员卡号) order by 会员卡号"),
+                           {Birthdays::solarKey(today), Birthdays::lunarKey(today), dateText(today)});
                 g_raw->run(QStringLiteral("select * from 会员卡信息 where (生日类型='公历' and 会员生日 in (?)) or "
                                           "(生日类型='农历' and 会员生日 in (?)) order by 会员卡号"),
                            {Birthdays::solarKey(today), Birthdays::lunarKey(today)});

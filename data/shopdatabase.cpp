@@ -576,6 +576,31 @@ bool ShopDatabase::exists(const QString &sql, const QVariantList &binds) const
     return readKept(sql, binds, [](SqlStatement &q) { return nextRow(q); });
 }
 
+bool ShopDatabase::tryWithShortWait(int waitMs, const std::function<void()> &body, QString *busyText) const
+{
+    sqlite3 *handle = SqlFunctions::handleOf(connection());
+    if (!handle) {
+        body();
+        return true;
+    }
+    struct UsualWait {
+        sqlite3 *handle;
+        ~UsualWait() { sqlite3_busy_timeout(handle, Database::busyTimeoutMs()); }
+    };
+    sqlite3_busy_timeout(handle, waitMs);
+    const UsualWait usual{handle};
+    try {
+        body();
+        return true;
+    } catch (const DbError &e) {
+        if ((sqlite3_extended_errcode(handle) & 0xFF) != SQLITE_BUSY)
+            throw;
+        if (busyText)
+            *busyText = e.text;
+        return false;
+    }
+}
+
 bool ShopDatabase::transaction(const std::function<void()> &body, QString *error)
 {
     // The lists' counts on other connections hold a read lock that the

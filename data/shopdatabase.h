@@ -136,6 +136,13 @@ public:
     QSqlRecord firstRow(const QString &sql, const QVariantList &binds = {}) const;
     bool exists(const QString &sql, const QVariantList &binds = {}) const;
 
+    // Runs body (one statement, or reads) waiting at most waitMs for another
+    // program's lock instead of the usual wait, for callers that try again
+    // later rather than hold up the window. False when the lock was still
+    // held (the statement failed for it, so wrote nothing), with the error's
+    // text in busyText; any other failure throws DbError.
+    bool tryWithShortWait(int waitMs, const std::function<void()> &body, QString *busyText = nullptr) const;
+
     // The save pattern: one write transaction around body; commit, or roll
     // back when body throws DbError. Returns false with the error text then.
     bool transaction(const std::function<void()> &body, QString *error = nullptr);

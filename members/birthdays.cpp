@@ -1,11 +1,15 @@
 #include "members/birthdays.h"
 
+#include "data/database.h"
 #include "data/shopdatabase.h"
 #include "members/lunarcalendar.h"
 #include "platform/textutil.h"
 #include "sms/sender.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPointer>
+#include <QTimer>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -59,7 +63,11 @@ QStringList lunarKeys(const QDate &day)
     return keys;
 }
 
-void queryBirthdays(const QDate &today, int days)
+namespace {
+
+// The condition that finds the members whose birthday falls on today or one
+// of the next days - 1 days; its values are appended to binds.
+QString birthdayCondition(const QDate &today, int days, QVariantList *binds)
 {
     QStringList solar, lunar;
     for (int j = 0; j < days; ++j) {
@@ -67,16 +75,22 @@ void queryBirthdays(const QDate &today, int days)
         lunar << lunarKeys(today.addDays(j));
     }
     auto marks = [](qsizetype n) { return QStringList(QList<QString>(n, QStringLiteral("?"))).join(QLatin1Char(',')); };
-    QVariantList binds;
     for (const QString &s : solar)
-        binds << s;
+        *binds << s;
     for (const QString &l : lunar)
-        binds << l;
-    shopDb->birthdayList()
-        ->open(QStringLiteral("select * from 会员卡信息 where (生日类型='公历' and 会员生日 in (%1)) "
-                              "or (生日类型='农历' and 会员生日 in (%2)) order by 会员卡号")
-                   .arg(marks(solar.size()), marks(lunar.size())),
-               binds);
+        *binds << l;
+    return QStringLiteral("((生日类型='公历' and 会员生日 in (%1)) or (生日类型='农历' and 会员生日 in (%2)))")
+        .arg(marks(solar.size()), marks(lunar.size()));
+}
+
+}  // namespace
+
+void queryBirthdays(const QDate &today, int days)
+{
+    QVariantList binds;
+    const QString condition = birthdayCondition(today, days, &binds);
+    shopDb->birthdayList()->open(
+        QStringLiteral("select * from 会员卡信息 where %1 order by 会员卡号").arg(condition), binds);
 }
 
 QDate lapsedCutOff(const QDate &today, int months) { return today.addMonths(-months); }
@@ -97,6 +111,53 @@ QString greeting(const QString &signatureTag)
 namespace {
 
 const QString GreetingName = QStringLiteral("生日祝福短信");
+// One try waits this long for another program's lock; the next comes
+// RetryMs later, so the window goes on meanwhile.
+constexpr int ShortWaitMs = 20;
+constexpr int RetryMs = 100;
+
+// A step against the shop's database that never holds up the window: tried
+// with a short wait for another program's lock and, while the lock stays,
+// tried again by a timer until the usual wait has passed. done gets an
+// empty text once step has run, or the error's text (a lock held past the
+// usual wait is an error too). Nothing runs after context is gone.
+class StepWhenFree : public QObject
+{
+public:
+    StepWhenFree(QObject *context, std::function<void()> step, std::function<void(const QString &error)> done)
+        : QObject(context), m_step(std::move(step)), m_done(std::move(done))
+    {
+        m_waited.start();
+        m_retry.setSingleShot(true);
+        connect(&m_retry, &QTimer::timeout, this, &StepWhenFree::attempt);
+        // The first try right away: a free database answers at once.
+        attempt();
+    }
+
+private:
+    void attempt()
+    {
+        QString error;
+        try {
+            if (!shopDb || !shopDb->isOpen())
+                error = QStringLiteral("数据库已关闭。");  // it went first: nothing to run on
+            else if (!shopDb->tryWithShortWait(ShortWaitMs, m_step, &error)
+                     && m_waited.elapsed() < Database::busyTimeoutMs())
+                return m_retry.start(RetryMs);
+        } catch (const DbError &e) {
+            error = e.text;
+        }
+        std::function<void(const QString &)> done = std::move(m_done);
+        deleteLater();
+        done(error);
+    }
+
+private:
+    std::function<void()> m_step;
+    std::function<void(const QString &)> m_done;
+    QElapsedTimer m_waited;
+    QTimer m_retry;
+};
 
 void logDay(const QDate &today)
 {
@@ -108,6 +169,34 @@ void logDay(const QDate &today)
 QString placeholders(qsizetype n, const QString &one)
 {
     return QStringList(n, one).join(QLatin1Char(','));
+}
+
+// One member in a batch of the greeting.
+struct Recipient {
+    QString card;
+    QString number;
+};
+
+// The members with a birthday today whom nobody has recorded as greeted
+// yet, whichever till greeted the others; members without a mobile number
+// are left out.
+QList<Recipient> leftToGreet(const QDate &today)
+{
+    QVariantList binds;
+    const QString condition = birthdayCondition(today, 1, &binds);
+    binds << Text::dbDate(today);
+    QList<Recipient> left;
+    for (const QSqlRecord &row :
+         shopDb->rows(QStringLiteral("select 会员卡号, 手机 from 会员卡信息 where %1 and not exists "
+                                     "(select 1 from 生日短信明细 where 日期=? and 会员卡号=会员卡信息.会员卡号) "
+                                     "order by 会员卡号")
+                          .arg(condition),
+                      binds)) {
+        const QString number = Text::trim(row.value(1).toString());
+        if (!number.isEmpty())
+            left.append({row.value(0).toString(), number});
+    }
+    return left;
 }
 
 // Records the cards as greeted today and returns those this call recorded:
@@ -141,129 +230,237 @@ void forgetGreeted(const QDate &today, const QStringList &cards)
                  binds);
 }
 
-// One member in a batch of the greeting.
-struct Recipient {
-    QString card;
-    QString number;
-};
+// Today's greeting from the first read to the last take-back. Every batch
+// is recorded at the last moment, once its connection is up, and posted in
+// the same step; a record whose batch nobody got is owed back until it is
+// taken back, at the latest when the program ends.
+class Greeting : public QObject
+{
+public:
+    explicit Greeting(const QDate &today) : QObject(QCoreApplication::instance()), m_today(today)
+    {
+        // Before the database closes.
+        connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+            end();
+            m_done = true;
+            deleteLater();
+        });
+    }
+    ~Greeting() override { end(); }
 
-// What a running greeting knows: whose numbers each batch carries, and which
-// of them it recorded before posting the batch.
-struct GreetingRun {
-    QDate today;
-    QList<QList<Recipient>> batches;
-    QHash<int, QStringList> recorded;
+    void start()
+    {
+        auto account = std::make_shared<Sms::Account>();
+        auto left = std::make_shared<QList<Recipient>>();
+        step(
+            [this, account, left] {
+                *account = Sms::readAccount();
+                if (account->onBirthday)
+                    *left = leftToGreet(m_today);
+            },
+            [this, account, left](const QString &error) {
+                if (!error.isEmpty())
+                    Sms::Notices::instance()->report(GreetingName, error);
+                else if (account->onBirthday && left->isEmpty())
+                    logIfNobodyLeft(false);
+                else if (account->onBirthday)
+                    greet(*account, *left);
+            });
+    }
+
+    bool isDone() const { return m_done; }
+
+private:
+    void greet(const Sms::Account &account, const QList<Recipient> &left)
+    {
+        QStringList recipients;
+        for (qsizetype i = 0; i < left.size(); i += 100) {
+            const QList<Recipient> batch = left.mid(i, 100);
+            QStringList to;
+            for (const Recipient &r : batch)
+                to << r.number;
+            m_batches << batch;
+            recipients << to.join(QLatin1Char(','));
+        }
+        m_dispatch = new Sms::Dispatch(account.account, account.password, recipients,
+                                       greeting(account.signatureTag()), this);
+        m_dispatch->stopAtFirstFailure = true;
+        m_dispatch->beforeWrite = [this](int index, const QString &, QObject *context, Sms::Dispatch::Write write) {
+            record(index, context, std::move(write));
+        };
+        connect(m_dispatch, &Sms::Dispatch::batchFinished, this,
+                [this](int index, const QString &error, bool outcomeUnknown) {
+                    // Taken back only when nobody got the batch: it never
+                    // left, or the gateway refused it. Any other failure may
+                    // have delivered it.
+                    if (!error.isEmpty() && !outcomeUnknown)
+                        takeBack(m_recorded.take(index));
+                });
+        connect(m_dispatch, &Sms::Dispatch::finished, this, &Greeting::dispatchFinished);
+        m_dispatch->start();
+    }
+
+    // The batch's connection is up: its members are recorded now, and only
+    // those this till recorded (another till may have recorded some
+    // meanwhile) are posted, in the same step.
+    void record(int index, QObject *context, Sms::Dispatch::Write write)
+    {
+        QStringList cards;
+        for (const Recipient &r : m_batches.at(index))
+            cards << r.card;
+        auto mine = std::make_shared<QSet<QString>>();
+        new StepWhenFree(
+            context, [this, cards, mine] { *mine = recordGreeted(m_today, cards); },
+            [this, index, mine, write](const QString &error) {
+                if (!error.isEmpty()) {
+                    // Unrecorded, they could be greeted twice: stop here
+                    // (the next start tries again).
+                    m_failed = true;
+                    m_dispatch->cancel();
+                    Sms::Notices::instance()->report(GreetingName, error);
+                    write(QString());
+                    return;
+                }
+                QStringList to, recorded;
+                for (const Recipient &r : m_batches.at(index)) {
+                    if (mine->contains(r.card)) {
+                        recorded << r.card;
+                        to << r.number;
+                    }
+                }
+                m_recorded.insert(index, recorded);
+                if (to.isEmpty()) {
+                    write(QString());
+                    return;
+                }
+                // The connection went while the record waited.
+                if (!write(to.join(QLatin1Char(','))))
+                    takeBack(m_recorded.take(index));
+            });
+    }
+
+    void takeBack(const QStringList &cards)
+    {
+        if (cards.isEmpty())
+            return;
+        const int key = m_nextOwed++;
+        m_owed.insert(key, cards);
+        step([this, cards] { forgetGreeted(m_today, cards); },
+             [this, key](const QString &error) {
+                 m_owed.remove(key);
+                 // They stay counted as greeted: missed today, never twice.
+                 if (!error.isEmpty())
+                     Sms::Notices::instance()->report(GreetingName, error);
+             });
+    }
+
+    void dispatchFinished()
+    {
+        const Sms::Outcome &o = m_dispatch->outcome();
+        if (m_failed) {
+            finishWhenSettled();  // said when the record failed
+        } else if (o.failedBatches > 0) {
+            Sms::Notices::instance()->report(GreetingName, o.errors.value(0));
+            finishWhenSettled();
+        } else if (o.cancelled) {
+            finishWhenSettled();
+        } else {
+            logIfNobodyLeft(true);
+        }
+    }
+
+    // The day is logged once nobody with a birthday today is left to greet
+    // (another till may have taken back a refused batch meanwhile: those go
+    // at the next start).
+    void logIfNobodyLeft(bool sent)
+    {
+        step(
+            [this] {
+                QVariantList binds;
+                const QString condition = birthdayCondition(m_today, 1, &binds);
+                if (leftToGreet(m_today).isEmpty()
+                    && shopDb->exists(QStringLiteral("select 1 from 会员卡信息 where ") + condition, binds))
+                    logDay(m_today);
+            },
+            [sent](const QString &error) {
+                if (!error.isEmpty())
+                    Sms::Notices::instance()->report(GreetingName, error);
+                else if (sent)
+                    Sms::Notices::instance()->reportSent(GreetingName);
+            });
+    }
+
+    void step(std::function<void()> body, std::function<void(const QString &)> done)
+    {
+        ++m_steps;
+        new StepWhenFree(this, std::move(body), [this, done](const QString &error) {
+            --m_steps;
+            done(error);
+            finishWhenSettled();
+        });
+    }
+
+    void finishWhenSettled()
+    {
+        if (m_steps > 0 || (m_dispatch && !m_dispatch->isFinished()) || m_done)
+            return;
+        m_done = true;
+        deleteLater();
+    }
+
+    // The program ends (or the greeting is dropped): nothing more is posted
+    // or recorded, and what is owed back is taken back now, with the usual
+    // wait.
+    void end()
+    {
+        if (m_ended)
+            return;
+        m_ended = true;
+        delete m_dispatch.data();
+        for (QObject *step : findChildren<StepWhenFree *>(Qt::FindDirectChildrenOnly))
+            delete step;
+        if (!shopDb || !shopDb->isOpen())
+            return;
+        for (const QStringList &cards : std::as_const(m_owed)) {
+            try {
+                forgetGreeted(m_today, cards);
+            } catch (const DbError &) {
+                // Counted as greeted: missed today, never twice.
+            }
+        }
+        m_owed.clear();
+    }
+
+    QDate m_today;
+    QList<QList<Recipient>> m_batches;
+    // Per batch, the members this till recorded for it.
+    QHash<int, QStringList> m_recorded;
+    // Records of batches nobody got, until they are taken back.
+    QHash<int, QStringList> m_owed;
+    int m_nextOwed = 0;
+    QPointer<Sms::Dispatch> m_dispatch;
+    int m_steps = 0;
+    bool m_failed = false;
+    bool m_done = false;
+    bool m_ended = false;
 };
 
 }  // namespace
 
-Sms::Dispatch *startGreetings(const QDate &today)
+QObject *startGreetings(const QDate &today)
 {
-    static QPointer<Sms::Dispatch> running;
-    if (running && !running->isFinished())
+    static QPointer<Greeting> running;
+    if (running && !running->isDone())
         return running;
-    const Sms::Account account = Sms::readAccount();
-    if (!account.onBirthday)
-        return nullptr;
-    queryBirthdays(today, 1);
-    SharedQuery *list = shopDb->birthdayList();
-    if (list->isEmpty())
-        return nullptr;
-    QSet<QString> greeted;
-    for (const QSqlRecord &row : shopDb->rows(QStringLiteral("select 会员卡号 from 生日短信明细 where 日期=?"),
-                                           {Text::dbDate(today)}))
-        greeted.insert(row.value(0).toString().toLower());
-    QStringList cards, numbers;
-    for (int r = 0; r < list->rowCount(); ++r) {
-        const QString card = list->text(QStringLiteral("会员卡号"), r);
-        if (greeted.contains(card.toLower()))
-            continue;
-        cards << card;
-        numbers << list->text(QStringLiteral("手机"), r);
-    }
-    const QList<QList<qsizetype>> batches = Sms::batchIndexes(numbers);
-    if (batches.isEmpty()) {
-        logDay(today);
+    auto *greeting = new Greeting(today);
+    greeting->start();
+    // Known at once: nothing goes out.
+    if (greeting->isDone()) {
+        delete greeting;
         return nullptr;
     }
-    auto run = std::make_shared<GreetingRun>();
-    run->today = today;
-    QStringList recipients;
-    for (const QList<qsizetype> &batch : batches) {
-        QList<Recipient> whose;
-        QStringList to;
-        for (qsizetype i : batch) {
-            whose.append({cards.at(i), Text::trim(numbers.at(i))});
-            to << whose.last().number;
-        }
-        run->batches << whose;
-        recipients << to.join(QLatin1Char(','));
-    }
-
-    auto *dispatch = new Sms::Dispatch(account.account, account.password, recipients,
-                                       greeting(account.signatureTag()), Sms::Notices::instance());
-    dispatch->stopAtFirstFailure = true;
-    dispatch->autoDelete = true;
-    // A batch counts as greeted before its request is written: a quit, a kill
-    // or a power cut while it is on its way leaves it recorded, so it is never
-    // posted twice. Only its members this till recorded go out.
-    dispatch->beforePost = [run, dispatch](int index, const QString &) {
-        QStringList cards;
-        for (const Recipient &r : run->batches.at(index))
-            cards << r.card;
-        QSet<QString> mine;
-        try {
-            mine = recordGreeted(run->today, cards);
-        } catch (const DbError &e) {
-            // Unrecorded, they could be greeted twice: stop here (the day
-            // stays unlogged, so the next start tries again).
-            dispatch->cancel();
-            Sms::Notices::instance()->report(GreetingName, e.text);
-            return QString();
-        }
-        QStringList to;
-        QStringList recorded;
-        for (const Recipient &r : run->batches.at(index)) {
-            if (mine.contains(r.card)) {
-                recorded << r.card;
-                to << r.number;
-            }
-        }
-        run->recorded.insert(index, recorded);
-        return to.join(QLatin1Char(','));
-    };
-    QObject::connect(dispatch, &Sms::Dispatch::batchFinished, dispatch,
-                     [run](int index, const QString &error, bool outcomeUnknown) {
-                         // Taken back only when nobody got the batch: it never
-                         // left, or the gateway refused it. Any other failure
-                         // may have delivered it.
-                         if (error.isEmpty() || outcomeUnknown)
-                             return;
-                         try {
-                             forgetGreeted(run->today, run->recorded.value(index));
-                         } catch (const DbError &e) {
-                             // They stay counted as greeted: missed today, never twice.
-                             Sms::Notices::instance()->report(GreetingName, e.text);
-                         }
-                     });
-    QObject::connect(dispatch, &Sms::Dispatch::finished, dispatch, [dispatch, run] {
-        const Sms::Outcome &o = dispatch->outcome();
-        if (o.failedBatches > 0) {
-            Sms::Notices::instance()->report(GreetingName, o.errors.value(0));
-            return;
-        }
-        if (o.cancelled)
-            return;
-        try {
-            logDay(run->today);
-            Sms::Notices::instance()->reportSent(GreetingName);
-        } catch (const DbError &e) {
-            Sms::Notices::instance()->report(GreetingName, e.text);
-        }
-    });
-    running = dispatch;
-    dispatch->start();
-    return dispatch;
+    running = greeting;
+    return greeting;
 }
 
 }  // namespace Birthdays

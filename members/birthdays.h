@@ -5,9 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace Sms {
-class Dispatch;
-}
+class QObject;
 
 namespace Birthdays {
 
@@ -38,17 +36,24 @@ void queryLapsedCustomers(const QDate &cutOff);
 QString greeting(const QString &signatureTag);
 
 // Starts today's birthday greeting in the background, in batches of 100
-// numbers, and returns it (nullptr when nothing goes out). Nothing happens
-// when 生日发 is off or nobody has a birthday today. Members already greeted
-// today (生日短信明细) are left out. Each batch records its members as
-// greeted before its request is written, and posts only those it recorded
-// (another till may have recorded some meanwhile); the record is taken back
-// only when nobody got the batch: it never left (no connection, no service
-// description) or the gateway refused it (a SOAP Fault, an HTTP 4xx). So
-// however the program ends, no member is greeted twice. The day is logged in
-// 生日短信记录 once nobody is left. The first failed batch stops the greeting
-// and becomes a note for the status bar; the next start greets those left.
-// While a greeting runs, another start returns it. Throws DbError.
-Sms::Dispatch *startGreetings(const QDate &today);
+// numbers, and returns it (nullptr when it is known at once that nothing goes
+// out); it deletes itself when done, and deleting it ends it as the
+// program's end does. Nothing goes out when 生日发 is off. Who is greeted is
+// decided from 生日短信明细: the members with a birthday today whom no till
+// has recorded as greeted, whichever till refused or lost their batch. Each
+// batch records its members once its connection to the gateway is up (the
+// service description read, connected) and writes its request in the same
+// step, to those it recorded only (another till may have recorded some
+// meanwhile). The record is taken back when nobody got the batch: the
+// connection went before the request was written, or the gateway refused it
+// (a SOAP Fault, an HTTP 4xx); a take-back still waiting for the database
+// when the program ends is done on the way out. So no member is greeted
+// twice, and only a kill between a batch's record and its write leaves
+// members unsent. The day is logged in 生日短信记录 once nobody is left. The
+// first failed batch stops the greeting and becomes a note for the status
+// bar; the next start greets those left. Every wait for the database is a
+// short one retried by a timer: the window goes on meanwhile. While a
+// greeting runs, another start returns it. Failures become notes.
+QObject *startGreetings(const QDate &today);
 
 }  // namespace Birthdays

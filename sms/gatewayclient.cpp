@@ -4,6 +4,7 @@
 #include "platform/textutil.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QSslSocket>
 #include <QTcpSocket>
 #include <QTimer>
@@ -36,6 +37,7 @@ struct HttpAnswer {
     QByteArray body;
     QString error;  // no complete HTTP answer (refused, closed, cut short, timed out, too large)
     bool requestWritten = false;  // the request left for the server
+    bool dropped = false;         // ended unwritten by the caller
 };
 
 // The most an answer may hold, head and body together: a SOAP answer of the
@@ -262,17 +264,20 @@ private:
 };
 
 // One HTTP exchange on a connection of its own ("Connection: close"). The
-// request is written once; whatever happens to the connection afterwards
-// ends the exchange, it is never sent again. The answer is handed over
-// from the event loop, never from inside a socket signal.
+// request is written once, when the connection is up; whatever happens to
+// the connection afterwards ends the exchange, it is never sent again. The
+// answer is handed over from the event loop, never from inside a socket
+// signal.
 class HttpExchange : public QObject
 {
 public:
     using Finished = std::function<void(const HttpAnswer &)>;
+    // Called when the connection is up; it writes the request (writeRequest)
+    // or ends the exchange unwritten (drop), at once or later.
+    using Connected = std::function<void(HttpExchange *)>;
 
-    HttpExchange(const QUrl &url, const QByteArray *soapBody, const Config &config, QObject *parent,
-                 Finished finished)
-        : QObject(parent), m_finished(std::move(finished))
+    HttpExchange(const QUrl &url, const Config &config, QObject *parent, Finished finished, Connected connected)
+        : QObject(parent), m_finished(std::move(finished)), m_timeoutMs(config.timeoutMs)
     {
         const bool tls = url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
         if (!tls && url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) != 0) {
@@ -280,31 +285,22 @@ public:
             return;
         }
         const int port = url.port(tls ? 443 : 80);
-        QByteArray path = url.path(QUrl::FullyEncoded).toUtf8();
-        if (path.isEmpty())
-            path = "/";
+        m_path = url.path(QUrl::FullyEncoded).toUtf8();
+        if (m_path.isEmpty())
+            m_path = "/";
         if (url.hasQuery())
-            path += '?' + url.query(QUrl::FullyEncoded).toUtf8();
-        QByteArray host = url.host(QUrl::FullyEncoded).toUtf8();
-        if (host.contains(':'))
-            host = '[' + host + ']';
+            m_path += '?' + url.query(QUrl::FullyEncoded).toUtf8();
+        m_host = url.host(QUrl::FullyEncoded).toUtf8();
+        if (m_host.contains(':'))
+            m_host = '[' + m_host + ']';
         if (port != (tls ? 443 : 80))
-            host += ':' + QByteArray::number(port);
-        QByteArray request = (soapBody ? "POST " : "GET ") + path + " HTTP/1.1\r\nHost: " + host + "\r\n";
-        if (soapBody) {
-            // The charset is given by the XML declaration only.
-            request += "Content-Type: text/xml\r\nSOAPAction: \"\"\r\nContent-Length: "
-                       + QByteArray::number(soapBody->size()) + "\r\n";
-        }
-        request += "Connection: close\r\n\r\n";
-        if (soapBody)
-            request += *soapBody;
+            m_host += ':' + QByteArray::number(port);
 
         m_deadline.setSingleShot(true);
-        connect(&m_deadline, &QTimer::timeout, this, [this, config] {
-            fail(QStringLiteral("短信网关在 %1 秒内没有回答").arg(Text::number(config.timeoutMs / 1000.0)));
+        connect(&m_deadline, &QTimer::timeout, this, [this] {
+            fail(QStringLiteral("短信网关在 %1 秒内没有回答").arg(Text::number(m_timeoutMs / 1000.0)));
         });
-        m_deadline.start(config.timeoutMs);
+        m_deadline.start(m_timeoutMs);
 
         if (tls) {
             auto *ssl = new QSslSocket(this);
@@ -326,15 +322,56 @@ public:
                 fail(QStringLiteral("无法连接短信网关：") + m_socket->errorString());
         });
         connect(m_socket, &QAbstractSocket::bytesWritten, this, [this] { m_written = true; });
-        // Written once the connection (and the TLS handshake) is up.
+        // The request waits for the connection (and the TLS handshake).
+        const auto up = [this, connected] {
+            if (!m_done)
+                connected(this);
+        };
         if (tls) {
             auto *ssl = static_cast<QSslSocket *>(m_socket);
-            connect(ssl, &QSslSocket::encrypted, this, [this, request] { m_socket->write(request); });
+            connect(ssl, &QSslSocket::encrypted, this, up);
             ssl->connectToHostEncrypted(url.host(), quint16(port));
         } else {
-            connect(m_socket, &QAbstractSocket::connected, this, [this, request] { m_socket->write(request); });
+            connect(m_socket, &QAbstractSocket::connected, this, up);
             m_socket->connectToHost(url.host(), quint16(port));
         }
+    }
+
+    // While the caller gets its request ready, the gateway is not waited
+    // for: the answer's deadline starts when the request is written.
+    void holdDeadline() { m_deadline.stop(); }
+
+    // Writes the request (a POST of soapBody, else a GET) and hands it to
+    // the system at once; false when the connection is gone (nothing was
+    // written). A request handed to the socket counts as written: what the
+    // system did not take at once follows as soon as it can.
+    bool writeRequest(const QByteArray *soapBody)
+    {
+        if (m_done || !m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
+            return false;
+        QByteArray request = (soapBody ? "POST " : "GET ") + m_path + " HTTP/1.1\r\nHost: " + m_host + "\r\n";
+        if (soapBody) {
+            // The charset is given by the XML declaration only.
+            request += "Content-Type: text/xml\r\nSOAPAction: \"\"\r\nContent-Length: "
+                       + QByteArray::number(soapBody->size()) + "\r\n";
+        }
+        request += "Connection: close\r\n\r\n";
+        if (soapBody)
+            request += *soapBody;
+        if (m_socket->write(request) < 0)
+            return false;
+        m_socket->flush();
+        m_written = m_written || m_socket->bytesToWrite() < request.size();
+        m_deadline.start(m_timeoutMs);
+        return true;
+    }
+
+    // Ends the exchange without writing anything.
+    void drop()
+    {
+        HttpAnswer answer;
+        answer.dropped = true;
+        end(answer);
     }
 
 private:
@@ -387,6 +424,8 @@ private:
     static constexpr qint64 ReadPiece = 64 * 1024;
 
     Finished m_finished;
+    int m_timeoutMs;
+    QByteArray m_path, m_host;
     QAbstractSocket *m_socket = nullptr;
     QTimer m_deadline;
     ResponseReader m_reader;
@@ -499,9 +538,9 @@ class Call : public QObject
 {
 public:
     Call(const Config &config, const QString &operation, const QStringList &in, bool needsOut, QObject *context,
-         Done done)
+         Done done, BeforeWrite beforeWrite)
         : QObject(context), m_config(config), m_operation(operation), m_in(in), m_needsOut(needsOut),
-          m_done(std::move(done))
+          m_done(std::move(done)), m_beforeWrite(std::move(beforeWrite))
     {
         QMetaObject::invokeMethod(this, [this] { findEndpoint(); }, Qt::QueuedConnection);
     }
@@ -516,7 +555,8 @@ private:
         if (it != endpoints().constEnd())
             return post(it.value());
         const QUrl url(key);
-        new HttpExchange(url, nullptr, m_config, this, [this, key, url](const HttpAnswer &answer) {
+        const auto get = [](HttpExchange *exchange) { exchange->writeRequest(nullptr); };
+        new HttpExchange(url, m_config, this, [this, key, url](const HttpAnswer &answer) {
             const QString failed = QStringLiteral("读取短信网关的服务描述失败：");
             if (!answer.error.isEmpty())
                 return finish({QString(), failed + answer.error});
@@ -528,7 +568,7 @@ private:
                 return finish({QString(), error});
             endpoints().insert(key, found);
             post(found);
-        });
+        }, get);
     }
 
     void post(const Endpoint &endpoint)
@@ -536,9 +576,32 @@ private:
         const QString ns = m_config.namespaceUri.isEmpty() ? endpoint.targetNamespace : m_config.namespaceUri;
         if (ns.isEmpty())
             return finish({QString(), QStringLiteral("没有设置短信网关的命名空间（myini.ini 的 短信命名空间）")});
-        const QByteArray envelope = buildEnvelope(ns, m_operation, m_in);
-        new HttpExchange(endpoint.address, &envelope, m_config, this,
-                         [this](const HttpAnswer &answer) { finish(interpret(answer)); });
+        const QString operation = m_operation;
+        const auto write = [ns, operation](HttpExchange *exchange, const QStringList &in) {
+            const QByteArray envelope = buildEnvelope(ns, operation, in);
+            return exchange->writeRequest(&envelope);
+        };
+        BeforeWrite beforeWrite = m_beforeWrite;
+        const QStringList in = m_in;
+        const auto connected = [write, beforeWrite, in](HttpExchange *exchange) {
+            if (!beforeWrite) {
+                write(exchange, in);
+                return;
+            }
+            exchange->holdDeadline();
+            const QPointer<HttpExchange> alive(exchange);
+            beforeWrite(in, exchange, [alive, write](const QStringList &chosen) {
+                if (!alive)
+                    return false;
+                if (chosen.isEmpty()) {
+                    alive->drop();
+                    return false;
+                }
+                return write(alive.data(), chosen);
+            });
+        };
+        new HttpExchange(endpoint.address, m_config, this,
+                         [this](const HttpAnswer &answer) { finish(interpret(answer)); }, connected);
     }
 
     Result interpret(const HttpAnswer &answer) const
@@ -546,6 +609,11 @@ private:
         // Every failure past this point came after the request was written,
         // but for a refusal in the gateway's own words.
         const auto unknown = [](const QString &error) { return Result{QString(), error, true}; };
+        if (answer.dropped) {
+            Result dropped;
+            dropped.dropped = true;
+            return dropped;
+        }
         if (!answer.error.isEmpty())
             return {QString(), answer.error, answer.requestWritten};
         const Parsed parsed = parseResponse(answer.body);
@@ -577,6 +645,7 @@ private:
     QStringList m_in;
     bool m_needsOut;
     Done m_done;
+    BeforeWrite m_beforeWrite;
 };
 
 }  // namespace
@@ -601,14 +670,14 @@ QString Config::wsdlUrl() const { return server + WsdlPath; }
 
 Client::Client(Config config) : m_config(std::move(config)) {}
 
-void Client::sendSMS(const QStringList &in, QObject *context, Done done)
+void Client::sendSMS(const QStringList &in, QObject *context, Done done, BeforeWrite beforeWrite)
 {
-    new Call(m_config, QStringLiteral("sendSMS"), in, false, context, std::move(done));
+    new Call(m_config, QStringLiteral("sendSMS"), in, false, context, std::move(done), std::move(beforeWrite));
 }
 
 void Client::getbalance(const QString &in0, const QString &in1, QObject *context, Done done)
 {
-    new Call(m_config, QStringLiteral("getbalance"), {in0, in1}, true, context, std::move(done));
+    new Call(m_config, QStringLiteral("getbalance"), {in0, in1}, true, context, std::move(done), {});
 }
 
 void Client::forgetEndpoints() { endpoints().clear(); }

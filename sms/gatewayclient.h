@@ -45,10 +45,26 @@ struct Result {
     // request never left (no connection, the service description not read)
     // or the gateway refused it, with a SOAP Fault or an HTTP status 400-499.
     bool outcomeUnknown = false;
+    // The call's beforeWrite left it unwritten (write with no arguments):
+    // nothing was sent, nothing failed.
+    bool dropped = false;
     bool ok() const { return error.isEmpty(); }
 };
 
 using Done = std::function<void(const Result &)>;
+
+// Writes the call's request with these arguments at once: true once it is
+// handed to the connection, false (nothing sent, and nothing will be) when
+// the connection is gone meanwhile. No arguments: the call ends unwritten
+// (Result::dropped).
+using Write = std::function<bool(const QStringList &in)>;
+// Asked once the call's connection is up (the service description read,
+// connected, TLS done), right before its request would be written, with
+// the arguments the call was given. It may write at once or later; what it
+// does later belongs to context, which lives as long as the connection
+// (no answer deadline runs meanwhile). A connection that closes first ends
+// the call as never sent.
+using BeforeWrite = std::function<void(const QStringList &in, QObject *context, Write write)>;
 
 class Client
 {
@@ -63,7 +79,7 @@ public:
     // sendSMS: in0 … in9, sent in this order. Its answer is not looked at:
     // any well-formed SOAP answer that is not a Fault, with an HTTP status
     // of 200-299, counts as sent. An answer larger than 1 MB is not read.
-    void sendSMS(const QStringList &in, QObject *context, Done done);
+    void sendSMS(const QStringList &in, QObject *context, Done done, BeforeWrite beforeWrite = {});
     // getbalance: the text of the answer's element "out".
     void getbalance(const QString &in0, const QString &in1, QObject *context, Done done);
 

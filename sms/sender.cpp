@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include <QSqlRecord>
+#include <memory>
 
 namespace Sms {
 
@@ -152,26 +153,34 @@ void Dispatch::cancel()
 
 void Dispatch::next()
 {
-    while (!m_outcome.cancelled && m_next < m_batches.size()) {
-        const int index = m_next;
-        const QString recipients = beforePost ? beforePost(index, m_batches.at(index)) : m_batches.at(index);
-        if (m_outcome.cancelled)
-            break;  // stopped from beforePost: this batch stays unsent
-        ++m_next;
-        if (!recipients.isEmpty())
-            return post(index, recipients);
+    if (!m_outcome.cancelled && m_next < m_batches.size()) {
+        const int index = m_next++;
+        return post(index, m_batches.at(index));
     }
     end();
 }
 
 void Dispatch::post(int index, const QString &recipients)
 {
+    // What the batch's request carried, once it is written.
+    auto posted = std::make_shared<QString>(recipients);
+    SmsGateway::BeforeWrite hook;
+    if (beforeWrite) {
+        hook = [this, index, posted](const QStringList &in, QObject *context, SmsGateway::Write write) {
+            beforeWrite(index, in.value(2), context, [this, posted, write](const QString &chosen) {
+                *posted = chosen;
+                return write(chosen.isEmpty() ? QStringList() : sendArguments(m_account, m_password, chosen, m_text));
+            });
+        };
+    }
     SmsGateway::Client(m_config).sendSMS(
         sendArguments(m_account, m_password, recipients, m_text), this,
-        [this, index, recipients](const SmsGateway::Result &r) {
+        [this, index, posted](const SmsGateway::Result &r) {
+            if (r.dropped)
+                return next();
             if (r.ok()) {
                 ++m_outcome.sentBatches;
-                m_outcome.messages += int(recipients.split(u',', Qt::SkipEmptyParts).size());
+                m_outcome.messages += int(posted->split(u',', Qt::SkipEmptyParts).size());
             } else {
                 ++m_outcome.failedBatches;
                 if (r.outcomeUnknown)
@@ -183,7 +192,8 @@ void Dispatch::post(int index, const QString &recipients)
             if (!r.ok() && stopAtFirstFailure && m_next < m_batches.size())
                 m_outcome.cancelled = true;
             next();
-        });
+        },
+        std::move(hook));
 }
 
 void Dispatch::end()

@@ -79,11 +79,17 @@ public:
     // The greeting stops at its first failed batch (a dead gateway would
     // otherwise cost a timeout per batch); hand-sent messages go on.
     bool stopAtFirstFailure = false;
-    // Asked right before each batch is posted, with its index and its
-    // recipients ("," between them): the recipients to post, all or some of
-    // them. Empty leaves the batch out (neither sent nor failed); a cancel()
-    // from here keeps this batch unsent. Unset: every batch as given.
-    std::function<QString(int index, const QString &recipients)> beforePost;
+    // Asked when a batch's connection is up (the service description read,
+    // connected), right before its request is written, with its index and
+    // its recipients ("," between them). The hook posts the batch through
+    // write, to all or some of the recipients, at once or later (what it
+    // does later belongs to context, which lives as long as the connection);
+    // write returns whether the request left, false when the connection is
+    // gone meanwhile (nothing was posted). write("") leaves the batch out
+    // (neither sent nor failed); a cancel() from the hook keeps the later
+    // batches unsent. Unset: every batch as given.
+    using Write = std::function<bool(const QString &recipients)>;
+    std::function<void(int index, const QString &recipients, QObject *context, Write write)> beforeWrite;
     // Deletes itself once finished.
     bool autoDelete = false;
 

@@ -13,36 +13,28 @@ class TimersTest : public QObject
 {
     Q_OBJECT
 private slots:
+    // The greeting is started at every start-up: it decides by itself
+    // (without holding up the window) whether 生日发 is on and whom today it
+    // has yet to greet.
     void switches_data()
     {
-        QTest::addColumn<bool>("sendOn");        // 短信设置.生日发
-        QTest::addColumn<bool>("loggedToday");   // a 生日短信记录 row dated today
         QTest::addColumn<QByteArray>("ini");
         QTest::addColumn<QString>("operatorCode");
-        QTest::addColumn<bool>("sent");
         QTest::addColumn<bool>("birthdayWindow");
         QTest::addColumn<bool>("stockWindow");
         QTest::addColumn<bool>("hint");
         const QString admin = Database::AdministratorCode;
-        QTest::newRow("empty settings") << false << false << QByteArray() << admin << false << true << true << true;
-        QTest::newRow("send, nothing logged") << true << false << QByteArray() << admin << true << true << true << true;
-        QTest::newRow("send, already logged") << true << true << QByteArray() << admin << false << true << true << true;
-        QTest::newRow("reminders off")
-            << false << false << QByteArray("[程序参数]\n提醒=0\n提醒1=0\n分辨率提示=已\n") << admin << false << false
-            << false << false;
+        QTest::newRow("empty settings") << QByteArray() << admin << true << true << true;
+        QTest::newRow("reminders off") << QByteArray("[程序参数]\n提醒=0\n提醒1=0\n分辨率提示=已\n") << admin << false
+                                       << false << false;
         QTest::newRow("reminders on, other hint text")
-            << false << false << QByteArray("[程序参数]\n提醒=1\n提醒1=x\n分辨率提示=yes\n") << admin << false << true
-            << true << false;
-        QTest::newRow("operator without the items") << true << false << QByteArray() << QStringLiteral("k") << true
-                                                    << false << false << true;
+            << QByteArray("[程序参数]\n提醒=1\n提醒1=x\n分辨率提示=yes\n") << admin << true << true << false;
+        QTest::newRow("operator without the items") << QByteArray() << QStringLiteral("k") << false << false << true;
     }
     void switches()
     {
-        QFETCH(bool, sendOn);
-        QFETCH(bool, loggedToday);
         QFETCH(QByteArray, ini);
         QFETCH(QString, operatorCode);
-        QFETCH(bool, sent);
         QFETCH(bool, birthdayWindow);
         QFETCH(bool, stockWindow);
         QFETCH(bool, hint);
@@ -51,10 +43,6 @@ private slots:
             program.writeSettingsFile(ini);
         program.openDatabase();
         TestProgram::addOperator(QStringLiteral("k"), QStringLiteral("k"), QString(), {});
-        shopDb->exec(QStringLiteral("update 短信设置 set 生日发=?"), {sendOn ? 1 : 0});
-        if (loggedToday)
-            shopDb->exec(QStringLiteral("insert into 生日短信记录 (日期) values ('2026-12-12')"));
-        shopDb->exec(QStringLiteral("insert into 生日短信记录 (日期) values ('2026-12-11')"));
         program.startAs(operatorCode);
         mainWindow->startupTimersEnabled = true;
         // What the timers click is what counts here, not the windows behind.
@@ -67,7 +55,7 @@ private slots:
         QSignalSpy n47(mainWindow->action(QStringLiteral("stockAlertItem")), &QAction::triggered);
         mainWindow->show();
         QTRY_VERIFY(!mainWindow->birthdayTimer.isActive() && !mainWindow->stockAlertTimer.isActive() && !mainWindow->resolutionHintTimer.isActive());
-        QCOMPARE(sends, sent ? 1 : 0);
+        QCOMPARE(sends, 1);
         QCOMPARE(n42.size(), birthdayWindow ? 1 : 0);
         QCOMPARE(n47.size(), stockWindow ? 1 : 0);
         const bool hintShown = !Msg::records().isEmpty() && Msg::records()[0].caption == QStringLiteral("温馨提示");

@@ -7,14 +7,18 @@
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
 #include "platform/resultgrid.h"
+#include "sms/gatewayclient.h"
 #include "sms/sender.h"
 #include "tests/support/fakegateway.h"
 #include "tests/support/fixture.h"
 
+#include <QAbstractSocket>
 #include <QCheckBox>
+#include <QSqlQuery>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -23,6 +27,34 @@ void member(const QString &card, const QString &type, const QString &birthday, c
 {
     shopDb->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 会员姓名, 生日类型, 会员生日, 手机) values (?,?,?,?,?)"),
               {card, card, type, birthday, mobile});
+}
+
+const QDate Today(2026, 12, 12);
+
+// count members with a mobile number and a birthday today, the greeting
+// switched on, and the program pointed at the gateway from scratch.
+void readyToGreet(const FakeGateway &gateway, int count, const QString &timeoutSeconds = QStringLiteral("5"))
+{
+    gateway.writeSettings(timeoutSeconds);
+    SmsGateway::Client::forgetEndpoints();
+    shopDb->exec(QStringLiteral("with recursive n(i) as (select 0 union all select i + 1 from n where i + 1 < ?) "
+                                "insert into 会员卡信息 (会员卡号, 会员姓名, 手机, 生日类型, 会员生日) "
+                                "select printf('C%04d', i), '会员' || i, printf('138%08d', i), '公历', '12-12' from n"),
+                 {count});
+    shopDb->exec(QStringLiteral("update 短信设置 set 用户帐户='shop', 用户密码='pw', 签名='好运来', 生日发=1"));
+}
+
+int count(const QString &sql) { return shopDb->scalar(sql).toInt(); }
+
+// Each number the gateway got, once; fails on a number posted twice.
+QStringList postedOnce(const FakeGateway &gateway)
+{
+    QStringList all;
+    for (const auto &call : gateway.calls())
+        all += call.values.value(2).split(QLatin1Char(','));
+    QStringList once = all;
+    once.removeDuplicates();
+    return all.size() == once.size() ? once : QStringList{QStringLiteral("posted twice")};
 }
 
 QStringList cards()
@@ -137,7 +169,7 @@ private slots:
         for (int i = 0; i < 260; ++i)
             member(QStringLiteral("M%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("公历"), QStringLiteral("12-12"),
                    i < 250 ? QStringLiteral("139%1").arg(i, 8, 10, QLatin1Char('0')) : QStringLiteral("  "));
-        QPointer<Sms::Dispatch> greeting = Birthdays::startGreetings(QDate(2026, 12, 12));
+        QPointer<QObject> greeting = Birthdays::startGreetings(QDate(2026, 12, 12));
         QTRY_VERIFY(!greeting);
         QList<int> sizes;
         for (const auto &call : gateway.calls()) {
@@ -175,12 +207,187 @@ private slots:
                QStringLiteral("13900000000"));
         if (gatewayFails)
             gateway.queue({FakeGateway::Kind::Fault, QStringLiteral("网关无响应")});
-        QPointer<Sms::Dispatch> greeting = Birthdays::startGreetings(QDate(2026, 12, 12));
+        QPointer<QObject> greeting = Birthdays::startGreetings(QDate(2026, 12, 12));
         QTRY_VERIFY(!greeting);
         QTest::qWait(20);
         QCOMPARE(gateway.calls().size(), calls);
         QCOMPARE(shopDb->scalar(QStringLiteral("select count(*) from 生日短信记录")).toInt(), 0);
         QCOMPARE(shopDb->scalar(QStringLiteral("select count(*) from 生日短信明细")).toInt(), 0);
+    }
+
+    // A batch whose request was never written when the program ends is not
+    // counted as greeted: the next start greets its members.
+    void greetingEndedBeforeItsRequest_data()
+    {
+        QTest::addColumn<bool>("descriptionHeld");  // else the call's connection hangs
+        QTest::newRow("service description held") << true;
+        QTest::newRow("connection hangs") << false;
+    }
+    void greetingEndedBeforeItsRequest()
+    {
+        QFETCH(bool, descriptionHeld);
+        TestProgram program;
+        FakeGateway gateway;
+        if (descriptionHeld)
+            gateway.holdDescription(true);
+        else
+            gateway.hangCalls(true);
+        program.startAsAdministrator();
+        readyToGreet(gateway, 150, QStringLiteral("60"));  // the quit comes long before
+        Settings::write(QStringLiteral("备份提示"), QStringLiteral("否"));
+        mainWindow->startupBirthdayReminder = false;
+        mainWindow->remindBirthdays();
+        QTRY_COMPARE_WITH_TIMEOUT(gateway.descriptionFetches(), 1, 10000);
+        if (!descriptionHeld) {
+            // The call's connection is under way (the description's is done).
+            QTRY_VERIFY_WITH_TIMEOUT(
+                [] {
+                    for (QAbstractSocket *s : qApp->findChildren<QAbstractSocket *>())
+                        if (s->state() == QAbstractSocket::ConnectingState)
+                            return true;
+                    return false;
+                }(),
+                10000);
+        }
+        // 退出, answered yes, and the program's event loop ends.
+        Msg::queueAnswer(Msg::Yes);
+        QTimer::singleShot(0, [] {
+            mainWindow->click(QStringLiteral("exitItem"));
+            QCoreApplication::quit();
+        });
+        QTimer::singleShot(30000, qApp, &QCoreApplication::quit);  // should the exit not come
+        QSignalSpy quit(qApp, &QCoreApplication::aboutToQuit);
+        qApp->exec();
+        QCOMPARE(quit.size(), 1);
+        QCOMPARE(Msg::records().value(0).text, QStringLiteral("确实要退出本系统吗？"));
+        QVERIFY(!mainWindow->isVisible());
+        QCOMPARE(gateway.calls().size(), 0);
+        QCOMPARE(count(QStringLiteral("select count(*) from 生日短信明细")), 0);
+
+        // The next start: the gateway answers now, and everybody is greeted once.
+        gateway.holdDescription(false);
+        gateway.hangCalls(false);
+        SmsGateway::Client::forgetEndpoints();
+        QPointer<QObject> next = Birthdays::startGreetings(Today);
+        QVERIFY(next);
+        QTRY_VERIFY_WITH_TIMEOUT(!next, 10000);
+        QCOMPARE(gateway.batchSizes(), (QList<int>{100, 50}));
+        QCOMPARE(postedOnce(gateway).size(), 150);
+        QCOMPARE(count(QStringLiteral("select count(*) from 生日短信明细")), 150);
+        QCOMPARE(count(QStringLiteral("select count(*) from 生日短信记录 where 日期='2026-12-12'")), 1);
+    }
+
+    // The gateway refuses a batch while another program holds the lock, so
+    // its take-back waits; the program ends meanwhile: the record is taken
+    // back on the way out, and the next start greets those members.
+    void refusedBatchTakenBackOnTheWayOut()
+    {
+        TestProgram program;
+        FakeGateway gateway;
+        program.openDatabase();
+        readyToGreet(gateway, 150);
+        gateway.queue({FakeGateway::Kind::Fault, QStringLiteral("网关繁忙")});
+        gateway.holdAnswers(true);
+        QSignalSpy notes(Sms::Notices::instance(), &Sms::Notices::failed);
+        QPointer<QObject> greeting = Birthdays::startGreetings(Today);
+        QTRY_COMPARE_WITH_TIMEOUT(gateway.calls().size(), 1, 10000);
+        OtherProgram other(shopDb->connection().databaseName());
+        bool locked = false;
+        QTRY_VERIFY(locked = locked || other.exec(QStringLiteral("begin immediate")));
+        gateway.holdAnswers(false);
+        QTRY_COMPARE_WITH_TIMEOUT(notes.size(), 1, 10000);  // refused; its take-back waits
+        QVERIFY(greeting);
+        // The lock goes and the program ends in one go, before the next try.
+        QTimer::singleShot(0, [&other] {
+            other.exec(QStringLiteral("rollback"));
+            QCoreApplication::quit();
+        });
+        QTimer::singleShot(30000, qApp, &QCoreApplication::quit);  // should the exit not come
+        qApp->exec();
+        QCOMPARE(count(QStringLiteral("select count(*) from 生日短信明细")), 0);
+
+        QPointer<QObject> next = Birthdays::startGreetings(Today);
+        QTRY_VERIFY_WITH_TIMEOUT(!next, 10000);
+        QCOMPARE(gateway.batchSizes(), (QList<int>{100, 100, 50}));
+        QCOMPARE(count(QStringLiteral("select count(*) from 生日短信明细")), 150);
+    }
+
+    // Two tills greet at once; the gateway refuses this till's batch, which
+    // takes its record back, while the other till has greeted the rest and
+    // logged the day. The next start greets the refused members, once.
+    void refusedBatchGreetedAtTheNextStart()
+    {
+        TestProgram program;
+        FakeGateway gateway;
+        program.startAsAdministrator();
+        readyToGreet(gateway, 250);
+        mainWindow->startupBirthdayReminder = false;
+        gateway.queue({FakeGateway::Kind::Fault, QStringLiteral("网关繁忙")});
+        QSignalSpy notes(Sms::Notices::instance(), &Sms::Notices::failed);
+        mainWindow->remindBirthdays();
+        QTRY_COMPARE_WITH_TIMEOUT(gateway.calls().size(), 1, 10000);
+        {
+            // The other till, meanwhile: the members this till has not
+            // recorded, and the day logged as it found nobody left.
+            OtherProgram other(shopDb->connection().databaseName());
+            // Each once, tried again while this till holds the lock.
+            bool recorded = false, logged = false;
+            QTRY_VERIFY(recorded = recorded
+                                   || other.exec(QStringLiteral("insert into 生日短信明细 (日期, 会员卡号) select "
+                                                                "'2026-12-12', 会员卡号 from 会员卡信息 where 会员卡号 >= 'C0100'")));
+            QTRY_VERIFY(logged = logged || other.exec(QStringLiteral("insert into 生日短信记录 (日期) values ('2026-12-12')")));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(notes.size(), 1, 10000);
+        QTRY_COMPARE(count(QStringLiteral("select count(*) from 生日短信明细")), 150);
+
+        mainWindow->remindBirthdays();  // the next start
+        QTRY_COMPARE_WITH_TIMEOUT(gateway.calls().size(), 2, 10000);
+        QTRY_COMPARE(count(QStringLiteral("select count(*) from 生日短信明细")), 250);
+        const auto calls = gateway.calls();
+        QCOMPARE(calls[1].values.value(2), calls[0].values.value(2));  // the refused batch again
+        QCOMPARE(gateway.batchSizes(), (QList<int>{100, 100}));
+        QCOMPARE(count(QStringLiteral("select count(*) from 生日短信明细 where 会员卡号 < 'C0100'")), 100);
+        QCOMPARE(count(QStringLiteral("select count(*) from 生日短信记录")), 1);
+        QTest::qWait(50);
+        QCOMPARE(gateway.calls().size(), 2);
+    }
+
+    // Another program holds the database's lock: the greeting waits for it
+    // without stopping the window (a clock's timer goes on ticking), then
+    // greets everybody once.
+    void greetingWaitsWithoutStoppingTheWindow_data()
+    {
+        QTest::addColumn<QString>("lock");
+        QTest::newRow("no reading either") << "begin exclusive";
+        QTest::newRow("no writing") << "begin immediate";
+    }
+    void greetingWaitsWithoutStoppingTheWindow()
+    {
+        QFETCH(QString, lock);
+        TestProgram program;
+        FakeGateway gateway;
+        program.openDatabase();
+        readyToGreet(gateway, 150);
+        OtherProgram other(shopDb->connection().databaseName());
+        QVERIFY(other.exec(lock));
+        QPointer<QObject> greeting;
+        int ticks = 0;
+        QTimer clock;
+        connect(&clock, &QTimer::timeout, this, [&] {
+            if (greeting && gateway.calls().isEmpty())
+                ++ticks;
+        });
+        clock.start(10);
+        greeting = Birthdays::startGreetings(Today);
+        QVERIFY(greeting);
+        QTRY_VERIFY_WITH_TIMEOUT(ticks >= 20, 8000);
+        QCOMPARE(gateway.calls().size(), 0);
+        QVERIFY(other.exec(QStringLiteral("rollback")));
+        QTRY_VERIFY_WITH_TIMEOUT(!greeting, 10000);
+        QCOMPARE(gateway.batchSizes(), (QList<int>{100, 50}));
+        QCOMPARE(postedOnce(gateway).size(), 150);
+        QCOMPARE(count(QStringLiteral("select count(*) from 生日短信明细")), 150);
+        QCOMPARE(count(QStringLiteral("select count(*) from 生日短信记录")), 1);
     }
 
     // A shop's database from before the greeting log gets it when opened.

@@ -280,7 +280,7 @@ private slots:
         seedMembers(250);
         gateway.queue({K::Out, "0"});
         gateway.queue(second);
-        QPointer<Sms::Dispatch> first = Birthdays::startGreetings(Today);
+        QPointer<QObject> first = Birthdays::startGreetings(Today);
         QVERIFY(first);
         QCOMPARE(Birthdays::startGreetings(Today), first.data());  // a second start joins the first
         if (programEnds) {
@@ -295,7 +295,7 @@ private slots:
         QCOMPARE(count(QStringLiteral("select count(*) from 生日短信记录")), 0);
 
         // The next start of the day: only those left.
-        QPointer<Sms::Dispatch> next = Birthdays::startGreetings(Today);
+        QPointer<QObject> next = Birthdays::startGreetings(Today);
         QVERIFY(next);
         QTRY_VERIFY_WITH_TIMEOUT(!next, 10000);
         QCOMPARE(gateway.batchSizes(), posts);
@@ -332,7 +332,7 @@ private slots:
         seedMembers(250);
         gateway.queue({K::Out, "0"});
         gateway.queue({K::Fault, "网关繁忙"});
-        QPointer<Sms::Dispatch> greeting = Birthdays::startGreetings(Today);
+        QPointer<QObject> greeting = Birthdays::startGreetings(Today);
         QVERIFY(greeting);
         // The other till: the first ten members of the first batch, the whole
         // second one and the last ten of the third.
@@ -363,7 +363,7 @@ private slots:
         shopDb->exec(QStringLiteral("create trigger refuse before insert on 生日短信明细 "
                                  "begin select raise(abort, '磁盘已满'); end"));
         QSignalSpy notes(Sms::Notices::instance(), &Sms::Notices::failed);
-        QPointer<Sms::Dispatch> greeting = Birthdays::startGreetings(Today);
+        QPointer<QObject> greeting = Birthdays::startGreetings(Today);
         QVERIFY(greeting);
         QTRY_VERIFY_WITH_TIMEOUT(!greeting, 10000);
         QTest::qWait(50);

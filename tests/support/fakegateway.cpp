@@ -10,8 +10,14 @@
 #include <memory>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 const QString FakeGateway::Namespace = QStringLiteral("http://gateway.test/sms/info");
 const QString FakeGateway::ServicePath = QStringLiteral("/gateway/soap/infoService");
@@ -49,7 +55,7 @@ QByteArray httpResponse(int status, const QByteArray &contentType, const QByteAr
            + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
 }
 
-QByteArray describe(const QString &server)
+QByteArray describe(const QString &server, const QString &callServer)
 {
     // A decoy service comes first: only service "info", port "infoHttpPort" counts.
     return QStringLiteral(
@@ -63,6 +69,7 @@ QByteArray describe(const QString &server)
                "<wsdlsoap:address location=\"%2%3\"/></wsdl:port></wsdl:service>\n"
                "</wsdl:definitions>\n")
         .arg(FakeGateway::Namespace, server, FakeGateway::ServicePath)
+        .replace(server + FakeGateway::ServicePath, callServer + FakeGateway::ServicePath)
         .toUtf8();
 }
 
@@ -124,6 +131,43 @@ FakeGateway::~FakeGateway()
 {
     quit();
     wait();
+    for (int fd : {m_hangFiller, m_hangListener})
+        if (fd >= 0)
+            ::close(fd);
+}
+
+void FakeGateway::holdDescription(bool hold)
+{
+    QMutexLocker lock(&m_mutex);
+    m_holdDescription = hold;
+}
+
+void FakeGateway::holdAnswers(bool hold)
+{
+    QMutexLocker lock(&m_mutex);
+    m_holdAnswers = hold;
+}
+
+void FakeGateway::hangCalls(bool hang)
+{
+    QMutexLocker lock(&m_mutex);
+    m_hangCalls = hang;
+    if (!hang || m_hangListener >= 0)
+        return;
+    // A backlog of none, taken by one connection that is never accepted:
+    // the system drops every further attempt to connect, so a client's
+    // connection stays pending.
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    m_hangListener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ::bind(m_hangListener, reinterpret_cast<sockaddr *>(&address), sizeof address);
+    ::listen(m_hangListener, 0);
+    ::getsockname(m_hangListener, reinterpret_cast<sockaddr *>(&address), &length);
+    m_hangPort = ntohs(address.sin_port);
+    m_hangFiller = ::socket(AF_INET, SOCK_STREAM, 0);
+    ::connect(m_hangFiller, reinterpret_cast<sockaddr *>(&address), sizeof address);
 }
 
 QString FakeGateway::server() const
@@ -233,11 +277,16 @@ void FakeGateway::run()
 void FakeGateway::handle(QTcpSocket *socket, const Request &request)
 {
     if (request.method == "GET" && request.path == QLatin1String("/mms/services/info?wsdl")) {
+        QString callServer = server();
         {
             QMutexLocker lock(&m_mutex);
             ++m_descriptionFetches;
+            if (m_holdDescription)
+                return;
+            if (m_hangCalls)
+                callServer = QStringLiteral("http://127.0.0.1:%1").arg(m_hangPort);
         }
-        socket->write(httpResponse(200, "text/xml; charset=utf-8", describe(server())));
+        socket->write(httpResponse(200, "text/xml; charset=utf-8", describe(server(), callServer)));
         socket->disconnectFromHost();
         return;
     }
@@ -252,6 +301,20 @@ void FakeGateway::handle(QTcpSocket *socket, const Request &request)
         else
             a.text = QStringLiteral("0");
     }
+    answer(socket, r, a);
+}
+
+void FakeGateway::answer(QTcpSocket *socket, const Request &r, const Answer &a)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_holdAnswers) {
+            // Looked at again a moment later, on this thread.
+            QTimer::singleShot(5, socket, [this, socket, r, a] { answer(socket, r, a); });
+            return;
+        }
+    }
+    const Request &request = r;
     if (request.method != "POST" || request.path != ServicePath) {
         socket->write(httpResponse(404, "text/plain", "no such service"));
         socket->disconnectFromHost();

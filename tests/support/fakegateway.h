@@ -66,7 +66,16 @@ public:
     QList<Request> calls() const;
     // How many numbers each call's recipient text (in2) held, in order.
     QList<int> batchSizes() const;
+    // Counted when the request arrives, also when it is held.
     int descriptionFetches() const;
+    // The service description's requests get no answer while held; the
+    // connection stays open.
+    void holdDescription(bool hold);
+    // Calls are recorded as they arrive, but their answers wait while held.
+    void holdAnswers(bool hold);
+    // The description names a call address whose connections are never
+    // made (the server's queue is full): a connection that hangs.
+    void hangCalls(bool hang);
 
     // Points the program's settings (myini.ini) at this gateway.
     void writeSettings(const QString &timeoutSeconds = QStringLiteral("5")) const;
@@ -76,11 +85,18 @@ protected:
 
 private:
     void handle(class QTcpSocket *socket, const Request &request);
+    void answer(QTcpSocket *socket, const Request &r, const Answer &a);
 
     mutable QMutex m_mutex;
     QQueue<Answer> m_answers;
     QList<Request> m_calls;
     int m_descriptionFetches = 0;
+    bool m_holdDescription = false;
+    bool m_hangCalls = false;
+    bool m_holdAnswers = false;
+    // A listening socket that accepts nothing, its queue filled.
+    int m_hangListener = -1, m_hangFiller = -1;
+    quint16 m_hangPort = 0;
     quint16 m_port = 0;
     bool m_tls = false;
     QSemaphore m_ready;
