@@ -342,7 +342,12 @@ bool snapshot(const QString &target, QString *error, bool *busy, Progress *progr
     if (!tmp.create(target, error))
         return false;
     bool copied = false;
-    p.run([&] { copied = vacuumInto(database, tmp.fileName(), error, busy, p); });
+    p.run([&] {
+        copied = vacuumInto(database, tmp.fileName(), error, busy, p);
+        // Removing a big file takes a while too.
+        if (!copied)
+            tmp.remove();
+    });
     return copied && tmp.putInPlace(target, error);
 }
 
@@ -408,9 +413,11 @@ RestoreResult RestoreCopy::prepare(QString *error, Progress *progress)
     Progress here;
     Progress &p = progress ? *progress : here;
     RestoreResult result = RestoreResult::Failed;
-    p.run([&] { result = copyAndCheck(error, p); });
-    if (result != RestoreResult::Restored)
-        removeCopy();
+    p.run([&] {
+        result = copyAndCheck(error, p);
+        if (result != RestoreResult::Restored)
+            removeCopy();
+    });
     return result;
 }
 
@@ -573,7 +580,12 @@ RestoreResult RestoreCopy::writeIntoDatabase(QString *keptAs, QString *error, Pr
     QString kept;
     // The copying runs on connections of its own (on progress's thread);
     // shopDb is left to this thread.
-    progress.run([&] { result = writeCopyInto(live, &kept, error, progress); });
+    progress.run([&] {
+        result = writeCopyInto(live, &kept, error, progress);
+        // Removing a big file takes a while too.
+        if (result == RestoreResult::Restored)
+            removeCopy();
+    });
     if (result != RestoreResult::Restored)
         return result;
     // Tables and indexes an older backup lacks.

@@ -1486,12 +1486,13 @@ void backupAndRestoreRows()
     if (wanted(restoreOp)) {
         if (!QFileInfo::exists(file) && !Backup::snapshot(file, &error))
             std::fprintf(stderr, "cannot take the backup: %s\n", error.toUtf8().constData());
+        QStringList kept;
         row(restoreOp, [&](Backup::Progress *p) {
-            QString kept;
-            const bool restored = Backup::restore(file, &error, &kept, {}, p) == Backup::RestoreResult::Restored;
-            QFile::remove(kept);
-            return restored;
+            kept << QString();
+            return Backup::restore(file, &error, &kept.last(), {}, p) == Backup::RestoreResult::Restored;
         });
+        for (const QString &f : std::as_const(kept))
+            QFile::remove(f);
     }
     QFile::remove(file);
 }
