@@ -1469,7 +1469,7 @@ void backupAndRestoreRows()
         r.operation = op;
         Measure::settle(100);
         {
-            ProgressWindow window(op.section(QLatin1Char(','), 0, 0), false, mainWindow);
+            ProgressWindow window(op.section(QLatin1Char(','), 0, 0), op == backupOp, mainWindow);
             r.program = longestStallMs([&] { ok = work(&window) && ok; }, &windowTotal);
         }
         Measure::settle(100);
