@@ -97,6 +97,10 @@ bool isLocked(const QSqlError &e)
     return code == SQLITE_BUSY || code == SQLITE_LOCKED;
 }
 
+// A consistent copy of the database into an empty file (defined below the
+// side connection it opens).
+bool vacuumInto(const QString &database, const QString &file, QString *error, bool *busy, Progress &progress);
+
 // Runs statements in one write transaction on shopDb.
 bool inTransaction(const std::function<void()> &body, QString *error)
 {
@@ -171,6 +175,60 @@ void HiddenCopy::remove()
 QString dailyBackupFile(const QDate &day)
 {
     return ProgramFolder::file(QStringLiteral("backup/") + Text::dbDate(day) + QStringLiteral(".bak"));
+}
+
+void Progress::setStage(const QString &text)
+{
+    const std::lock_guard<std::mutex> hold(m_lock);
+    m_stage = text;
+}
+
+QString Progress::stage() const
+{
+    const std::lock_guard<std::mutex> hold(m_lock);
+    return m_stage;
+}
+
+bool snapshot(const QString &target, QString *error, bool *busy, Progress *progress)
+{
+    if (busy)
+        *busy = false;
+    if (!shopDb || !shopDb->isOpen())
+        return fail(error, QStringLiteral("数据库没有打开"));
+    if (target.isEmpty())
+        return fail(error, QStringLiteral("没有文件名"));
+    if (QFileInfo(target).isDir())
+        return fail(error, QStringLiteral("这是一个文件夹：") + target);
+    // A copy of a damaged file could take the place of a good backup.
+    if (!shopDb->damage().isEmpty())
+        return fail(error, QStringLiteral("数据库文件已损坏，不能备份。"));
+    Progress here;
+    Progress &p = progress ? *progress : here;
+    const QString database = shopDb->connection().databaseName();
+    p.setStage(QStringLiteral("正在备份数据……"));
+    p.setTotal(QFileInfo(database).size());
+    p.setDone(0);
+    // A failed or cancelled copy (a full disk) leaves nothing behind, its
+    // journal neither.
+    HiddenCopy tmp;
+    if (!tmp.create(target, error))
+        return false;
+    bool copied = false;
+    p.run([&] {
+        copied = vacuumInto(database, tmp.fileName(), error, busy, p);
+        // Removing a big file takes a while too.
+        if (!copied)
+            tmp.remove();
+    });
+    return copied && tmp.putInPlace(target, error);
+}
+
+bool dailyBackup(QString *error, Progress *progress)
+{
+    const QString folder = ProgramFolder::file(QStringLiteral("backup"));
+    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
+        return fail(error, QStringLiteral("无法建立备份文件夹：") + folder);
+    return snapshot(dailyBackupFile(Clock::today()), error, nullptr, progress);
 }
 
 namespace {
@@ -302,64 +360,6 @@ bool vacuumInto(const QString &database, const QString &file, QString *error, bo
     progress.setDone(progress.totalBytes());
     return true;
 }
-
-}  // namespace
-
-void Progress::setStage(const QString &text)
-{
-    const std::lock_guard<std::mutex> hold(m_lock);
-    m_stage = text;
-}
-
-QString Progress::stage() const
-{
-    const std::lock_guard<std::mutex> hold(m_lock);
-    return m_stage;
-}
-
-bool snapshot(const QString &target, QString *error, bool *busy, Progress *progress)
-{
-    if (busy)
-        *busy = false;
-    if (!shopDb || !shopDb->isOpen())
-        return fail(error, QStringLiteral("数据库没有打开"));
-    if (target.isEmpty())
-        return fail(error, QStringLiteral("没有文件名"));
-    if (QFileInfo(target).isDir())
-        return fail(error, QStringLiteral("这是一个文件夹：") + target);
-    // A copy of a damaged file could take the place of a good backup.
-    if (!shopDb->damage().isEmpty())
-        return fail(error, QStringLiteral("数据库文件已损坏，不能备份。"));
-    Progress here;
-    Progress &p = progress ? *progress : here;
-    const QString database = shopDb->connection().databaseName();
-    p.setStage(QStringLiteral("正在备份数据……"));
-    p.setTotal(QFileInfo(database).size());
-    p.setDone(0);
-    // A failed or cancelled copy (a full disk) leaves nothing behind, its
-    // journal neither.
-    HiddenCopy tmp;
-    if (!tmp.create(target, error))
-        return false;
-    bool copied = false;
-    p.run([&] {
-        copied = vacuumInto(database, tmp.fileName(), error, busy, p);
-        // Removing a big file takes a while too.
-        if (!copied)
-            tmp.remove();
-    });
-    return copied && tmp.putInPlace(target, error);
-}
-
-bool dailyBackup(QString *error, Progress *progress)
-{
-    const QString folder = ProgramFolder::file(QStringLiteral("backup"));
-    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
-        return fail(error, QStringLiteral("无法建立备份文件夹：") + folder);
-    return snapshot(dailyBackupFile(Clock::today()), error, nullptr, progress);
-}
-
-namespace {
 
 RestoreResult refuse(QString *error, RestoreResult kind, const QString &why)
 {
@@ -578,10 +578,81 @@ RestoreResult RestoreCopy::writeIntoDatabase(QString *keptAs, QString *error, Pr
     const PagedSqlModel::CountPause pause(live);
     RestoreResult result = RestoreResult::Failed;
     QString kept;
-    // The copying runs on connections of its own (on progress's thread);
+    // The copying runs on connections of its own, on progress's thread;
     // shopDb is left to this thread.
+    const auto write = [&]() -> RestoreResult {
+        // The connection that writes, one that reads the old content (SQLite
+        // copies from no connection in the middle of a write) and the copy.
+        Connection database(live, Database::connectOptions());
+        Connection reader(live, Database::connectOptions(true));
+        Connection restored(m_copy->fileName(), Database::connectOptions(true));
+        for (const Connection *c : {&database, &reader, &restored})
+            if (!c->opened())
+                return refuse(error, RestoreResult::Failed, dbErrorText(c->db().lastError()));
+        sqlite3 *to = SqlFunctions::handleOf(database.db());
+        sqlite3 *from = SqlFunctions::handleOf(restored.db());
+        // A save of another copy of the program committed after the old
+        // content was kept and before the restore took its lock would be in
+        // neither file: the restore then keeps the old content again.
+        for (int attempt = 0;; ++attempt) {
+            // The old content as one consistent state, taken while no other
+            // program can begin a save: the commit counter holds still.
+            HiddenCopy old;
+            if (!old.create(live, error))
+                return RestoreResult::Failed;
+            QByteArray counter;
+            int rc = SQLITE_OK;
+            progress.setStage(QStringLiteral("正在保存原来的数据……"));
+            const qint64 before = progress.doneBytes();
+            {
+                Connection oldCopy(old.fileName(), QString());
+                QSqlQuery q(database.db());
+                if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+                    const QSqlError e = q.lastError();
+                    return refuse(error, isLocked(e) ? RestoreResult::Busy : RestoreResult::Failed, dbErrorText(e));
+                }
+                counter = commitCounter(to);
+                rc = oldCopy.opened() ? backUp(SqlFunctions::handleOf(oldCopy.db()), SqlFunctions::handleOf(reader.db()),
+                                               progress)
+                                      : SQLITE_CANTOPEN;
+                QSqlQuery(database.db()).exec(QStringLiteral("ROLLBACK"));
+                if (rc != SQLITE_OK)
+                    return sqliteFailure(oldCopy.opened() ? SqlFunctions::handleOf(oldCopy.db()) : to, rc, error);
+            }
+            if (g_restoreGapHook)
+                g_restoreGapHook(attempt);
+            if (kept.isEmpty())
+                kept = keptName(live);
+            // Once the restore holds the database's write lock, and no save
+            // came in between, the old content gets its dated name; then the
+            // restore is written.
+            bool changed = false, placed = false;
+            QString keptError;
+            progress.setStage(QStringLiteral("正在写入恢复的数据……"));
+            rc = backUp(to, from, progress, [&] {
+                changed = counter.isEmpty() || commitCounter(to) != counter;
+                if (changed)
+                    return false;
+                takeOwnership(live, old.fileName());
+                placed = old.putInPlace(kept, &keptError);
+                return placed;
+            });
+            if (rc == SQLITE_OK)
+                return RestoreResult::Restored;
+            // The old content is kept again: its part counts once.
+            if (changed)
+                progress.setDone(before);
+            if (placed)
+                QFile::remove(kept);  // the database holds the same still
+            if (!keptError.isEmpty())
+                return refuse(error, RestoreResult::Failed, keptError);
+            if (!changed || attempt == 5)
+                return changed ? refuse(error, RestoreResult::Busy, QStringLiteral("数据库正在保存数据"))
+                               : sqliteFailure(to, rc, error);
+        }
+    };
     progress.run([&] {
-        result = writeCopyInto(live, &kept, error, progress);
+        result = write();
         // Removing a big file takes a while too.
         if (result == RestoreResult::Restored)
             removeCopy();
@@ -593,82 +664,6 @@ RestoreResult RestoreCopy::writeIntoDatabase(QString *keptAs, QString *error, Pr
     if (keptAs)
         *keptAs = kept;
     return result;
-}
-
-RestoreResult RestoreCopy::writeCopyInto(const QString &live, QString *keptAs, QString *error, Progress &progress)
-{
-    // The connection that writes, one that reads the old content (SQLite
-    // copies from no connection in the middle of a write) and the copy.
-    Connection database(live, Database::connectOptions());
-    Connection reader(live, Database::connectOptions(true));
-    Connection restored(m_copy->fileName(), Database::connectOptions(true));
-    for (const Connection *c : {&database, &reader, &restored})
-        if (!c->opened())
-            return refuse(error, RestoreResult::Failed, dbErrorText(c->db().lastError()));
-    sqlite3 *to = SqlFunctions::handleOf(database.db());
-    sqlite3 *from = SqlFunctions::handleOf(restored.db());
-    QString kept;
-    // A save of another copy of the program committed after the old
-    // content was kept and before the restore took its lock would be in
-    // neither file: the restore then keeps the old content again.
-    for (int attempt = 0;; ++attempt) {
-        // The old content as one consistent state, taken while no other
-        // program can begin a save: the commit counter holds still.
-        HiddenCopy old;
-        if (!old.create(live, error))
-            return RestoreResult::Failed;
-        QByteArray counter;
-        int rc = SQLITE_OK;
-        progress.setStage(QStringLiteral("正在保存原来的数据……"));
-        const qint64 before = progress.doneBytes();
-        {
-            Connection oldCopy(old.fileName(), QString());
-            QSqlQuery q(database.db());
-            if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
-                const QSqlError e = q.lastError();
-                return refuse(error, isLocked(e) ? RestoreResult::Busy : RestoreResult::Failed, dbErrorText(e));
-            }
-            counter = commitCounter(to);
-            rc = oldCopy.opened()
-                     ? backUp(SqlFunctions::handleOf(oldCopy.db()), SqlFunctions::handleOf(reader.db()), progress)
-                     : SQLITE_CANTOPEN;
-            QSqlQuery(database.db()).exec(QStringLiteral("ROLLBACK"));
-            if (rc != SQLITE_OK)
-                return sqliteFailure(oldCopy.opened() ? SqlFunctions::handleOf(oldCopy.db()) : to, rc, error);
-        }
-        if (g_restoreGapHook)
-            g_restoreGapHook(attempt);
-        if (kept.isEmpty())
-            kept = keptName(live);
-        // Once the restore holds the database's write lock, and no save
-        // came in between, the old content gets its dated name; then the
-        // restore is written.
-        bool changed = false, placed = false;
-        QString keptError;
-        progress.setStage(QStringLiteral("正在写入恢复的数据……"));
-        rc = backUp(to, from, progress, [&] {
-            changed = counter.isEmpty() || commitCounter(to) != counter;
-            if (changed)
-                return false;
-            takeOwnership(live, old.fileName());
-            placed = old.putInPlace(kept, &keptError);
-            return placed;
-        });
-        if (rc == SQLITE_OK) {
-            *keptAs = kept;
-            return RestoreResult::Restored;
-        }
-        // The old content is kept again: its part counts once.
-        if (changed)
-            progress.setDone(before);
-        if (placed)
-            QFile::remove(kept);  // the database holds the same still
-        if (!keptError.isEmpty())
-            return refuse(error, RestoreResult::Failed, keptError);
-        if (!changed || attempt == 5)
-            return changed ? refuse(error, RestoreResult::Busy, QStringLiteral("数据库正在保存数据"))
-                           : sqliteFailure(to, rc, error);
-    }
 }
 
 RestoreResult RestoreCopy::renameIntoPlace(QString *keptAs, QString *error)

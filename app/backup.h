@@ -130,7 +130,6 @@ private:
     void removeCopy();
     RestoreResult copyAndCheck(QString *error, Progress &progress);
     RestoreResult writeIntoDatabase(QString *keptAs, QString *error, Progress &progress);
-    RestoreResult writeCopyInto(const QString &live, QString *keptAs, QString *error, Progress &progress);
     RestoreResult renameIntoPlace(QString *keptAs, QString *error);
 
     QString m_source;

@@ -1004,7 +1004,12 @@ private slots:
         QStringList kept;
         for (int i = 0; i < 20; ++i) {
             QString error, keptAs;
-            QVERIFY2(Backup::restore(backup, &error, &keptAs) == Backup::RestoreResult::Restored, qPrintable(error));
+            // A till that sells this fast may hold the write lock for the
+            // whole wait: the administrator's 重试, as often as it takes
+            // (a restore refused as busy changes nothing).
+            int retries = 0;
+            const auto retry = [&](const QString &) { return ++retries < 20; };
+            QVERIFY2(Backup::restore(backup, &error, &keptAs, retry) == Backup::RestoreResult::Restored, qPrintable(error));
             kept << keptAs;
         }
         Backup::setRestoreGapHook({});
