@@ -1,6 +1,7 @@
 #include "app/backup.h"
 
 #include "data/database.h"
+#include "data/filecheck.h"
 #include "data/shopdatabase.h"
 #include "platform/clock.h"
 #include "platform/filerights.h"
@@ -16,11 +17,14 @@
 #include <QSqlQuery>
 #include <QTemporaryFile>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -94,24 +98,9 @@ bool isLocked(const QSqlError &e)
     return code == SQLITE_BUSY || code == SQLITE_LOCKED;
 }
 
-// VACUUM INTO the empty temporary file: SQLite writes a consistent copy of
-// the database as it stands at this moment. busy: another program's lock
-// was the reason of a failure.
-bool vacuumInto(QSqlDatabase db, const QString &file, QString *error, bool *busy)
-{
-    QSqlQuery q(db);
-    bool done = q.prepare(QStringLiteral("VACUUM INTO ?"));
-    if (done) {
-        q.addBindValue(file);
-        done = q.exec();
-    }
-    if (!done) {
-        if (busy)
-            *busy = isLocked(q.lastError());
-        return fail(error, dbErrorText(q.lastError()));
-    }
-    return true;
-}
+// A consistent copy of the database into an empty file (defined below the
+// side connection it opens).
+bool vacuumInto(const QString &database, const QString &file, QString *error, bool *busy, Progress &progress);
 
 // Runs statements in one write transaction on shopDb.
 bool inTransaction(const std::function<void()> &body, QString *error)
@@ -189,7 +178,19 @@ QString dailyBackupFile(const QDate &day)
     return ProgramFolder::file(QStringLiteral("backup/") + Text::dbDate(day) + QStringLiteral(".bak"));
 }
 
-bool snapshot(const QString &target, QString *error, bool *busy)
+void Progress::setStage(const QString &text)
+{
+    const std::lock_guard<std::mutex> hold(m_lock);
+    m_stage = text;
+}
+
+QString Progress::stage() const
+{
+    const std::lock_guard<std::mutex> hold(m_lock);
+    return m_stage;
+}
+
+bool snapshot(const QString &target, QString *error, bool *busy, Progress *progress)
 {
     if (busy)
         *busy = false;
@@ -202,18 +203,33 @@ bool snapshot(const QString &target, QString *error, bool *busy)
     // A copy of a damaged file could take the place of a good backup.
     if (!shopDb->damage().isEmpty())
         return fail(error, QStringLiteral("数据库文件已损坏，不能备份。"));
-    // A failed copy (a full disk) leaves nothing behind, its journal neither.
+    Progress here;
+    Progress &p = progress ? *progress : here;
+    const QString database = shopDb->connection().databaseName();
+    p.setStage(QStringLiteral("正在备份数据……"));
+    p.setTotal(QFileInfo(database).size());
+    p.setDone(0);
+    // A failed or cancelled copy (a full disk) leaves nothing behind, its
+    // journal neither.
     HiddenCopy tmp;
-    return tmp.create(target, error) && vacuumInto(shopDb->connection(), tmp.fileName(), error, busy)
-           && tmp.putInPlace(target, error);
+    if (!tmp.create(target, error))
+        return false;
+    bool copied = false;
+    p.run([&] {
+        copied = vacuumInto(database, tmp.fileName(), error, busy, p);
+        // Removing a big file takes a while too.
+        if (!copied)
+            tmp.remove();
+    });
+    return copied && tmp.putInPlace(target, error);
 }
 
-bool dailyBackup(QString *error)
+bool dailyBackup(QString *error, Progress *progress)
 {
     const QString folder = ProgramFolder::file(QStringLiteral("backup"));
     if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
         return fail(error, QStringLiteral("无法建立备份文件夹：") + folder);
-    return snapshot(dailyBackupFile(Clock::today()), error);
+    return snapshot(dailyBackupFile(Clock::today()), error, nullptr, progress);
 }
 
 namespace {
@@ -221,7 +237,7 @@ namespace {
 const QByteArray SqliteHeader("SQLite format 3\0", 16);
 
 // Copies the bytes of from into to (made or emptied); false with the reason.
-bool copyBytes(const QString &from, const QString &to, QString *error)
+bool copyBytes(const QString &from, const QString &to, QString *error, Progress &progress)
 {
     const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
@@ -255,6 +271,7 @@ bool copyBytes(const QString &from, const QString &to, QString *error)
             }
             done += w;
         }
+        progress.advance(n);
         if (!ok)
             break;
     }
@@ -272,7 +289,7 @@ class Connection
 public:
     Connection(const QString &file, const QString &options)
     {
-        static int counter = 0;
+        static std::atomic<int> counter = 0;
         m_name = QStringLiteral("restore-%1").arg(++counter);
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         db.setDatabaseName(file);
@@ -295,6 +312,56 @@ private:
     bool m_opened = false;
 };
 
+// VACUUM INTO the empty temporary file, through a read-only connection of
+// its own on the database: SQLite writes a consistent copy of the database
+// as it stands at this moment. The copy's size so far is the part done; a
+// cancel ends the statement at its next steps. busy: another program's lock
+// was the reason of a failure.
+bool vacuumInto(const QString &database, const QString &file, QString *error, bool *busy, Progress &progress)
+{
+    Connection source(database, Database::connectOptions(true));
+    if (!source.opened()) {
+        if (busy)
+            *busy = isLocked(source.db().lastError());
+        return fail(error, dbErrorText(source.db().lastError()));
+    }
+    struct Watch
+    {
+        Progress &progress;
+        QByteArray file;
+        int calls = 0;
+    } watch{progress, QFile::encodeName(file)};
+    sqlite3_progress_handler(
+        SqlFunctions::handleOf(source.db()), 10000,
+        [](void *data) {
+            auto *w = static_cast<Watch *>(data);
+            if (w->progress.cancelled())
+                return 1;
+            struct stat st{};
+            if (++w->calls % 16 == 0 && ::stat(w->file.constData(), &st) == 0)
+                w->progress.setDone(st.st_size);
+            return 0;
+        },
+        &watch);
+    QSqlQuery q(source.db());
+    bool done = q.prepare(QStringLiteral("VACUUM INTO ?"));
+    if (done) {
+        q.addBindValue(file);
+        done = q.exec();
+    }
+    q.finish();
+    sqlite3_progress_handler(SqlFunctions::handleOf(source.db()), 0, nullptr, nullptr);
+    if (progress.cancelled())
+        return fail(error, CancelledText);
+    if (!done) {
+        if (busy)
+            *busy = isLocked(q.lastError());
+        return fail(error, dbErrorText(q.lastError()));
+    }
+    progress.setDone(progress.totalBytes());
+    return true;
+}
+
 RestoreResult refuse(QString *error, RestoreResult kind, const QString &why)
 {
     fail(error, why);
@@ -313,6 +380,23 @@ QString keptName(const QString &live)
     return name;
 }
 
+// SQLite's check of every page of a copy nobody else writes, with the
+// pages read so far as the part done.
+Database::Finding checkWithProgress(const QString &file, Progress &progress)
+{
+    FileCheck check;
+    check.start(file);
+    const qint64 before = progress.doneBytes();
+    const qint64 pageSize = check.pageCount() > 0 ? QFileInfo(file).size() / check.pageCount() : 0;
+    while (check.state() == FileCheck::State::Running) {
+        progress.setDone(before + check.pagesChecked() * pageSize);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const Database::Finding found = check.wait();
+    progress.setDone(before + QFileInfo(file).size());
+    return found;
+}
+
 }  // namespace
 
 RestoreCopy::RestoreCopy(const QString &source) : m_source(source) {}
@@ -324,9 +408,22 @@ void RestoreCopy::removeCopy()
     m_copy.reset();
 }
 
-RestoreResult RestoreCopy::prepare(QString *error)
+RestoreResult RestoreCopy::prepare(QString *error, Progress *progress)
 {
     removeCopy();  // of an earlier try
+    Progress here;
+    Progress &p = progress ? *progress : here;
+    RestoreResult result = RestoreResult::Failed;
+    p.run([&] {
+        result = copyAndCheck(error, p);
+        if (result != RestoreResult::Restored)
+            removeCopy();
+    });
+    return result;
+}
+
+RestoreResult RestoreCopy::copyAndCheck(QString *error, Progress &progress)
+{
     if (!QFileInfo(m_source).isFile())
         return refuse(error, RestoreResult::Failed, QStringLiteral("文件不存在：") + m_source);
     QByteArray header;
@@ -359,9 +456,11 @@ RestoreResult RestoreCopy::prepare(QString *error)
                 && !q.exec(QStringLiteral("select count(*) from sqlite_master")) && isLocked(q.lastError()))
                 return refuse(error, RestoreResult::Busy, dbErrorText(q.lastError()));
         }
-        if (!copyBytes(m_source, copyFile, error))
+        progress.setStage(QStringLiteral("正在复制备份文件……"));
+        if (!copyBytes(m_source, copyFile, error, progress))
             return RestoreResult::Failed;
-        if (walMode && QFileInfo(sourceLog).isFile() && !copyBytes(sourceLog, copyFile + QStringLiteral("-wal"), error))
+        if (walMode && QFileInfo(sourceLog).isFile()
+            && !copyBytes(sourceLog, copyFile + QStringLiteral("-wal"), error, progress))
             return RestoreResult::Failed;
     }
     Connection copy(copyFile, QString());
@@ -375,7 +474,8 @@ RestoreResult RestoreCopy::prepare(QString *error)
         return refuse(error, RestoreResult::Failed, dbErrorText(q.lastError()));
     }
     q.finish();
-    Database::Finding found = Database::checkIntact(copy.db());
+    progress.setStage(QStringLiteral("正在检查备份文件……"));
+    Database::Finding found = checkWithProgress(copyFile, progress);
     if (found.fine())
         found = Database::checkProgramDatabase(copy.db());
     switch (found.kind) {
@@ -393,20 +493,23 @@ RestoreResult RestoreCopy::prepare(QString *error)
     return RestoreResult::Restored;
 }
 
-RestoreResult RestoreCopy::replaceDatabase(QString *keptAs, QString *error)
+RestoreResult RestoreCopy::replaceDatabase(QString *keptAs, QString *error, Progress *progress)
 {
     if (!m_ready)
         return refuse(error, RestoreResult::Failed, QStringLiteral("备份文件没有检查"));
     if (shopDb && shopDb->inTransaction())
         return refuse(error, RestoreResult::Busy, QStringLiteral("数据库正在保存数据"));
-    if (shopDb && shopDb->isOpen() && shopDb->damage().isEmpty())
-        return writeIntoDatabase(keptAs, error);
+    if (shopDb && shopDb->isOpen() && shopDb->damage().isEmpty()) {
+        Progress here;
+        return writeIntoDatabase(keptAs, error, progress ? *progress : here);
+    }
     return renameIntoPlace(keptAs, error);
 }
 
 namespace {
 
 std::function<void()> g_restoreStepHook;
+std::function<void(int)> g_restoreGapHook;
 
 // The count of commits SQLite keeps in the database file's header: it
 // changes with every commit into the file. Read through the connection's
@@ -433,11 +536,17 @@ RestoreResult sqliteFailure(sqlite3 *db, int rc, QString *error)
 }
 
 // Copies every page of from's database into to's with SQLite's online
-// backup, in parts; to's database is locked for writing from the first part
-// on and committed at the end. beforeFirstPage runs once the lock is taken
-// (false: stop there).
-int backUp(sqlite3 *to, sqlite3 *from, const std::function<bool()> &beforeFirstPage = {})
+// backup, in parts, each told to progress; to's database is locked for
+// writing from the first part on and committed at the end. beforeFirstPage
+// runs once the lock is taken (false: stop there).
+int backUp(sqlite3 *to, sqlite3 *from, Progress &progress, const std::function<bool()> &beforeFirstPage = {})
 {
+    qint64 bytesPerPage = 4096;
+    sqlite3_stmt *pageSize = nullptr;
+    if (sqlite3_prepare_v2(from, "PRAGMA page_size", -1, &pageSize, nullptr) == SQLITE_OK
+        && sqlite3_step(pageSize) == SQLITE_ROW)
+        bytesPerPage = sqlite3_column_int64(pageSize, 0);
+    sqlite3_finalize(pageSize);
     sqlite3_backup *backup = sqlite3_backup_init(to, "main", from, "main");
     if (!backup)
         return sqlite3_errcode(to);
@@ -445,8 +554,12 @@ int backUp(sqlite3 *to, sqlite3 *from, const std::function<bool()> &beforeFirstP
     int rc = sqlite3_backup_step(backup, 0);
     if (rc == SQLITE_OK && beforeFirstPage && !beforeFirstPage())
         rc = SQLITE_ABORT;
+    qint64 copied = 0;
     while (rc == SQLITE_OK) {
         rc = sqlite3_backup_step(backup, 256);
+        const qint64 now = qint64(sqlite3_backup_pagecount(backup)) - sqlite3_backup_remaining(backup);
+        progress.advance((now - copied) * bytesPerPage);
+        copied = now;
         if (rc == SQLITE_OK && beforeFirstPage && g_restoreStepHook)
             g_restoreStepHook();
     }
@@ -457,8 +570,9 @@ int backUp(sqlite3 *to, sqlite3 *from, const std::function<bool()> &beforeFirstP
 }  // namespace
 
 void setRestoreStepHook(std::function<void()> hook) { g_restoreStepHook = std::move(hook); }
+void setRestoreGapHook(std::function<void(int)> hook) { g_restoreGapHook = std::move(hook); }
 
-RestoreResult RestoreCopy::writeIntoDatabase(QString *keptAs, QString *error)
+RestoreResult RestoreCopy::writeIntoDatabase(QString *keptAs, QString *error, Progress &progress)
 {
     const QString live = ShopDatabase::databasePath();
     // This program's own lists count on connections of their own, under a
@@ -466,7 +580,9 @@ RestoreResult RestoreCopy::writeIntoDatabase(QString *keptAs, QString *error)
     const PagedSqlModel::CountPause pause(live);
     RestoreResult result = RestoreResult::Failed;
     QString kept;
-    {
+    // The copying runs on connections of its own, on progress's thread;
+    // shopDb is left to this thread.
+    const auto write = [&]() -> RestoreResult {
         // The connection that writes, one that reads the old content (SQLite
         // copies from no connection in the middle of a write) and the copy.
         Connection database(live, Database::connectOptions());
@@ -488,6 +604,8 @@ RestoreResult RestoreCopy::writeIntoDatabase(QString *keptAs, QString *error)
                 return RestoreResult::Failed;
             QByteArray counter;
             int rc = SQLITE_OK;
+            progress.setStage(QStringLiteral("正在保存原来的数据……"));
+            const qint64 before = progress.doneBytes();
             {
                 Connection oldCopy(old.fileName(), QString());
                 QSqlQuery q(database.db());
@@ -496,12 +614,15 @@ RestoreResult RestoreCopy::writeIntoDatabase(QString *keptAs, QString *error)
                     return refuse(error, isLocked(e) ? RestoreResult::Busy : RestoreResult::Failed, dbErrorText(e));
                 }
                 counter = commitCounter(to);
-                rc = oldCopy.opened() ? backUp(SqlFunctions::handleOf(oldCopy.db()), SqlFunctions::handleOf(reader.db()))
+                rc = oldCopy.opened() ? backUp(SqlFunctions::handleOf(oldCopy.db()), SqlFunctions::handleOf(reader.db()),
+                                               progress)
                                       : SQLITE_CANTOPEN;
                 QSqlQuery(database.db()).exec(QStringLiteral("ROLLBACK"));
                 if (rc != SQLITE_OK)
                     return sqliteFailure(oldCopy.opened() ? SqlFunctions::handleOf(oldCopy.db()) : to, rc, error);
             }
+            if (g_restoreGapHook)
+                g_restoreGapHook(attempt);
             if (kept.isEmpty())
                 kept = keptName(live);
             // Once the restore holds the database's write lock, and no save
@@ -509,7 +630,8 @@ RestoreResult RestoreCopy::writeIntoDatabase(QString *keptAs, QString *error)
             // restore is written.
             bool changed = false, placed = false;
             QString keptError;
-            rc = backUp(to, from, [&] {
+            progress.setStage(QStringLiteral("正在写入恢复的数据……"));
+            rc = backUp(to, from, progress, [&] {
                 changed = counter.isEmpty() || commitCounter(to) != counter;
                 if (changed)
                     return false;
@@ -517,10 +639,11 @@ RestoreResult RestoreCopy::writeIntoDatabase(QString *keptAs, QString *error)
                 placed = old.putInPlace(kept, &keptError);
                 return placed;
             });
-            if (rc == SQLITE_OK) {
-                result = RestoreResult::Restored;
-                break;
-            }
+            if (rc == SQLITE_OK)
+                return RestoreResult::Restored;
+            // The old content is kept again: its part counts once.
+            if (changed)
+                progress.setDone(before);
             if (placed)
                 QFile::remove(kept);  // the database holds the same still
             if (!keptError.isEmpty())
@@ -529,7 +652,15 @@ RestoreResult RestoreCopy::writeIntoDatabase(QString *keptAs, QString *error)
                 return changed ? refuse(error, RestoreResult::Busy, QStringLiteral("数据库正在保存数据"))
                                : sqliteFailure(to, rc, error);
         }
-    }
+    };
+    progress.run([&] {
+        result = write();
+        // Removing a big file takes a while too.
+        if (result == RestoreResult::Restored)
+            removeCopy();
+    });
+    if (result != RestoreResult::Restored)
+        return result;
     // Tables and indexes an older backup lacks.
     shopDb->finishOpening();
     if (keptAs)
@@ -624,7 +755,8 @@ RestoreResult RestoreCopy::renameIntoPlace(QString *keptAs, QString *error)
     return RestoreResult::Restored;
 }
 
-RestoreResult restore(const QString &source, QString *error, QString *keptAs, const RetryWhenBusy &retry)
+RestoreResult restore(const QString &source, QString *error, QString *keptAs, const RetryWhenBusy &retry,
+                      Progress *progress)
 {
     if (shopDb && shopDb->inTransaction())
         return refuse(error, RestoreResult::Failed, QStringLiteral("数据库正在保存数据"));
@@ -637,15 +769,24 @@ RestoreResult restore(const QString &source, QString *error, QString *keptAs, co
     // and checked already is not made again.
     QString why;
     const auto again = [&](RestoreResult result) { return result == RestoreResult::Busy && retry && retry(why); };
+    // The whole: the chosen file copied, checked and written into the
+    // database, and the database's old content kept.
+    Progress here;
+    Progress &p = progress ? *progress : here;
+    const qint64 chosen = QFileInfo(source).size() + QFileInfo(source + QStringLiteral("-wal")).size();
+    p.setTotal(3 * chosen + QFileInfo(ShopDatabase::databasePath()).size());
     RestoreCopy copy(source);
     RestoreResult result;
-    do
-        result = copy.prepare(&why);
-    while (again(result));
+    do {
+        p.setDone(0);
+        result = copy.prepare(&why, &p);
+    } while (again(result));
     if (result == RestoreResult::Restored) {
-        do
-            result = copy.replaceDatabase(keptAs, &why);
-        while (again(result));
+        const qint64 prepared = p.doneBytes();
+        do {
+            p.setDone(prepared);
+            result = copy.replaceDatabase(keptAs, &why, &p);
+        } while (again(result));
     }
     if (result != RestoreResult::Restored && error)
         *error = why;

@@ -8,10 +8,49 @@
 #include <QDate>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace Backup {
+
+// How far a backup or a restore has got, shared between the thread that
+// copies and the window that shows it, and the operator's wish to stop a
+// backup. By itself it runs the copying on the calling thread; the window
+// of app/progresswindow.h runs it on a thread of its own and keeps painting.
+class Progress
+{
+public:
+    virtual ~Progress() = default;
+    // Runs work to its end. The work touches its own connections and files
+    // only, never shopDb, so that it may run on any thread.
+    virtual void run(const std::function<void()> &work) { work(); }
+
+    // The whole work in bytes, and the bytes done so far.
+    void setTotal(qint64 bytes) { m_total = bytes; }
+    void advance(qint64 bytes) { m_done += bytes; }
+    void setDone(qint64 bytes) { m_done = bytes; }
+    qint64 totalBytes() const { return m_total; }
+    qint64 doneBytes() const { return m_done; }
+    // What is being done now, in the operator's words.
+    void setStage(const QString &text);
+    QString stage() const;
+
+    // 取消 of a backup: the copy stops at its next step and goes.
+    void cancel() { m_cancelled = true; }
+    bool cancelled() const { return m_cancelled; }
+
+private:
+    std::atomic<qint64> m_total = 0;
+    std::atomic<qint64> m_done = 0;
+    std::atomic<bool> m_cancelled = false;
+    mutable std::mutex m_lock;
+    QString m_stage;  // under m_lock
+};
+
+// The error text of a backup stopped by 取消.
+inline const QString CancelledText = QStringLiteral("备份已取消。");
 
 // A hidden file beside a target ("." + its name + ".XXXXXX") that a copy is
 // written into before it takes the target's place. Its writer holds a lock
@@ -48,11 +87,13 @@ QString dailyBackupFile(const QDate &day);
 // the copy could not be made (target untouched then).
 // busy: another program's lock was the reason of a failure (trying again
 // may help; after a full disk or a missing folder it does not).
-bool snapshot(const QString &target, QString *error = nullptr, bool *busy = nullptr);
+// The copy is made through a connection of its own, run by progress
+// (which 取消 may stop: false with CancelledText, nothing left behind).
+bool snapshot(const QString &target, QString *error = nullptr, bool *busy = nullptr, Progress *progress = nullptr);
 
 // The copy taken on every exit, into the backup folder (made when missing).
 // False with the reason when no copy was written.
-bool dailyBackup(QString *error = nullptr);
+bool dailyBackup(QString *error = nullptr, Progress *progress = nullptr);
 
 // The outcome of putting a copy back.
 enum class RestoreResult { Restored, NotOurs, Damaged, Busy, Failed };
@@ -74,7 +115,8 @@ public:
     RestoreCopy &operator=(const RestoreCopy &) = delete;
 
     // Makes and checks the copy; Restored: it may take the database's place.
-    RestoreResult prepare(QString *error = nullptr);
+    // The copying and the check are run by progress.
+    RestoreResult prepare(QString *error = nullptr, Progress *progress = nullptr);
     // Puts the checked copy in the database's place; what the database held
     // is kept beside it under a dated name first (keptAs). While shopDb has
     // a database open that can be read, the copy is written into that file
@@ -84,11 +126,13 @@ public:
     // open) is renamed aside instead and the copy takes its name, but only
     // while no other copy of the program has it open (Busy otherwise).
     // The file keeps its owner, group and rights either way.
-    RestoreResult replaceDatabase(QString *keptAs = nullptr, QString *error = nullptr);
+    // The copying into the database is run by progress.
+    RestoreResult replaceDatabase(QString *keptAs = nullptr, QString *error = nullptr, Progress *progress = nullptr);
 
 private:
     void removeCopy();
-    RestoreResult writeIntoDatabase(QString *keptAs, QString *error);
+    RestoreResult copyAndCheck(QString *error, Progress &progress);
+    RestoreResult writeIntoDatabase(QString *keptAs, QString *error, Progress &progress);
     RestoreResult renameIntoPlace(QString *keptAs, QString *error);
 
     QString m_source;
@@ -104,15 +148,20 @@ inline const QString OpenElsewhereText = QStringLiteral(
 // Tests only: called after each part of a restore written into the
 // database (not of the copy kept of it), to end the process half-way.
 void setRestoreStepHook(std::function<void()> hook);
+// Tests only: called once the old content has been copied aside and its
+// lock let go, before the restore takes the write lock (attempt: 0 first),
+// to let another till save in between.
+void setRestoreGapHook(std::function<void(int attempt)> hook);
 
 // Asked with the reason when another program holds the database or the
 // chosen file; true: try that step again.
 using RetryWhenBusy = std::function<bool(const QString &why)>;
 
 // Both steps on a chosen file. On any failure or refusal the database stays
-// as it was; error says why.
+// as it was; error says why. progress runs the copying and is told the
+// whole (the chosen file copied, checked and written, the old content kept).
 RestoreResult restore(const QString &source, QString *error = nullptr, QString *keptAs = nullptr,
-                      const RetryWhenBusy &retry = {});
+                      const RetryWhenBusy &retry = {}, Progress *progress = nullptr);
 
 // The files of the backup folder (*.bak), newest first.
 QStringList backupsNewestFirst();

@@ -4,6 +4,7 @@
 #include "app/exitbackupwindow.h"
 #include "app/loginwindow.h"
 #include "app/mainwindow.h"
+#include "app/progresswindow.h"
 #include "app/registry.h"
 #include "app/deletehistorywindow.h"
 #include "data/shopdatabase.h"
@@ -119,7 +120,16 @@ void backUpOnClose(ExitBackupWindow *reminder)
     // A failed daily copy (full disk, damaged database) is said instead of
     // the reminder, which would claim that the copy was made.
     QString error;
-    if (!Backup::dailyBackup(&error)) {
+    bool copied = false;
+    {
+        ProgressWindow progress(QStringLiteral("退出备份"), true, mainWindow);
+        copied = Backup::dailyBackup(&error, &progress);
+        // 取消 in time: no copy of today (an earlier one of today stays),
+        // and no reminder that claims one was made.
+        if (!copied && progress.cancelled())
+            return;
+    }
+    if (!copied) {
         showError(QStringLiteral("退出系统前的自动数据备份失败！请检查磁盘后用“数据备份”手动备份数据。\n") + error);
         return;
     }
@@ -140,8 +150,14 @@ void backUp()
     g_suggested = *chosen;
     // ".bak" is always appended, also to a name that already ends in it.
     QString error;
-    bool busy = false;
-    if (Backup::snapshot(*chosen + QStringLiteral(".bak"), &error, &busy))
+    bool busy = false, copied = false;
+    {
+        ProgressWindow progress(QStringLiteral("数据备份"), true, mainWindow);
+        copied = Backup::snapshot(*chosen + QStringLiteral(".bak"), &error, &busy, &progress);
+        if (!copied && progress.cancelled())  // its copy is gone; an older file of that name stays
+            return;
+    }
+    if (copied)
         showDone(QStringLiteral("备份数据成功！"));
     else  // "请重试" only where trying again can help: another program's lock
         showError((busy ? QStringLiteral("备份数据失败，请重试！\n") : QStringLiteral("备份数据失败！\n")) + error);
@@ -189,7 +205,12 @@ void restore()
                == Msg::Retry;
     };
     QString error, kept;
-    const Backup::RestoreResult result = Backup::restore(*chosen, &error, &kept, retry);
+    Backup::RestoreResult result;
+    {
+        // No 取消: a restore stopped half-way would leave less than before.
+        ProgressWindow progress(QStringLiteral("数据恢复"), false, mainWindow);
+        result = Backup::restore(*chosen, &error, &kept, retry, &progress);
+    }
     if (result == Backup::RestoreResult::Restored) {
         showDone(restoredText(kept));
         mainWindow->endWithoutQuestion();

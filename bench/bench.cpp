@@ -14,7 +14,9 @@
 #include "data/serialnumber.h"
 #include "data/shopdatabase.h"
 #include "app/loginwindow.h"
+#include "app/backup.h"
 #include "app/mainwindow.h"
+#include "app/progresswindow.h"
 #include "app/operators.h"
 #include "app/registry.h"
 #include "app/startup.h"
@@ -65,6 +67,7 @@
 #include <QStyleOptionComboBox>
 #include <QThread>
 #include <QTimer>
+#include <QElapsedTimer>
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -1498,6 +1501,74 @@ Statement openedBy(void (*query)(SharedQuery *, const HistoryConditions &), Shar
 
 // Plans of the statements the program itself runs: each taken from its code
 // or from what its own work ran, never a copy written here.
+// The longest time the window thread answers nothing while work runs: a
+// timer that fires at every turn of its loop notes the longest gap.
+double longestStallMs(const std::function<void()> &work, double *totalMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0, longest = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = qMax(longest, now - last);
+        last = now;
+    });
+    tick.start(0);
+    last = clock.nsecsElapsed();
+    work();
+    const qint64 now = clock.nsecsElapsed();
+    *totalMs = now / 1e6;
+    return qMax(longest, now - last) / 1e6;
+}
+
+// A backup and a restore of the whole shop, run as 数据备份 and 数据恢复 run
+// them (their progress window, the copying on a thread of its own), against
+// the same work run on the window thread alone. The restore puts back a
+// backup just taken, so the shop stays as it was.
+void backupAndRestoreRows()
+{
+    const QString backupOp = QStringLiteral("数据备份, longest stall of the window thread");
+    const QString restoreOp = QStringLiteral("数据恢复, longest stall of the window thread");
+    if (!wanted(backupOp) && !wanted(restoreOp))
+        return;
+    const QString file = ProgramFolder::file(QStringLiteral("backup/bench.bak"));
+    QString error;
+    const auto row = [&](const QString &op, const std::function<bool(Backup::Progress *)> &work) {
+        double windowTotal = 0, aloneTotal = 0;
+        bool ok = true;
+        Result r;
+        r.operation = op;
+        Measure::settle(100);
+        {
+            ProgressWindow window(op.section(QLatin1Char(','), 0, 0), op == backupOp, mainWindow);
+            r.program = longestStallMs([&] { ok = work(&window) && ok; }, &windowTotal);
+        }
+        Measure::settle(100);
+        r.raw = longestStallMs([&] { ok = work(nullptr) && ok; }, &aloneTotal);
+        r.note = QStringLiteral("raw: on the window thread alone; whole %1 s / %2 s%3")
+                     .arg(windowTotal / 1000, 0, 'f', 1)
+                     .arg(aloneTotal / 1000, 0, 'f', 1)
+                     .arg(ok ? QString() : QStringLiteral(" FAILED ") + error);
+        std::fprintf(stderr, "  %s: %.1f ms (alone %.1f ms)\n", op.toUtf8().constData(), r.program, r.raw);
+        add(r, QStringLiteral("≤ 200 ms"), r.program <= 200 && ok);
+    };
+    if (wanted(backupOp))
+        row(backupOp, [&](Backup::Progress *p) { return Backup::snapshot(file, &error, nullptr, p); });
+    if (wanted(restoreOp)) {
+        if (!QFileInfo::exists(file) && !Backup::snapshot(file, &error))
+            std::fprintf(stderr, "cannot take the backup: %s\n", error.toUtf8().constData());
+        QStringList kept;
+        row(restoreOp, [&](Backup::Progress *p) {
+            kept << QString();
+            return Backup::restore(file, &error, &kept.last(), {}, p) == Backup::RestoreResult::Restored;
+        });
+        for (const QString &f : std::as_const(kept))
+            QFile::remove(f);
+    }
+    QFile::remove(file);
+}
+
 void printPlans()
 {
     const QDate today = Clock::today();
@@ -1766,6 +1837,7 @@ int main(int argc, char **argv)
     saveDuringCountRows();
     writeDuringCountRows();
     memoryRows();
+    backupAndRestoreRows();
 
     std::printf("shop: %d members, %d ledger rows, %d consumption rows, %d photos; medians of %d runs "
                 "(look-ups: 30 or more)\n",

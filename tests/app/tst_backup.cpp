@@ -7,6 +7,7 @@
 #include "app/mainwindow.h"
 #include "app/startup.h"
 #include "app/maintenance.h"
+#include "app/progresswindow.h"
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
 #include "tests/support/fixture.h"
@@ -19,8 +20,12 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSignalSpy>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,6 +74,24 @@ ExitBackupWindow *reminder()
             return r;
     return nullptr;
 }
+
+// Does what with the reminder once it shows: the daily copy before it
+// keeps the window thread's loop turning, so a timer fires during the copy
+// too.
+struct OnReminder
+{
+    QTimer poll;
+    explicit OnReminder(const std::function<void(ExitBackupWindow *)> &what)
+    {
+        QObject::connect(&poll, &QTimer::timeout, [this, what] {
+            if (ExitBackupWindow *r = reminder(); r && r->isVisible()) {
+                poll.stop();
+                what(r);
+            }
+        });
+        poll.start(5);
+    }
+};
 
 // The file dialog answers with this name (or cancels) and remembers what it
 // was asked.
@@ -139,6 +162,53 @@ QString shopWithBackup(TestProgram &program, int padding = 0)
     shopDb->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 积分) values ('C3', 1)"));
     return backup;
 }
+// Every row of every table of the program in a database file, as text,
+// in the order of the rows, with the columns that other holds.
+QStringList rowsOf(const QString &file, const QString &other)
+{
+    QStringList rows;
+    for (const QString &table : Database::tableNames()) {
+        QStringList columns;
+        for (const QString &c : TestProgram::readColumn(other, QStringLiteral("select name from pragma_table_info('%1')").arg(table)))
+            columns << QStringLiteral("quote(\"%1\")").arg(c);
+        for (const QString &row : TestProgram::readColumn(
+                 file, QStringLiteral("select %1 from \"%2\" order by rowid").arg(columns.join(QStringLiteral("||'|'||")), table)))
+            rows << table + u':' + row;
+    }
+    return rows;
+}
+
+// The numbers of the other till's sales (its ledger rows "S<n>") in a
+// database file, in the order of their numbers.
+QList<int> salesIn(const QString &file)
+{
+    QList<int> sales;
+    for (const QString &n : TestProgram::readColumn(
+             file, QStringLiteral("select substr(编号, 2) from 流水记录 where 编号 like 'S%' order by cast(substr(编号, 2) as integer)")))
+        sales << n.toInt();
+    return sales;
+}
+
+// Counts the turns of the window thread's event loop while it lives.
+struct LoopTurns
+{
+    QTimer timer;
+    int ticks = 0;
+    LoopTurns()
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this] { ++ticks; });
+        timer.start(0);
+    }
+};
+
+ProgressWindow *progressWindow()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *p = qobject_cast<ProgressWindow *>(w); p && p->isVisible())
+            return p;
+    return nullptr;
+}
+
 }  // namespace
 
 class BackupTest : public QObject
@@ -169,7 +239,7 @@ private slots:
         TestProgram program;
         program.startAsAdministrator();
         QVERIFY(QDir(program.path(QStringLiteral("backup"))).removeRecursively());
-        QTimer::singleShot(0, [] { reminder()->noBackupButton->click(); });
+        OnReminder answer([](ExitBackupWindow *r) { r->noBackupButton->click(); });
         mainWindow->show();
         Msg::queueAnswer(Msg::Ok);
         mainWindow->close();
@@ -236,8 +306,7 @@ private slots:
         mainWindow->action(QStringLiteral("backupItem"))->setEnabled(mayBackUp);
         DialogScript dialog;  // cancels
         QString shown;
-        QTimer::singleShot(0, [&] {
-            ExitBackupWindow *r = reminder();
+        OnReminder answer([&](ExitBackupWindow *r) {
             shown = r->windowTitle() + u'|' + r->choice;
             if (button.isEmpty())
                 r->reject();
@@ -789,6 +858,217 @@ private slots:
         }
         QVERIFY(!error.isEmpty());
         QCOMPARE(QDir(program.folder()).entryList({QStringLiteral("*hand*")}, QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // A restore of a file of several MB (many parts of the page copy) from
+    // the menu: the window thread's loop keeps turning while it runs, the
+    // progress window shows the part done of the whole, and the database
+    // then holds every row of the backup, row by row.
+    void restoreOfSeveralMegabytes()
+    {
+        TestProgram program;
+        const QString backup = shopWithBackup(program, 30000);
+        QVERIFY(QFileInfo(backup).size() > 5 * 1024 * 1024);
+        program.startAsAdministrator();
+        // The first part written waits until the window has shown how far
+        // the restore has got.
+        std::atomic<bool> seen = false, waited = false;
+        Backup::setRestoreStepHook([&] {
+            for (int i = 0; i < 1000 && !seen && !waited; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            waited = true;
+        });
+        QString stage, shown;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            if (ProgressWindow *w = progressWindow(); w && !seen && !waited) {
+                stage = w->stageLabel->text();
+                shown = w->progressLabel->text();
+                seen = true;
+            }
+        });
+        look.start(10);
+        DialogScript dialog;
+        dialog.answer = backup;
+        mainWindow->show();
+        {
+            LoopTurns turns;
+            mainWindow->click(QStringLiteral("restoreItem"));
+            QVERIFY(turns.ticks > 0);
+        }
+        Backup::setRestoreStepHook({});
+        QVERIFY2(Msg::records().last().text.startsWith(QStringLiteral("恢复数据成功！")), qPrintable(Msg::records().last().text));
+        QCOMPARE(stage, QStringLiteral("正在写入恢复的数据……"));
+        const QRegularExpression part(QStringLiteral("^已完成 (\\d+) / (\\d+) MB（(\\d+)%），已用 \\d+ 秒$"));
+        const QRegularExpressionMatch m = part.match(shown);
+        QVERIFY2(m.hasMatch(), qPrintable(shown));
+        // The backup copied and checked, the old content kept: more than
+        // half of four times the file, not all of it.
+        QVERIFY2(m.captured(3).toInt() > 50 && m.captured(3).toInt() < 100, qPrintable(shown));
+        QVERIFY2(m.captured(2).toInt() >= 4 * (QFileInfo(backup).size() / (1024 * 1024)), qPrintable(shown));
+        const QStringList rows = rowsOf(backup, backup);
+        QVERIFY(rows.size() > 30000);
+        QCOMPARE(rowsOf(program.databasePath(), backup), rows);
+        QCOMPARE(pointsIn(program.databasePath(), QStringLiteral("C1")), QStringLiteral("100"));
+    }
+
+    // The manual backup and the backup on exit of a file of several MB:
+    // the window thread's loop keeps turning while they copy.
+    void backupKeepsTheWindowPainting_data()
+    {
+        QTest::addColumn<bool>("onExit");
+        QTest::newRow("数据备份") << false;
+        QTest::newRow("退出备份") << true;
+    }
+    void backupKeepsTheWindowPainting()
+    {
+        QFETCH(bool, onExit);
+        TestProgram program;
+        shopWithBackup(program, 30000);
+        program.startAsAdministrator();
+        Settings::write(QStringLiteral("备份提示"), QStringLiteral("否"));
+        DialogScript dialog;
+        dialog.answer = program.path(QStringLiteral("hand"));
+        const QString target = onExit ? program.path(QStringLiteral("backup/2026-12-12.bak")) : program.path(QStringLiteral("hand.bak"));
+        {
+            LoopTurns turns;
+            if (onExit)
+                mainWindow->onClose();
+            else
+                mainWindow->click(QStringLiteral("backupItem"));
+            QVERIFY(turns.ticks > 0);
+        }
+        QCOMPARE(membersIn(target), 30003);
+        QCOMPARE(Msg::records().size(), onExit ? 0 : 1);
+    }
+
+    // 取消 while the manual backup runs (held up by another program's
+    // write): the copy is removed, an older file of the chosen name stays
+    // as it was, and no box claims anything.
+    void cancelledBackupRemovesItsCopy()
+    {
+        TestProgram program;
+        shopWithBackup(program, 3000);
+        program.startAsAdministrator();
+        const QString target = program.path(QStringLiteral("hand.bak"));
+        QVERIFY(Backup::snapshot(target));
+        const QByteArray older = TestProgram::checksum(target);
+        addMember(QStringLiteral("LATER"));
+        OtherProgram other(program.databasePath());
+        QVERIFY(other.holdWriteLock());
+        bool cancelled = false;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            if (ProgressWindow *w = progressWindow(); w && !cancelled) {
+                QVERIFY(w->cancelButton);
+                w->cancelButton->click();
+                cancelled = true;
+                QVERIFY(other.releaseWriteLock());
+            }
+        });
+        look.start(10);
+        DialogScript dialog;
+        dialog.answer = program.path(QStringLiteral("hand"));
+        mainWindow->click(QStringLiteral("backupItem"));
+        QVERIFY(cancelled);
+        QVERIFY(Msg::records().isEmpty());
+        QCOMPARE(TestProgram::checksum(target), older);
+        QCOMPARE(filesIn(program.folder()).filter(QStringLiteral("hand")), QStringList{QStringLiteral("hand.bak")});
+    }
+
+    // Many restores while another till saves as fast as it can, each with a
+    // save of that till between the copy kept of the old content and the
+    // restore's write lock. The restored file holds none of the till's
+    // sales; so every sale it was told was saved is in exactly one file: in
+    // the file kept by the first restore after it, or, after the last
+    // restore, in the database. In the order they were made.
+    void manyRestoresWhileAnotherTillSaves()
+    {
+        TestProgram program;
+        const QString backup = shopWithBackup(program);
+        const QString live = program.databasePath();
+        Till other(program.folder());
+        QCOMPARE(other.opened(), QStringLiteral("open"));
+        const QString stop = program.path(QStringLiteral("stop"));
+        other.send(QStringLiteral("sales C1 ") + stop + QStringLiteral(" 1"));
+        QCOMPARE(other.nextLine(), QStringLiteral("started"));
+        int gaps = 0;
+        Backup::setRestoreGapHook([&](int attempt) {
+            if (attempt > 0)
+                return;
+            const QString before = pointsIn(live, QStringLiteral("C1"));
+            for (int i = 0; i < 3000 && pointsIn(live, QStringLiteral("C1")) == before; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ++gaps;
+        });
+        QStringList kept;
+        for (int i = 0; i < 20; ++i) {
+            QString error, keptAs;
+            // A till that sells this fast may hold the write lock for the
+            // whole wait: the administrator's 重试, as often as it takes
+            // (a restore refused as busy changes nothing).
+            int retries = 0;
+            const auto retry = [&](const QString &) { return ++retries < 20; };
+            QVERIFY2(Backup::restore(backup, &error, &keptAs, retry) == Backup::RestoreResult::Restored, qPrintable(error));
+            kept << keptAs;
+        }
+        Backup::setRestoreGapHook({});
+        QCOMPARE(gaps, 20);
+        QVERIFY(QFile(stop).open(QIODevice::WriteOnly));
+        const QString sales = other.nextLine();
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^sales ok=(\\d+) failed=0$")).match(sales);
+        QVERIFY2(m.hasMatch(), qPrintable(sales));
+        QList<int> found;
+        QList<int> expected;
+        for (int n = 1; n <= m.captured(1).toInt(); ++n)
+            expected << n;
+        for (const QString &file : kept) {
+            const QList<int> inFile = salesIn(file);
+            // The points agree with the rows: 151 before the first restore, 100 after.
+            QCOMPARE(pointsIn(file, QStringLiteral("C1")).toInt(), (file == kept.first() ? 151 : 100) + inFile.size());
+            found << inFile;
+        }
+        found << salesIn(live);
+        QCOMPARE(found, expected);
+        QVERIFY(salesIn(backup).isEmpty());
+    }
+
+    // A restore while a list counts its rows on a connection of its own:
+    // the count stops for the restore (its read lock would hold up the
+    // commit; with a short wait for locks the restore would fail) and
+    // counts the restored rows after it. The count below ends only once it
+    // reads a ledger row, which only the backup holds.
+    void restoreWhileAListCounts()
+    {
+        TestProgram program;
+        program.openDatabase();
+        shopDb->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 积分) values ('C1', 100)"));
+        shopDb->exec(QStringLiteral("insert into 流水记录 (编号, 会员卡号) values ('L1', 'C1')"));
+        const QString backup = program.path(QStringLiteral("backup.bak"));
+        QVERIFY(Backup::snapshot(backup));
+        shopDb->exec(QStringLiteral("delete from 流水记录"));
+        shopDb->exec(QStringLiteral("update 会员卡信息 set 积分=7"));
+        const QString sql = TestProgram::countUntilLedgerRow(QStringLiteral("C1"));
+        SharedQuery list(QStringLiteral("unshown"), shopDb->connection());
+        QSignalSpy ready(&list, &PagedSqlModel::countReady);
+        list.open(sql);
+        QVERIFY(list.countPending());
+        OtherProgram other(program.databasePath());
+        QTRY_VERIFY(other.fileIsRead());  // the count is reading
+        Database::setBusyTimeoutMs(200);
+        QString error, kept;
+        Backup::RestoreResult result;
+        {
+            ProgressWindow window(QStringLiteral("数据恢复"), false);
+            result = Backup::restore(backup, &error, &kept, {}, &window);
+        }
+        Database::setBusyTimeoutMs(10000);
+        QVERIFY2(result == Backup::RestoreResult::Restored, qPrintable(error));
+        QCOMPARE(pointsIn(program.databasePath(), QStringLiteral("C1")), QStringLiteral("100"));
+        QCOMPARE(pointsIn(kept, QStringLiteral("C1")), QStringLiteral("7"));
+        QTRY_COMPARE(ready.count(), 1);
+        QCOMPARE(list.rowCount(), 1000);
+        QCOMPARE(list.totals({QStringLiteral("积分")}).value(0).toDouble(), 100000.0);
     }
 };
 

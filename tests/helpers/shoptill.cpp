@@ -6,7 +6,8 @@
 //   add CARD N       -> "saved" (N points added in one save)
 //   sales CARD FILE MS -> "started" after the first save, then saves of one
 //                       point each, MS milliseconds apart, until FILE exists, then
-//                       "sales ok=A failed=B FIRST-ERROR"
+//                       "sales ok=A failed=B FIRST-ERROR"; the n-th sale (from 1)
+//                       also writes a ledger row numbered "S<n>" in its save
 //   prepare FILE     -> "prepared NAME" (a restore's checked copy, kept)
 //   restore FILE     -> "restored KEPT-AS"
 //   replaced         -> "yes" when the program was told its file was replaced
@@ -40,6 +41,18 @@ bool addPoints(const QString &card, int points, QString *error)
 {
     return shopDb->transaction(
         [&] { shopDb->exec(QStringLiteral("update 会员卡信息 set 积分=积分+? where 会员卡号=?"), {points, card}); }, error);
+}
+
+// One point and its ledger row, numbered, in one save.
+bool sell(const QString &card, int number, QString *error)
+{
+    return shopDb->transaction(
+        [&] {
+            shopDb->exec(QStringLiteral("update 会员卡信息 set 积分=积分+1 where 会员卡号=?"), {card});
+            shopDb->exec(QStringLiteral("insert into 流水记录 (编号, 会员卡号, 增减积分) values (?, ?, 1)"),
+                         {QStringLiteral("S%1").arg(number), card});
+        },
+        error);
 }
 
 }  // namespace
@@ -87,7 +100,7 @@ int main(int argc, char **argv)
             int ok = 0, failed = 0;
             QString first;
             for (int i = 0; i == 0 || !QFileInfo::exists(words.value(2)); ++i) {
-                if (addPoints(words.value(1), 1, &error))
+                if (sell(words.value(1), i + 1, &error))
                     ++ok;
                 else if (++failed == 1)
                     first = error;

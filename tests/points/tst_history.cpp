@@ -337,10 +337,7 @@ private slots:
         Database::setBusyTimeoutMs(10000);
         member(QStringLiteral("90007"), QStringLiteral("会员"), 1);
         member(QStringLiteral("90008"), QStringLiteral("其他"), 1);
-        const QString sql = QStringLiteral(
-            "with recursive n(x) as (select 1 union all select x + 1 from n "
-            "where x < 1000 or not exists (select 1 from 流水记录)) "
-            "select x as 序号, (select 积分 from 会员卡信息 where 会员卡号 = '90007') as 积分 from n");
+        const QString sql = TestProgram::countUntilLedgerRow(QStringLiteral("90007"));
         SharedQuery list(QStringLiteral("unshown"), shopDb->connection());
         QSignalSpy ready(&list, &PagedSqlModel::countReady);
         list.open(sql);

@@ -182,6 +182,14 @@ QStringList TestProgram::readColumn(const QString &file, const QString &sql)
     return values;
 }
 
+QString TestProgram::countUntilLedgerRow(const QString &card)
+{
+    return QStringLiteral("with recursive n(x) as (select 1 union all select x + 1 from n "
+                          "where x < 1000 or not exists (select 1 from 流水记录)) "
+                          "select x as 序号, (select 积分 from 会员卡信息 where 会员卡号 = '%1') as 积分 from n")
+        .arg(card);
+}
+
 QByteArray TestProgram::checksum(const QString &file)
 {
     QFile f(file);

@@ -74,6 +74,9 @@ public:
     // The first column of every row of sql, read from a database file through
     // a read-only connection of its own (empty when it cannot be read).
     static QStringList readColumn(const QString &file, const QString &sql);
+    // A list's statement whose count does not end while 流水记录 is empty:
+    // 1000 rows of the points of the card, counted once a ledger row exists.
+    static QString countUntilLedgerRow(const QString &card);
 
     // What was printed or previewed during the test.
     PrintRecorder &printer() { return m_printer; }
