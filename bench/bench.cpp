@@ -671,24 +671,61 @@ void historyRows()
     }
 }
 
-// A click on the 会员姓名 title of a list of every row with a row of its first
-// page current whose name sorts half-way down the list (the farthest from
-// either end): the program sorts and finds that row again in the new order,
-// shown and current, against SQLite ordering the same rows once as the
-// program orders them.
+// The row of the list's own order that a click on 会员姓名 puts at `place`
+// (-1 when none): sorted once to see which row lands there, then found again
+// in the list's own order by its row key.
+int ownRowLandingAt(QWidget *w, ResultGrid *grid, int place, const QString &keyColumn)
+{
+    auto *paged = qobject_cast<PagedSqlModel *>(grid->model()->sourceModel());
+    const int key = paged ? paged->record().indexOf(keyColumn) : -1;
+    if (key < 0)
+        return -1;
+    grid->model()->sortBy({});
+    if (!clickTitle(w, QStringLiteral("会员姓名")))
+        return -1;
+    const QVariant wanted = paged->value(place, key);
+    grid->model()->sortBy({});
+    int own = -1;
+    paged->scan(0, [&](int row, const QVariantList &values) {
+        if (values.value(key) != wanted)
+            return true;
+        own = row;
+        return false;
+    });
+    Measure::settle(300);
+    return own;
+}
+
+// A click on the 会员姓名 title of a list of every row with one row current,
+// which the program finds again in the new order, shown and current, against
+// SQLite ordering the same rows once as the program orders them. The row kept
+// is one of the first page whose name sorts half-way down the list (the
+// farthest from either end, landing mid-page), the row the new order puts
+// first on the page half-way down, and the row it puts last.
 void titleSortKeepingRowRows()
 {
     struct S
     {
-        const char *item, *caption, *from, *orderBy;
+        const char *item, *caption, *from, *orderBy, *key;
     };
-    for (const S &s : {S{"ledgerHistoryItem", "会员积分增减历史记录", "select * from 流水记录", "pinyin_key(会员姓名), 编号"},
+    enum class Place { MidPage, PageStart, Last };
+    struct P
+    {
+        Place place;
+        const char *name;
+    };
+    for (const S &s : {S{"ledgerHistoryItem", "会员积分增减历史记录", "select * from 流水记录", "pinyin_key(会员姓名), 编号", "编号"},
                        S{"consumptionHistoryItem", "查询会员消费记录", "select rowid, * from 消费记录",
-                         "pinyin_key(会员姓名), rowid"},
-                       S{"memberListItem", "会员档案管理", "select * from 会员卡信息", "pinyin_key(会员姓名), 会员卡号"}}) {
+                         "pinyin_key(会员姓名), rowid", "rowid"},
+                       S{"memberListItem", "会员档案管理", "select * from 会员卡信息", "pinyin_key(会员姓名), 会员卡号",
+                         "会员卡号"}}) {
         const QString caption = QString::fromUtf8(s.caption);
-        const QString op = QStringLiteral("sort by title 会员姓名 keeping a row, ") + caption;
-        if (!wanted(op))
+        QList<P> places;
+        for (const P &p : {P{Place::MidPage, "keeping a row"}, P{Place::PageStart, "keeping a page's first row"},
+                           P{Place::Last, "keeping the last row"}})
+            if (wanted(QStringLiteral("sort by title 会员姓名 %1, ").arg(QString::fromUtf8(p.name)) + caption))
+                places << p;
+        if (places.isEmpty())
             continue;
         QWidget *w = openChild(QString::fromLatin1(s.item), caption);
         ResultGrid *grid = w ? w->findChild<ResultGrid *>() : nullptr;
@@ -697,49 +734,60 @@ void titleSortKeepingRowRows()
             continue;
         }
         Measure::settle(300);
-        grid->model()->allRowCount();  // counted, as a list left open a moment is
-        const QString from = QString::fromUtf8(s.from);
-        const QByteArray middle = PinyinOrder::sortKey(
-            shopDb
-                ->scalar(QStringLiteral("select 会员姓名 from (%1) order by pinyin_key(会员姓名) limit 1 offset "
-                                        "(select count(*) / 2 from (%1))")
-                             .arg(from))
-                .toString());
-        int nameColumn = -1;
-        for (int c = 0; c < grid->model()->columnCount(); ++c)
-            if (grid->model()->headerData(c, Qt::Horizontal).toString().startsWith(QStringLiteral("会员姓名")))
-                nameColumn = c;
-        int keptRow = 0;
-        QByteArray nearest;
-        for (int r = 0; r < PagedSqlModel::PageRows && nameColumn >= 0 && r < grid->model()->rowCount(); ++r) {
-            const QByteArray key = PinyinOrder::sortKey(grid->model()->text(r, nameColumn));
-            if (key >= middle && (nearest.isEmpty() || key < nearest)) {
-                nearest = key;
-                keptRow = r;
+        const int rows = grid->model()->allRowCount();  // counted, as a list left open a moment is
+        for (const P &p : std::as_const(places)) {
+            const QString op = QStringLiteral("sort by title 会员姓名 %1, ").arg(QString::fromUtf8(p.name)) + caption;
+            int keptRow = 0;
+            if (p.place == Place::MidPage) {
+                const QString from = QString::fromUtf8(s.from);
+                const QByteArray middle = PinyinOrder::sortKey(
+                    shopDb
+                        ->scalar(QStringLiteral("select 会员姓名 from (%1) order by pinyin_key(会员姓名) limit 1 offset "
+                                                "(select count(*) / 2 from (%1))")
+                                     .arg(from))
+                        .toString());
+                int nameColumn = -1;
+                for (int c = 0; c < grid->model()->columnCount(); ++c)
+                    if (grid->model()->headerData(c, Qt::Horizontal).toString().startsWith(QStringLiteral("会员姓名")))
+                        nameColumn = c;
+                QByteArray nearest;
+                for (int r = 0; r < PagedSqlModel::PageRows && nameColumn >= 0 && r < grid->model()->rowCount(); ++r) {
+                    const QByteArray key = PinyinOrder::sortKey(grid->model()->text(r, nameColumn));
+                    if (key >= middle && (nearest.isEmpty() || key < nearest)) {
+                        nearest = key;
+                        keptRow = r;
+                    }
+                }
+            } else {
+                const int place = p.place == Place::Last ? rows - 1 : rows / 2 - rows / 2 % PagedSqlModel::PageRows;
+                keptRow = ownRowLandingAt(w, grid, place, QString::fromUtf8(s.key));
             }
+            bool kept = keptRow >= 0;
+            Result r = timeRow(
+                op, g_options.runs,
+                [&](int) {
+                    auto shown = [grid](int row) {
+                        QVariantList values;
+                        for (int c = 0; row >= 0 && c < grid->model()->columnCount(); ++c)
+                            values << grid->model()->value(row, c);
+                        return values;
+                    };
+                    // Each run starts from the list's own order, the row shown.
+                    grid->model()->sortBy({});
+                    grid->setCurrentRow(keptRow);
+                    const QVariantList before = shown(keptRow);
+                    Measure::settle(50);
+                    const double t = timed([&] { kept = clickTitle(w, QStringLiteral("会员姓名")) && kept; }, 300);
+                    kept = kept && !before.isEmpty() && shown(grid->currentRow()) == before;
+                    std::fprintf(stderr, "    row %d now at %d\n", keptRow, grid->currentRow());
+                    return t;
+                },
+                [&](int) {
+                    g_raw->run(QString::fromUtf8(s.from) + QStringLiteral(" order by ") + QString::fromUtf8(s.orderBy));
+                });
+            r.note = kept ? QStringLiteral("raw: one ORDER BY over the same rows") : QStringLiteral("the row was not kept");
+            add(r, QStringLiteral("≤ 1.5× raw"), kept && r.raw > 0 && r.program <= 1.5 * r.raw);
         }
-        bool kept = true;
-        Result r = timeRow(
-            op, g_options.runs,
-            [&](int) {
-                auto shown = [grid](int row) {
-                    QVariantList values;
-                    for (int c = 0; row >= 0 && c < grid->model()->columnCount(); ++c)
-                        values << grid->model()->value(row, c);
-                    return values;
-                };
-                // Each run starts from the list's own order.
-                grid->model()->sortBy({});
-                grid->setCurrentRow(keptRow);
-                const QVariantList before = shown(keptRow);
-                const double t = timed([&] { kept = clickTitle(w, QStringLiteral("会员姓名")) && kept; }, 300);
-                kept = kept && !before.isEmpty() && shown(grid->currentRow()) == before;
-                std::fprintf(stderr, "    row %d now at %d\n", keptRow, grid->currentRow());
-                return t;
-            },
-            [&](int) { g_raw->run(QString::fromUtf8(s.from) + QStringLiteral(" order by ") + QString::fromUtf8(s.orderBy)); });
-        r.note = kept ? QStringLiteral("raw: one ORDER BY over the same rows") : QStringLiteral("the row was not kept");
-        add(r, QStringLiteral("≤ 1.5× raw"), kept && r.raw > 0 && r.program <= 1.5 * r.raw);
         closeChild(caption);
     }
 }

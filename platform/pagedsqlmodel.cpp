@@ -3,6 +3,7 @@
 #include "platform/sqlstatement.h"
 
 #include "platform/busycursor.h"
+#include "platform/exactsum.h"
 #include "platform/sqlfunctions.h"
 
 #include <QCoreApplication>
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <limits>
 #include <condition_variable>
+#include <deque>
 #include <malloc.h>
 #include <mutex>
 #include <sqlite3.h>
@@ -608,7 +610,7 @@ bool PagedSqlModel::openSql(const QString &sql, const QVariantList &binds, QStri
     QString why;
     bool ok = fetchPage(0, &first, &why);
     if (ok) {
-        if (first.size() < PageRows) {
+        if (first.size() < m_pageRows) {
             m_count = int(first.size());
         } else if (canCountAside()) {
             // The first page shows now; the rest of the rows once counted.
@@ -772,11 +774,11 @@ bool PagedSqlModel::fetchPage(int page, Page *rows, QString *error) const
 {
     if (!mayRead(error))
         return false;
-    const qint64 offset = qint64(page) * PageRows;
+    const qint64 offset = qint64(page) * m_pageRows;
     QString from = QStringLiteral("select * from (") + m_base + QLatin1Char(')');
     QVariantList binds = m_binds;
     qint64 skip = offset;
-    if (!m_sortKeys.isEmpty() && offset >= DeepOffset) {
+    if (!m_sortKeys.isEmpty() && page >= DeepPages) {
         // Far down a sorted result, skipping by OFFSET would sort every row
         // before the page, whole. Instead a narrow sort finds the order's
         // values of the page's first row, the rows before them are counted,
@@ -819,11 +821,11 @@ bool PagedSqlModel::fetchPage(int page, Page *rows, QString *error) const
         }
     }
     SqlStatement q(m_db, from + orderClause() + QStringLiteral(" limit ? offset ?"));
-    binds << PageRows << skip;
+    binds << m_pageRows << skip;
     if (!start(q, binds, error))
         return false;
     const int columns = q.columnCount();
-    rows->reserve(PageRows);
+    rows->reserve(m_pageRows);
     while (q.next()) {
         if (m_fields.isEmpty())
             m_fields = q.fields();
@@ -873,7 +875,7 @@ const QVariantList *PagedSqlModel::rowValues(int row) const
 {
     if (!hasRow(row))
         return nullptr;
-    const int page = row / PageRows;
+    const int page = row / m_pageRows;
     auto it = m_pages.find(page);
     if (it == m_pages.end()) {
         if (m_unreadPages.contains(page))
@@ -903,11 +905,11 @@ const QVariantList *PagedSqlModel::rowValues(int row) const
         it = m_pages.find(page);
     }
     m_used[page] = ++m_clock;
-    const int inPage = row % PageRows;
+    const int inPage = row % m_pageRows;
     return inPage < it->size() ? &it->at(inPage) : nullptr;
 }
 
-bool PagedSqlModel::isRowUnread(int row) const { return row >= 0 && m_unreadPages.contains(row / PageRows); }
+bool PagedSqlModel::isRowUnread(int row) const { return row >= 0 && m_unreadPages.contains(row / m_pageRows); }
 
 void PagedSqlModel::readUnreadPages()
 {
@@ -922,8 +924,8 @@ void PagedSqlModel::readUnreadPages()
         m_unreadPages.remove(page);
         if (!rows.isEmpty())
             keepPage(page, rows);
-        const int first = page * PageRows;
-        emit rowsRead(first, qMin(first + PageRows, m_count) - 1);
+        const int first = page * m_pageRows;
+        emit rowsRead(first, qMin(first + m_pageRows, m_count) - 1);
     }
     if (m_unreadPages.isEmpty())
         m_retryTimer->stop();
@@ -978,9 +980,11 @@ struct PagedSqlModel::SortPass
     QString sql;  // the rows in the new order
     QString base;  // the statement without its order, for rows looked up by key
     QVariantList binds;
+    int pageRows = PageRows;
     QList<int> keyColumns;  // empty: no row is looked for
     QStringList keyNames;
     QVariantList keyValues;
+    QList<int> sumColumns;  // summed over every row
     // For a connection of its own.
     QString file;
     QString options;
@@ -989,55 +993,71 @@ struct PagedSqlModel::SortPass
     // The outcome, written before done.
     bool ok = false;
     QSqlError error;
+    qint64 rows = 0;  // every row of the result
+    QVariantList sums;  // of sumColumns in turn
     Page first;  // the first page
     qint64 found = -1;  // the kept row's place
-    Page foundPage;  // its page, when not the first; empty when unread
+    // The whole pages past the first within half a page of the kept row,
+    // from row nearFrom on; empty when none (or they are read later).
+    qint64 nearFrom = 0;
+    Page near;
 };
 
 void PagedSqlModel::runSortPass(SortPass &pass, const QSqlDatabase &db)
 {
-    // The rows come in the new order; the first page is read whole, and of
-    // every later row only its key, until the kept row comes. The rest of
-    // its page is read from the same pass, the rows of its page before it by
-    // their keys: the rows are ordered once, as a plain ORDER BY would, and
-    // the pass ends at the kept row's page.
+    // One ordered pass over every row, as a plain ORDER BY steps through
+    // them: the first page is read whole; of the later rows until the kept
+    // one only their keys, and only of the last rows, those that may share
+    // a kept page with it; from the kept row on, the rest of the kept pages
+    // whole; of every row the columns summed. The rows of the kept pages
+    // before the kept row are then read by their keys.
     SqlStatement q(db, pass.sql);
     if (!q.isValid() || !q.bind(pass.binds)) {
         pass.error = q.lastError();
         return;
     }
+    const qint64 pageRows = pass.pageRows;
+    const qint64 reach = pageRows / 2;
+    auto pageStart = [pageRows](qint64 row) { return row - row % pageRows; };
     const int columns = q.columnCount();
     const bool wholeRowKey = pass.keyColumns.size() == columns;
     bool looking = !pass.keyColumns.isEmpty();
-    qint64 row = 0, pageEnd = PageRows;
-    Page pageKeys;  // the keys of the rows of the current page so far
+    std::vector<ExactSum> sums(size_t(pass.sumColumns.size()));
+    // The keys of the rows from recentFrom on (none of the first page).
+    std::deque<QVariantList> recent;
+    qint64 recentFrom = pageRows;
+    qint64 row = 0, nearEnd = 0;
+    Page after;  // the kept row and the rows after it up to nearEnd
     QVariantList key;
-    pass.first.reserve(PageRows);
+    pass.first.reserve(pass.pageRows);
     while (q.next()) {
-        const bool onFirst = row < PageRows;
+        for (qsizetype i = 0; i < pass.sumColumns.size(); ++i)
+            q.addTo(sums[size_t(i)], pass.sumColumns.at(i));
+        const bool onFirst = row < pageRows;
         if (onFirst)
             pass.first.append(rowOf(q, columns));
         if (looking) {
-            if (row % PageRows == 0)
-                pageKeys.clear();
             key.clear();
             for (int c : std::as_const(pass.keyColumns))
                 key.append(onFirst ? pass.first.last().at(c) : q.value(c));
             if (key == pass.keyValues) {
                 looking = false;
                 pass.found = row;
-                pageEnd = qMax(pageEnd, row - row % PageRows + PageRows);
+                nearEnd = pageStart(row + reach) + pageRows;
                 if (!onFirst)
-                    pass.foundPage.append(rowOf(q, columns));
-            } else {
-                pageKeys.append(key);
+                    after.append(rowOf(q, columns));
+            } else if (!onFirst) {
+                recent.push_back(key);
+                // A row found later keeps its page and the rows half a page
+                // before it.
+                const qint64 keepFrom = qMax(pageRows, pageStart(qMax<qint64>(0, row + 1 - reach)));
+                for (; recentFrom < keepFrom && !recent.empty(); ++recentFrom)
+                    recent.pop_front();
             }
-        } else if (pass.found >= PageRows && row < pageEnd) {
-            pass.foundPage.append(rowOf(q, columns));
+        } else if (!onFirst && row < nearEnd) {
+            after.append(rowOf(q, columns));
         }
         ++row;
-        if (!looking && row >= pageEnd)
-            break;
     }
     if (q.lastError().isValid()) {
         pass.error = q.lastError();
@@ -1045,36 +1065,45 @@ void PagedSqlModel::runSortPass(SortPass &pass, const QSqlDatabase &db)
     }
     q.finish();
     pass.ok = true;
-    if (pass.found < PageRows || pageKeys.isEmpty())
+    pass.rows = row;
+    for (const ExactSum &sum : sums)
+        pass.sums.append(sum.value());
+    if (pass.found < 0)
         return;
-    if (wholeRowKey) {
-        pass.foundPage = pageKeys + pass.foundPage;
+    // The kept pages begin on a page boundary (past the first page, which
+    // holds the rows before the kept one when it is there).
+    pass.nearFrom = pass.found < pageRows ? pageRows : recentFrom;
+    if (pass.found < pageRows || recent.empty()) {
+        pass.near = after;
         return;
     }
-    // The rows of the page before the kept one, by their keys (an index
+    const Page keys(recent.cbegin(), recent.cend());
+    if (wholeRowKey) {
+        pass.near = keys + after;
+        return;
+    }
+    // The rows of the kept pages before the kept one, by their keys (an index
     // look-up each where the key is indexed).
     const QStringList &keyNames = pass.keyNames;
     QVariantList binds = pass.binds;
     QString where;
     if (keyNames.size() == 1) {
-        where = keyNames.first() + QStringLiteral(" in (") + QStringList(pageKeys.size(), QStringLiteral("?")).join(QLatin1Char(','))
+        where = keyNames.first() + QStringLiteral(" in (") + QStringList(keys.size(), QStringLiteral("?")).join(QLatin1Char(','))
                 + QLatin1Char(')');
-        for (const QVariantList &k : std::as_const(pageKeys))
+        for (const QVariantList &k : keys)
             binds << k.first();
     } else {
         QStringList each;
         for (const QString &name : std::as_const(keyNames))
             each.append(name + QStringLiteral(" is ?"));
-        where = QStringList(pageKeys.size(), QLatin1Char('(') + each.join(QStringLiteral(" and ")) + QLatin1Char(')'))
+        where = QStringList(keys.size(), QLatin1Char('(') + each.join(QStringLiteral(" and ")) + QLatin1Char(')'))
                     .join(QStringLiteral(" or "));
-        for (const QVariantList &k : std::as_const(pageKeys))
+        for (const QVariantList &k : keys)
             binds << k;
     }
     SqlStatement k(db, QStringLiteral("select * from (") + pass.base + QStringLiteral(") where ") + where);
-    if (!k.isValid() || !k.bind(binds)) {
-        pass.foundPage.clear();  // read later as any page
-        return;
-    }
+    if (!k.isValid() || !k.bind(binds))
+        return;  // read later as any page
     QHash<QString, QVariantList> byKey;
     auto keyText = [](const QVariantList &k) {
         QString t;
@@ -1090,15 +1119,26 @@ void PagedSqlModel::runSortPass(SortPass &pass, const QSqlDatabase &db)
         byKey.insert(keyText(keyOf), values);
     }
     Page before;
-    for (const QVariantList &keyOf : std::as_const(pageKeys)) {
+    for (const QVariantList &keyOf : keys) {
         auto it = byKey.constFind(keyText(keyOf));
-        if (it == byKey.cend()) {
-            pass.foundPage.clear();  // changed meanwhile: read later as any page
-            return;
-        }
+        if (it == byKey.cend())
+            return;  // changed meanwhile: read later as any page
         before.append(it.value());
     }
-    pass.foundPage = before + pass.foundPage;
+    pass.near = before + after;
+}
+
+QStringList PagedSqlModel::wantedTotalColumns() const
+{
+    if (m_totalsJob)
+        return m_totalsJob->columns;
+    if (m_totalsPaused)
+        return m_pausedTotalsColumns;
+    if (m_countJob)
+        return m_countJob->columns;
+    if (m_countPaused)
+        return m_pausedCountColumns;
+    return m_totalColumns;
 }
 
 bool PagedSqlModel::sortBy(const QList<SortKey> &keys, QString *error) { return sortBy(keys, {}, nullptr, error); }
@@ -1120,6 +1160,7 @@ bool PagedSqlModel::sortBy(const QList<SortKey> &keys, const QVariantList &keep,
     m_sortKeys = before;
     pass->base = m_base;
     pass->binds = m_binds;
+    pass->pageRows = m_pageRows;
     if (keep.size() == m_fields.count()) {
         pass->keyColumns = keyColumns();
         for (int c : std::as_const(pass->keyColumns)) {
@@ -1127,7 +1168,12 @@ bool PagedSqlModel::sortBy(const QList<SortKey> &keys, const QVariantList &keep,
             pass->keyNames.append(quoted(m_fields.fieldName(c)));
         }
     }
-    if (m_count > 0 || countPending()) {
+    // The sums the grid shows come along (the same columns as totalTerms).
+    const QStringList sumNames = wantedTotalColumns();
+    for (const QString &c : sumNames)
+        if (const int at = m_fields.indexOf(c); at >= 0)
+            pass->sumColumns.append(at);
+    if (isOpen()) {
         if (m_sorting)
             return false;  // another grid's sort of these rows is running
         const quint64 generation = m_generation;
@@ -1144,7 +1190,7 @@ bool PagedSqlModel::sortBy(const QList<SortKey> &keys, const QVariantList &keep,
         } running{self};
         m_sorting = true;
         const BusyCursor busy;
-        if (canCountAside() && (m_count >= PageRows || countPending())) {
+        if (canCountAside() && (m_count >= m_pageRows || countPending())) {
             pass->file = m_db.databaseName();
             pass->options = m_db.connectOptions();
             QThreadPool::globalInstance()->start([pass] {
@@ -1179,14 +1225,10 @@ bool PagedSqlModel::sortBy(const QList<SortKey> &keys, const QVariantList &keep,
                 QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
             }
         } else {
+            // Few rows when last counted, or rows of a transaction still open
+            // here, which only this connection sees.
             runSortPass(*pass, m_db);
         }
-        // The kept row lies past the rows counted so far: the count comes in
-        // on its own thread before the row is shown.
-        while (self && m_generation == generation && pass->ok && pass->found >= m_count && m_countJob)
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
-        if (!self || m_generation != generation)
-            return false;  // gone, or opened again meanwhile: that order shows
         if (!pass->ok) {
             if (error)
                 *error = describeError(pass->error);
@@ -1198,11 +1240,30 @@ bool PagedSqlModel::sortBy(const QList<SortKey> &keys, const QVariantList &keep,
     m_pages.clear();
     m_unreadPages.clear();
     m_used.clear();
-    if (!pass->first.isEmpty())
-        keepPage(0, pass->first);
-    if (pass->found >= PageRows && !pass->foundPage.isEmpty())
-        keepPage(int(pass->found / PageRows), pass->foundPage);
+    bool heard = false;
+    if (isOpen()) {
+        // The pass counted and summed the rows the file holds now: its
+        // figures stand for this order, in place of those worked out before
+        // or still being worked out on an older view of the file.
+        heard = countPending() || m_totalsJob || m_totalsPaused;
+        for (const JobPtr &job : {m_countJob, m_totalsJob})
+            if (job)
+                job->stop();
+        m_countJob.reset();
+        m_totalsJob.reset();
+        m_countPaused = m_totalsPaused = false;
+        m_count = int(qMin<qint64>(pass->rows, std::numeric_limits<int>::max()));
+        m_totalColumns = sumNames;
+        m_totals = totalsOf(pass->sums, sumNames);
+        m_haveTotals = true;
+        if (!pass->first.isEmpty())
+            keepPage(0, pass->first);
+        for (qsizetype at = 0; at < pass->near.size(); at += m_pageRows)
+            keepPage(int((pass->nearFrom + at) / m_pageRows), pass->near.mid(at, m_pageRows));
+    }
     endResetModel();
+    if (heard)
+        emit countReady();  // whoever waits for the figures has them
     if (row && pass->found <= std::numeric_limits<int>::max())
         *row = int(pass->found);
     return true;
@@ -1258,7 +1319,7 @@ bool PagedSqlModel::totalsIfKnown(const QStringList &columns, QVariantList *sums
     if ((m_countJob && m_countJob->columns == columns) || (m_totalsJob && m_totalsJob->columns == columns)
         || (m_countPaused && m_pausedCountColumns == columns) || (m_totalsPaused && m_pausedTotalsColumns == columns))
         return false;
-    const bool big = m_countJob || m_countPaused || m_count >= PageRows;
+    const bool big = m_countJob || m_countPaused || m_count >= m_pageRows;
     if (!isOpen() || totalTerms(columns).isEmpty() || !big || !canCountAside()) {
         *sums = totals(columns);
         return true;

@@ -33,12 +33,17 @@ public:
     // Rows per page, and how many pages are kept at most.
     static constexpr int PageRows = 256;
     static constexpr int MaxPages = 40;
-    // From this row on, a page of a sorted result is read by its sort keys
-    // rather than by skipping rows.
-    static constexpr int DeepOffset = 4 * PageRows;
+    // From this many pages on, a page of a sorted result is read by its sort
+    // keys rather than by skipping rows.
+    static constexpr int DeepPages = 4;
 
     explicit PagedSqlModel(QSqlDatabase db, QObject *parent = nullptr);
     ~PagedSqlModel() override;
+
+    // Fewer rows per page, for tests that need page edges among few rows;
+    // set before the first opening.
+    void setPageRows(int rows) { m_pageRows = qMax(2, rows); }
+    int pageRows() const { return m_pageRows; }
 
     // How a database error becomes the text the model reports (the program
     // installs its Chinese wording; by default the database's own text).
@@ -88,8 +93,12 @@ public:
     // The same, finding again the row that had these values (every column,
     // as record(row) gave them) by its row key, however its other columns
     // changed meanwhile: *row is its place in the new order, -1 when no row
-    // has that key any more (or no values were given). One ordered pass over
-    // the rows finds it and reads its page along with the first. A big
+    // has that key any more (or no values were given). A sort reads the rows
+    // the file holds now, in one ordered pass over all of them: the pass
+    // counts them and sums the columns last asked for (rows added, changed
+    // or deleted by another program meanwhile show in the count and the
+    // footers), and keeps the first page and every row within half a page of
+    // the kept one, so that a view showing that row reads nothing more. A big
     // result is sorted on a thread of its own while the window goes on
     // painting the old order (input waits); false without an error text when
     // the statement was opened again meanwhile, the model went, or another
@@ -209,6 +218,9 @@ private:
     QList<OrderTerm> orderTerms() const;
     // The columns that tell rows apart: the row key, or every column.
     QList<int> keyColumns() const;
+    // The columns whose sums were asked for last (a count or sums being
+    // worked out, or those known).
+    QStringList wantedTotalColumns() const;
     struct SortPass;
     static void runSortPass(SortPass &pass, const QSqlDatabase &db);
     QString orderClause(bool reversed = false) const;
@@ -230,6 +242,7 @@ private:
     QVariantList totalsOf(const QVariantList &sums, const QStringList &columns) const;
 
     QSqlDatabase m_db;
+    int m_pageRows = PageRows;
     QString m_base;        // the statement without its ORDER BY
     QString m_baseOrder;   // its own ORDER BY terms
     QVariantList m_binds;

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSignalBlocker>
@@ -575,6 +576,12 @@ void ResultGrid::titleClicked(int column, bool addToSort)
             keep.append(current.value(i));
         int row = -1;
         const QPointer<ResultGrid> self(this);
+        // The busy cursor stays until the new order is painted.
+        const BusyCursor busy;
+        const auto paint = qScopeGuard([self] {
+            if (self)
+                self->repaint();
+        });
         m_sorting = true;
         const bool sorted = m_model->sortPagedBy(keys, keep, &row);
         if (!self)

@@ -1,5 +1,6 @@
 #include "platform/sqlstatement.h"
 
+#include "platform/exactsum.h"
 #include "platform/sqlfunctions.h"
 
 #include <QDateTime>
@@ -198,6 +199,12 @@ QVariant SqlStatement::value(int column) const
         return QString::fromUtf8(text, sqlite3_column_bytes(m_statement, column));
     }
     }
+}
+
+void SqlStatement::addTo(ExactSum &sum, int column) const
+{
+    if (sqlite3_column_type(m_statement, column) != SQLITE_NULL)
+        sum.add(sqlite3_column_double(m_statement, column));
 }
 
 QSqlRecord SqlStatement::fields()

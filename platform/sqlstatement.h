@@ -12,6 +12,7 @@
 #include <QVariant>
 
 class QSqlDatabase;
+struct ExactSum;
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -43,6 +44,9 @@ public:
     // numbers as double, texts as QString (a broken UTF-8 sequence as
     // U+FFFD), blobs as QByteArray, null as a null text.
     QVariant value(int column) const;
+    // Adds a column of the current row to sum as exact_total() does (see
+    // sqlfunctions.h): a text by its leading number, a null not at all.
+    void addTo(ExactSum &sum, int column) const;
     // The current row with its columns' names and types: a column's declared
     // type, or for an expression the type of its value in the run's first
     // row.

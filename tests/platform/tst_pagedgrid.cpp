@@ -20,6 +20,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sqlite3.h>
 
 namespace {
 
@@ -28,6 +29,11 @@ const QStringList kNames = {QStringLiteral("张三"), QStringLiteral("阿明"), 
 
 // More rows than the model keeps in its pages.
 constexpr int Rows = PagedSqlModel::PageRows * PagedSqlModel::MaxPages + 700;
+
+// Small pages for sorts keeping a row at a page's edge (no smaller than the
+// rows a grid measures its columns by); the last row is the first of its page.
+constexpr int EdgePageRows = 64;
+constexpr int EdgeRows = 5 * EdgePageRows + 1;
 
 }  // namespace
 
@@ -48,6 +54,15 @@ class PagedGridTest : public QObject
                          {QStringLiteral("姓名"), {}, GridColumn::Footer::None, {}, GridColumn::Kind::Auto}});
         grid.setSourceModel(&m);
         QCOMPARE(grid.rowCount(), Rows);
+    }
+
+    // 卡号, then 姓名 counted and 积分 summed in the footer.
+    static void setFooterColumns(ResultGrid &grid)
+    {
+        using F = GridColumn::Footer;
+        grid.setColumns({{QStringLiteral("卡号"), {}, F::Text, QStringLiteral("合计"), GridColumn::Kind::Text},
+                         {QStringLiteral("姓名"), {}, F::Count, {}, GridColumn::Kind::Auto},
+                         {QStringLiteral("积分"), {}, F::Sum, {}, GridColumn::Kind::Number}});
     }
 
 private slots:
@@ -164,10 +179,7 @@ private slots:
         PagedSqlModel m(m_db);
         QVERIFY(m.openSql(QStringLiteral("select * from t where 积分 is null or 积分 >= ? order by 卡号"), {0}));
         ResultGrid grid;
-        using F = GridColumn::Footer;
-        grid.setColumns({{QStringLiteral("卡号"), {}, F::Text, QStringLiteral("合计"), GridColumn::Kind::Text},
-                         {QStringLiteral("姓名"), {}, F::Count, {}, GridColumn::Kind::Auto},
-                         {QStringLiteral("积分"), {}, F::Sum, {}, GridColumn::Kind::Number}});
+        setFooterColumns(grid);
         grid.setSourceModel(&m);
         double sum = 0;
         for (int i = 0; i < Rows; ++i)
@@ -380,9 +392,9 @@ private slots:
     }
 
     // A title sort of a big result runs beside the window: what the window
-    // does meanwhile (here a timer) sees the old order under a busy cursor.
-    // Opened again meanwhile, the new rows show in their own order with the
-    // first current.
+    // does meanwhile (here a timer) sees the old order under a busy cursor,
+    // which stays until the new order is painted. Opened again meanwhile,
+    // the new rows show in their own order with the first current.
     void titleSortLetsWindowWork()
     {
         Msg::clearRecords();
@@ -398,9 +410,27 @@ private slots:
             busy = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
             shownMeanwhile = grid.model()->text(0, 0);
         });
+        // Each paint of the sorted rows: whether the cursor was busy then.
+        struct PaintWatch : QObject
+        {
+            const PagedSqlModel *model = nullptr;
+            QList<bool> busyWhenSortedPainted;
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                if (e->type() == QEvent::Paint && !model->sortKeys().isEmpty())
+                    busyWhenSortedPainted.append(QApplication::overrideCursor()
+                                                 && QApplication::overrideCursor()->shape() == Qt::WaitCursor);
+                return false;
+            }
+        } paints;
+        paints.model = &m;
+        grid.view()->viewport()->installEventFilter(&paints);
         grid.titleClicked(1);
+        grid.view()->viewport()->removeEventFilter(&paints);
         QVERIFY(ran);
         QVERIFY(busy);
+        QVERIFY(!paints.busyWhenSortedPainted.isEmpty());
+        QVERIFY(paints.busyWhenSortedPainted.constFirst());
         QCOMPARE(shownMeanwhile, QStringLiteral("000000"));
         QCOMPARE(grid.model()->text(0, 1), QStringLiteral("阿明"));
         QCOMPARE(grid.model()->text(grid.currentRow(), 0), QStringLiteral("000003"));
@@ -456,6 +486,204 @@ private slots:
         QSqlDatabase::removeDatabase(QStringLiteral("paged-busy"));
         QSqlDatabase::removeDatabase(QStringLiteral("paged-holder"));
         Msg::clearRecords();
+    }
+
+    // Another till changes the rows while this list shows them; a title
+    // click then shows what the file holds now: every row in the new order
+    // (none missing, no blank one left by a deleted row), the count and the
+    // sums of the footer at once, and the current member kept by its card,
+    // or none when it was deleted. A big result (tiny pages: sorted beside
+    // the window) and one of a single page (sorted on the window's own
+    // connection), and a list opened empty.
+    void titleSortShowsWhatTheFileHoldsNow_data()
+    {
+        QTest::addColumn<int>("pageRows");
+        QTest::addColumn<QString>("before");  // the other till, before the list opens
+        QTest::addColumn<QString>("change");  // the other till, while it shows
+        QTest::addColumn<QString>("current");  // the card current before the click
+        QTest::addColumn<QString>("kept");  // the card current after it
+        const QString deleteOne = QStringLiteral("delete from till where 卡号 = 'k07'");
+        const QString addTwo = QStringLiteral("insert into till values ('k90', '阿大', 5), ('k91', '王新', 7.25)");
+        const QString sale = QStringLiteral("update till set 积分 = 积分 + 200 where 卡号 = 'k13'");
+        const QString renamed = QStringLiteral("update till set 姓名 = '阿二', 积分 = 1 where 卡号 = 'k05'");
+        for (int pageRows : {4, PagedSqlModel::PageRows}) {
+            const QByteArray size = pageRows == 4 ? "big: " : "one page: ";
+            QTest::newRow(size + "one deleted") << pageRows << QString() << deleteOne << "k05" << "k05";
+            QTest::newRow(size + "one deleted, two added") << pageRows << QString() << deleteOne + u';' + addTwo << "k05"
+                                                           << "k05";
+            QTest::newRow(size + "a sale elsewhere") << pageRows << QString() << sale << "k13" << "k13";
+            QTest::newRow(size + "current renamed, points changed")
+                << pageRows << QString() << renamed + u';' + sale << "k05" << "k05";
+            QTest::newRow(size + "current deleted") << pageRows << QString() << deleteOne << "k07" << "";
+            QTest::newRow(size + "all deleted") << pageRows << QString() << "delete from till" << "k05" << "";
+        }
+        // No row was current: the first is, as after any opening.
+        QTest::newRow("opened empty, rows added")
+            << 4 << "delete from till" << addTwo + u';' + QString(addTwo).replace(u'9', u'8') << "" << "k80";
+    }
+    void titleSortShowsWhatTheFileHoldsNow()
+    {
+        QFETCH(int, pageRows);
+        QFETCH(QString, before);
+        QFETCH(QString, change);
+        QFETCH(QString, current);
+        QFETCH(QString, kept);
+        const QString otherName = QStringLiteral("otherTill");
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), otherName);
+            other.setDatabaseName(m_db.databaseName());
+            QVERIFY(other.open());
+            QVERIFY(SqlFunctions::install(other));
+            auto run = [&other](const QString &statements) {
+                for (const QString &sql : statements.split(u';', Qt::SkipEmptyParts))
+                    if (!QSqlQuery(other).exec(sql))
+                        return false;
+                return true;
+            };
+            QVERIFY(run(QStringLiteral("drop table if exists till;"
+                                       "create table till (卡号 text primary key, 姓名 text, 积分 real)")));
+            QSqlQuery fill(other);
+            fill.prepare(QStringLiteral("insert into till values (?, ?, ?)"));
+            for (int i = 0; i < 20; ++i) {
+                fill.addBindValue(QStringLiteral("k%1").arg(i, 2, 10, QLatin1Char('0')));
+                fill.addBindValue(kNames.at(i % kNames.size()) + QString::number(i % 3));
+                fill.addBindValue(i % 6 == 0 ? QVariant() : QVariant(i * 10.5));
+                QVERIFY(fill.exec());
+            }
+            QVERIFY(run(before));
+
+            PagedSqlModel m(m_db);
+            m.setPageRows(pageRows);
+            m.setRowKey({QStringLiteral("卡号")});
+            QVERIFY(m.openSql(QStringLiteral("select * from till order by 卡号"), {}));
+            ResultGrid grid;
+            setFooterColumns(grid);
+            grid.setSourceModel(&m);
+            QCOMPARE(grid.model()->footerValue(1), QVariant(double(grid.rowCount())));
+            grid.model()->footerValue(2);
+            if (!current.isEmpty())
+                grid.setCurrentRow(grid.find(current, 0, -1, false, false));
+            QCOMPARE(grid.currentRow() < 0 ? QString() : grid.model()->text(grid.currentRow(), 0), current);
+
+            QVERIFY(run(change));
+            grid.titleClicked(1);
+
+            // The file's rows in the order the list sorts them.
+            QStringList expected;
+            QSqlQuery q(other);
+            QVERIFY(q.exec(QStringLiteral("select 卡号, 姓名, 积分 from till order by pinyin_key(姓名), 卡号")));
+            while (q.next())
+                expected.append(q.value(0).toString() + u' ' + q.value(1).toString() + u' ' + q.value(2).toString());
+            QVERIFY(q.exec(QStringLiteral("select count(*), total(积分) from till")) && q.next());
+            const double count = q.value(0).toDouble(), sum = q.value(1).toDouble();
+            QCOMPARE(grid.model()->footerValue(1, false), QVariant(count));
+            QCOMPARE(grid.model()->footerValue(2, false).toDouble(), sum);
+            QStringList shown;
+            for (int r = 0; r < grid.model()->rowCount(); ++r)
+                shown.append(grid.model()->text(r, 0) + u' ' + grid.model()->text(r, 1) + u' '
+                             + m.value(r, 2).toString());
+            QCOMPARE(shown, expected);
+            QVERIFY(!m.hasRow(int(expected.size())));
+            QCOMPARE(grid.currentRow() < 0 ? QString() : grid.model()->text(grid.currentRow(), 0), kept);
+        }
+        QSqlDatabase::removeDatabase(otherName);
+    }
+
+    // A title click keeping a row reads, on the window's thread, nothing
+    // that grows with the result, wherever the row lands (first or last of
+    // its page, of the result): the rows the grid shows around it, and its
+    // footer, come from the ordered pass beside the window. Decided by the
+    // statements the window's connection runs from the click until the grid
+    // has painted the new order. Also in a list without a row key whose
+    // sorted first column repeats: the row is found by every column.
+    void titleSortKeepingRowReadsNothingOnWindowThread_data()
+    {
+        QTest::addColumn<QStringList>("rowKey");
+        QTest::addColumn<QString>("select");
+        QTest::addColumn<QString>("order");  // as the list orders it
+        QTest::addColumn<int>("place");
+        constexpr int P = EdgePageRows, last = EdgeRows - 1;
+        const struct
+        {
+            const char *name;
+            int place;
+        } places[] = {{"first of the result", 0},      {"last of the first page", P - 1}, {"first of the second page", P},
+                      {"first of a page", 2 * P},      {"mid-page", 2 * P + P / 2},       {"last of a page", 3 * P - 1},
+                      {"last of the result, first of its page", last}};
+        for (const auto &p : places)
+            QTest::newRow(QByteArray("row key, ") + p.name)
+                << QStringList{QStringLiteral("卡号")} << "select 卡号, 姓名, 等级 from edge order by 卡号"
+                << "pinyin_key(姓名), 卡号" << p.place;
+        for (const auto &p : places)
+            QTest::newRow(QByteArray("no row key, first column repeats, ") + p.name)
+                << QStringList{} << "select 等级, 姓名, 卡号 from edge order by 卡号"
+                << "pinyin_key(等级), 姓名 collate binary, 卡号 collate binary" << p.place;
+    }
+    void titleSortKeepingRowReadsNothingOnWindowThread()
+    {
+        QFETCH(QStringList, rowKey);
+        QFETCH(QString, select);
+        QFETCH(QString, order);
+        QFETCH(int, place);
+        QSqlQuery q(m_db);
+        if (!q.exec(QStringLiteral("select 1 from edge limit 1"))) {
+            QVERIFY(q.exec(QStringLiteral("create table edge (卡号 text, 姓名 text, 等级 text)")));
+            q.prepare(QStringLiteral("insert into edge values (?, ?, ?)"));
+            for (int i = 0; i < EdgeRows; ++i) {
+                q.addBindValue(QStringLiteral("c%1").arg(i, 3, 10, QLatin1Char('0')));
+                q.addBindValue(kNames.at((i * 7) % kNames.size()) + QString::number(i));
+                q.addBindValue(QStringList{QStringLiteral("金卡"), QStringLiteral("银卡"), QStringLiteral("普通")}.at(i % 3));
+                QVERIFY(q.exec());
+            }
+        }
+        // The card the new order puts at place, and its row in the list's own.
+        QVERIFY(q.exec(QStringLiteral("select 卡号 from (%1) order by %2 limit 1 offset %3").arg(select, order).arg(place)));
+        QVERIFY(q.next());
+        const QString card = q.value(0).toString();
+        const int own = card.mid(1).toInt();
+
+        PagedSqlModel m(m_db);
+        m.setPageRows(EdgePageRows);
+        m.setRowKey(rowKey);
+        QVERIFY(m.openSql(select, {}));
+        m.waitForCount();
+        QList<GridColumn> columns;
+        for (int c = 0; c < m.record().count(); ++c)
+            columns.append({m.record().fieldName(c), {}, c == 1 ? GridColumn::Footer::Count : GridColumn::Footer::None, {},
+                            GridColumn::Kind::Text});
+        ResultGrid grid;
+        grid.setColumns(columns);
+        grid.setSourceModel(&m);
+        // A few rows show (fewer than half a page).
+        grid.resize(500, 170);
+        grid.show();
+        grid.setCurrentRow(own);
+        grid.grab();
+        const int cardColumn = int(m.record().indexOf(QStringLiteral("卡号")));
+        QCOMPARE(grid.model()->text(grid.currentRow(), cardColumn), card);
+        QVERIFY(grid.view()->viewport()->height() < grid.view()->rowHeight(0) * EdgePageRows / 2);
+
+        QStringList windowReads;
+        sqlite3 *h = SqlFunctions::handleOf(m_db);
+        sqlite3_trace_v2(
+            h, SQLITE_TRACE_STMT,
+            [](unsigned, void *reads, void *statement, void *) {
+                static_cast<QStringList *>(reads)->append(
+                    QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt *>(statement))));
+                return 0;
+            },
+            &windowReads);
+        const auto untrace = qScopeGuard([h] { sqlite3_trace_v2(h, 0, nullptr, nullptr); });
+        grid.titleClicked(int(m.record().indexOf(select.contains(u"等级, 姓名") ? QStringLiteral("等级")
+                                                                                 : QStringLiteral("姓名"))));
+        grid.grab();
+        QCOMPARE(grid.currentRow(), place);
+        QCOMPARE(grid.model()->text(place, cardColumn), card);
+        // Every row within half a page of it, and the footer's count.
+        for (int r = qMax(0, place - EdgePageRows / 2); r <= qMin(EdgeRows - 1, place + EdgePageRows / 2); ++r)
+            QVERIFY(!grid.model()->text(r, cardColumn).isEmpty());
+        QCOMPARE(grid.model()->footerValue(1, false), QVariant(double(EdgeRows)));
+        QVERIFY2(windowReads.isEmpty(), qPrintable(windowReads.join(u'\n')));
     }
 
     // While a big result is still being counted the rows past the first page
@@ -551,10 +779,7 @@ private slots:
         QVERIFY(m.countPending());
         QCOMPARE(m.knownRowCount(), PagedSqlModel::PageRows);
         ResultGrid grid;
-        using F = GridColumn::Footer;
-        grid.setColumns({{QStringLiteral("卡号"), {}, F::Text, QStringLiteral("合计"), GridColumn::Kind::Text},
-                         {QStringLiteral("姓名"), {}, F::Count, {}, GridColumn::Kind::Auto},
-                         {QStringLiteral("积分"), {}, F::Sum, {}, GridColumn::Kind::Number}});
+        setFooterColumns(grid);
         QSignalSpy footer(grid.model(), &GridModel::footerChanged);
         grid.setSourceModel(&m);
         grid.resize(600, 400);
