@@ -5,7 +5,6 @@
 #include "platform/clock.h"
 #include "platform/pagedsqlmodel.h"
 #include "platform/programfolder.h"
-#include "platform/sqlfunctions.h"
 #include "platform/textutil.h"
 
 #include <QDir>
@@ -265,35 +264,6 @@ bool copyBytes(const QString &from, const QString &to, QString *error)
     return ok || fail(error, why);
 }
 
-// A connection of its own on a file, closed and removed with the object.
-class Connection
-{
-public:
-    Connection(const QString &file, const QString &options)
-    {
-        static int counter = 0;
-        m_name = QStringLiteral("restore-%1").arg(++counter);
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        db.setDatabaseName(file);
-        db.setConnectOptions(options);
-        m_opened = db.open();
-    }
-    ~Connection()
-    {
-        {
-            QSqlDatabase d = db();
-            d.close();
-        }
-        QSqlDatabase::removeDatabase(m_name);
-    }
-    bool opened() const { return m_opened; }
-    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
-
-private:
-    QString m_name;
-    bool m_opened = false;
-};
-
 RestoreResult refuse(QString *error, RestoreResult kind, const QString &why)
 {
     fail(error, why);
@@ -349,9 +319,9 @@ RestoreResult RestoreCopy::prepare(QString *error)
     {
         // Another program writing the chosen file is waited for, and said:
         // the bytes are read under SQLite's read lock, never half-written.
-        std::unique_ptr<Connection> lock;
+        std::unique_ptr<Database::Connection> lock;
         if (!walMode) {
-            lock = std::make_unique<Connection>(m_source, Database::connectOptions(true));
+            lock = std::make_unique<Database::Connection>(m_source, Database::Use::Copy, true);
             QSqlQuery q(lock->db());
             if (lock->opened() && q.exec(QStringLiteral("BEGIN"))
                 && !q.exec(QStringLiteral("select count(*) from sqlite_master")) && isLocked(q.lastError()))
@@ -362,7 +332,7 @@ RestoreResult RestoreCopy::prepare(QString *error)
         if (walMode && QFileInfo(sourceLog).isFile() && !copyBytes(sourceLog, copyFile + QStringLiteral("-wal"), error))
             return RestoreResult::Failed;
     }
-    Connection copy(copyFile, QString());
+    Database::Connection copy(copyFile, Database::Use::Copy, false);
     if (!copy.opened())
         return refuse(error, RestoreResult::Failed, dbErrorText(copy.db().lastError()));
     QSqlQuery q(copy.db());
@@ -467,14 +437,14 @@ RestoreResult RestoreCopy::writeIntoDatabase(QString *keptAs, QString *error)
     {
         // The connection that writes, one that reads the old content (SQLite
         // copies from no connection in the middle of a write) and the copy.
-        Connection database(live, Database::connectOptions());
-        Connection reader(live, Database::connectOptions(true));
-        Connection restored(m_copy->fileName(), Database::connectOptions(true));
-        for (const Connection *c : {&database, &reader, &restored})
+        Database::Connection database(live, Database::Use::Copy, false);
+        Database::Connection reader(live, Database::Use::Copy, true);
+        Database::Connection restored(m_copy->fileName(), Database::Use::Copy, true);
+        for (const Database::Connection *c : {&database, &reader, &restored})
             if (!c->opened())
                 return refuse(error, RestoreResult::Failed, dbErrorText(c->db().lastError()));
-        sqlite3 *to = SqlFunctions::handleOf(database.db());
-        sqlite3 *from = SqlFunctions::handleOf(restored.db());
+        sqlite3 *to = database.handle();
+        sqlite3 *from = restored.handle();
         // A save of another copy of the program committed after the old
         // content was kept and before the restore took its lock would be in
         // neither file: the restore then keeps the old content again.
@@ -487,18 +457,18 @@ RestoreResult RestoreCopy::writeIntoDatabase(QString *keptAs, QString *error)
             QByteArray counter;
             int rc = SQLITE_OK;
             {
-                Connection oldCopy(old.fileName(), QString());
+                Database::Connection oldCopy(old.fileName(), Database::Use::Copy, false);
                 QSqlQuery q(database.db());
                 if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
                     const QSqlError e = q.lastError();
                     return refuse(error, isLocked(e) ? RestoreResult::Busy : RestoreResult::Failed, dbErrorText(e));
                 }
                 counter = commitCounter(to);
-                rc = oldCopy.opened() ? backUp(SqlFunctions::handleOf(oldCopy.db()), SqlFunctions::handleOf(reader.db()))
+                rc = oldCopy.opened() ? backUp(oldCopy.handle(), reader.handle())
                                       : SQLITE_CANTOPEN;
                 QSqlQuery(database.db()).exec(QStringLiteral("ROLLBACK"));
                 if (rc != SQLITE_OK)
-                    return sqliteFailure(oldCopy.opened() ? SqlFunctions::handleOf(oldCopy.db()) : to, rc, error);
+                    return sqliteFailure(oldCopy.opened() ? oldCopy.handle() : to, rc, error);
             }
             if (kept.isEmpty())
                 kept = keptName(live);
@@ -561,7 +531,7 @@ RestoreResult RestoreCopy::renameIntoPlace(QString *keptAs, QString *error)
     // No other program may be in the middle of a write when the file is
     // swapped: its write would go into the file kept aside.
     if (liveExists) {
-        Connection lock(live, Database::connectOptions());
+        Database::Connection lock(live, Database::Use::Copy, false);
         QSqlQuery q(lock.db());
         if (lock.opened() && !q.exec(QStringLiteral("BEGIN EXCLUSIVE")) && isLocked(q.lastError())) {
             const QString why = dbErrorText(q.lastError());

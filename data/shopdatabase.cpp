@@ -154,6 +154,10 @@ ShopDatabase::ShopDatabase(QObject *parent)
     static int counter = 0;
     m_connection = QStringLiteral("connection-%1").arg(++counter);
     PagedSqlModel::setErrorText(dbErrorText);
+    PagedSqlModel::setOpenAside([](const QString &name, const QString &file, PagedSqlModel::Aside use, LockWait &wait) {
+        return Database::open(name, file, use == PagedSqlModel::Aside::Sort ? Database::Use::Sort : Database::Use::Count,
+                              true, wait);
+    });
 }
 
 ShopDatabase::~ShopDatabase()
@@ -219,7 +223,7 @@ static Database::Finding checkOpened(QSqlDatabase db, const QString &file, bool 
     return {Finding::NotOurs, QStringLiteral("数据库文件无法写入：") + file + QLatin1Char('\n') + dbErrorText(why)};
 }
 
-bool ShopDatabase::open(const QString &file, QString *error, bool wholeFileCheck)
+bool ShopDatabase::open(const QString &file, QString *error, bool wholeFileCheck, Database::Use opening)
 {
     close();
     m_damage.clear();
@@ -249,22 +253,21 @@ bool ShopDatabase::open(const QString &file, QString *error, bool wholeFileCheck
         if (f.read(16) != QByteArray("SQLite format 3\0", 16))
             return fail(QStringLiteral("数据库文件已损坏（文件头不是数据库文件头）：") + file, Database::Finding::Damaged);
     }
+    m_wait.setMs(Database::waitMs(opening));
     if (!holdFile(file))
         return fail(QStringLiteral("数据库正在被另一台收银机恢复，请稍后再试。\n") + file, Database::Finding::Busy);
     Database::Finding why;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-        db.setDatabaseName(file);
-        db.setConnectOptions(Database::connectOptions());
-        if (db.open()) {
-            SqlFunctions::install(db);
+        QSqlDatabase db = Database::open(m_connection, file, opening, false, m_wait);
+        if (db.isOpen())
             why = checkOpened(db, file, wholeFileCheck, &m_damage);
-        } else {
+        else
             why = {Database::kindOf(db.lastError()), dbErrorText(db.lastError())};
-        }
     }
     if (!why.fine())
         return fail(why.text, why.kind);
+    // From here on another till's save is waited for as every save waits.
+    m_wait.setMs(Database::waitMs(Database::Use::Save));
     if (wholeFileCheck)
         finishOpening();
     return true;
@@ -305,12 +308,11 @@ bool ShopDatabase::reopenFile(QString *error)
             *error = QStringLiteral("数据库正在被另一台收银机恢复，请稍后再试。");
         return false;
     }
-    if (!db.isValid() || (!db.isOpen() && !db.open())) {
+    if (!db.isValid() || (!db.isOpen() && !Database::open(m_connection, file, Database::Use::Save, false, m_wait).isOpen())) {
         if (error)
             *error = dbErrorText(db.lastError());
         return false;
     }
-    SqlFunctions::install(db);
     m_damage.clear();
     const Database::Finding why = checkOpened(db, file, true, &m_damage);
     if (!why.fine()) {
@@ -363,7 +365,7 @@ bool ShopDatabase::holdFile(const QString &file)
         if (!m_openLock.busy())
             break;
         // A replacement holds it only for its renames.
-        if (waited.elapsed() > Database::busyTimeoutMs())
+        if (waited.elapsed() > m_wait.ms())
             return false;
         QThread::msleep(20);
     }

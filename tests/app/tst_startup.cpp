@@ -10,6 +10,7 @@
 #include "platform/marqueelabel.h"
 #include "platform/msgbox.h"
 #include "tests/support/fixture.h"
+#include "tests/support/till.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -397,6 +398,44 @@ private slots:
         QVERIFY(!loginWindow);
     }
 
+    // The start waits only a moment for another program's lock; once it has
+    // opened the file, a save waits the whole busy timeout, whatever the
+    // lists read meanwhile: here the member list has read a page past its
+    // first (on a shorter wait of its own) when another till takes the
+    // write lock for longer than the start's and the page's waits. The save
+    // goes through once the till lets go, and changes only its own card.
+    void aSaveWaitsTheBusyTimeoutAfterAListPage()
+    {
+        TestProgram program;
+        program.openDatabase();
+        addMembers(3 * PagedSqlModel::PageRows);
+        delete shopDb;
+        shopDb = new ShopDatabase;
+        QVERIFY(Startup::openDatabase());
+        QVERIFY(Startup::fileCheck().wait().fine());
+        SharedQuery *list = shopDb->memberList();
+        list->open(QStringLiteral("select 会员卡号, 积分 from 会员卡信息 order by rowid"));
+        QCOMPARE(list->text(QStringLiteral("会员卡号"), PagedSqlModel::PageRows + 10),
+                 QStringLiteral("C%1").arg(PagedSqlModel::PageRows + 10));
+        const QStringList before = TestProgram::readColumn(program.databasePath(),
+                                                           QStringLiteral("select 积分 from 会员卡信息 order by rowid"));
+
+        Till other(program.folder());
+        QCOMPARE(other.opened(), QStringLiteral("open"));
+        QCOMPARE(other.ask(QStringLiteral("hold 2000")), QStringLiteral("holding"));
+        QString error;
+        QVERIFY2(shopDb->transaction(
+                     [] { shopDb->exec(QStringLiteral("update 会员卡信息 set 积分=积分+5 where 会员卡号='C7'")); }, &error),
+                 qPrintable(error));
+        // Only after the till let go could the save commit.
+        QCOMPARE(other.nextLine(), QStringLiteral("released"));
+        QStringList expected = before;
+        expected[7] = QStringLiteral("5");
+        QCOMPARE(TestProgram::readColumn(program.databasePath(),
+                                         QStringLiteral("select 积分 from 会员卡信息 order by rowid")),
+                 expected);
+    }
+
     // The check of every page, on a file of a few thousand pages: it counts
     // every page it reads, and a cancel right after the start, before its
     // statement runs, stops it before it has read the file.
@@ -414,13 +453,14 @@ private slots:
         check.start(program.databasePath());
         QVERIFY(check.wait().fine());
         QCOMPARE(check.state(), FileCheck::State::Done);
-        QVERIFY(check.pageCount() > 1000);
-        QCOMPARE(check.pagesChecked(), check.pageCount());
+        const qint64 pages = check.pageCount();
+        QVERIFY(pages > 1000);
+        QCOMPARE(check.pagesChecked(), pages);
 
         check.start(program.databasePath());
         check.cancel();
         QCOMPARE(check.state(), FileCheck::State::Cancelled);
-        QVERIFY2(check.pagesChecked() < check.pageCount() / 2, qPrintable(QString::number(check.pagesChecked())));
+        QVERIFY2(check.pagesChecked() < pages / 2, qPrintable(QString::number(check.pagesChecked())));
     }
 
     // While the check of every page still runs after the log-in (here it
