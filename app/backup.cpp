@@ -85,13 +85,6 @@ void takeOwnership(const QString &model, const QString &file)
         (void)::chown(name.constData(), uid_t(-1), st.st_gid);
 }
 
-// Another program's lock, not the file or the disk, made it fail.
-bool isLocked(const QSqlError &e)
-{
-    const int code = e.nativeErrorCode().toInt() & 0xFF;
-    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
-}
-
 // VACUUM INTO the empty temporary file: SQLite writes a consistent copy of
 // the database as it stands at this moment. busy: another program's lock
 // was the reason of a failure.
@@ -105,7 +98,7 @@ bool vacuumInto(QSqlDatabase db, const QString &file, QString *error, bool *busy
     }
     if (!done) {
         if (busy)
-            *busy = isLocked(q.lastError());
+            *busy = sqlAnswerOf(q.lastError()) == SqlAnswer::Locked;
         return fail(error, dbErrorText(q.lastError()));
     }
     return true;
@@ -324,7 +317,8 @@ RestoreResult RestoreCopy::prepare(QString *error)
             lock = std::make_unique<Database::Connection>(m_source, Database::Use::Copy, true);
             QSqlQuery q(lock->db());
             if (lock->opened() && q.exec(QStringLiteral("BEGIN"))
-                && !q.exec(QStringLiteral("select count(*) from sqlite_master")) && isLocked(q.lastError()))
+                && !q.exec(QStringLiteral("select count(*) from sqlite_master"))
+                && sqlAnswerOf(q.lastError()) == SqlAnswer::Locked)
                 return refuse(error, RestoreResult::Busy, dbErrorText(q.lastError()));
         }
         if (!copyBytes(m_source, copyFile, error))
@@ -392,12 +386,11 @@ QByteArray commitCounter(sqlite3 *db)
 
 RestoreResult sqliteFailure(sqlite3 *db, int rc, QString *error)
 {
-    const int code = rc & 0xFF;
     QSqlError e(QString(), QString::fromUtf8(sqlite3_errmsg(db)), QSqlError::StatementError, QString::number(rc));
     if (e.databaseText() == QLatin1String("not an error"))
         e = QSqlError(QString(), QString::fromUtf8(sqlite3_errstr(rc)), QSqlError::StatementError, QString::number(rc));
     fail(error, dbErrorText(e));
-    return code == SQLITE_BUSY || code == SQLITE_LOCKED ? RestoreResult::Busy : RestoreResult::Failed;
+    return sqlAnswerOf(rc) == SqlAnswer::Locked ? RestoreResult::Busy : RestoreResult::Failed;
 }
 
 // Copies every page of from's database into to's with SQLite's online
@@ -461,7 +454,7 @@ RestoreResult RestoreCopy::writeIntoDatabase(QString *keptAs, QString *error)
                 QSqlQuery q(database.db());
                 if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
                     const QSqlError e = q.lastError();
-                    return refuse(error, isLocked(e) ? RestoreResult::Busy : RestoreResult::Failed, dbErrorText(e));
+                    return refuse(error, sqlAnswerOf(e) == SqlAnswer::Locked ? RestoreResult::Busy : RestoreResult::Failed, dbErrorText(e));
                 }
                 counter = commitCounter(to);
                 rc = oldCopy.opened() ? backUp(oldCopy.handle(), reader.handle())
@@ -533,7 +526,7 @@ RestoreResult RestoreCopy::renameIntoPlace(QString *keptAs, QString *error)
     if (liveExists) {
         Database::Connection lock(live, Database::Use::Copy, false);
         QSqlQuery q(lock.db());
-        if (lock.opened() && !q.exec(QStringLiteral("BEGIN EXCLUSIVE")) && isLocked(q.lastError())) {
+        if (lock.opened() && !q.exec(QStringLiteral("BEGIN EXCLUSIVE")) && sqlAnswerOf(q.lastError()) == SqlAnswer::Locked) {
             const QString why = dbErrorText(q.lastError());
             alone.release();
             reopen();
@@ -586,11 +579,14 @@ RestoreResult restore(const QString &source, QString *error, QString *keptAs, co
 {
     if (shopDb && shopDb->inTransaction())
         return refuse(error, RestoreResult::Failed, QStringLiteral("数据库正在保存数据"));
-    // The database itself chosen: it already holds what it would get (a
-    // damaged one goes on to the check, which refuses it).
-    if (shopDb && shopDb->isOpen() && shopDb->damage().isEmpty()
+    // The database itself chosen: it already holds what it would get, or
+    // it is damaged and refused as the check of a copy would refuse it. It
+    // is not copied: closing a descriptor of it opened beside SQLite's own
+    // would drop every lock this process holds on it.
+    if (shopDb && shopDb->isOpen()
         && QFileInfo(source).canonicalFilePath() == QFileInfo(ShopDatabase::databasePath()).canonicalFilePath())
-        return RestoreResult::Restored;
+        return shopDb->damage().isEmpty() ? RestoreResult::Restored
+                                          : refuse(error, RestoreResult::Damaged, shopDb->damage());
     // A retry repeats only the step another program held up: a copy made
     // and checked already is not made again.
     QString why;

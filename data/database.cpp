@@ -1,5 +1,6 @@
 #include "data/database.h"
 
+#include "platform/sqlanswer.h"
 #include "platform/sqlfunctions.h"
 
 #include <QFile>
@@ -156,26 +157,21 @@ bool containsName(const QStringList &names, const QString &name)
 
 }  // namespace
 
-Finding::Kind kindOf(int code)
+Finding::Kind kindOf(SqlAnswer answer)
 {
-    switch (code & 0xFF) {  // the primary result code
-    case SQLITE_CORRUPT:
-    case SQLITE_NOTADB:
+    switch (answer) {
+    case SqlAnswer::Corrupt:
+    case SqlAnswer::NotADatabase:
         return Finding::Damaged;
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
+    case SqlAnswer::Locked:
         return Finding::Busy;
     default:
         return Finding::Unreadable;
     }
 }
 
-Finding::Kind kindOf(const QSqlError &e)
-{
-    bool ok = false;
-    const int code = e.nativeErrorCode().toInt(&ok);
-    return ok ? kindOf(code) : Finding::Unreadable;
-}
+Finding::Kind kindOf(int code) { return kindOf(sqlAnswerOf(code)); }
+Finding::Kind kindOf(const QSqlError &e) { return kindOf(sqlAnswerOf(e)); }
 
 static int g_busyTimeoutMs = 10000;
 int busyTimeoutMs() { return g_busyTimeoutMs; }
@@ -310,6 +306,14 @@ Finding checkIntact(sqlite3 *db)
     sqlite3_finalize(q);
     if (problems == QStringList{QStringLiteral("ok")})
         return {};
+    // A page the check could not get is reported among its findings with
+    // SQLite's code: a read error of the disk is no finding about the
+    // content either.
+    static const QRegularExpression pageError(QStringLiteral("unable to get the page\\. error code=(\\d+)"));
+    for (const QString &problem : std::as_const(problems))
+        if (const QRegularExpressionMatch m = pageError.match(problem); m.hasMatch())
+            if (const Finding::Kind kind = kindOf(m.captured(1).toInt()); kind != Finding::Damaged)
+                return {kind, problems.join(u'\n')};
     return {Finding::Damaged, problems.isEmpty() ? QStringLiteral("quick_check gave no result") : problems.join(u'\n')};
 }
 

@@ -2,6 +2,7 @@
 // What makes a database this program's: its schema, its seed rows and the
 // administrator's operator code.
 #include "platform/lockwait.h"
+#include "platform/sqlanswer.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -42,10 +43,11 @@ struct Finding
     bool fine() const { return kind == Fine; }
 };
 
-// How a failed read is told: damage for SQLITE_CORRUPT and SQLITE_NOTADB,
-// busy for SQLITE_BUSY and SQLITE_LOCKED (another program's lock),
-// unreadable for everything else (no right to read, a read error of the
-// disk). code is an SQLite result code, primary or extended.
+// How a failed read is told: damage for a damaged file or one that is no
+// database, busy for another program's lock, unreadable for everything else
+// (no right to read, a read error of the disk). code is an SQLite result
+// code, primary or extended.
+Finding::Kind kindOf(SqlAnswer answer);
 Finding::Kind kindOf(int code);
 Finding::Kind kindOf(const QSqlError &e);
 

@@ -4,6 +4,7 @@
 
 #include "platform/busycursor.h"
 #include "platform/lockwait.h"
+#include "platform/sqlanswer.h"
 #include "platform/sqlfunctions.h"
 
 #include <QCoreApplication>
@@ -745,8 +746,7 @@ bool PagedSqlModel::fetchPageWaiting(int page, int waitMs, Page *rows, bool *bus
     const LockWait::AtMost shorter(waitMs);
     sqlite3 *h = SqlFunctions::handleOf(m_db);
     const bool ok = fetchPage(page, rows, error);
-    const int code = h ? sqlite3_errcode(h) & 0xFF : SQLITE_OK;
-    *busy = !ok && (code == SQLITE_BUSY || code == SQLITE_LOCKED);
+    *busy = !ok && h && sqlAnswerOf(sqlite3_errcode(h)) == SqlAnswer::Locked;
     return ok;
 }
 
