@@ -96,7 +96,8 @@ QSqlDatabase openReadOnly(const QString &name, const QString &file, PagedSqlMode
     return db;
 }
 
-PagedSqlModel::OpenAside openAside = openReadOnly;
+// Set on the window thread, read on the pool's.
+std::atomic<PagedSqlModel::OpenAside> openAside{openReadOnly};
 
 bool isWordAt(QStringView s, int i, QLatin1StringView word)
 {
@@ -229,7 +230,7 @@ void PagedSqlModel::runJob(Job &job)
     {
         // A job no longer wanted stops within a few thousand steps, or at
         // once while it waits for another program's lock.
-        QSqlDatabase db = openAside(name, job.file, Aside::Count, job.wait);
+        QSqlDatabase db = openAside.load()(name, job.file, Aside::Count, job.wait);
         if (!db.isOpen()) {
             job.error = db.lastError();
         } else {
@@ -1046,7 +1047,7 @@ bool PagedSqlModel::sortBy(const QList<SortKey> &keys, const QVariantList &keep,
                 static std::atomic_int serial{0};
                 const QString name = QStringLiteral("paged-sort-%1").arg(++serial);
                 {
-                    QSqlDatabase db = openAside(name, pass->file, Aside::Sort, pass->wait);
+                    QSqlDatabase db = openAside.load()(name, pass->file, Aside::Sort, pass->wait);
                     if (!db.isOpen()) {
                         pass->error = db.lastError();
                     } else {
