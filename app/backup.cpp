@@ -7,7 +7,6 @@
 #include "platform/filerights.h"
 #include "platform/pagedsqlmodel.h"
 #include "platform/programfolder.h"
-#include "platform/sqlfunctions.h"
 #include "platform/textutil.h"
 
 #include <QDir>
@@ -89,13 +88,6 @@ void takeOwnership(const QString &model, const QString &file)
     ::chmod(name.constData(), st.st_mode & 07777);
     if (::chown(name.constData(), st.st_uid, st.st_gid) != 0)
         (void)::chown(name.constData(), uid_t(-1), st.st_gid);
-}
-
-// Another program's lock, not the file or the disk, made it fail.
-bool isLocked(const QSqlError &e)
-{
-    const int code = e.nativeErrorCode().toInt() & 0xFF;
-    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
 }
 
 // A consistent copy of the database into an empty file (defined below the
@@ -283,35 +275,6 @@ bool copyBytes(const QString &from, const QString &to, QString *error, Progress 
     return ok || fail(error, why);
 }
 
-// A connection of its own on a file, closed and removed with the object.
-class Connection
-{
-public:
-    Connection(const QString &file, const QString &options)
-    {
-        static std::atomic<int> counter = 0;
-        m_name = QStringLiteral("restore-%1").arg(++counter);
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        db.setDatabaseName(file);
-        db.setConnectOptions(options);
-        m_opened = db.open();
-    }
-    ~Connection()
-    {
-        {
-            QSqlDatabase d = db();
-            d.close();
-        }
-        QSqlDatabase::removeDatabase(m_name);
-    }
-    bool opened() const { return m_opened; }
-    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
-
-private:
-    QString m_name;
-    bool m_opened = false;
-};
-
 // VACUUM INTO the empty temporary file, through a read-only connection of
 // its own on the database: SQLite writes a consistent copy of the database
 // as it stands at this moment. The copy's size so far is the part done; a
@@ -319,10 +282,10 @@ private:
 // was the reason of a failure.
 bool vacuumInto(const QString &database, const QString &file, QString *error, bool *busy, Progress &progress)
 {
-    Connection source(database, Database::connectOptions(true));
+    Database::Connection source(database, Database::Use::Copy, true);
     if (!source.opened()) {
         if (busy)
-            *busy = isLocked(source.db().lastError());
+            *busy = sqlAnswerOf(source.db().lastError()) == SqlAnswer::Locked;
         return fail(error, dbErrorText(source.db().lastError()));
     }
     struct Watch
@@ -332,7 +295,7 @@ bool vacuumInto(const QString &database, const QString &file, QString *error, bo
         int calls = 0;
     } watch{progress, QFile::encodeName(file)};
     sqlite3_progress_handler(
-        SqlFunctions::handleOf(source.db()), 10000,
+        source.handle(), 10000,
         [](void *data) {
             auto *w = static_cast<Watch *>(data);
             if (w->progress.cancelled())
@@ -350,12 +313,12 @@ bool vacuumInto(const QString &database, const QString &file, QString *error, bo
         done = q.exec();
     }
     q.finish();
-    sqlite3_progress_handler(SqlFunctions::handleOf(source.db()), 0, nullptr, nullptr);
+    sqlite3_progress_handler(source.handle(), 0, nullptr, nullptr);
     if (progress.cancelled())
         return fail(error, CancelledText);
     if (!done) {
         if (busy)
-            *busy = isLocked(q.lastError());
+            *busy = sqlAnswerOf(q.lastError()) == SqlAnswer::Locked;
         return fail(error, dbErrorText(q.lastError()));
     }
     progress.setDone(progress.totalBytes());
@@ -448,12 +411,13 @@ RestoreResult RestoreCopy::copyAndCheck(QString *error, Progress &progress)
         // Another program writing a chosen file in rollback-journal mode is
         // waited for, and said: its bytes are read under SQLite's read lock,
         // never half-written. One in WAL mode is copied under no lock.
-        std::unique_ptr<Connection> lock;
+        std::unique_ptr<Database::Connection> lock;
         if (!walMode) {
-            lock = std::make_unique<Connection>(m_source, Database::connectOptions(true));
+            lock = std::make_unique<Database::Connection>(m_source, Database::Use::Copy, true);
             QSqlQuery q(lock->db());
             if (lock->opened() && q.exec(QStringLiteral("BEGIN"))
-                && !q.exec(QStringLiteral("select count(*) from sqlite_master")) && isLocked(q.lastError()))
+                && !q.exec(QStringLiteral("select count(*) from sqlite_master"))
+                && sqlAnswerOf(q.lastError()) == SqlAnswer::Locked)
                 return refuse(error, RestoreResult::Busy, dbErrorText(q.lastError()));
         }
         progress.setStage(QStringLiteral("正在复制备份文件……"));
@@ -463,7 +427,7 @@ RestoreResult RestoreCopy::copyAndCheck(QString *error, Progress &progress)
             && !copyBytes(sourceLog, copyFile + QStringLiteral("-wal"), error, progress))
             return RestoreResult::Failed;
     }
-    Connection copy(copyFile, QString());
+    Database::Connection copy(copyFile, Database::Use::Copy, false);
     if (!copy.opened())
         return refuse(error, RestoreResult::Failed, dbErrorText(copy.db().lastError()));
     QSqlQuery q(copy.db());
@@ -527,12 +491,11 @@ QByteArray commitCounter(sqlite3 *db)
 
 RestoreResult sqliteFailure(sqlite3 *db, int rc, QString *error)
 {
-    const int code = rc & 0xFF;
     QSqlError e(QString(), QString::fromUtf8(sqlite3_errmsg(db)), QSqlError::StatementError, QString::number(rc));
     if (e.databaseText() == QLatin1String("not an error"))
         e = QSqlError(QString(), QString::fromUtf8(sqlite3_errstr(rc)), QSqlError::StatementError, QString::number(rc));
     fail(error, dbErrorText(e));
-    return code == SQLITE_BUSY || code == SQLITE_LOCKED ? RestoreResult::Busy : RestoreResult::Failed;
+    return sqlAnswerOf(rc) == SqlAnswer::Locked ? RestoreResult::Busy : RestoreResult::Failed;
 }
 
 // Copies every page of from's database into to's with SQLite's online
@@ -585,14 +548,14 @@ RestoreResult RestoreCopy::writeIntoDatabase(QString *keptAs, QString *error, Pr
     const auto write = [&]() -> RestoreResult {
         // The connection that writes, one that reads the old content (SQLite
         // copies from no connection in the middle of a write) and the copy.
-        Connection database(live, Database::connectOptions());
-        Connection reader(live, Database::connectOptions(true));
-        Connection restored(m_copy->fileName(), Database::connectOptions(true));
-        for (const Connection *c : {&database, &reader, &restored})
+        Database::Connection database(live, Database::Use::Copy, false);
+        Database::Connection reader(live, Database::Use::Copy, true);
+        Database::Connection restored(m_copy->fileName(), Database::Use::Copy, true);
+        for (const Database::Connection *c : {&database, &reader, &restored})
             if (!c->opened())
                 return refuse(error, RestoreResult::Failed, dbErrorText(c->db().lastError()));
-        sqlite3 *to = SqlFunctions::handleOf(database.db());
-        sqlite3 *from = SqlFunctions::handleOf(restored.db());
+        sqlite3 *to = database.handle();
+        sqlite3 *from = restored.handle();
         // A save of another copy of the program committed after the old
         // content was kept and before the restore took its lock would be in
         // neither file: the restore then keeps the old content again.
@@ -607,19 +570,18 @@ RestoreResult RestoreCopy::writeIntoDatabase(QString *keptAs, QString *error, Pr
             progress.setStage(QStringLiteral("正在保存原来的数据……"));
             const qint64 before = progress.doneBytes();
             {
-                Connection oldCopy(old.fileName(), QString());
+                Database::Connection oldCopy(old.fileName(), Database::Use::Copy, false);
                 QSqlQuery q(database.db());
                 if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
                     const QSqlError e = q.lastError();
-                    return refuse(error, isLocked(e) ? RestoreResult::Busy : RestoreResult::Failed, dbErrorText(e));
+                    return refuse(error, sqlAnswerOf(e) == SqlAnswer::Locked ? RestoreResult::Busy : RestoreResult::Failed, dbErrorText(e));
                 }
                 counter = commitCounter(to);
-                rc = oldCopy.opened() ? backUp(SqlFunctions::handleOf(oldCopy.db()), SqlFunctions::handleOf(reader.db()),
-                                               progress)
+                rc = oldCopy.opened() ? backUp(oldCopy.handle(), reader.handle(), progress)
                                       : SQLITE_CANTOPEN;
                 QSqlQuery(database.db()).exec(QStringLiteral("ROLLBACK"));
                 if (rc != SQLITE_OK)
-                    return sqliteFailure(oldCopy.opened() ? SqlFunctions::handleOf(oldCopy.db()) : to, rc, error);
+                    return sqliteFailure(oldCopy.opened() ? oldCopy.handle() : to, rc, error);
             }
             if (g_restoreGapHook)
                 g_restoreGapHook(attempt);
@@ -704,9 +666,9 @@ RestoreResult RestoreCopy::renameIntoPlace(QString *keptAs, QString *error)
     // No other program may be in the middle of a write when the file is
     // swapped: its write would go into the file kept aside.
     if (liveExists) {
-        Connection lock(live, Database::connectOptions());
+        Database::Connection lock(live, Database::Use::Copy, false);
         QSqlQuery q(lock.db());
-        if (lock.opened() && !q.exec(QStringLiteral("BEGIN EXCLUSIVE")) && isLocked(q.lastError())) {
+        if (lock.opened() && !q.exec(QStringLiteral("BEGIN EXCLUSIVE")) && sqlAnswerOf(q.lastError()) == SqlAnswer::Locked) {
             const QString why = dbErrorText(q.lastError());
             alone.release();
             reopen();
@@ -760,11 +722,14 @@ RestoreResult restore(const QString &source, QString *error, QString *keptAs, co
 {
     if (shopDb && shopDb->inTransaction())
         return refuse(error, RestoreResult::Failed, QStringLiteral("数据库正在保存数据"));
-    // The database itself chosen: it already holds what it would get (a
-    // damaged one goes on to the check, which refuses it).
-    if (shopDb && shopDb->isOpen() && shopDb->damage().isEmpty()
+    // The database itself chosen: it already holds what it would get, or
+    // it is damaged and refused as the check of a copy would refuse it. It
+    // is not copied: closing a descriptor of it opened beside SQLite's own
+    // would drop every lock this process holds on it.
+    if (shopDb && shopDb->isOpen()
         && QFileInfo(source).canonicalFilePath() == QFileInfo(ShopDatabase::databasePath()).canonicalFilePath())
-        return RestoreResult::Restored;
+        return shopDb->damage().isEmpty() ? RestoreResult::Restored
+                                          : refuse(error, RestoreResult::Damaged, shopDb->damage());
     // A retry repeats only the step another program held up: a copy made
     // and checked already is not made again.
     QString why;

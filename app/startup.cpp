@@ -11,13 +11,11 @@
 #include "data/session.h"
 #include "data/shopdatabase.h"
 #include "platform/msgbox.h"
-#include "platform/sqlfunctions.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <sqlite3.h>
 
 namespace Startup {
 namespace {
@@ -84,26 +82,16 @@ bool offerBackups(const QString &text)
 
 }  // namespace
 
-// How long the start waits for another program's lock before it says so:
-// another till's save takes a few milliseconds; a longer hold is shown at
-// once with the busy box instead of a silent wait of the whole busy timeout.
-constexpr int StartWaitMs = 300;
-
 bool openDatabase()
 {
     Backup::removeLeftovers();
     const QString file = ShopDatabase::databasePath();
     for (;;) {
         QString error;
-        const int usualWait = Database::busyTimeoutMs();
-        Database::setBusyTimeoutMs(qMin(usualWait, StartWaitMs));
-        const bool opened = shopDb->open(file, &error, false);
-        Database::setBusyTimeoutMs(usualWait);
-        if (opened) {
-            // From here on another till's save is waited for as everywhere.
-            sqlite3_busy_timeout(SqlFunctions::handleOf(shopDb->connection()), usualWait);
+        // Another program's lock held for longer than a save takes is said
+        // at once with the busy box instead of a silent wait.
+        if (shopDb->open(file, &error, false, Database::Use::Start))
             break;
-        }
         switch (shopDb->problem()) {
         case Finding::Busy:
             if (retryBusy(error))

@@ -1,5 +1,6 @@
 #include "data/database.h"
 
+#include "platform/sqlanswer.h"
 #include "platform/sqlfunctions.h"
 
 #include <QFile>
@@ -9,6 +10,8 @@
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUrl>
+#include <atomic>
 #include <sqlite3.h>
 
 namespace Database {
@@ -154,36 +157,83 @@ bool containsName(const QStringList &names, const QString &name)
 
 }  // namespace
 
-Finding::Kind kindOf(int code)
+Finding::Kind kindOf(SqlAnswer answer)
 {
-    switch (code & 0xFF) {  // the primary result code
-    case SQLITE_CORRUPT:
-    case SQLITE_NOTADB:
+    switch (answer) {
+    case SqlAnswer::Corrupt:
+    case SqlAnswer::NotADatabase:
         return Finding::Damaged;
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
+    case SqlAnswer::Locked:
         return Finding::Busy;
     default:
         return Finding::Unreadable;
     }
 }
 
-Finding::Kind kindOf(const QSqlError &e)
-{
-    bool ok = false;
-    const int code = e.nativeErrorCode().toInt(&ok);
-    return ok ? kindOf(code) : Finding::Unreadable;
-}
+Finding::Kind kindOf(int code) { return kindOf(sqlAnswerOf(code)); }
+Finding::Kind kindOf(const QSqlError &e) { return kindOf(sqlAnswerOf(e)); }
 
 static int g_busyTimeoutMs = 10000;
 int busyTimeoutMs() { return g_busyTimeoutMs; }
 void setBusyTimeoutMs(int ms) { g_busyTimeoutMs = ms; }
 
-QString connectOptions(bool readOnly)
+int waitMs(Use use)
 {
-    return QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(g_busyTimeoutMs)
-           + (readOnly ? QStringLiteral(";QSQLITE_OPEN_READONLY") : QString());
+    switch (use) {
+    case Use::Start:
+        // Another till's save takes a few milliseconds; a longer hold is
+        // said at once with the busy box.
+        return qMin(g_busyTimeoutMs, 300);
+    case Use::Save:
+    case Use::Count:  // a write of this program pauses it at once
+    case Use::Sort:   // the window paints meanwhile
+    case Use::Check:  // its window says that it waits, with 退出
+    case Use::Copy:
+        break;
+    }
+    return g_busyTimeoutMs;
 }
+
+QSqlDatabase open(const QString &name, const QString &file, Use use, bool readOnly, LockWait &wait, const char *vfs)
+{
+    QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
+                                                   : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    QStringList options;
+    if (readOnly)
+        options << QStringLiteral("QSQLITE_OPEN_READONLY");
+    if (vfs) {
+        // The layer is named in the file's URI.
+        options << QStringLiteral("QSQLITE_OPEN_URI");
+        db.setDatabaseName(QStringLiteral("file:") + QString::fromLatin1(QUrl::toPercentEncoding(file, "/"))
+                           + QStringLiteral("?vfs=") + QString::fromLatin1(vfs));
+    } else {
+        db.setDatabaseName(file);
+    }
+    db.setConnectOptions(options.join(QLatin1Char(';')));
+    if (!db.open())
+        return db;
+    SqlFunctions::install(db);
+    wait.setMs(waitMs(use));
+    wait.install(SqlFunctions::handleOf(db));
+    return db;
+}
+
+Connection::Connection(const QString &file, Use use, bool readOnly)
+{
+    static std::atomic_int counter{0};
+    m_name = QStringLiteral("connection-aside-%1").arg(++counter);
+    m_opened = open(m_name, file, use, readOnly, m_wait).isOpen();
+}
+
+Connection::~Connection()
+{
+    QSqlDatabase::database(m_name, false).close();
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+QSqlDatabase Connection::db() const { return QSqlDatabase::database(m_name, false); }
+
+sqlite3 *Connection::handle() const { return SqlFunctions::handleOf(db()); }
 
 static Finding failedRead(const QSqlError &e)
 {
@@ -256,6 +306,14 @@ Finding checkIntact(sqlite3 *db)
     sqlite3_finalize(q);
     if (problems == QStringList{QStringLiteral("ok")})
         return {};
+    // A page the check could not get is reported among its findings with
+    // SQLite's code: a read error of the disk is no finding about the
+    // content either.
+    static const QRegularExpression pageError(QStringLiteral("unable to get the page\\. error code=(\\d+)"));
+    for (const QString &problem : std::as_const(problems))
+        if (const QRegularExpressionMatch m = pageError.match(problem); m.hasMatch())
+            if (const Finding::Kind kind = kindOf(m.captured(1).toInt()); kind != Finding::Damaged)
+                return {kind, problems.join(u'\n')};
     return {Finding::Damaged, problems.isEmpty() ? QStringLiteral("quick_check gave no result") : problems.join(u'\n')};
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 // What makes a database this program's: its schema, its seed rows and the
 // administrator's operator code.
+#include "platform/lockwait.h"
+#include "platform/sqlanswer.h"
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
@@ -40,19 +43,60 @@ struct Finding
     bool fine() const { return kind == Fine; }
 };
 
-// How a failed read is told: damage for SQLITE_CORRUPT and SQLITE_NOTADB,
-// busy for SQLITE_BUSY and SQLITE_LOCKED (another program's lock),
-// unreadable for everything else (no right to read, a read error of the
-// disk). code is an SQLite result code, primary or extended.
+// How a failed read is told: damage for a damaged file or one that is no
+// database, busy for another program's lock, unreadable for everything else
+// (no right to read, a read error of the disk). code is an SQLite result
+// code, primary or extended.
+Finding::Kind kindOf(SqlAnswer answer);
 Finding::Kind kindOf(int code);
 Finding::Kind kindOf(const QSqlError &e);
 
-// How long a connection waits for another program's lock (10 s); tests
-// shorten it.
+// How long a save waits for another program's lock: the busy timeout
+// (10 s); tests shorten it.
 int busyTimeoutMs();
 void setBusyTimeoutMs(int ms);
-// Connect options of a connection on the shop's file with that wait.
-QString connectOptions(bool readOnly = false);
+
+// What a connection to the shop's file is for. Each use has its own wait for
+// another program's lock (waitMs), set on the connection's handle; a page a
+// grid shows waits PagedSqlModel::PageReadWaitMs on the connection it is read on.
+enum class Use {
+    Save,   // the program's own connection once open: the busy timeout
+    Start,  // the same connection while the start opens the file: a moment,
+            // then the busy box says why instead of a silent wait
+    Count,  // a list's count and sums, on a thread of their own
+    Sort,   // a title sort's pass, on a thread of its own
+    Check,  // the check of every page
+    Copy,   // a backup, a restore and the copies they write
+};
+int waitMs(Use use);
+
+// Opens the connection named name (added, or the one of that name again) on
+// file for use, read-only or not; the program's SQL functions are installed
+// and wait (which outlives the connection) is set to the use's wait and made
+// the handle's one busy handler. vfs: SQLite's file layer by its name
+// (null: the default). Every connection to the shop's file is opened here.
+// Not open when it fails: lastError() says why.
+QSqlDatabase open(const QString &name, const QString &file, Use use, bool readOnly, LockWait &wait,
+                  const char *vfs = nullptr);
+
+// A connection of its own on a file, with its own wait, closed and removed
+// with the object.
+class Connection
+{
+public:
+    Connection(const QString &file, Use use, bool readOnly);
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+    bool opened() const { return m_opened; }
+    QSqlDatabase db() const;
+    sqlite3 *handle() const;
+
+private:
+    QString m_name;
+    LockWait m_wait;
+    bool m_opened = false;
+};
 
 // Whether db is a database of this program: every one of tableNames() with
 // (at least) its columns, compared by name with the schema as

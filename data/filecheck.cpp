@@ -1,29 +1,25 @@
 #include "data/filecheck.h"
 
-#include <QFile>
-#include <chrono>
+#include "platform/sqlfunctions.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
 #include <sqlite3.h>
 #include <vector>
 
 namespace {
 
-qint64 nowMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 // The pages of the main file that a check has read, each counted once
 // (SQLite reads some pages again once its cache is full).
 struct PageTally
 {
-    qint64 pageSize = 4096;
+    qint64 pageSize = 0;  // 0: not yet known, nothing is counted
     std::vector<quint64> seen;  // one bit a page
     std::atomic<qint64> *count = nullptr;
 
     void read(sqlite3_int64 offset, int amount)
     {
-        if (amount <= 0)
+        if (amount <= 0 || pageSize <= 0)
             return;
         for (qint64 page = offset / pageSize, last = (offset + amount - 1) / pageSize; page <= last; ++page) {
             if (page >= qint64(seen.size()) * 64)
@@ -134,14 +130,37 @@ const char *tallyVfs()
     return vfs.zName;
 }
 
-// The page size a database file's header gives (4096 when it cannot be read).
-qint64 pageSizeOf(QFile &f)
+// A number that a pragma gives (the first column of its first row).
+int readNumber(sqlite3 *db, const char *pragma, qint64 *value)
 {
-    const QByteArray header = f.read(18);
-    if (header.size() < 18)
-        return 4096;
-    const int size = (quint8(header.at(16)) << 8) | quint8(header.at(17));
-    return size == 1 ? 65536 : size >= 512 ? size : 4096;
+    sqlite3_stmt *q = nullptr;
+    int rc = sqlite3_prepare_v2(db, pragma, -1, &q, nullptr);
+    if (rc == SQLITE_OK && (rc = sqlite3_step(q)) == SQLITE_ROW) {
+        *value = sqlite3_column_int64(q, 0);
+        rc = SQLITE_OK;
+    }
+    sqlite3_finalize(q);
+    return rc == SQLITE_OK ? rc : sqlite3_extended_errcode(db);
+}
+
+// SQLite's check of every page on db, counting them in tally.
+Database::Finding checkPages(sqlite3 *db, PageTally &tally, std::atomic<qint64> &pageCount,
+                             const std::atomic_bool &cancelled)
+{
+    // The page size and count come from the file's first page, read through
+    // SQLite: a descriptor of the file opened and closed beside SQLite's own
+    // would drop every lock this process holds on it.
+    qint64 pageSize = 0, pages = 0;
+    int rc = readNumber(db, "PRAGMA page_size", &pageSize);
+    if (rc == SQLITE_OK)
+        rc = readNumber(db, "PRAGMA page_count", &pages);
+    if (rc != SQLITE_OK)
+        return {Database::kindOf(rc), QString::fromUtf8(sqlite3_errmsg(db))};
+    tally.pageSize = pageSize;
+    tally.seen.resize(size_t(pages / 64 + 1));
+    tally.read(0, 1);  // the first page, just read
+    pageCount = pages;
+    return cancelled ? Database::Finding{} : Database::checkIntact(db);
 }
 
 }  // namespace
@@ -153,12 +172,7 @@ void FileCheck::start(const QString &file)
     cancel();
     m_cancelled = false;
     m_pagesRead = 0;
-    m_busySinceMs = -1;
-    m_lastBusyMs = -1;
-    m_timeoutMs = Database::busyTimeoutMs();
-    QFile f(file);
-    m_pageSize = f.open(QIODevice::ReadOnly) ? pageSizeOf(f) : 4096;
-    m_pageCount = f.size() / m_pageSize;
+    m_pageCount = 0;
     {
         const std::lock_guard<std::mutex> hold(m_lock);
         m_found = {};
@@ -170,34 +184,29 @@ void FileCheck::start(const QString &file)
 void FileCheck::run(const QString &file)
 {
     PageTally tally;
-    tally.pageSize = m_pageSize;
-    tally.seen.resize(size_t(m_pageCount.load() / 64 + 1));
     tally.count = &m_pagesRead;
     t_tally = &tally;
     Database::Finding found;
+    static std::atomic_int serial{0};
+    const QString name = QStringLiteral("file-check-%1").arg(++serial);
     if (!m_cancelled) {
-        sqlite3 *db = nullptr;
-        const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, tallyVfs());
-        if (rc != SQLITE_OK) {
-            found = {Database::kindOf(rc), db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc))};
-        } else {
-            // Our own wait for a lock, which a cancel ends at once (SQLite's
-            // own sleeps on regardless of sqlite3_interrupt), and a look at
-            // the cancel between the statement's steps.
-            sqlite3_busy_handler(db, onBusy, this);
-            sqlite3_progress_handler(
-                db, 1000, [](void *self) { return static_cast<FileCheck *>(self)->m_cancelled ? 1 : 0; }, this);
+        // Another program's lock is waited for by the connection's wait,
+        // which a cancel ends at once, as it ends the statement.
+        const QSqlDatabase db = Database::open(name, file, Database::Use::Check, true, m_wait, tallyVfs());
+        if (sqlite3 *handle = SqlFunctions::handleOf(db)) {
             {
                 const std::lock_guard<std::mutex> hold(m_lock);
-                m_handle = db;
+                m_handle = handle;
             }
             if (!m_cancelled)
-                found = Database::checkIntact(db);
+                found = checkPages(handle, tally, m_pageCount, m_cancelled);
             const std::lock_guard<std::mutex> hold(m_lock);
             m_handle = nullptr;
+        } else {
+            found = {Database::kindOf(db.lastError()), db.lastError().databaseText()};
         }
-        sqlite3_close(db);
     }
+    QSqlDatabase::removeDatabase(name);
     t_tally = nullptr;
     {
         const std::lock_guard<std::mutex> hold(m_lock);
@@ -207,26 +216,10 @@ void FileCheck::run(const QString &file)
     m_ended.notify_all();
 }
 
-int FileCheck::onBusy(void *self, int tries)
-{
-    auto *check = static_cast<FileCheck *>(self);
-    if (check->m_cancelled)
-        return 0;
-    const qint64 now = nowMs();
-    if (tries == 0 || check->m_busySinceMs < 0)
-        check->m_busySinceMs = now;
-    if (now - check->m_busySinceMs >= check->m_timeoutMs) {
-        check->m_busySinceMs = -1;
-        return 0;
-    }
-    check->m_lastBusyMs = now;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return 1;
-}
-
 void FileCheck::cancel()
 {
     m_cancelled = true;
+    m_wait.wake();
     {
         std::unique_lock<std::mutex> hold(m_lock);
         // sqlite3_interrupt ends only a statement that is already running:
@@ -258,8 +251,4 @@ Database::Finding FileCheck::result() const
     return m_found;
 }
 
-bool FileCheck::waitingForLock() const
-{
-    const qint64 last = m_lastBusyMs.load();
-    return m_state == State::Running && last >= 0 && nowMs() - last < 200;
-}
+bool FileCheck::waitingForLock() const { return m_state == State::Running && m_wait.waitingNow(); }

@@ -24,7 +24,7 @@ public:
 
     // Starts the check of file on a read-only connection of its own (a
     // running check is stopped first). Another program's lock is waited for
-    // up to Database::busyTimeoutMs().
+    // as long as Database::Use::Check says.
     void start(const QString &file);
     // Stops the check, whatever it is doing (opening the file, waiting for
     // a lock, reading pages), and returns once its thread has ended.
@@ -35,7 +35,8 @@ public:
     State state() const { return m_state.load(); }
     // What the check found; only meaningful once state() is Done.
     Database::Finding result() const;
-    // Pages of the file read by the check so far, and the file's pages.
+    // Pages of the file read by the check so far, and the file's pages (0
+    // until the check has read the first page).
     qint64 pagesChecked() const { return m_pagesRead.load(); }
     qint64 pageCount() const { return m_pageCount.load(); }
     // Whether the check is waiting for another program's lock right now.
@@ -43,19 +44,16 @@ public:
 
 private:
     void run(const QString &file);
-    static int onBusy(void *self, int tries);
 
     std::thread m_thread;
     mutable std::mutex m_lock;
     std::condition_variable m_ended;
     sqlite3 *m_handle = nullptr;  // under m_lock, while the connection is open
-    std::atomic<bool> m_cancelled = false;
+    std::atomic_bool m_cancelled = false;
+    // The connection's wait for another program's lock, ended by a cancel.
+    LockWait m_wait{0, &m_cancelled};
     std::atomic<State> m_state = State::Idle;
     std::atomic<qint64> m_pagesRead = 0;
     std::atomic<qint64> m_pageCount = 0;
-    qint64 m_pageSize = 4096;
-    int m_timeoutMs = 0;  // how long another program's lock is waited for
-    std::atomic<qint64> m_busySinceMs = -1;  // since when a lock is waited for; -1: not waiting
-    std::atomic<qint64> m_lastBusyMs = -1;   // the last moment the wait went on
-    Database::Finding m_found;                // under m_lock
+    Database::Finding m_found;  // under m_lock
 };

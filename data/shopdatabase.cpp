@@ -2,6 +2,7 @@
 
 #include "data/database.h"
 #include "platform/filerights.h"
+#include "platform/sqlanswer.h"
 #include "platform/sqlfunctions.h"
 #include "platform/sqlstatement.h"
 #include "platform/programfolder.h"
@@ -38,44 +39,47 @@ bool isTrue(const QVariant &v)
 
 QString dbErrorText(const QSqlError &e)
 {
-    bool ok = false;
-    const int code = e.nativeErrorCode().toInt(&ok) & 0xFF;  // primary SQLite result code
+    const SqlAnswer answer = sqlAnswerOf(e);
     // The file put aside or replaced under this copy: SQLite refuses its
     // writes as read-only ("database moved"), or a read fails. The cause is
     // the replacement, not the file's rights or a damage.
-    if (ok && shopDb
-        && (code == SQLITE_READONLY || code == SQLITE_IOERR || code == SQLITE_CORRUPT || code == SQLITE_NOTADB
-            || code == SQLITE_CANTOPEN)
+    if (shopDb
+        && (answer == SqlAnswer::ReadOnly || answer == SqlAnswer::Moved || answer == SqlAnswer::InputOutput
+            || answer == SqlAnswer::Corrupt || answer == SqlAnswer::NotADatabase || answer == SqlAnswer::CannotOpen)
         && shopDb->fileReplaced()) {
         shopDb->reportFileReplaced();
         return FileReplacedText;
     }
     QString what;
-    switch (ok ? code : -1) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
+    switch (answer) {
+    case SqlAnswer::Locked:
         what = QStringLiteral("数据库正被其他程序使用，请稍后再试。");
         break;
-    case SQLITE_READONLY:
+    case SqlAnswer::ReadOnly:
+    case SqlAnswer::Moved:
         what = QStringLiteral("数据库文件是只读的，数据无法保存。");
         break;
-    case SQLITE_IOERR:
+    case SqlAnswer::InputOutput:
         what = QStringLiteral("读写数据库文件时出错。");
         break;
-    case SQLITE_CORRUPT:
-    case SQLITE_NOTADB:
+    case SqlAnswer::Corrupt:
+    case SqlAnswer::NotADatabase:
         what = QStringLiteral("数据库文件已损坏！请用系统管理员登录，通过“数据恢复”恢复备份。");
         break;
-    case SQLITE_FULL:
+    case SqlAnswer::Full:
         what = QStringLiteral("磁盘空间已满，数据无法保存。");
         break;
-    case SQLITE_CANTOPEN:
+    case SqlAnswer::NoRight:
+        what = QStringLiteral("没有读写数据库文件的权限。");
+        break;
+    case SqlAnswer::CannotOpen:
         what = QStringLiteral("无法打开数据库文件。");
         break;
-    case SQLITE_CONSTRAINT:
+    case SqlAnswer::Constraint:
         what = QStringLiteral("数据不符合数据库的规则，没有保存。");
         break;
-    default:
+    case SqlAnswer::Fine:
+    case SqlAnswer::Other:
         what = QStringLiteral("数据库操作失败。");
     }
     const QString own = e.databaseText().isEmpty() ? e.driverText() : e.databaseText();
@@ -162,6 +166,10 @@ ShopDatabase::ShopDatabase(QObject *parent)
     static int counter = 0;
     m_connection = QStringLiteral("connection-%1").arg(++counter);
     PagedSqlModel::setErrorText(dbErrorText);
+    PagedSqlModel::setOpenAside([](const QString &name, const QString &file, PagedSqlModel::Aside use, LockWait &wait) {
+        return Database::open(name, file, use == PagedSqlModel::Aside::Sort ? Database::Use::Sort : Database::Use::Count,
+                              true, wait);
+    });
 }
 
 ShopDatabase::~ShopDatabase()
@@ -186,6 +194,18 @@ static bool writableFolder(const QString &path)
 static Database::Finding checkOpened(QSqlDatabase db, const QString &file, bool wholeFile, QString *damage)
 {
     using Database::Finding;
+    // An empty file or one whose first page is overwritten: the shop's file
+    // damaged, since the program never puts anything else there. Read
+    // through the connection: a descriptor of the file opened and closed
+    // beside SQLite's own would drop every lock this process holds on it.
+    QSqlQuery pages(db);
+    if (!pages.exec(QStringLiteral("PRAGMA page_count")) || !pages.next() || pages.value(0).toLongLong() == 0) {
+        const Finding::Kind kind = pages.lastError().isValid() ? Database::kindOf(pages.lastError()) : Finding::Damaged;
+        if (kind != Finding::Damaged)
+            return {kind, pages.lastError().databaseText()};
+        return {Finding::Damaged, QStringLiteral("数据库文件已损坏（文件头不是数据库文件头）：") + file};
+    }
+    pages.finish();
     if (wholeFile) {
         // A damaged file stays open untouched, only for restoring a backup over it.
         const Finding intact = Database::checkIntact(db);
@@ -211,7 +231,7 @@ static Database::Finding checkOpened(QSqlDatabase db, const QString &file, bool 
         if (!probe.exec(QStringLiteral("PRAGMA user_version=%1").arg(version)))
             why = probe.lastError();
         QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-    } else if (probe.lastError().nativeErrorCode().toInt() % 256 != SQLITE_BUSY) {
+    } else if (sqlAnswerOf(probe.lastError()) != SqlAnswer::Locked) {
         why = probe.lastError();
     }
     if (!why.isValid())
@@ -227,7 +247,7 @@ static Database::Finding checkOpened(QSqlDatabase db, const QString &file, bool 
     return {Finding::NotOurs, QStringLiteral("数据库文件无法写入：") + file + QLatin1Char('\n') + dbErrorText(why)};
 }
 
-bool ShopDatabase::open(const QString &file, QString *error, bool wholeFileCheck)
+bool ShopDatabase::open(const QString &file, QString *error, bool wholeFileCheck, Database::Use opening)
 {
     close();
     m_damage.clear();
@@ -247,32 +267,21 @@ bool ShopDatabase::open(const QString &file, QString *error, bool wholeFileCheck
     QFileInfo info(file);
     if (!info.exists() || !info.isFile())
         return fail(QStringLiteral("数据库文件不存在：") + file);
-    {
-        QFile f(file);
-        if (!f.open(QIODevice::ReadOnly))
-            return fail(QStringLiteral("无法读取数据库文件：") + file + QLatin1Char('\n') + f.errorString(),
-                        Database::Finding::Unreadable);
-        // An empty file or one whose first page is overwritten: the shop's
-        // file damaged, since the program never puts anything else there.
-        if (f.read(16) != QByteArray("SQLite format 3\0", 16))
-            return fail(QStringLiteral("数据库文件已损坏（文件头不是数据库文件头）：") + file, Database::Finding::Damaged);
-    }
+    m_wait.setMs(Database::waitMs(opening));
     if (const Database::Finding held = holdFile(file); !held.fine())
         return fail(held.text, held.kind);
     Database::Finding why;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-        db.setDatabaseName(file);
-        db.setConnectOptions(Database::connectOptions());
-        if (db.open()) {
-            SqlFunctions::install(db);
+        QSqlDatabase db = Database::open(m_connection, file, opening, false, m_wait);
+        if (db.isOpen())
             why = checkOpened(db, file, wholeFileCheck, &m_damage);
-        } else {
+        else
             why = {Database::kindOf(db.lastError()), dbErrorText(db.lastError())};
-        }
     }
     if (!why.fine())
         return fail(why.text, why.kind);
+    // From here on another till's save is waited for as every save waits.
+    m_wait.setMs(Database::waitMs(Database::Use::Save));
     if (wholeFileCheck)
         finishOpening();
     return true;
@@ -315,12 +324,11 @@ bool ShopDatabase::reopenFile(QString *error)
             return false;
         }
     }
-    if (!db.isValid() || (!db.isOpen() && !db.open())) {
+    if (!db.isValid() || (!db.isOpen() && !Database::open(m_connection, file, Database::Use::Save, false, m_wait).isOpen())) {
         if (error)
             *error = dbErrorText(db.lastError());
         return false;
     }
-    SqlFunctions::install(db);
     m_damage.clear();
     const Database::Finding why = checkOpened(db, file, true, &m_damage);
     if (!why.fine()) {
@@ -380,7 +388,7 @@ Database::Finding ShopDatabase::holdFile(const QString &file)
                                   : why};
         }
         // A replacement holds it only for its renames.
-        if (waited.elapsed() > Database::busyTimeoutMs())
+        if (waited.elapsed() > m_wait.ms())
             return {Database::Finding::Busy, QStringLiteral("数据库正在被另一台收银机恢复，请稍后再试。\n") + file};
         QThread::msleep(20);
     }
@@ -578,22 +586,15 @@ bool ShopDatabase::exists(const QString &sql, const QVariantList &binds) const
 
 bool ShopDatabase::tryWithShortWait(int waitMs, const std::function<void()> &body, QString *busyText) const
 {
-    sqlite3 *handle = SqlFunctions::handleOf(connection());
-    if (!handle) {
-        body();
-        return true;
-    }
-    struct UsualWait {
-        sqlite3 *handle;
-        ~UsualWait() { sqlite3_busy_timeout(handle, Database::busyTimeoutMs()); }
-    };
-    sqlite3_busy_timeout(handle, waitMs);
-    const UsualWait usual{handle};
+    // Only this call's waits are shortened: the connection's own wait, that
+    // of a save, stays as it is.
+    const LockWait::AtMost shortWait(waitMs);
     try {
         body();
         return true;
     } catch (const DbError &e) {
-        if ((sqlite3_extended_errcode(handle) & 0xFF) != SQLITE_BUSY)
+        sqlite3 *handle = SqlFunctions::handleOf(connection());
+        if (!handle || sqlAnswerOf(sqlite3_extended_errcode(handle)) != SqlAnswer::Locked)
             throw;
         if (busyText)
             *busyText = e.text;

@@ -91,7 +91,10 @@ public:
     // SQLite found, and the program then only lets the administrator restore
     // a backup). Without it, the caller checks the file on a connection of
     // its own, marks what it finds (setDamage) and then calls finishOpening().
-    bool open(const QString &file, QString *error = nullptr, bool wholeFileCheck = true);
+    // While it opens, another program's lock is waited for as long as
+    // opening's use says; from then on saves wait the busy timeout.
+    bool open(const QString &file, QString *error = nullptr, bool wholeFileCheck = true,
+              Database::Use opening = Database::Use::Save);
     Database::Finding::Kind problem() const { return m_problem; }
     QString damage() const { return m_damage; }
     void setDamage(const QString &damage);
@@ -204,6 +207,8 @@ private:
     Database::Finding holdFile(const QString &file);
 
     QString m_connection;
+    // The connection's wait for another program's lock.
+    LockWait m_wait;
     QString m_damage;
     FileLock m_openLock;
     // Device and inode of the file opened, 0 when unknown.

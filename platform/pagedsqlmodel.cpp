@@ -4,6 +4,8 @@
 
 #include "platform/busycursor.h"
 #include "platform/exactsum.h"
+#include "platform/lockwait.h"
+#include "platform/sqlanswer.h"
 #include "platform/sqlfunctions.h"
 
 #include <QCoreApplication>
@@ -82,35 +84,22 @@ QVariantList sumsOf(const QSqlQuery &q, int first)
     return sums;
 }
 
-// How long a connection with these connect options waits for another
-// program's lock (QSQLITE's own default when they say nothing).
-int busyTimeoutOf(const QString &options)
-{
-    int wait = 5000;
-    for (const QString &option : options.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-        if (option.trimmed().startsWith(QLatin1String("QSQLITE_BUSY_TIMEOUT=")))
-            wait = option.section(QLatin1Char('='), 1).trimmed().toInt();
-    return wait;
-}
-
-// A read-only connection named name on file, with the model's own connect
-// options and the program's SQL functions, on a thread of the pool; its
-// statements stop within a few thousand steps once *cancel is set. Not open
-// when it fails (lastError() says why).
-QSqlDatabase openAside(const QString &name, const QString &file, const QString &options, std::atomic_bool *cancel)
+// A read-only connection with the program's SQL functions, waiting for no
+// lock: the aside connections of a model when the program installs none.
+QSqlDatabase openReadOnly(const QString &name, const QString &file, PagedSqlModel::Aside, LockWait &wait)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     db.setDatabaseName(file);
-    db.setConnectOptions(options.isEmpty() ? QStringLiteral("QSQLITE_OPEN_READONLY")
-                                           : options + QStringLiteral(";QSQLITE_OPEN_READONLY"));
-    if (!db.open())
-        return db;
-    SqlFunctions::install(db);
-    if (sqlite3 *h = SqlFunctions::handleOf(db))
-        sqlite3_progress_handler(
-            h, 1000, [](void *stop) { return int(static_cast<std::atomic_bool *>(stop)->load()); }, cancel);
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    if (db.open()) {
+        SqlFunctions::install(db);
+        wait.install(SqlFunctions::handleOf(db));
+    }
     return db;
 }
+
+// Set on the window thread, read on the pool's.
+std::atomic<PagedSqlModel::OpenAside> openAside{openReadOnly};
 
 bool isWordAt(QStringView s, int i, QLatin1StringView word)
 {
@@ -130,12 +119,11 @@ struct PagedSqlModel::Job
     QString sql;
     QVariantList binds;
     QString file;
-    QString options;
-    // How long the job waits for another program's lock at most, and when
-    // its present wait began (job thread only).
-    int lockWaitMs = 0;
-    std::chrono::steady_clock::time_point lockWaitStart;
     std::atomic_bool cancel{false};
+    // The wait for another program's lock, which gives up as soon as the
+    // job is asked to stop: a write pausing the job would otherwise wait
+    // for the whole wait before its own began.
+    LockWait wait{0, &cancel};
     std::mutex lock;
     // Signalled when the job is asked to stop and as it gets on.
     std::condition_variable doneChanged;
@@ -163,35 +151,12 @@ struct PagedSqlModel::Job
             if (handle)
                 sqlite3_interrupt(handle);
         }
+        wait.wake();
         doneChanged.notify_all();
     }
     // Under lock: the job holds no lock on the file and takes none any more.
     bool letGo() const { return done || readEnded || (cancel && !reading); }
-    // SQLite's busy handler of the job's connection: waits for another
-    // program's lock as the connection's busy timeout would, but gives up as
-    // soon as the job is asked to stop. SQLite calls no progress handler
-    // while it waits for a lock, so a write pausing the job would otherwise
-    // wait for the whole timeout before its own wait began.
-    static int waitForLock(void *data, int attempts);
 };
-
-int PagedSqlModel::Job::waitForLock(void *data, int attempts)
-{
-    using namespace std::chrono;
-    Job &job = *static_cast<Job *>(data);
-    const auto now = steady_clock::now();
-    if (attempts == 0)
-        job.lockWaitStart = now;
-    const auto deadline = job.lockWaitStart + milliseconds(job.lockWaitMs);
-    // Short sleeps first, as SQLite's own wait: a lock is mostly held briefly.
-    static constexpr int Steps[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50};
-    const int step = attempts < int(std::size(Steps)) ? Steps[attempts] : 100;
-    std::unique_lock<std::mutex> hold(job.lock);
-    if (job.cancel || now >= deadline)
-        return 0;
-    job.doneChanged.wait_until(hold, std::min(deadline, now + milliseconds(step)), [&] { return job.cancel.load(); });
-    return job.cancel ? 0 : 1;
-}
 
 namespace {
 // Every model, for the pauses of writes (window thread only). Never freed:
@@ -250,8 +215,6 @@ PagedSqlModel::JobPtr PagedSqlModel::startJob(bool count, const QStringList &col
     job->sql = countSql(count, columns);
     job->binds = m_binds;
     job->file = m_db.databaseName();
-    job->options = m_db.connectOptions();
-    job->lockWaitMs = busyTimeoutOf(job->options);
     m_jobs.append(job);
     auto *self = const_cast<PagedSqlModel *>(this);
     QThreadPool::globalInstance()->start([self, job] {
@@ -274,13 +237,11 @@ void PagedSqlModel::runJob(Job &job)
     {
         // A job no longer wanted stops within a few thousand steps, or at
         // once while it waits for another program's lock.
-        QSqlDatabase db = openAside(name, job.file, job.options, &job.cancel);
+        QSqlDatabase db = openAside.load()(name, job.file, Aside::Count, job.wait);
         if (!db.isOpen()) {
             job.error = db.lastError();
         } else {
             sqlite3 *h = SqlFunctions::handleOf(db);
-            if (h)
-                sqlite3_busy_handler(h, &Job::waitForLock, &job);
             {
                 // A write that stopped the job meanwhile did not wait for
                 // the opening: the job must not read now.
@@ -590,6 +551,8 @@ void PagedSqlModel::setErrorText(ErrorText describe)
     describeError = describe ? describe : plainErrorText;
 }
 
+void PagedSqlModel::setOpenAside(OpenAside open) { openAside = open ? open : openReadOnly; }
+
 bool PagedSqlModel::openSql(const QString &sql, const QVariantList &binds, QString *error)
 {
     beginResetModel();
@@ -845,14 +808,10 @@ bool PagedSqlModel::fetchPageWaiting(int page, int waitMs, Page *rows, bool *bus
 {
     // The connection's own wait is for saves; a page shown in a grid waits
     // less, so the window does not freeze while another program writes.
+    const LockWait::AtMost shorter(waitMs);
     sqlite3 *h = SqlFunctions::handleOf(m_db);
-    if (h)
-        sqlite3_busy_timeout(h, waitMs);
     const bool ok = fetchPage(page, rows, error);
-    const int code = h ? sqlite3_errcode(h) & 0xFF : SQLITE_OK;
-    *busy = !ok && (code == SQLITE_BUSY || code == SQLITE_LOCKED);
-    if (h)
-        sqlite3_busy_timeout(h, busyTimeoutOf(m_db.connectOptions()));
+    *busy = !ok && h && sqlAnswerOf(sqlite3_errcode(h)) == SqlAnswer::Locked;
     return ok;
 }
 
@@ -987,8 +946,8 @@ struct PagedSqlModel::SortPass
     QList<int> sumColumns;  // summed over every row
     // For a connection of its own.
     QString file;
-    QString options;
     std::atomic_bool cancel{false};
+    LockWait wait{0, &cancel};
     std::atomic_bool done{false};
     // The outcome, written before done.
     bool ok = false;
@@ -1192,12 +1151,11 @@ bool PagedSqlModel::sortBy(const QList<SortKey> &keys, const QVariantList &keep,
         const BusyCursor busy;
         if (canCountAside() && (m_count >= m_pageRows || countPending())) {
             pass->file = m_db.databaseName();
-            pass->options = m_db.connectOptions();
             QThreadPool::globalInstance()->start([pass] {
                 static std::atomic_int serial{0};
                 const QString name = QStringLiteral("paged-sort-%1").arg(++serial);
                 {
-                    QSqlDatabase db = openAside(name, pass->file, pass->options, &pass->cancel);
+                    QSqlDatabase db = openAside.load()(name, pass->file, Aside::Sort, pass->wait);
                     if (!db.isOpen()) {
                         pass->error = db.lastError();
                     } else {

@@ -20,6 +20,8 @@
 #include <memory>
 #include <optional>
 
+class LockWait;
+
 class PagedSqlModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -49,6 +51,14 @@ public:
     // installs its Chinese wording; by default the database's own text).
     using ErrorText = QString (*)(const QSqlError &);
     static void setErrorText(ErrorText describe);
+    // How a count (with sums) or a title sort opens the read-only connection
+    // named name on file that it reads on a thread of its own; wait (which
+    // outlives the connection) is to become the handle's busy handler. The
+    // program installs its own, with its waits; by default the connection
+    // waits for no lock.
+    enum class Aside { Count, Sort };
+    using OpenAside = QSqlDatabase (*)(const QString &name, const QString &file, Aside use, LockWait &wait);
+    static void setOpenAside(OpenAside open);
 
     // Runs a SELECT (it may end in ORDER BY) with bound values, counts its
     // rows and reads the first page. False with the database's error text;
@@ -82,7 +92,8 @@ public:
     // Whether this row could not be read because another program holds the
     // database (it is read again once the database is free: rowsRead).
     bool isRowUnread(int row) const;
-    // How long a page read waits for another program's write at most.
+    // How long a page read waits for another program's write at most (on a
+    // connection whose wait is a LockWait, as the program's are).
     static constexpr int PageReadWaitMs = 1000;
 
     // Orders the rows in SQL by the given columns, texts in pinyin order

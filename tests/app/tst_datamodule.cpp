@@ -16,6 +16,7 @@
 #include <QSqlQuery>
 #include <QSignalSpy>
 #include <QtTest>
+#include <sqlite3.h>
 
 namespace {
 const QString Ratio = QStringLiteral("select 积分比例 from 卡类别 where 卡类别 = ?");
@@ -373,6 +374,53 @@ private slots:
         QVERIFY(list.countPending());
         QTRY_COMPARE(ready.count(), 1);
         QCOMPARE(list.rowCount(), 1000);
+    }
+
+    // One reading of SQLite's answers: each result code, primary or
+    // extended, gives one kind, which decides the start's finding (and so
+    // whether trying again helps) and the first line of the box a failed
+    // statement shows.
+    void sqliteAnswersAreReadOneWay_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<SqlAnswer>("answer");
+        QTest::addColumn<Database::Finding::Kind>("finding");
+        QTest::addColumn<QString>("said");
+        using F = Database::Finding;
+        const QString busy = QStringLiteral("数据库正被其他程序使用，请稍后再试。");
+        const QString readOnly = QStringLiteral("数据库文件是只读的，数据无法保存。");
+        const QString damaged = QStringLiteral("数据库文件已损坏！请用系统管理员登录，通过“数据恢复”恢复备份。");
+        QTest::newRow("busy") << SQLITE_BUSY << SqlAnswer::Locked << F::Busy << busy;
+        QTest::newRow("busy, snapshot") << SQLITE_BUSY_SNAPSHOT << SqlAnswer::Locked << F::Busy << busy;
+        QTest::newRow("locked") << SQLITE_LOCKED << SqlAnswer::Locked << F::Busy << busy;
+        QTest::newRow("locked, shared cache") << SQLITE_LOCKED_SHAREDCACHE << SqlAnswer::Locked << F::Busy << busy;
+        QTest::newRow("read-only") << SQLITE_READONLY << SqlAnswer::ReadOnly << F::Unreadable << readOnly;
+        QTest::newRow("moved") << SQLITE_READONLY_DBMOVED << SqlAnswer::Moved << F::Unreadable << readOnly;
+        QTest::newRow("read error") << SQLITE_IOERR_READ << SqlAnswer::InputOutput << F::Unreadable
+                                    << QStringLiteral("读写数据库文件时出错。");
+        QTest::newRow("corrupt") << SQLITE_CORRUPT << SqlAnswer::Corrupt << F::Damaged << damaged;
+        QTest::newRow("not a database") << SQLITE_NOTADB << SqlAnswer::NotADatabase << F::Damaged << damaged;
+        QTest::newRow("full") << SQLITE_FULL << SqlAnswer::Full << F::Unreadable
+                              << QStringLiteral("磁盘空间已满，数据无法保存。");
+        QTest::newRow("no right") << SQLITE_PERM << SqlAnswer::NoRight << F::Unreadable
+                                  << QStringLiteral("没有读写数据库文件的权限。");
+        QTest::newRow("cannot open") << SQLITE_CANTOPEN << SqlAnswer::CannotOpen << F::Unreadable
+                                     << QStringLiteral("无法打开数据库文件。");
+        QTest::newRow("constraint") << SQLITE_CONSTRAINT_UNIQUE << SqlAnswer::Constraint << F::Unreadable
+                                    << QStringLiteral("数据不符合数据库的规则，没有保存。");
+        QTest::newRow("other") << SQLITE_ERROR << SqlAnswer::Other << F::Unreadable << QStringLiteral("数据库操作失败。");
+    }
+    void sqliteAnswersAreReadOneWay()
+    {
+        QFETCH(int, code);
+        QFETCH(SqlAnswer, answer);
+        QFETCH(Database::Finding::Kind, finding);
+        QFETCH(QString, said);
+        const QSqlError e(QString(), QStringLiteral("SQLite's own text"), QSqlError::StatementError, QString::number(code));
+        QCOMPARE(sqlAnswerOf(code), answer);
+        QCOMPARE(sqlAnswerOf(e), answer);
+        QCOMPARE(Database::kindOf(code), finding);
+        QCOMPARE(dbErrorText(e), said + QStringLiteral("\nSQLite's own text"));
     }
 };
 

@@ -10,6 +10,7 @@
 #include "platform/marqueelabel.h"
 #include "platform/msgbox.h"
 #include "tests/support/fixture.h"
+#include "tests/support/till.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -23,6 +24,9 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <QScopeGuard>
+
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -200,6 +204,51 @@ void addMembers(int count)
                      {QStringLiteral("C%1").arg(i), QStringLiteral("会员%1").arg(i), QString(40, u'路')});
 }
 
+// A disk that fails to read: SQLite's own file layer, made the default
+// before anything opens a file, whose reads of a database file fail from a
+// given offset on while failFrom is not negative, as a failing disk's do.
+namespace FailingDisk {
+std::atomic<qint64> failFrom{-1};
+sqlite3_vfs vfs;
+sqlite3_vfs *real = nullptr;
+sqlite3_io_methods methods;
+const sqlite3_io_methods *realMethods = nullptr;
+
+int read(sqlite3_file *f, void *buffer, int amount, sqlite3_int64 offset)
+{
+    const qint64 from = failFrom.load();
+    if (from >= 0 && offset + amount > from)
+        return SQLITE_IOERR_READ;
+    return realMethods->xRead(f, buffer, amount, offset);
+}
+
+int open(sqlite3_vfs *, const char *name, sqlite3_file *file, int flags, int *outFlags)
+{
+    const int rc = real->xOpen(real, name, file, flags, outFlags);
+    // The file stays SQLite's own; only its reads of a database go through read().
+    if (rc == SQLITE_OK && (flags & SQLITE_OPEN_MAIN_DB) && file->pMethods) {
+        if (!realMethods) {
+            realMethods = file->pMethods;
+            methods = *realMethods;
+            methods.xRead = read;
+        }
+        if (file->pMethods == realMethods)
+            file->pMethods = &methods;
+    }
+    return rc;
+}
+
+void install()
+{
+    real = sqlite3_vfs_find(nullptr);
+    vfs = *real;
+    vfs.pNext = nullptr;
+    vfs.zName = "failing-disk";
+    vfs.xOpen = open;
+    sqlite3_vfs_register(&vfs, 1);
+}
+}  // namespace FailingDisk
+
 // Names of the indexes a database file holds.
 QStringList indexesOf(const QString &file)
 {
@@ -211,6 +260,8 @@ class StartupTest : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { FailingDisk::install(); }
+
     // A file that is missing or not this program's ends the start with the
     // 错误 box "无法连接到指定的数据库！" (no "请重试": trying again changes
     // nothing); one that cannot be read as a database (empty, its first page
@@ -397,6 +448,44 @@ private slots:
         QVERIFY(!loginWindow);
     }
 
+    // The start waits only a moment for another program's lock; once it has
+    // opened the file, a save waits the whole busy timeout, whatever the
+    // lists read meanwhile: here the member list has read a page past its
+    // first (on a shorter wait of its own) when another till takes the
+    // write lock for longer than the start's and the page's waits. The save
+    // goes through once the till lets go, and changes only its own card.
+    void aSaveWaitsTheBusyTimeoutAfterAListPage()
+    {
+        TestProgram program;
+        program.openDatabase();
+        addMembers(3 * PagedSqlModel::PageRows);
+        delete shopDb;
+        shopDb = new ShopDatabase;
+        QVERIFY(Startup::openDatabase());
+        QVERIFY(Startup::fileCheck().wait().fine());
+        SharedQuery *list = shopDb->memberList();
+        list->open(QStringLiteral("select 会员卡号, 积分 from 会员卡信息 order by rowid"));
+        QCOMPARE(list->text(QStringLiteral("会员卡号"), PagedSqlModel::PageRows + 10),
+                 QStringLiteral("C%1").arg(PagedSqlModel::PageRows + 10));
+        const QStringList before = TestProgram::readColumn(program.databasePath(),
+                                                           QStringLiteral("select 积分 from 会员卡信息 order by rowid"));
+
+        Till other(program.folder());
+        QCOMPARE(other.opened(), QStringLiteral("open"));
+        QCOMPARE(other.ask(QStringLiteral("hold 2000")), QStringLiteral("holding"));
+        QString error;
+        QVERIFY2(shopDb->transaction(
+                     [] { shopDb->exec(QStringLiteral("update 会员卡信息 set 积分=积分+5 where 会员卡号='C7'")); }, &error),
+                 qPrintable(error));
+        // Only after the till let go could the save commit.
+        QCOMPARE(other.nextLine(), QStringLiteral("released"));
+        QStringList expected = before;
+        expected[7] = QStringLiteral("5");
+        QCOMPARE(TestProgram::readColumn(program.databasePath(),
+                                         QStringLiteral("select 积分 from 会员卡信息 order by rowid")),
+                 expected);
+    }
+
     // The check of every page, on a file of a few thousand pages: it counts
     // every page it reads, and a cancel right after the start, before its
     // statement runs, stops it before it has read the file.
@@ -414,13 +503,41 @@ private slots:
         check.start(program.databasePath());
         QVERIFY(check.wait().fine());
         QCOMPARE(check.state(), FileCheck::State::Done);
-        QVERIFY(check.pageCount() > 1000);
-        QCOMPARE(check.pagesChecked(), check.pageCount());
+        const qint64 pages = check.pageCount();
+        QVERIFY(pages > 1000);
+        QCOMPARE(check.pagesChecked(), pages);
 
         check.start(program.databasePath());
         check.cancel();
         QCOMPARE(check.state(), FileCheck::State::Cancelled);
-        QVERIFY2(check.pagesChecked() < check.pageCount() / 2, qPrintable(QString::number(check.pagesChecked())));
+        QVERIFY2(check.pagesChecked() < pages / 2, qPrintable(QString::number(check.pagesChecked())));
+    }
+
+    // A read that fails part-way through the check of every page (the disk,
+    // not the file's content) is told as a file that cannot be read, not as
+    // damage: the start then says 读取数据库文件时出错 instead of offering
+    // the backups. The same read error while the file is opened with the
+    // whole check (a restore's reopening) refuses it as unreadable.
+    void aReadErrorInTheCheckIsNoDamage()
+    {
+        TestProgram program;
+        program.openDatabase();
+        addMembers(2000);
+        const qint64 size = QFileInfo(program.databasePath()).size();
+        delete shopDb;
+        shopDb = nullptr;
+        FailingDisk::failFrom = size / 2;
+        const auto healed = qScopeGuard([] { FailingDisk::failFrom = -1; });
+        FileCheck check;
+        check.start(program.databasePath());
+        const Database::Finding found = check.wait();
+        QVERIFY2(found.kind == Database::Finding::Unreadable, qPrintable(QString::number(found.kind) + found.text));
+
+        ShopDatabase db;
+        QString error;
+        QVERIFY(!db.open(program.databasePath(), &error, true));
+        QCOMPARE(db.problem(), Database::Finding::Unreadable);
+        QVERIFY(db.damage().isEmpty());
     }
 
     // While the check of every page still runs after the log-in (here it

@@ -11,6 +11,8 @@
 //   prepare FILE     -> "prepared NAME" (a restore's checked copy, kept)
 //   restore FILE     -> "restored KEPT-AS"
 //   replaced         -> "yes" when the program was told its file was replaced
+//   hold MS          -> "holding" once it holds the write lock, "released" after
+//                       MS milliseconds, when it has let go of it
 //   quit
 // A failure answers "error TEXT". With SHOPTILL_DIE_IN_RESTORE set, a
 // restore ends the process after its first part is written.
@@ -20,6 +22,8 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QThread>
 #include <QTextStream>
 
@@ -118,6 +122,16 @@ int main(int argc, char **argv)
             answer(Backup::restore(words.value(1), &error, &kept) == Backup::RestoreResult::Restored
                        ? QStringLiteral("restored ") + kept
                        : QStringLiteral("error ") + error);
+        } else if (command == QLatin1String("hold")) {
+            QSqlQuery q(shopDb->connection());
+            if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+                answer(QStringLiteral("error ") + q.lastError().text());
+            } else {
+                answer(QStringLiteral("holding"));
+                QThread::msleep(words.value(1).toULong());
+                q.exec(QStringLiteral("ROLLBACK"));
+                answer(QStringLiteral("released"));
+            }
         } else if (command == QLatin1String("replaced")) {
             QCoreApplication::processEvents();
             answer(replaced ? QStringLiteral("yes") : QStringLiteral("no"));

@@ -1,6 +1,7 @@
 // A grid over a table bigger than the rows it keeps: every row reachable,
 // sorting in pinyin order in SQL, footer sums over all rows, find, and the
 // rows freed when the grid goes.
+#include "platform/lockwait.h"
 #include "platform/msgbox.h"
 #include "platform/pagedsqlmodel.h"
 #include "platform/pinyinorder.h"
@@ -43,6 +44,7 @@ class PagedGridTest : public QObject
 
     QTemporaryDir m_dir;
     QSqlDatabase m_db;
+    LockWait m_wait{5000};
 
     // Every card of t with its name in a grid, counted (so that only a sort
     // runs beside the window thread), the card number as row key.
@@ -73,6 +75,8 @@ private slots:
         m_db.setDatabaseName(m_dir.filePath(QStringLiteral("t.db")));
         QVERIFY(m_db.open());
         QVERIFY(SqlFunctions::install(m_db));
+        // As the program's connections: a wait that a page read shortens.
+        m_wait.install(SqlFunctions::handleOf(m_db));
         QSqlQuery q(m_db);
         QVERIFY(q.exec(QStringLiteral("create table t (卡号 text, 姓名 text, 积分 real)")));
         m_db.transaction();
@@ -931,8 +935,18 @@ private slots:
         {
             QSqlDatabase patient = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
             patient.setDatabaseName(m_db.databaseName());
-            patient.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(CountWaitMs));
             QVERIFY(patient.open());
+            // The count's own connection waits long for a lock.
+            PagedSqlModel::setOpenAside([](const QString &name, const QString &file, PagedSqlModel::Aside, LockWait &wait) {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+                db.setDatabaseName(file);
+                if (db.open()) {
+                    wait.setMs(CountWaitMs);
+                    wait.install(SqlFunctions::handleOf(db));
+                }
+                return db;
+            });
+            const auto usual = qScopeGuard([] { PagedSqlModel::setOpenAside(nullptr); });
             PagedSqlModel m(patient);
             QSignalSpy ready(&m, &PagedSqlModel::countReady);
             QVERIFY(m.openSql(QStringLiteral("with recursive n(x) as (select 1 union all select x + 1 from n "
