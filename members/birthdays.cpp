@@ -142,7 +142,7 @@ private:
             if (!shopDb || !shopDb->isOpen())
                 error = QStringLiteral("数据库已关闭。");  // it went first: nothing to run on
             else if (!shopDb->tryWithShortWait(ShortWaitMs, m_step, &error)
-                     && m_waited.elapsed() < Database::busyTimeoutMs())
+                     && m_waited.elapsed() < Database::waitMs(Database::Use::Save))
                 return m_retry.start(RetryMs);
         } catch (const DbError &e) {
             error = e.text;
