@@ -4,6 +4,7 @@
 #include "app/filecheckwindow.h"
 #include "app/loginwindow.h"
 #include "app/maintenance.h"
+#include "app/progresswindow.h"
 #include "app/mainwindow.h"
 #include "app/registry.h"
 #include "data/database.h"
@@ -44,7 +45,15 @@ bool offerBackups(const QString &text)
     bool offered = false;
     for (const QString &file : Backup::backupsNewestFirst()) {
         Backup::RestoreCopy copy(file);
-        if (copy.prepare() != Backup::RestoreResult::Restored)
+        // Copying and checking a big shop's backup takes a while: a window
+        // says how far it has got, gone before any box. No 取消, as in the
+        // menu's restore.
+        Backup::RestoreResult prepared;
+        {
+            ProgressWindow checking(QStringLiteral("数据恢复"), false);
+            prepared = copy.prepare(nullptr, &checking);
+        }
+        if (prepared != Backup::RestoreResult::Restored)
             continue;  // a damaged or foreign copy is never offered
         offered = true;
         const QFileInfo info(file);
@@ -61,10 +70,16 @@ bool offerBackups(const QString &text)
         QString kept, error;
         Backup::RestoreResult result;
         // Another copy of the program with the file open is closed first.
-        while ((result = copy.replaceDatabase(&kept, &error)) == Backup::RestoreResult::Busy
-               && Msg::box(nullptr, QStringLiteral("错误"), Maintenance::restoreFailureText(result, error),
-                           Msg::Icon::Error, Msg::Retry | Msg::Cancel)
-                      == Msg::Retry) {
+        for (;;) {
+            {
+                ProgressWindow replacing(QStringLiteral("数据恢复"), false);
+                result = copy.replaceDatabase(&kept, &error, &replacing);
+            }
+            if (result != Backup::RestoreResult::Busy
+                || Msg::box(nullptr, QStringLiteral("错误"), Maintenance::restoreFailureText(result, error),
+                            Msg::Icon::Error, Msg::Retry | Msg::Cancel)
+                       != Msg::Retry)
+                break;
         }
         if (result != Backup::RestoreResult::Restored) {
             if (result != Backup::RestoreResult::Busy)

@@ -13,6 +13,7 @@
 #include "tests/support/till.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -829,11 +830,23 @@ private slots:
         damageFile(program.databasePath(), how);
         const QByteArray damaged = TestProgram::checksum(program.databasePath());
 
+        // The copying and checking of the backups and the restore run
+        // behind a progress window, the window thread turning meanwhile.
+        QStringList progressShownFor;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->objectName() == QLatin1String("progressWindow") && !progressShownFor.contains(w->windowTitle()))
+                    progressShownFor << w->windowTitle();
+        });
+        watch.start(0);
         {
             LogInAsAdministrator login;
             Msg::queueAnswer(Msg::Yes);
             QVERIFY(!startProgram());
         }
+        watch.stop();
+        QCOMPARE(progressShownFor, QStringList{QStringLiteral("数据恢复")});
         const QList<Msg::Record> boxes = Msg::records();
         QCOMPARE(boxes.size(), 2);
         QCOMPARE(boxes[0].caption, QStringLiteral("错误"));
