@@ -66,6 +66,9 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QThread>
+#include <QMessageBox>
+#include <QPointer>
+#include <QSet>
 #include <QTimer>
 #include <QElapsedTimer>
 #include <algorithm>
@@ -1316,12 +1319,17 @@ SharedQuery *countSpendingSummary()
 // (count starts it, by default the totals per member), against the same
 // write with nothing counting. prepare (untimed, may be empty) runs before
 // each write, before the count starts; the write starts intoMs after it.
+// timed runs the write and returns the milliseconds it took (by default
+// the write's whole call), clearing saved when it failed.
 void writeDuringCountRow(const QString &op, const std::function<bool(QString *)> &write,
                          const std::function<void()> &prepare = {},
-                         const std::function<SharedQuery *()> &count = countSpendingSummary, int intoMs = 200)
+                         const std::function<SharedQuery *()> &count = countSpendingSummary, int intoMs = 200,
+                         std::function<double(bool *)> timed = {})
 {
     if (!wanted(op))
         return;
+    if (!timed)
+        timed = [&write](bool *saved) { return Saves::timedSave(write, saved); };
     bool saved = true;
     bool counting = true;
     // Turns, as for the saves: the disk's flush drifts.
@@ -1334,7 +1342,7 @@ void writeDuringCountRow(const QString &op, const std::function<bool(QString *)>
             // Well into the count before the write starts.
             QThread::msleep(intoMs);
             counting = counting && list->countPending();
-            const double took = Saves::timedSave(write, &saved);
+            const double took = timed(&saved);
             list->close();
             return took;
         },
@@ -1342,7 +1350,7 @@ void writeDuringCountRow(const QString &op, const std::function<bool(QString *)>
             if (prepare)
                 prepare();
             QThread::msleep(intoMs);
-            return Saves::timedSave(write, &saved);
+            return timed(&saved);
         });
     // The raw column here is the same write with no count running.
     r.note = !saved ? QStringLiteral("a save failed")
@@ -1350,6 +1358,49 @@ void writeDuringCountRow(const QString &op, const std::function<bool(QString *)>
                         : QStringLiteral("the count was over before the write");
     add(r, QStringLiteral("≤ 1.5× alone"), saved && counting && r.program <= 1.5 * r.raw);
 }
+
+// Watches for the first message box to paint, notes when its paint has
+// been flushed to the screen and closes it then, so that a run need not
+// wait for the self-closing box's 1500 ms. Any box after it (the receipt's
+// "not printed" with no printer here) is closed as it paints, untimed.
+class BoxPaintWatch : public QObject
+{
+public:
+    double shownAt = 0;
+    QString caption, text;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() != QEvent::Paint || !o->isWidgetType())
+            return false;
+        auto *box = qobject_cast<QMessageBox *>(static_cast<QWidget *>(o)->window());
+        if (!box || m_closing.contains(box))
+            return false;
+        m_closing.insert(box);
+        const bool first = ++m_boxes == 1;
+        if (first) {
+            caption = box->windowTitle();
+            text = box->text();
+        }
+        // Posted now, run once the repaint that sent this event has painted
+        // every widget of the box and flushed them.
+        QPointer<QMessageBox> guard(box);
+        QTimer::singleShot(0, box, [this, box, guard, first] {
+            if (first)
+                shownAt = nowMs();
+            // The next box may be built where this one stood.
+            m_closing.remove(box);
+            if (guard)
+                guard->done(QMessageBox::Ok);
+        });
+        return false;
+    }
+
+private:
+    QSet<QMessageBox *> m_closing;
+    int m_boxes = 0;
+};
 
 void saveDuringCountRows()
 {
@@ -1360,7 +1411,8 @@ void saveDuringCountRows()
     // its 积分 footer, shown afresh (显示全部) just before.
     const QString sale = QStringLiteral("sale of three goods lines while 会员档案管理 counts");
     const QString clicked = QStringLiteral("sale window 保存 while 会员档案管理 counts");
-    if (!wanted(sale) && !wanted(clicked))
+    const QString painted = QStringLiteral("sale window 保存 to its box painted while 会员档案管理 counts");
+    if (!wanted(sale) && !wanted(clicked) && !wanted(painted))
         return;
     QWidget *w = openChild(QStringLiteral("memberListItem"), QStringLiteral("会员档案管理"));
     auto *showAll = child<QPushButton>(w, "showAllButton");
@@ -1380,7 +1432,7 @@ void saveDuringCountRows()
     // typed, untimed), from the click on 保存 until the click's work is
     // done: the success box, the form cleared for the next member.
     SaleOrReturnWindow *saleWindow = nullptr;
-    if (wanted(clicked)) {
+    if (wanted(clicked) || wanted(painted)) {
         mainWindow->click(QStringLiteral("saleItem"));
         Measure::settle(200);
         for (QMdiSubWindow *s : mainWindow->mdiArea()->subWindowList())
@@ -1388,6 +1440,19 @@ void saveDuringCountRows()
                 break;
     }
     if (saleWindow) {
+        const auto typeSale = [saleWindow] {
+            QLineEdit *card = saleWindow->panel()->cardBox();
+            card->setFocus();
+            card->setText(Saves::benchCard());
+            QTest::keyClick(card, Qt::Key_Return);
+            saleWindow->amountEdit->setText(QStringLiteral("20"));
+            Measure::settle(50);
+        };
+        const auto countAll = [showAll] {
+            showAll->click();
+            QCoreApplication::processEvents();
+            return shopDb->memberList();
+        };
         writeDuringCountRow(
             clicked,
             [saleWindow](QString *error) {
@@ -1398,20 +1463,25 @@ void saveDuringCountRows()
                     *error = Msg::records().first().text;
                 return saved;
             },
-            [saleWindow] {
-                QLineEdit *card = saleWindow->panel()->cardBox();
-                card->setFocus();
-                card->setText(Saves::benchCard());
-                QTest::keyClick(card, Qt::Key_Return);
-                saleWindow->amountEdit->setText(QStringLiteral("20"));
-                Measure::settle(50);
-            },
-            [showAll] {
-                showAll->click();
-                QCoreApplication::processEvents();
-                return shopDb->memberList();
-            },
-            20);
+            typeSale, countAll, 20);
+        // The same click with the program's real self-closing box, as the
+        // cashier sees it: until the box has painted and reached the screen.
+        writeDuringCountRow(
+            painted, {}, typeSale, countAll, 20, [saleWindow](bool *saved) {
+                BoxPaintWatch watch;
+                qApp->installEventFilter(&watch);
+                Msg::setTestMode(false);
+                const double t = nowMs();
+                saleWindow->saveButton->click();
+                Msg::setTestMode(true);
+                qApp->removeEventFilter(&watch);
+                if (watch.shownAt == 0 || watch.caption != QStringLiteral("提示")) {
+                    std::fprintf(stderr, "bench: no success box (%s: %s)\n", watch.caption.toUtf8().constData(),
+                                 watch.text.toUtf8().constData());
+                    *saved = false;
+                }
+                return watch.shownAt - t;
+            });
     }
     closeChild(QStringLiteral("会员档案管理"));
 }

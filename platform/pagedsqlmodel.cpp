@@ -24,8 +24,32 @@
 #include <malloc.h>
 #include <mutex>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 namespace {
+
+// A count or a footer's total nobody waits for with a busy cursor: it may
+// take a core for seconds on a big shop, and on a loaded till that core is
+// the one the window thread, the X server and the window manager need to
+// show the success box of a save made meanwhile. Its threads run at a lower
+// scheduling priority (a larger nice value, Linux's per thread), in a pool
+// of their own, since a thread's priority cannot be raised back without
+// privileges and the global pool also runs the sorts a user waits for.
+constexpr int BackgroundNice = 19;
+
+QThreadPool *countPool()
+{
+    static QThreadPool pool;
+    return &pool;
+}
+
+void lowerThisThread()
+{
+    thread_local bool lowered = false;
+    if (!lowered)
+        setpriority(PRIO_PROCESS, 0, BackgroundNice);
+    lowered = true;
+}
 
 QString plainErrorText(const QSqlError &e)
 {
@@ -217,7 +241,8 @@ PagedSqlModel::JobPtr PagedSqlModel::startJob(bool count, const QStringList &col
     job->file = m_db.databaseName();
     m_jobs.append(job);
     auto *self = const_cast<PagedSqlModel *>(this);
-    QThreadPool::globalInstance()->start([self, job] {
+    countPool()->start([self, job] {
+        lowerThisThread();
         if (!job->cancel)
             runJob(*job);
         // Handed back through the model's event queue; the model waits for
@@ -438,6 +463,8 @@ PagedSqlModel::CountPause::~CountPause()
         if (m && !pausedFiles().contains(m_file))
             m->resumeJobs();
 }
+
+int PagedSqlModel::countsRunning() { return countPool()->activeThreadCount(); }
 
 bool PagedSqlModel::readingAside(const QString &file)
 {

@@ -165,6 +165,9 @@ public:
     // Whether a count or sum of a model over file may be reading it on a
     // connection of its own now (or is about to); exposed for tests.
     static bool readingAside(const QString &file);
+    // How many counts and sums are running on their threads now, of every
+    // model; exposed for tests.
+    static int countsRunning();
 
     // The statement split into its SELECT and its trailing ORDER BY terms
     // (empty when none); exposed for tests.

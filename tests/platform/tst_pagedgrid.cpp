@@ -10,12 +10,14 @@
 #include "tests/support/fixture.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QMap>
 #include <QKeyEvent>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTableView>
-#include <QThreadPool>
 #include <QThread>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -926,6 +928,46 @@ private slots:
     // rather than at the end of its own wait (a long one here), so a write
     // waits at most for its own busy timeout. The count starts again after
     // the write; it ends only once it reads the other program's row.
+    // A count runs behind the window at a lower priority, so that on a busy
+    // till it does not take the core that paints a save's success box; the
+    // window thread keeps its own.
+    void countRunsBelowTheWindowThread()
+    {
+        auto nices = [] {
+            QMap<QString, int> byThread;
+            for (const QString &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                QFile f(QStringLiteral("/proc/self/task/%1/stat").arg(task));
+                if (!f.open(QIODevice::ReadOnly))
+                    continue;
+                // The fields after the name in parentheses; nice is the 19th.
+                const QByteArray stat = f.readAll();
+                const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+                byThread.insert(task, fields.value(16).toInt());
+            }
+            return byThread;
+        };
+        QSqlQuery q(m_db);
+        QVERIFY(q.exec(QStringLiteral("create table gate (x)")));
+        {
+            PagedSqlModel m(m_db);
+            QSignalSpy ready(&m, &PagedSqlModel::countReady);
+            QVERIFY(m.openSql(QStringLiteral("with recursive n(x) as (select 1 union all select x + 1 from n "
+                                             "where x < 1000 or not exists (select 1 from gate)) select x from n"),
+                              {}));
+            QTRY_COMPARE(PagedSqlModel::countsRunning(), 1);
+            const QMap<QString, int> running = nices();
+            QCOMPARE(running.value(QString::number(QCoreApplication::applicationPid())), 0);
+            QVERIFY(running.values().contains(19));
+            {
+                const PagedSqlModel::CountPause pause(m_db.databaseName());
+                QVERIFY(q.exec(QStringLiteral("insert into gate values (1)")));
+            }
+            QTRY_COMPARE(ready.count(), 1);
+            QCOMPARE(m.rowCount(), 1000);
+        }
+        QVERIFY(q.exec(QStringLiteral("drop table gate")));
+    }
+
     void pauseStopsACountWaitingForALock()
     {
         constexpr int CountWaitMs = 20000;
@@ -960,7 +1002,7 @@ private slots:
                 QVERIFY(m.countPending());
                 QVERIFY(other.holdWriteLock());
             }
-            QTRY_COMPARE(QThreadPool::globalInstance()->activeThreadCount(), 1);
+            QTRY_COMPARE(PagedSqlModel::countsRunning(), 1);
             QTest::qWait(100);  // asleep in that wait
             QElapsedTimer timer;
             timer.start();
