@@ -1862,6 +1862,32 @@ bool growFile(const QString &file, double gb)
 
 }  // namespace
 
+// --- rows added for the suite's speed checks, which became rows here -------
+
+// One card's rows of a ledger of the whole shop, found from the history
+// window's 开始查询 (the card-number condition, every date).
+void ledgerOneCardRows()
+{
+    const QString caption = QStringLiteral("会员积分增减历史记录");
+    const QString op = QStringLiteral("one card in ") + caption;
+    if (!wanted(op))
+        return;
+    const QString card = shopDb->scalar(QStringLiteral("select 会员卡号 from 流水记录 order by rowid limit 1 offset 1000")).toString();
+    QWidget *w = openChild(QStringLiteral("ledgerHistoryItem"), caption);
+    Result r = timeRow(
+        op, g_options.runs,
+        [&](int) {
+            child<QCheckBox>(w, "allDatesBox")->setChecked(true);
+            child<QCheckBox>(w, "allOtherBox")->setChecked(false);
+            child<QLineEdit>(w, "valueEdit")->setText(card);
+            QPushButton *query = buttonWithText(w, QStringLiteral("开始查询"));
+            return timed([query] { query->click(); }, 300);
+        },
+        [&](int) { g_raw->run(QStringLiteral("select * from 流水记录 where 会员卡号 = ? order by 日期,会员卡号"), {card}); });
+    add(r, QStringLiteral("≤ 200 ms"), r.program <= 200);
+    closeChild(caption);
+}
+
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -1956,6 +1982,7 @@ int main(int argc, char **argv)
     writeDuringCountRows();
     memoryRows();
     backupAndRestoreRows();
+    ledgerOneCardRows();
 
     std::printf("shop: %d members, %d ledger rows, %d consumption rows, %d photos; medians of %d runs "
                 "(look-ups: 30 or more)\n",

@@ -8,6 +8,7 @@
 #include "platform/msgbox.h"
 #include "points/salewindow.h"
 #include "tests/support/fixture.h"
+#include "tests/support/realboxes.h"
 #include "tests/support/till.h"
 
 #include <QDir>
@@ -75,6 +76,32 @@ QStringList boxesSaying(const QString &text)
     return boxes;
 }
 
+// 会员消费 open in the shown main window, card A001 (10 points) swiped and
+// an amount of 20 typed; null when it did not get so far.
+SaleWindow *saleOfTwenty(TestProgram &program)
+{
+    program.startAsAdministrator();
+    shopDb->exec(QStringLiteral("insert into 卡类别 (卡类别, 积分比例) values ('普通卡', 2)"));
+    shopDb->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 卡类别, 会员姓名, 积分, 起用日期) values "
+                                "('A001', '普通卡', '李四', 10, '2025-01-02')"));
+    mainWindow->show();
+    mainWindow->activateWindow();
+    if (!QTest::qWaitForWindowActive(mainWindow))
+        return nullptr;
+    mainWindow->click(QStringLiteral("saleItem"));
+    auto *w = mainWindow->mdiArea()->findChild<SaleWindow *>();
+    if (!w)
+        return nullptr;
+    auto *card = w->findChild<QLineEdit *>(QStringLiteral("cardNumberEdit"));
+    card->setFocus();
+    QTest::keyClicks(card, QStringLiteral("A001"));
+    QTest::keyClick(card, Qt::Key_Return);
+    if (!w->amountEdit->isEnabled())
+        return nullptr;
+    QTest::keyClicks(w->amountEdit, QStringLiteral("20"));
+    return w;
+}
+
 // Boxes open for real, each with its event loop, while it lives.
 struct OpenBoxes
 {
@@ -95,22 +122,8 @@ private slots:
     void endingFromTheSaleWindowsBox()
     {
         TestProgram program;
-        program.startAsAdministrator();
-        shopDb->exec(QStringLiteral("insert into 卡类别 (卡类别, 积分比例) values ('普通卡', 2)"));
-        shopDb->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 卡类别, 会员姓名, 积分, 起用日期) values "
-                                    "('A001', '普通卡', '李四', 10, '2025-01-02')"));
-        mainWindow->show();
-        mainWindow->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(mainWindow));
-        mainWindow->click(QStringLiteral("saleItem"));
-        QPointer<SaleWindow> w = mainWindow->mdiArea()->findChild<SaleWindow *>();
+        QPointer<SaleWindow> w = saleOfTwenty(program);
         QVERIFY(w);
-        auto *card = w->findChild<QLineEdit *>(QStringLiteral("cardNumberEdit"));
-        card->setFocus();
-        QTest::keyClicks(card, QStringLiteral("A001"));
-        QTest::keyClick(card, Qt::Key_Return);
-        QVERIFY(w->amountEdit->isEnabled());
-        QTest::keyClicks(w->amountEdit, QStringLiteral("20"));
         QVERIFY(QFile::rename(program.databasePath(), program.path(QStringLiteral("aside.db"))));
         {
             // Clicked from an event loop, as the program's own loop runs it.
@@ -130,6 +143,70 @@ private slots:
         QCOMPARE(TestProgram::readColumn(program.path(QStringLiteral("aside.db")),
                                          QStringLiteral("select 积分 from 会员卡信息")),
                  QStringList{QStringLiteral("10")});
+    }
+
+    // A save under way when another till puts a file in the database's
+    // place (after its BEGIN, so no check before the statement sees it):
+    // SQLite refuses the write as read-only, and that is told as the
+    // replaced file, with the one box that ends the program, not as a file
+    // without the right to write. Nothing is written to either file.
+    void fileReplacedInTheMiddleOfASave()
+    {
+        TestProgram program;
+        program.startAsAdministrator();
+        shopDb->exec(QStringLiteral("insert into 会员卡信息 (会员卡号, 会员姓名, 积分) values ('C1', '甲', 100)"));
+        mainWindow->show();
+        const QString live = program.databasePath();
+        const QString aside = program.path(QStringLiteral("aside.db"));
+        QVERIFY(QFile::copy(live, aside));
+        QString error;
+        const bool saved = shopDb->transaction(
+            [&] {
+                if (::rename(name(aside).constData(), name(live).constData()) != 0)
+                    qFatal("cannot put the other file in place");
+                shopDb->exec(QStringLiteral("update 会员卡信息 set 积分=积分+5 where 会员卡号='C1'"));
+            },
+            &error);
+        QVERIFY(!saved);
+        QCOMPARE(error, FileReplacedText);
+        QTRY_VERIFY(!mainWindow->isVisible());
+        QCOMPARE(boxesSaying(FileReplacedText), QStringList{QStringLiteral("错误: said")});
+        QCOMPARE(TestProgram::readColumn(live, QStringLiteral("select 积分 from 会员卡信息")), QStringList{QStringLiteral("100")});
+    }
+
+    // The box that ends the program after the file went is shown from the
+    // sale window, for real: neither that window nor the main window is
+    // deleted while it is open (it would go with them under its own event
+    // loop); both stay until it has been answered.
+    void windowsOutliveTheBoxThatEndsTheProgram()
+    {
+        TestProgram program;
+        QPointer<SaleWindow> w = saleOfTwenty(program);
+        QVERIFY(w);
+        // The windows deleted while a box was open.
+        QStringList deleted;
+        QObject watching;
+        QPointer<MainWindow> main = mainWindow;
+        for (QObject *o : {static_cast<QObject *>(mainWindow), static_cast<QObject *>(w.data())})
+            connect(o, &QObject::destroyed, &watching, [&deleted, what = QString::fromLatin1(o->metaObject()->className())] {
+                if (Msg::openBoxes() > 0)
+                    deleted << QStringLiteral("%1 with %2 boxes open").arg(what).arg(Msg::openBoxes());
+            });
+        QVERIFY(QFile::rename(program.databasePath(), program.path(QStringLiteral("aside.db"))));
+        QStringList shown;
+        {
+            QEventLoop loop;
+            QTimer::singleShot(0, &loop, [&] {
+                shown = RealBoxes::answer([&] { w->saveButton->click(); });
+                loop.quit();
+            });
+            loop.exec();
+        }
+        QTRY_VERIFY(!main || !main->isVisible());
+        QCOMPARE(shown, QStringList{FileReplacedText});
+        QVERIFY2(deleted.isEmpty(), qPrintable(deleted.join(u'\n')));
+        QVERIFY(main);
+        QVERIFY(w);
     }
 
     // A till that only reads notices at its next read that the file at the

@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QToolBar>
 #include <QToolButton>
@@ -541,6 +542,27 @@ private slots:
         QVERIFY(db.damage().isEmpty());
     }
 
+    // A check of every page that SQLite stops part-way (an interruption,
+    // as a cancel or the end of the program gives) found nothing about the
+    // file's content: it is not told as damage, which would offer backups.
+    void aCheckStoppedPartWayIsNoDamage()
+    {
+        TestProgram program;
+        program.openDatabase();
+        addMembers(2000);
+        sqlite3 *handle = nullptr;
+        const auto closed = qScopeGuard([&] { sqlite3_close(handle); });
+        QCOMPARE(sqlite3_open_v2(QFile::encodeName(program.databasePath()).constData(), &handle, SQLITE_OPEN_READONLY,
+                                 nullptr),
+                 SQLITE_OK);
+        int calls = 0;
+        sqlite3_progress_handler(
+            handle, 100, [](void *seen) { return ++*static_cast<int *>(seen) > 20 ? 1 : 0; }, &calls);
+        const Database::Finding found = Database::checkIntact(handle);
+        QVERIFY2(calls > 20, "the check ended before it was stopped");
+        QVERIFY2(found.kind == Database::Finding::Unreadable, qPrintable(QString::number(found.kind) + found.text));
+    }
+
     // While the check of every page still runs after the log-in (here it
     // waits for another program's lock), its window shows how far it has
     // got, with 退出; 退出 ends the program at once, while the other program
@@ -906,6 +928,42 @@ private slots:
         QVERIFY(!QFileInfo::exists(partial));
         QVERIFY(QFileInfo::exists(backup));
         endProgram();
+    }
+
+    // A copy that another till is still writing (a backup or a restore of
+    // its own, holding its lock) is no leftover: the start leaves it and
+    // its journal alone; once that till is gone, the next start removes both.
+    void aCopyAnotherTillWritesKeepsItsJournal()
+    {
+        TestProgram program;
+        program.openDatabase();
+        const QString copy = program.path(QStringLiteral("database/.database.db.AbC123"));
+        const QString journal = copy + QStringLiteral("-journal");
+        for (const QString &file : {copy, journal}) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("being written");
+        }
+        // The other till: a process of its own holding the copy's lock.
+        QProcess till;
+        const auto gone = qScopeGuard([&] {
+            till.kill();
+            till.waitForFinished();
+        });
+        till.start(QStringLiteral("flock"), {QStringLiteral("-n"), QStringLiteral("-o"), copy, QStringLiteral("sh"),
+                                             QStringLiteral("-c"), QStringLiteral("echo held; exec cat")});
+        QVERIFY(till.waitForStarted(60000));
+        while (!till.canReadLine())
+            QVERIFY(till.waitForReadyRead(60000));
+        Backup::removeLeftovers();
+        QVERIFY(QFileInfo::exists(copy));
+        QVERIFY(QFileInfo::exists(journal));
+        till.kill();
+        QVERIFY(till.waitForFinished(60000));
+        Backup::removeLeftovers();
+        QVERIFY(!QFileInfo::exists(copy));
+        QVERIFY(!QFileInfo::exists(journal));
+        QVERIFY(QFileInfo::exists(program.databasePath()));
     }
 
     // Database errors reach the operator in Chinese with SQLite's own text

@@ -51,10 +51,12 @@ private slots:
         TestProgram program;
         g_devices.clear();
         CameraWindow w;
-        QElapsedTimer t;
-        t.start();
+        // The window shows first and gives the camera list its moment to
+        // fill before it says there is none.
+        bool shownWithoutBox = false;
+        QTimer::singleShot(0, &w, [&] { shownWithoutBox = w.isVisible() && Msg::records().isEmpty(); });
         Camera::takePhoto(QStringLiteral("8823"));
-        QVERIFY(t.elapsed() >= 90);
+        QVERIFY(shownWithoutBox);
         QCOMPARE(Msg::records().size(), 1);
         QCOMPARE(Msg::records()[0].text,
                  QStringLiteral("对不起！未检测到摄像头，因此无法拍照！请先打开摄像头，后启动软件使用会员拍照功能！"));

@@ -9,11 +9,9 @@
 #include "platform/msgbox.h"
 #include "platform/resultgrid.h"
 #include "tests/support/fixture.h"
-#include "tests/support/speed.h"
 
 #include <QCheckBox>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -564,8 +562,8 @@ void LookupTest::inquiryWindow()
     QVERIFY(Msg::records().isEmpty());
 }
 
-// A look-up by card number stays instant on 100,000 members: both look-up
-// statements search an index.
+// A look-up by card number on 100,000 members searches an index with both of
+// its statements (its time is a row of the benchmark).
 void LookupTest::cardLookUpOnLargeDatabase()
 {
     TestProgram program;
@@ -595,21 +593,12 @@ void LookupTest::cardLookUpOnLargeDatabase()
 
     Host host(Mode::Sale);
     const int rounds = 500;
-    QElapsedTimer timer;
-    timer.start();
     for (int i = 0; i < rounds; ++i) {
         host.cardBox->setText(QStringLiteral("8%1").arg((i * 7919) % members, 7, 10, QLatin1Char('0')));
         host.panel->lookUpCard();
     }
-    const double each = double(timer.nsecsElapsed()) / rounds / 1e6;
     QVERIFY(Msg::records().isEmpty());
     QCOMPARE(host.text("memberNameEdit"), QStringLiteral("会员%1").arg(((rounds - 1) * 7919) % members));
-    timer.restart();
-    host.panel->openSearch();
-    const qint64 listAll = timer.elapsed();
-    qInfo("card look-up: %.3f ms each over %d look-ups; fuzzy search listing all %d members: %lld ms", each, rounds,
-          shopDb->lookupResults()->rowCount(), listAll);
-    QVERIFY2(each < 20 * SpeedAllowance, qPrintable(QString::number(each)));
 }
 
 QTEST_MAIN(LookupTest)

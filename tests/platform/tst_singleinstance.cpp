@@ -1,7 +1,6 @@
 // One copy per session: a held lock refuses, a lock of a killed process does not.
 #include "platform/singleinstance.h"
 
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -11,14 +10,18 @@ class SingleInstanceTest : public QObject
     Q_OBJECT
     QTemporaryDir runtime;
 
-    // Another process holding the lock, as a running copy would.
+    // Another process holding the lock, as a running copy would; it says
+    // so once it holds it (what it runs ends with its input, when we go).
     QProcess *holdLock(const QString &path)
     {
         auto *p = new QProcess(this);
-        p->start(QStringLiteral("flock"), {QStringLiteral("-n"), QStringLiteral("-o"), path, QStringLiteral("sleep"), QStringLiteral("30")});
-        if (!p->waitForStarted())
+        p->start(QStringLiteral("flock"), {QStringLiteral("-n"), QStringLiteral("-o"), path, QStringLiteral("sh"),
+                                           QStringLiteral("-c"), QStringLiteral("echo held; exec cat")});
+        if (!p->waitForStarted(60000))
             qFatal("flock did not start");
-        QTest::qWait(200);
+        while (!p->canReadLine())
+            if (!p->waitForReadyRead(60000))
+                qFatal("flock did not take the lock");
         return p;
     }
 
@@ -53,11 +56,9 @@ private slots:
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         program.setProcessEnvironment(env);
-        QElapsedTimer t;
-        t.start();
         program.start(QStringLiteral(PROGRAM_DIR "/huiyuanjifen"), {});
-        QVERIFY(program.waitForFinished(5000));
-        QVERIFY(t.elapsed() < 3000);
+        // It ends by itself, without a window or a box waiting for an answer.
+        QVERIFY(program.waitForFinished(120000));
         QCOMPARE(program.exitCode(), 0);
         QVERIFY(program.readAllStandardOutput().isEmpty());
         holder->kill();

@@ -12,18 +12,17 @@
 #include "points/ledgerhistorywindow.h"
 #include "tests/points/tst_history_support.h"
 #include "tests/support/fixture.h"
-#include "tests/support/speed.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
+#include <memory>
 
 using namespace HistoryData;
 
@@ -270,8 +269,11 @@ private slots:
         QCOMPARE(program.printer().printed.size(), 0);
     }
 
-    // The whole ledger of a busy shop lists at the first opening; one card's
-    // rows are found through the index.
+    // The whole ledger of a busy shop lists at the first opening without
+    // counting its rows on the window thread, and loading them resets the
+    // grid once, not once per fetched batch; one card's rows are found
+    // through an index and read whole at once. (Their times are rows of the
+    // benchmark.)
     void largeLedger()
     {
         TestProgram program;
@@ -289,20 +291,38 @@ private slots:
                     throw DbError{QStringLiteral("insert")};
             }
         }));
-        QElapsedTimer timer;
-        timer.start();
-        LedgerHistoryWindow *w = openFromMenu<LedgerHistoryWindow>("ledgerHistoryItem");
-        const qint64 all = timer.restart();
+        SharedQuery *ledger = shopDb->ledgerHistory();
+        LedgerHistoryWindow *w = nullptr;
+        std::unique_ptr<QSignalSpy> resets;
+        {
+            // With the counts held back, an opening that counted on the
+            // window thread would know every row.
+            PagedSqlModel::CountPause noCountAside(ShopDatabase::databasePath());
+            w = openFromMenu<LedgerHistoryWindow>("ledgerHistoryItem");
+            QVERIFY(w);
+            QVERIFY(ledger->countPending());
+            QCOMPARE(ledger->knownRowCount(), ledger->pageRows());
+            resets = std::make_unique<QSignalSpy>(ledger, &QAbstractItemModel::modelReset);
+        }
         QCOMPARE(w->historyGrid->rowCount(), rows + 5);
+        // The count coming in and the rows read page by page down to the
+        // last leave the grid as it is.
+        for (int row = 0; row < rows + 5; row += PagedSqlModel::PageRows)
+            QVERIFY(!w->historyGrid->model()->text(row, 0).isEmpty());
+        QVERIFY(!w->historyGrid->model()->text(rows + 4, 0).isEmpty());
+        QCOMPARE(resets->size(), 0);
+
         w->panel->allOtherBox->setChecked(false);
         w->panel->valueEdit->setText(QStringLiteral("800042"));
         w->queryButton->click();
-        const qint64 one = timer.elapsed();
+        QVERIFY(!ledger->countPending());
+        QCOMPARE(ledger->knownRowCount(), rows / 5000);
         QCOMPARE(w->historyGrid->rowCount(), rows / 5000);
-        qInfo("points history on %d ledger rows: whole ledger %lld ms, one card %lld ms", rows + 5, all, one);
-        // Loading the rows resets the grid once, not once per fetched batch.
-        QVERIFY2(all < 3000 * SpeedAllowance, qPrintable(QString::number(all)));
-        QVERIFY2(one < 200 * SpeedAllowance, qPrintable(QString::number(one)));
+        QStringList plan;
+        for (const QSqlRecord &r : shopDb->rows(QStringLiteral("explain query plan ") + ledger->sql(), ledger->binds()))
+            plan << r.value(QStringLiteral("detail")).toString();
+        QVERIFY2(plan.join(u' ').contains(QLatin1String("SEARCH")) && plan.join(u' ').contains(QLatin1String("INDEX")),
+                 qPrintable(plan.join(u' ')));
 
         // Reopened while the rows are still being counted, a list keeps the
         // first row past its first page current (one no window shows, so

@@ -8,10 +8,8 @@
 #include "points/ledgerhistorywindow.h"
 #include "tests/points/tst_history_support.h"
 #include "tests/support/fixture.h"
-#include "tests/support/speed.h"
 
 #include <QAction>
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QtTest>
@@ -141,8 +139,9 @@ private slots:
         QCOMPARE(points("1001"), 94.5);
     }
 
-    // Every statement of the undo finds its rows through an index, and an
-    // undo stays instant on a ledger of 100,000 transactions.
+    // Every statement of the undo finds its rows through an index, so an
+    // undo on a ledger of 100,000 transactions reads only its own bill's
+    // rows (its time is a row of the benchmark).
     void largeLedger()
     {
         TestProgram program;
@@ -169,12 +168,7 @@ private slots:
                 plan << r.value(QStringLiteral("detail")).toString();
             QVERIFY2(plan.join(u' ').contains(QLatin1String("INDEX")), qPrintable(QString::fromUtf8(sql) + ": " + plan.join(u' ')));
         }
-        QElapsedTimer timer;
-        timer.start();
         QVERIFY(Undo::undoTransaction(Exchange));
-        const qint64 ms = timer.elapsed();
-        qInfo("undo on a ledger of %d bills: %lld ms", bills + 6, ms);
-        QVERIFY2(ms < 500 * SpeedAllowance, qPrintable(QString::number(ms)));
         QCOMPARE(points("1001"), 130.0);
     }
 
