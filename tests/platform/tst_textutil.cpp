@@ -32,11 +32,14 @@ public:
         if (!std::setlocale(LC_ALL, name)) {
             static QTemporaryDir built;
             const QString target = QDir(built.path()).filePath(QString::fromLatin1(name));
-            if (!QFileInfo::exists(target)) {
+            // Built once, however long a busy machine takes for it (the
+            // ctest timeout still ends a localedef that hangs).
+            static const bool builtOnce = [&] {
                 QProcess localedef;
                 localedef.start(QStringLiteral("localedef"), {"-i", "de_DE", "-f", "UTF-8", target});
-                localedef.waitForFinished(60000);
-            }
+                return localedef.waitForFinished(-1) && localedef.exitStatus() == QProcess::NormalExit;
+            }();
+            Q_UNUSED(builtOnce);
             qputenv("LOCPATH", QFile::encodeName(built.path()));
             if (!std::setlocale(LC_ALL, name)) {
                 *why = QStringLiteral("the locale %1 is not installed and localedef could not build it "
