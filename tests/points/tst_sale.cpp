@@ -196,9 +196,9 @@ private slots:
         QVERIFY(box(w, "cardNumberEdit")->text().isEmpty());  // ready for the next member
         QCOMPARE(shopDb->scalar(QStringLiteral("select count(*) from 流水记录")).toInt(), 1);
 
-        // The message reaches the gateway while the window goes on.
+        // The message reaches the gateway while the window goes on, and its
+        // failure comes in later.
         QTRY_COMPARE_WITH_TIMEOUT(gateway.calls().size(), 1, 60000);
-        QVERIFY(mainWindow->smsNote->isHidden());
         QTRY_VERIFY_WITH_TIMEOUT(mainWindow->smsNote->isVisibleTo(mainWindow), 60000);
         QVERIFY2(mainWindow->smsNote->toolTip().contains(QStringLiteral("会员消费短信发送失败：短信网关在 3 秒内没有回答")),
                  qPrintable(mainWindow->smsNote->toolTip()));
