@@ -884,12 +884,12 @@ private slots:
             r->noBackupButton->click();
         });
         DialogScript dialog;
-        dialog.answer = operation == QLatin1String("数据备份") ? program.path(QStringLiteral("hand")) : backup;
+        dialog.answer = operation == QStringLiteral("数据备份") ? program.path(QStringLiteral("hand")) : backup;
         mainWindow->show();
-        if (operation == QLatin1String("退出"))
+        if (operation == QStringLiteral("退出"))
             mainWindow->close();  // 是 to the exit question
         else
-            mainWindow->click(operation == QLatin1String("数据备份") ? QStringLiteral("backupItem") : QStringLiteral("restoreItem"));
+            mainWindow->click(operation == QStringLiteral("数据备份") ? QStringLiteral("backupItem") : QStringLiteral("restoreItem"));
         QTRY_VERIFY(!mainWindow->isVisible());
         QCoreApplication::processEvents();
 
