@@ -385,9 +385,11 @@ Database::Finding checkWithProgress(const QString &file, Progress &progress)
     FileCheck check;
     check.start(file);
     const qint64 before = progress.doneBytes();
-    const qint64 pageSize = check.pageCount() > 0 ? QFileInfo(file).size() / check.pageCount() : 0;
+    const qint64 size = QFileInfo(file).size();
     while (check.state() == FileCheck::State::Running) {
-        progress.setDone(before + check.pagesChecked() * pageSize);
+        // The count of pages is known once the check has opened the file.
+        if (const qint64 pages = check.pageCount(); pages > 0)
+            progress.setDone(before + size * qMin(check.pagesChecked(), pages) / pages);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     const Database::Finding found = check.wait();
