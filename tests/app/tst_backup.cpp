@@ -846,17 +846,23 @@ private slots:
     void backupAndRestoreNoticeAReplacedFile_data()
     {
         QTest::addColumn<QString>("operation");
-        QTest::addColumn<bool>("replaced");  // else moved away
+        QTest::addColumn<bool>("replaced");   // else moved away
+        QTest::addColumn<bool>("openBoxes");  // boxes open with their own event loops, as on the screen
         for (const char *operation : {"数据备份", "退出", "数据恢复"}) {
-            QTest::addRow("%s, another file moved over it", operation) << QString::fromUtf8(operation) << true;
-            QTest::addRow("%s, moved away", operation) << QString::fromUtf8(operation) << false;
+            const QString op = QString::fromUtf8(operation);
+            QTest::addRow("%s, another file moved over it", operation) << op << true << false;
+            QTest::addRow("%s, moved away", operation) << op << false << false;
+            QTest::addRow("%s, moved away, boxes open", operation) << op << false << true;
         }
     }
     void backupAndRestoreNoticeAReplacedFile()
     {
         QFETCH(QString, operation);
         QFETCH(bool, replaced);
+        QFETCH(bool, openBoxes);
         TestProgram program;
+        Msg::setOpenInTests(openBoxes);
+        const auto recordedBoxes = qScopeGuard([] { Msg::setOpenInTests(false); });
         const QString backup = shopWithBackup(program);
         program.startAsAdministrator();
         const QString daily = Backup::dailyBackupFile(QDate(2026, 12, 12));
