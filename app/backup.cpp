@@ -182,6 +182,26 @@ QString Progress::stage() const
     return m_stage;
 }
 
+void Progress::cancel()
+{
+    m_cancelled = true;
+    const std::lock_guard<std::mutex> hold(m_lock);
+    if (m_wait)
+        m_wait->wake();
+}
+
+Progress::Waking::Waking(Progress &progress, LockWait &wait) : m_progress(progress)
+{
+    const std::lock_guard<std::mutex> hold(m_progress.m_lock);
+    m_progress.m_wait = &wait;
+}
+
+Progress::Waking::~Waking()
+{
+    const std::lock_guard<std::mutex> hold(m_progress.m_lock);
+    m_progress.m_wait = nullptr;
+}
+
 bool snapshot(const QString &target, QString *error, bool *busy, Progress *progress)
 {
     if (busy)
@@ -195,6 +215,10 @@ bool snapshot(const QString &target, QString *error, bool *busy, Progress *progr
     // A copy of a damaged file could take the place of a good backup.
     if (!shopDb->damage().isEmpty())
         return fail(error, QStringLiteral("数据库文件已损坏，不能备份。"));
+    // Nor may a copy of another file put at the database's path (by hand,
+    // or another shop's file) take its place.
+    if (!shopDb->fileStillThere(error))
+        return false;
     Progress here;
     Progress &p = progress ? *progress : here;
     const QString database = shopDb->connection().databaseName();
@@ -275,6 +299,8 @@ bool copyBytes(const QString &from, const QString &to, QString *error, Progress 
     return ok || fail(error, why);
 }
 
+std::function<void()> g_backupStepHook;
+
 // VACUUM INTO the empty temporary file, through a read-only connection of
 // its own on the database: SQLite writes a consistent copy of the database
 // as it stands at this moment. The copy's size so far is the part done; a
@@ -282,12 +308,18 @@ bool copyBytes(const QString &from, const QString &to, QString *error, Progress 
 // was the reason of a failure.
 bool vacuumInto(const QString &database, const QString &file, QString *error, bool *busy, Progress &progress)
 {
-    Database::Connection source(database, Database::Use::Copy, true);
+    // 取消 ends a wait for another program's lock at once.
+    Database::Connection source(database, Database::Use::Copy, true, progress.cancelFlag());
+    const Progress::Waking waking(progress, source.wait());
     if (!source.opened()) {
         if (busy)
             *busy = sqlAnswerOf(source.db().lastError()) == SqlAnswer::Locked;
         return fail(error, dbErrorText(source.db().lastError()));
     }
+    // Asked again with the file open: what is copied is the file this copy
+    // of the program opened, even if it is moved away during the copy.
+    if (shopDb && !shopDb->fileStillThere(error))
+        return false;
     struct Watch
     {
         Progress &progress;
@@ -301,8 +333,11 @@ bool vacuumInto(const QString &database, const QString &file, QString *error, bo
             if (w->progress.cancelled())
                 return 1;
             struct stat st{};
-            if (++w->calls % 16 == 0 && ::stat(w->file.constData(), &st) == 0)
+            if (++w->calls % 16 == 0 && ::stat(w->file.constData(), &st) == 0 && st.st_size > w->progress.doneBytes()) {
                 w->progress.setDone(st.st_size);
+                if (g_backupStepHook)
+                    g_backupStepHook();
+            }
             return 0;
         },
         &watch);
@@ -350,9 +385,11 @@ Database::Finding checkWithProgress(const QString &file, Progress &progress)
     FileCheck check;
     check.start(file);
     const qint64 before = progress.doneBytes();
-    const qint64 pageSize = check.pageCount() > 0 ? QFileInfo(file).size() / check.pageCount() : 0;
+    const qint64 size = QFileInfo(file).size();
     while (check.state() == FileCheck::State::Running) {
-        progress.setDone(before + check.pagesChecked() * pageSize);
+        // The count of pages is known once the check has opened the file.
+        if (const qint64 pages = check.pageCount(); pages > 0)
+            progress.setDone(before + size * qMin(check.pagesChecked(), pages) / pages);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     const Database::Finding found = check.wait();
@@ -463,6 +500,10 @@ RestoreResult RestoreCopy::replaceDatabase(QString *keptAs, QString *error, Prog
         return refuse(error, RestoreResult::Failed, QStringLiteral("备份文件没有检查"));
     if (shopDb && shopDb->inTransaction())
         return refuse(error, RestoreResult::Busy, QStringLiteral("数据库正在保存数据"));
+    // Another file put at the database's path is neither kept as the old
+    // database nor overwritten.
+    if (QString why; shopDb && shopDb->isOpen() && !shopDb->fileStillThere(&why))
+        return refuse(error, RestoreResult::Failed, why);
     if (shopDb && shopDb->isOpen() && shopDb->damage().isEmpty()) {
         Progress here;
         return writeIntoDatabase(keptAs, error, progress ? *progress : here);
@@ -533,6 +574,7 @@ int backUp(sqlite3 *to, sqlite3 *from, Progress &progress, const std::function<b
 }  // namespace
 
 void setRestoreStepHook(std::function<void()> hook) { g_restoreStepHook = std::move(hook); }
+void setBackupStepHook(std::function<void()> hook) { g_backupStepHook = std::move(hook); }
 void setRestoreGapHook(std::function<void(int)> hook) { g_restoreGapHook = std::move(hook); }
 
 RestoreResult RestoreCopy::writeIntoDatabase(QString *keptAs, QString *error, Progress &progress)
@@ -544,7 +586,12 @@ RestoreResult RestoreCopy::writeIntoDatabase(QString *keptAs, QString *error, Pr
     RestoreResult result = RestoreResult::Failed;
     QString kept;
     // The copying runs on connections of its own, on progress's thread;
-    // shopDb is left to this thread.
+    // shopDb is left to this thread but for its check of the file at the
+    // path (a stat).
+    const auto stillOurs = [&] {
+        QString why;
+        return shopDb->fileStillThere(&why) || (refuse(error, RestoreResult::Failed, why), false);
+    };
     const auto write = [&]() -> RestoreResult {
         // The connection that writes, one that reads the old content (SQLite
         // copies from no connection in the middle of a write) and the copy.
@@ -554,6 +601,9 @@ RestoreResult RestoreCopy::writeIntoDatabase(QString *keptAs, QString *error, Pr
         for (const Database::Connection *c : {&database, &reader, &restored})
             if (!c->opened())
                 return refuse(error, RestoreResult::Failed, dbErrorText(c->db().lastError()));
+        // Opened on the file this copy of the program opened.
+        if (!stillOurs())
+            return RestoreResult::Failed;
         sqlite3 *to = database.handle();
         sqlite3 *from = restored.handle();
         // A save of another copy of the program committed after the old
@@ -590,10 +640,15 @@ RestoreResult RestoreCopy::writeIntoDatabase(QString *keptAs, QString *error, Pr
             // Once the restore holds the database's write lock, and no save
             // came in between, the old content gets its dated name; then the
             // restore is written.
-            bool changed = false, placed = false;
+            bool changed = false, placed = false, moved = false;
             QString keptError;
             progress.setStage(QStringLiteral("正在写入恢复的数据……"));
             rc = backUp(to, from, progress, [&] {
+                // Moved away meanwhile: the restore would go into a file
+                // no longer at the path.
+                moved = !stillOurs();
+                if (moved)
+                    return false;
                 changed = counter.isEmpty() || commitCounter(to) != counter;
                 if (changed)
                     return false;
@@ -603,6 +658,8 @@ RestoreResult RestoreCopy::writeIntoDatabase(QString *keptAs, QString *error, Pr
             });
             if (rc == SQLITE_OK)
                 return RestoreResult::Restored;
+            if (moved)
+                return RestoreResult::Failed;
             // The old content is kept again: its part counts once.
             if (changed)
                 progress.setDone(before);
@@ -722,6 +779,9 @@ RestoreResult restore(const QString &source, QString *error, QString *keptAs, co
 {
     if (shopDb && shopDb->inTransaction())
         return refuse(error, RestoreResult::Failed, QStringLiteral("数据库正在保存数据"));
+    // Another file put at the database's path: said before any copying.
+    if (QString replaced; shopDb && shopDb->isOpen() && !shopDb->fileStillThere(&replaced))
+        return refuse(error, RestoreResult::Failed, replaced);
     // The database itself chosen: it already holds what it would get, or
     // it is damaged and refused as the check of a copy would refuse it. It
     // is not copied: closing a descriptor of it opened beside SQLite's own

@@ -4,6 +4,7 @@
 // history and clearing points. Plain functions on shopDb; the menu handlers in
 // app/maintenance.h show the questions and boxes around them.
 #include "platform/filelock.h"
+#include "platform/lockwait.h"
 
 #include <QDate>
 #include <QString>
@@ -37,16 +38,33 @@ public:
     void setStage(const QString &text);
     QString stage() const;
 
-    // 取消 of a backup: the copy stops at its next step and goes.
-    void cancel() { m_cancelled = true; }
+    // 取消 of a backup: the copy stops at its next step and goes, and a
+    // wait for another program's lock ends at once.
+    void cancel();
     bool cancelled() const { return m_cancelled; }
+    const std::atomic_bool *cancelFlag() const { return &m_cancelled; }
+
+    // While it lives, 取消 wakes wait (a copying connection's wait for
+    // another program's lock, made with cancelFlag() as its stop flag).
+    class Waking
+    {
+    public:
+        Waking(Progress &progress, LockWait &wait);
+        ~Waking();
+        Waking(const Waking &) = delete;
+        Waking &operator=(const Waking &) = delete;
+
+    private:
+        Progress &m_progress;
+    };
 
 private:
     std::atomic<qint64> m_total = 0;
     std::atomic<qint64> m_done = 0;
-    std::atomic<bool> m_cancelled = false;
+    std::atomic_bool m_cancelled = false;
     mutable std::mutex m_lock;
-    QString m_stage;  // under m_lock
+    QString m_stage;            // under m_lock
+    LockWait *m_wait = nullptr;  // under m_lock
 };
 
 // The error text of a backup stopped by 取消.
@@ -145,6 +163,9 @@ private:
 inline const QString OpenElsewhereText = QStringLiteral(
     "本程序在其他收银台（或本机的另一个窗口）还开着数据库文件，不能替换它。请先关闭其他收银台上的本程序，再点“重试”。");
 
+// Tests only: called on the copying thread each time a backup has counted
+// more of its copy as done, to hold the copy there.
+void setBackupStepHook(std::function<void()> hook);
 // Tests only: called after each part of a restore written into the
 // database (not of the copy kept of it), to end the process half-way.
 void setRestoreStepHook(std::function<void()> hook);

@@ -80,6 +80,18 @@ bool askThreeTimes(const QString &caption, const QString &question, const QStrin
 void showError(const QString &error) { Msg::box(mainWindow, QStringLiteral("错误"), error, Msg::Icon::Error); }
 void showDone(const QString &text) { Msg::box(mainWindow, QStringLiteral("提示"), text, Msg::Icon::Information); }
 
+// A backup or restore that failed because the database file was put aside
+// or replaced under this copy of the program: the one box that says so
+// (not the operation's own) and the end. True then.
+bool endedAsReplaced()
+{
+    if (!shopDb || !shopDb->fileReplaced())
+        return false;
+    if (mainWindow)
+        mainWindow->endAsReplaced();
+    return true;
+}
+
 // After the commit the success box, after a rollback the error; true on success.
 bool report(bool ok, const QString &error, const QString &success)
 {
@@ -120,15 +132,20 @@ void backUpOnClose(ExitBackupWindow *reminder)
     // A failed daily copy (full disk, damaged database) is said instead of
     // the reminder, which would claim that the copy was made.
     QString error;
-    bool copied = false;
+    bool copied = false, cancelled = false;
     {
         ProgressWindow progress(QStringLiteral("退出备份"), true, mainWindow);
         copied = Backup::dailyBackup(&error, &progress);
-        // 取消 in time: no copy of today (an earlier one of today stays),
-        // and no reminder that claims one was made.
-        if (!copied && progress.cancelled())
-            return;
+        cancelled = progress.cancelled();
     }
+    // Another file at the database's path: the day's earlier copy stays as
+    // it was, and no reminder claims a copy was made.
+    if (!copied && endedAsReplaced())
+        return;
+    // 取消 in time: no copy of today (an earlier one of today stays),
+    // and no reminder that claims one was made.
+    if (!copied && cancelled)
+        return;
     if (!copied) {
         showError(QStringLiteral("退出系统前的自动数据备份失败！请检查磁盘后用“数据备份”手动备份数据。\n") + error);
         return;
@@ -150,13 +167,14 @@ void backUp()
     g_suggested = *chosen;
     // ".bak" is always appended, also to a name that already ends in it.
     QString error;
-    bool busy = false, copied = false;
+    bool busy = false, copied = false, cancelled = false;
     {
         ProgressWindow progress(QStringLiteral("数据备份"), true, mainWindow);
         copied = Backup::snapshot(*chosen + QStringLiteral(".bak"), &error, &busy, &progress);
-        if (!copied && progress.cancelled())  // its copy is gone; an older file of that name stays
-            return;
+        cancelled = progress.cancelled();
     }
+    if (!copied && (endedAsReplaced() || cancelled))
+        return;  // a cancelled copy is gone; an older file of that name stays
     if (copied)
         showDone(QStringLiteral("备份数据成功！"));
     else  // "请重试" only where trying again can help: another program's lock
@@ -214,6 +232,8 @@ void restore()
     if (result == Backup::RestoreResult::Restored) {
         showDone(restoredText(kept));
         mainWindow->endWithoutQuestion();
+    } else if (endedAsReplaced()) {
+        return;
     } else if (result != Backup::RestoreResult::Busy) {
         // A busy file not waited for was said in the question.
         showError(restoreFailureText(result, error));

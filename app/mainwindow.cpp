@@ -3,6 +3,7 @@
 #include "data/shopdatabase.h"
 #include "app/loginwindow.h"
 #include "app/permissions.h"
+#include "app/progresswindow.h"
 #include "app/registry.h"
 #include "app/startup.h"
 #include "platform/clock.h"
@@ -683,6 +684,13 @@ void MainWindow::endAsReplaced()
     // the same): that box and its window stay until it has returned.
     if (Msg::openBoxes() > 0) {
         Msg::afterBoxes(this, [this] { endAsReplaced(); });
+        return;
+    }
+    // Found by a backup or a restore still running behind its progress
+    // window: the box comes once the work has ended and the window is gone
+    // (the operation itself calls this then, so one box, even on the way out).
+    if (ProgressWindow::running()) {
+        QTimer::singleShot(ProgressWindow::PollMs, this, [this] { endAsReplaced(); });
         return;
     }
     if (!m_replacedSaid) {

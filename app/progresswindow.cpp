@@ -45,13 +45,22 @@ ProgressWindow::ProgressWindow(const QString &caption, bool cancellable, QWidget
     showCounts();
 }
 
+namespace {
+int g_running = 0;  // runs in progress, nested ones too
+}
+
+bool ProgressWindow::running() { return g_running > 0; }
+
 QString ProgressWindow::progressText(qint64 done, qint64 total, qint64 seconds)
 {
     const qint64 mb = 1024 * 1024;
     done = qBound(qint64(0), done, total);
+    // The part done rounded down, as its percentage is, the whole rounded
+    // up: the two read the same only with 100%.
+    const qint64 whole = (total + mb - 1) / mb;
     return QStringLiteral("已完成 %1 / %2 MB（%3%），已用 %4 秒")
-        .arg((done + mb / 2) / mb)
-        .arg((total + mb / 2) / mb)
+        .arg(done == total ? whole : done / mb)
+        .arg(whole)
         .arg(total > 0 ? done * 100 / total : 0)
         .arg(seconds);
 }
@@ -59,22 +68,26 @@ QString ProgressWindow::progressText(qint64 done, qint64 total, qint64 seconds)
 void ProgressWindow::showCounts()
 {
     const qint64 whole = totalBytes();
+    // Until the work has ended, the whole is not yet done.
+    const qint64 done = m_running ? qMin(doneBytes(), whole - 1) : doneBytes();
     // QProgressBar counts in int: the bytes in steps of a kilobyte.
     progressBar->setMaximum(int(qMax<qint64>(whole / 1024, 1)));
-    progressBar->setValue(int(qBound<qint64>(0, doneBytes(), whole) / 1024));
+    progressBar->setValue(int(qBound<qint64>(0, done, whole) / 1024));
     const QString now = cancelled() ? QStringLiteral("正在取消……") : stage();
     if (stageLabel->text() != now)
         stageLabel->setText(now);
-    progressLabel->setText(progressText(doneBytes(), whole, m_since.elapsed() / 1000));
+    progressLabel->setText(progressText(done, whole, m_since.elapsed() / 1000));
 }
 
 void ProgressWindow::run(const std::function<void()> &work)
 {
     const BusyCursor busy;
     std::atomic<bool> finished = false;
+    m_running = true;
+    ++g_running;
     QEventLoop loop;
     QTimer poll;
-    poll.setInterval(50);
+    poll.setInterval(PollMs);
     connect(&poll, &QTimer::timeout, &loop, [&] {
         if (!isVisible() && m_since.elapsed() >= ShowAfterMs && !finished)
             show();
@@ -99,6 +112,8 @@ void ProgressWindow::run(const std::function<void()> &work)
         loop.processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
     }
     thread.join();
+    --g_running;
+    m_running = false;
     showCounts();
 }
 

@@ -24,8 +24,15 @@ public:
     // and is refused while the window shows.
     void run(const std::function<void()> &work) override;
     static constexpr int ShowAfterMs = 300;
+    static constexpr int PollMs = 50;
+    // Whether a window's work is running now (window thread only): what
+    // would show a box waits until it is done and the window gone.
+    static bool running();
 
-    // The line under the bar: the part done of the whole, in MB, and the time spent.
+    // The line under the bar: the part done of the whole, in MB, and the
+    // time spent. 100% (and the whole in MB) only once done is the whole;
+    // the work's last steps (removing a big copy) follow its last count,
+    // so while it runs the window shows at most what is below the whole.
     static QString progressText(qint64 done, qint64 total, qint64 seconds);
 
     QLabel *stageLabel = nullptr;
@@ -43,5 +50,6 @@ private:
     void showCounts();
 
     bool m_cancellable;
+    bool m_running = false;
     QElapsedTimer m_since;
 };

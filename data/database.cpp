@@ -218,7 +218,7 @@ QSqlDatabase open(const QString &name, const QString &file, Use use, bool readOn
     return db;
 }
 
-Connection::Connection(const QString &file, Use use, bool readOnly)
+Connection::Connection(const QString &file, Use use, bool readOnly, const std::atomic_bool *stop) : m_wait(0, stop)
 {
     static std::atomic_int counter{0};
     m_name = QStringLiteral("connection-aside-%1").arg(++counter);

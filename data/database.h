@@ -80,17 +80,19 @@ QSqlDatabase open(const QString &name, const QString &file, Use use, bool readOn
                   const char *vfs = nullptr);
 
 // A connection of its own on a file, with its own wait, closed and removed
-// with the object.
+// with the object. stop (may be null): once set, a wait for another
+// program's lock ends (at once after wait().wake()) and a statement stops.
 class Connection
 {
 public:
-    Connection(const QString &file, Use use, bool readOnly);
+    Connection(const QString &file, Use use, bool readOnly, const std::atomic_bool *stop = nullptr);
     ~Connection();
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
     bool opened() const { return m_opened; }
     QSqlDatabase db() const;
     sqlite3 *handle() const;
+    LockWait &wait() { return m_wait; }
 
 private:
     QString m_name;

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -142,6 +143,14 @@ QString ownerOf(const QString &file)
     if (::stat(QFile::encodeName(file).constData(), &st) != 0)
         return QString();
     return QStringLiteral("%1:%2 %3").arg(st.st_uid).arg(st.st_gid).arg(st.st_mode & 07777, 0, 8);
+}
+
+// Gives a file owner 1234, group 5678 and rights 640, as a shop's file
+// shared by the tills' accounts may have.
+bool shareWithGroup(const QString &file)
+{
+    return ::chown(QFile::encodeName(file).constData(), 1234, 5678) == 0
+           && ::chmod(QFile::encodeName(file).constData(), 0640) == 0;
 }
 
 // A shop with cards C1 (100 points) and C2 (7), backed up to backup.bak;
@@ -646,8 +655,7 @@ private slots:
         TestProgram program;
         const QString backup = shopWithBackup(program);
         const QString live = program.databasePath();
-        QVERIFY(::chown(QFile::encodeName(live).constData(), 1234, 5678) == 0);
-        QVERIFY(::chmod(QFile::encodeName(live).constData(), 0640) == 0);
+        QVERIFY(shareWithGroup(live));
         Till other(program.folder());
         QCOMPARE(other.opened(), QStringLiteral("open"));
         QCOMPARE(other.ask(QStringLiteral("points C1")), QStringLiteral("points 151"));
@@ -687,6 +695,21 @@ private slots:
                  (QStringList{QStringLiteral("database-2026-12-12-100000.db"), QStringLiteral("database.db")}));
     }
 
+    // The old content kept by a restore written into the live file has the
+    // live file's owner, group and rights, as the live file keeps them.
+    void keptDatabaseKeepsOwnerAndRights()
+    {
+        TestProgram program;
+        const QString backup = shopWithBackup(program);
+        const QString live = program.databasePath();
+        QVERIFY(shareWithGroup(live));
+        QString error, kept;
+        QVERIFY2(Backup::restore(backup, &error, &kept) == Backup::RestoreResult::Restored, qPrintable(error));
+        QCOMPARE(pointsIn(kept, QStringLiteral("C1")), QStringLiteral("151"));
+        QCOMPARE(ownerOf(kept), QStringLiteral("1234:5678 640"));
+        QCOMPARE(ownerOf(live), QStringLiteral("1234:5678 640"));
+    }
+
     // A restore killed half-way through writing into the live file: SQLite
     // plays its journal back, and the database is as before the restore.
     void killedRestoreIsRolledBack()
@@ -720,8 +743,7 @@ private slots:
         delete shopDb;
         const QString live = program.databasePath();
         TestProgram::damageTablePage(live, QStringLiteral("会员卡信息"));
-        QVERIFY(::chown(QFile::encodeName(live).constData(), 1234, 5678) == 0);
-        QVERIFY(::chmod(QFile::encodeName(live).constData(), 0640) == 0);
+        QVERIFY(shareWithGroup(live));
         const QByteArray damaged = TestProgram::checksum(live);
         auto other = std::make_unique<Till>(program.folder());
         QCOMPARE(other->opened(), QStringLiteral("open"));
@@ -816,6 +838,82 @@ private slots:
         QCOMPARE(filesIn(program.path(QStringLiteral("backup"))), QStringList());
     }
 
+    // Another shop's file moved over the database by hand (C1 at 9999), or
+    // the database moved away, then 数据备份, 退出 → 是 or 数据恢复: one
+    // replaced-file box and the program ends. No copy of the other file is
+    // written (the day's earlier backup keeps this till's data), none is
+    // kept as the old database, and neither file is changed.
+    void backupAndRestoreNoticeAReplacedFile_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<bool>("replaced");   // else moved away
+        QTest::addColumn<bool>("openBoxes");  // boxes open with their own event loops, as on the screen
+        for (const char *operation : {"数据备份", "退出", "数据恢复"}) {
+            const QString op = QString::fromUtf8(operation);
+            QTest::addRow("%s, another file moved over it", operation) << op << true << false;
+            QTest::addRow("%s, moved away", operation) << op << false << false;
+            QTest::addRow("%s, moved away, boxes open", operation) << op << false << true;
+        }
+    }
+    void backupAndRestoreNoticeAReplacedFile()
+    {
+        QFETCH(QString, operation);
+        QFETCH(bool, replaced);
+        QFETCH(bool, openBoxes);
+        TestProgram program;
+        Msg::setOpenInTests(openBoxes);
+        const auto recordedBoxes = qScopeGuard([] { Msg::setOpenInTests(false); });
+        const QString backup = shopWithBackup(program);
+        program.startAsAdministrator();
+        const QString daily = Backup::dailyBackupFile(QDate(2026, 12, 12));
+        QVERIFY(Backup::dailyBackup());
+        const QString other = program.path(QStringLiteral("other.db"));
+        QVERIFY(Backup::snapshot(other));
+        {
+            OtherProgram shop(other);
+            QVERIFY(shop.exec(QStringLiteral("update 会员卡信息 set 积分=9999 where 会员卡号='C1'")));
+        }
+        const QString live = program.databasePath();
+        const QString aside = program.path(QStringLiteral("aside.db"));
+        QVERIFY(::link(QFile::encodeName(live).constData(), QFile::encodeName(aside).constData()) == 0);
+        if (replaced)
+            QVERIFY(::rename(QFile::encodeName(other).constData(), QFile::encodeName(live).constData()) == 0);
+        else
+            QVERIFY(::unlink(QFile::encodeName(live).constData()) == 0);
+        const QByteArray dailyBefore = TestProgram::checksum(daily), asideBefore = TestProgram::checksum(aside),
+                         liveBefore = TestProgram::checksum(live);
+        const QStringList databaseFolder = filesIn(program.path(QStringLiteral("database")));
+
+        bool reminderShown = false;
+        OnReminder answer([&](ExitBackupWindow *r) {
+            reminderShown = true;
+            r->noBackupButton->click();
+        });
+        DialogScript dialog;
+        dialog.answer = operation == QStringLiteral("数据备份") ? program.path(QStringLiteral("hand")) : backup;
+        mainWindow->show();
+        if (operation == QStringLiteral("退出"))
+            mainWindow->close();  // 是 to the exit question
+        else
+            mainWindow->click(operation == QStringLiteral("数据备份") ? QStringLiteral("backupItem") : QStringLiteral("restoreItem"));
+        QTRY_VERIFY(!mainWindow->isVisible());
+        QCoreApplication::processEvents();
+
+        QStringList said;  // the boxes but the questions
+        for (const Msg::Record &r : Msg::records())
+            if (r.icon != Msg::Icon::Question)
+                said << r.caption + u'|' + r.text;
+        QCOMPARE(said, QStringList{QStringLiteral("错误|") + FileReplacedText});
+        QVERIFY(!reminderShown);
+        QCOMPARE(pointsIn(daily, QStringLiteral("C1")), QStringLiteral("151"));
+        QCOMPARE(TestProgram::checksum(daily), dailyBefore);
+        QCOMPARE(TestProgram::checksum(aside), asideBefore);
+        QCOMPARE(TestProgram::checksum(live), liveBefore);
+        QCOMPARE(filesIn(program.path(QStringLiteral("database"))), databaseFolder);
+        QCOMPARE(filesIn(program.path(QStringLiteral("backup"))), QStringList{QStringLiteral("2026-12-12.bak")});
+        QVERIFY(!QFileInfo::exists(program.path(QStringLiteral("hand.bak"))));
+    }
+
     // The clean-up at a start leaves the copy that another copy of the
     // program is writing (its restore's copy beside the database, a backup
     // in the backup folder) and removes the copy of one that was killed,
@@ -870,18 +968,19 @@ private slots:
         const QString backup = shopWithBackup(program, 30000);
         QVERIFY(QFileInfo(backup).size() > 5 * 1024 * 1024);
         program.startAsAdministrator();
-        // The first part written waits until the window has shown how far
-        // the restore has got.
-        std::atomic<bool> seen = false, waited = false;
+        // The first part written waits until the window shows the writing
+        // stage, however long the stages before took.
+        const QString writing = QStringLiteral("正在写入恢复的数据……");
+        std::atomic<bool> seen = false;
+        const auto unhook = qScopeGuard([] { Backup::setRestoreStepHook({}); });
         Backup::setRestoreStepHook([&] {
-            for (int i = 0; i < 1000 && !seen && !waited; ++i)
+            for (int i = 0; i < 12000 && !seen; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            waited = true;
         });
         QString stage, shown;
         QTimer look;
         QObject::connect(&look, &QTimer::timeout, [&] {
-            if (ProgressWindow *w = progressWindow(); w && !seen && !waited) {
+            if (ProgressWindow *w = progressWindow(); w && !seen && w->stageLabel->text() == writing) {
                 stage = w->stageLabel->text();
                 shown = w->progressLabel->text();
                 seen = true;
@@ -896,9 +995,8 @@ private slots:
             mainWindow->click(QStringLiteral("restoreItem"));
             QVERIFY(turns.ticks > 0);
         }
-        Backup::setRestoreStepHook({});
         QVERIFY2(Msg::records().last().text.startsWith(QStringLiteral("恢复数据成功！")), qPrintable(Msg::records().last().text));
-        QCOMPARE(stage, QStringLiteral("正在写入恢复的数据……"));
+        QCOMPARE(stage, writing);
         const QRegularExpression part(QStringLiteral("^已完成 (\\d+) / (\\d+) MB（(\\d+)%），已用 \\d+ 秒$"));
         const QRegularExpressionMatch m = part.match(shown);
         QVERIFY2(m.hasMatch(), qPrintable(shown));
@@ -942,11 +1040,110 @@ private slots:
         QCOMPARE(Msg::records().size(), onExit ? 0 : 1);
     }
 
-    // 取消 while the manual backup runs (held up by another program's
-    // write): the copy is removed, an older file of the chosen name stays
-    // as it was, and no box claims anything.
+    // 数据备份 of several MB: its window shows the part copied rising as the
+    // copy goes, below the whole until it is done. The first parts counted
+    // each wait until the window has shown them.
+    void backupShowsThePartCopied()
+    {
+        TestProgram program;
+        shopWithBackup(program, 30000);
+        program.startAsAdministrator();
+        std::atomic<bool> wanted = false;
+        int parts = 0;
+        const auto unhook = qScopeGuard([] { Backup::setBackupStepHook({}); });
+        Backup::setBackupStepHook([&] {
+            if (parts++ >= 3)
+                return;
+            wanted = true;
+            for (int i = 0; i < 12000 && wanted; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        });
+        QList<int> bar;  // the bar's values as shown
+        QStringList texts;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            ProgressWindow *w = progressWindow();
+            if (!w || !wanted || (!bar.isEmpty() && w->progressBar->value() == bar.last()))
+                return;
+            bar << w->progressBar->value();
+            texts << w->progressLabel->text();
+            wanted = false;
+        });
+        look.start(10);
+        DialogScript dialog;
+        dialog.answer = program.path(QStringLiteral("hand"));
+        mainWindow->click(QStringLiteral("backupItem"));
+        QCOMPARE(Msg::records().size(), 1);
+        QCOMPARE(Msg::records()[0].text, QStringLiteral("备份数据成功！"));
+        QVERIFY2(bar.size() >= 2, qPrintable(texts.join(u'\n')));
+        for (int i = 0; i < bar.size(); ++i) {
+            QVERIFY2(bar[i] > (i == 0 ? 0 : bar[i - 1]), qPrintable(texts.join(u'\n')));
+            QVERIFY2(texts[i].contains(QRegularExpression(QStringLiteral("（[1-9]\\d?%）"))), qPrintable(texts[i]));
+        }
+        QCOMPARE(membersIn(program.path(QStringLiteral("hand.bak"))), 30003);
+    }
+
+    // The line under the bar: the part done and the whole in MB agree with
+    // the percentage; a window whose work has counted everything shows 100%
+    // only once the work has ended.
+    void progressSaysTheWholeOnlyWhenDone_data()
+    {
+        QTest::addColumn<qint64>("done");
+        QTest::addColumn<qint64>("total");
+        QTest::addColumn<QString>("text");
+        const qint64 mb = 1024 * 1024;
+        QTest::newRow("nothing yet") << qint64(0) << 957 * mb << "已完成 0 / 957 MB（0%），已用 3 秒";
+        QTest::newRow("a page short of a whole MB") << 3829 * mb - 4096 << 3829 * mb << "已完成 3828 / 3829 MB（99%），已用 3 秒";
+        QTest::newRow("a page short, whole not in MB") << 3829 * mb + 4096 << 3829 * mb + 8192 << "已完成 3829 / 3830 MB（99%），已用 3 秒";
+        QTest::newRow("done") << 3829 * mb + 8192 << 3829 * mb + 8192 << "已完成 3830 / 3830 MB（100%），已用 3 秒";
+        QTest::newRow("half") << 500 * mb << 1000 * mb << "已完成 500 / 1000 MB（50%），已用 3 秒";
+    }
+    void progressSaysTheWholeOnlyWhenDone()
+    {
+        QFETCH(qint64, done);
+        QFETCH(qint64, total);
+        QFETCH(QString, text);
+        QCOMPARE(ProgressWindow::progressText(done, total, 3), text);
+
+        if (done != total)
+            return;
+        ProgressWindow window(QStringLiteral("数据恢复"), false);
+        window.setTotal(total);
+        std::atomic<bool> counted = false, seen = false;
+        QString during;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            if (counted && !seen && window.isVisible() && !window.progressLabel->text().startsWith(QStringLiteral("已完成 0 "))) {
+                during = window.progressLabel->text();
+                seen = true;
+            }
+        });
+        look.start(10);
+        window.run([&] {
+            window.setDone(total);
+            counted = true;
+            for (int i = 0; i < 12000 && !seen; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        });
+        QVERIFY2(during.startsWith(QStringLiteral("已完成 3829 / 3830 MB（99%）")), qPrintable(during));
+        QVERIFY2(window.progressLabel->text().startsWith(text.left(text.indexOf(u'，'))), qPrintable(window.progressLabel->text()));
+    }
+
+    // 取消 while the manual backup waits for another program's lock: the
+    // wait ends at once, while the lock is still held (the lock is let go
+    // at the 取消 in the first row; in the second only after the backup has
+    // ended, or after a minute should the backup still wait, which fails).
+    // The copy is removed, an older file of the chosen name stays as it
+    // was, and no box claims anything.
+    void cancelledBackupRemovesItsCopy_data()
+    {
+        QTest::addColumn<bool>("releaseAtCancel");
+        QTest::newRow("lock let go at 取消") << true;
+        QTest::newRow("lock held on") << false;
+    }
     void cancelledBackupRemovesItsCopy()
     {
+        QFETCH(bool, releaseAtCancel);
         TestProgram program;
         shopWithBackup(program, 3000);
         program.startAsAdministrator();
@@ -954,23 +1151,38 @@ private slots:
         QVERIFY(Backup::snapshot(target));
         const QByteArray older = TestProgram::checksum(target);
         addMember(QStringLiteral("LATER"));
+        // Longer than the wait below: only 取消 can end the backup's wait.
+        Database::setBusyTimeoutMs(10 * 60 * 1000);
+        const auto usualWait = qScopeGuard([] { Database::setBusyTimeoutMs(10000); });
         OtherProgram other(program.databasePath());
         QVERIFY(other.holdWriteLock());
-        bool cancelled = false;
+        bool cancelled = false, released = false;
+        const auto release = [&] {
+            if (!released)
+                released = other.releaseWriteLock();
+        };
         QTimer look;
         QObject::connect(&look, &QTimer::timeout, [&] {
             if (ProgressWindow *w = progressWindow(); w && !cancelled) {
                 QVERIFY(w->cancelButton);
                 w->cancelButton->click();
                 cancelled = true;
-                QVERIFY(other.releaseWriteLock());
+                if (releaseAtCancel)
+                    release();
             }
         });
         look.start(10);
+        QTimer lastResort;
+        lastResort.setSingleShot(true);
+        QObject::connect(&lastResort, &QTimer::timeout, release);
+        lastResort.start(60000);
         DialogScript dialog;
         dialog.answer = program.path(QStringLiteral("hand"));
         mainWindow->click(QStringLiteral("backupItem"));
+        const bool heldToTheEnd = !released;
+        release();
         QVERIFY(cancelled);
+        QCOMPARE(heldToTheEnd, !releaseAtCancel);
         QVERIFY(Msg::records().isEmpty());
         QCOMPARE(TestProgram::checksum(target), older);
         QCOMPARE(filesIn(program.folder()).filter(QStringLiteral("hand")), QStringList{QStringLiteral("hand.bak")});
