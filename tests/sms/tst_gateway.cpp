@@ -171,7 +171,10 @@ private slots:
         // A resend of the same request would be answered properly.
         gateway.queue(answer);
         gateway.queue({FakeGateway::Kind::Out, QStringLiteral("second")});
-        const SmsGateway::Config config = configFor(refused ? unusedPort() : gateway.server(), 500);
+        // Only a stalled answer waits for the deadline; the others end by
+        // what comes, however long a loaded machine takes for it.
+        const int deadlineMs = answer.kind == FakeGateway::Kind::Stall ? 500 : 15000;
+        const SmsGateway::Config config = configFor(refused ? unusedPort() : gateway.server(), deadlineMs);
         const SmsGateway::Result r = await([&](QObject *context, SmsGateway::Done done) {
             if (operation == QLatin1String("sendSMS"))
                 SmsGateway::Client(config).sendSMS(QStringList(10, QStringLiteral("x")), context, done);
