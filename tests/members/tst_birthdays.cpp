@@ -489,6 +489,10 @@ private slots:
         else
             till.write("quit\n");
         QVERIFY(till.waitForFinished(60000));
+        if (!killed) {
+            QCOMPARE(till.exitStatus(), QProcess::NormalExit);
+            QVERIFY2(till.exitCode() == 0, till.readAllStandardError().constData());
+        }
         QVERIFY(other.exec(QStringLiteral("rollback")));
 
         QPointer<QObject> next = Birthdays::startGreetings(Today);
