@@ -7,8 +7,15 @@
 #include "sms/sender.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPointer>
+#include <QRandomGenerator>
+#include <QSaveFile>
 #include <QTimer>
 #include <QSet>
 #include <QSqlError>
@@ -199,36 +206,151 @@ QList<Recipient> leftToGreet(const QDate &today)
     return left;
 }
 
-// Records the cards as greeted today and returns those this call recorded:
-// a card recorded already (by another till greeting at the same time) is
-// left out. One statement, so a batch is recorded whole or not at all.
-QSet<QString> recordGreeted(const QDate &today, const QStringList &cards)
+// The row of 生日短信明细 that records one member as greeted. Its rowid is
+// drawn at random from 63 bits, so no other record ever gets it, not even
+// one made of the same member after this one was taken back: taking a record
+// back by its rowid, once or again, can only ever remove that record.
+struct Record {
+    qint64 rowid = 0;
+    QString card;
+};
+
+qint64 newRowid()
+{
+    const qint64 rowid = qint64(QRandomGenerator::system()->generate64() >> 1);
+    return rowid > 0 ? rowid : 1;
+}
+
+// Records the cards as greeted today and returns the records this call
+// made: a card recorded already (by another till greeting at the same time)
+// is left out. One statement, so a batch is recorded whole or not at all.
+QList<Record> recordGreeted(const QDate &today, const QStringList &cards)
 {
     QVariantList binds;
     for (const QString &card : cards)
-        binds << Text::dbDate(today) << card;
-    QSqlQuery q = shopDb->exec(QStringLiteral("insert or ignore into 生日短信明细 (日期, 会员卡号) values ")
-                                   + placeholders(cards.size(), QStringLiteral("(?,?)"))
-                                   + QStringLiteral(" returning 会员卡号"),
+        binds << newRowid() << Text::dbDate(today) << card;
+    QSqlQuery q = shopDb->exec(QStringLiteral("insert or ignore into 生日短信明细 (rowid, 日期, 会员卡号) values ")
+                                   + placeholders(cards.size(), QStringLiteral("(?,?,?)"))
+                                   + QStringLiteral(" returning rowid, 会员卡号"),
                                binds);
-    QSet<QString> recorded;
+    QList<Record> recorded;
     while (q.next())
-        recorded.insert(q.value(0).toString());
+        recorded.append({q.value(0).toLongLong(), q.value(1).toString()});
     if (q.lastError().isValid())
         throw DbError{dbErrorText(q.lastError())};
     return recorded;
 }
 
-// Takes back what recordGreeted recorded, for a batch nobody got.
-void forgetGreeted(const QDate &today, const QStringList &cards)
+// Takes back records of recordGreeted, for a batch nobody got. One
+// statement; records taken back already are not there to remove.
+void forgetRecords(const QMap<QString, QList<qint64>> &rowidsByDate)
 {
-    QVariantList binds{Text::dbDate(today)};
-    for (const QString &card : cards)
-        binds << card;
-    shopDb->exec(QStringLiteral("delete from 生日短信明细 where 日期=? and 会员卡号 in (")
-                     + placeholders(cards.size(), QStringLiteral("?")) + QStringLiteral(")"),
-                 binds);
+    QStringList terms;
+    QVariantList binds;
+    for (auto it = rowidsByDate.cbegin(); it != rowidsByDate.cend(); ++it) {
+        if (it.value().isEmpty())
+            continue;
+        terms << QStringLiteral("(日期=? and rowid in (%1))").arg(placeholders(it.value().size(), QStringLiteral("?")));
+        binds << it.key();
+        for (qint64 rowid : it.value())
+            binds << rowid;
+    }
+    if (!terms.isEmpty())
+        shopDb->exec(QStringLiteral("delete from 生日短信明细 where ") + terms.join(QStringLiteral(" or ")), binds);
 }
+
+void forgetRecords(const QDate &day, const QList<Record> &records)
+{
+    QList<qint64> rowids;
+    for (const Record &r : records)
+        rowids << r.rowid;
+    forgetRecords({{Text::dbDate(day), rowids}});
+}
+
+// Every take-back is first written down in a small note beside the
+// database, removed once it is done: another program may hold the lock for
+// long, and a till killed or ended meanwhile would lose it. The next start
+// of any till on the file applies every note left, then removes it. A note
+// is written whole or not at all (it is renamed into place), is applied in
+// one statement, and applying it again removes nothing more (records are
+// taken back by their rowids), so two tills may apply the same note, and a
+// kill at any point leaves the note, the take-back done, or both.
+namespace OwedNotes {
+
+QString prefix()
+{
+    const QFileInfo database(shopDb->connection().databaseName());
+    return QStringLiteral(".") + database.fileName() + QStringLiteral("-greetings-owed-");
+}
+
+QString folder() { return QFileInfo(shopDb->connection().databaseName()).absolutePath(); }
+
+// The note's path, or "" when it could not be written.
+QString write(const QDate &day, const QList<Record> &records)
+{
+    if (!shopDb || !shopDb->isOpen())
+        return {};
+    QJsonArray rowids;
+    for (const Record &r : records)
+        rowids.append(QString::number(r.rowid));
+    const QByteArray text =
+        QJsonDocument(QJsonObject{{QStringLiteral("date"), Text::dbDate(day)}, {QStringLiteral("rowids"), rowids}})
+            .toJson(QJsonDocument::Compact);
+    const QString path = QDir(folder()).filePath(
+        prefix() + QString::number(QRandomGenerator::system()->generate64(), 16).rightJustified(16, u'0'));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+        return {};
+    return path;
+}
+
+void remove(const QString &path)
+{
+    if (!path.isEmpty())
+        QFile::remove(path);
+}
+
+// Applies every note beside the database and removes it; throws DbError
+// (the notes stay for the next try). A file that does not read as a note
+// is left alone.
+void applyAll()
+{
+    const QString name = prefix();
+    QDir dir(folder());
+    QMap<QString, QList<qint64>> rowidsByDate;
+    QStringList found;
+    for (const QString &file : dir.entryList({name + QStringLiteral("*")}, QDir::Files | QDir::Hidden)) {
+        // Not the half-written copy of a note being saved (its name goes on).
+        const QString id = file.mid(name.size());
+        bool hex = false;
+        id.toULongLong(&hex, 16);
+        if (id.size() != 16 || !hex)
+            continue;
+        QFile note(dir.filePath(file));
+        if (!note.open(QIODevice::ReadOnly))
+            continue;
+        const QJsonObject o = QJsonDocument::fromJson(note.readAll()).object();
+        const QString date = o.value(QStringLiteral("date")).toString();
+        const QJsonArray rowids = o.value(QStringLiteral("rowids")).toArray();
+        if (date.isEmpty() || rowids.isEmpty())
+            continue;
+        QList<qint64> &list = rowidsByDate[date];
+        for (const QJsonValue &v : rowids) {
+            bool ok = false;
+            const qint64 rowid = v.toString().toLongLong(&ok);
+            if (ok)
+                list << rowid;
+        }
+        found << note.fileName();
+    }
+    if (found.isEmpty())
+        return;
+    forgetRecords(rowidsByDate);
+    for (const QString &path : std::as_const(found))
+        remove(path);
+}
+
+}  // namespace OwedNotes
 
 // Today's greeting from the first read to the last take-back. Every batch
 // is recorded at the last moment, once its connection is up, and posted in
@@ -254,6 +376,9 @@ public:
         auto left = std::make_shared<QList<Recipient>>();
         step(
             [this, account, left] {
+                // Take-backs a till could not write: their members are
+                // greeted now.
+                OwedNotes::applyAll();
                 *account = Sms::readAccount();
                 if (account->onBirthday)
                     *left = leftToGreet(m_today);
@@ -308,7 +433,7 @@ private:
         QStringList cards;
         for (const Recipient &r : m_batches.at(index))
             cards << r.card;
-        auto mine = std::make_shared<QSet<QString>>();
+        auto mine = std::make_shared<QList<Record>>();
         new StepWhenFree(
             context, [this, cards, mine] { *mine = recordGreeted(m_today, cards); },
             [this, index, mine, write](const QString &error) {
@@ -321,14 +446,15 @@ private:
                     write(QString());
                     return;
                 }
-                QStringList to, recorded;
+                QSet<QString> recorded;
+                for (const Record &r : std::as_const(*mine))
+                    recorded.insert(r.card);
+                QStringList to;
                 for (const Recipient &r : m_batches.at(index)) {
-                    if (mine->contains(r.card)) {
-                        recorded << r.card;
+                    if (recorded.contains(r.card))
                         to << r.number;
-                    }
                 }
-                m_recorded.insert(index, recorded);
+                m_recorded.insert(index, *mine);
                 if (to.isEmpty()) {
                     write(QString());
                     return;
@@ -339,17 +465,22 @@ private:
             });
     }
 
-    void takeBack(const QStringList &cards)
+    void takeBack(const QList<Record> &records)
     {
-        if (cards.isEmpty())
+        if (records.isEmpty())
             return;
         const int key = m_nextOwed++;
-        m_owed.insert(key, cards);
-        step([this, cards] { forgetGreeted(m_today, cards); },
+        // Written down first: the database may keep us waiting, and the
+        // program may be ended or killed meanwhile.
+        m_owed.insert(key, {records, OwedNotes::write(m_today, records)});
+        step([this, records] { forgetRecords(m_today, records); },
              [this, key](const QString &error) {
-                 m_owed.remove(key);
-                 // They stay counted as greeted: missed today, never twice.
-                 if (!error.isEmpty())
+                 const Owed owed = m_owed.take(key);
+                 // Else the note has the next start take them back; without
+                 // one they stay counted as greeted: missed today, never twice.
+                 if (error.isEmpty())
+                     OwedNotes::remove(owed.note);
+                 else
                      Sms::Notices::instance()->report(GreetingName, error);
              });
     }
@@ -409,8 +540,8 @@ private:
     }
 
     // The program ends (or the greeting is dropped): nothing more is posted
-    // or recorded, and what is owed back is taken back now, with the usual
-    // wait.
+    // or recorded, and what is owed back is taken back now: tried once
+    // where a note keeps it for the next start, else with the usual wait.
     void end()
     {
         if (m_ended)
@@ -421,11 +552,15 @@ private:
             delete step;
         if (!shopDb || !shopDb->isOpen())
             return;
-        for (const QStringList &cards : std::as_const(m_owed)) {
+        for (const Owed &owed : std::as_const(m_owed)) {
+            const auto forget = [&] { forgetRecords(m_today, owed.records); };
             try {
-                forgetGreeted(m_today, cards);
+                if (owed.note.isEmpty())
+                    forget();
+                else if (shopDb->tryWithShortWait(ShortWaitMs, forget))
+                    OwedNotes::remove(owed.note);
             } catch (const DbError &) {
-                // Counted as greeted: missed today, never twice.
+                // Without a note counted as greeted: missed today, never twice.
             }
         }
         m_owed.clear();
@@ -433,10 +568,15 @@ private:
 
     QDate m_today;
     QList<QList<Recipient>> m_batches;
-    // Per batch, the members this till recorded for it.
-    QHash<int, QStringList> m_recorded;
-    // Records of batches nobody got, until they are taken back.
-    QHash<int, QStringList> m_owed;
+    // Per batch, the records this till made for it.
+    QHash<int, QList<Record>> m_recorded;
+    // Records of batches nobody got, until they are taken back, with the
+    // note that keeps them meanwhile ("" when none could be written).
+    struct Owed {
+        QList<Record> records;
+        QString note;
+    };
+    QHash<int, Owed> m_owed;
     int m_nextOwed = 0;
     QPointer<Sms::Dispatch> m_dispatch;
     int m_steps = 0;

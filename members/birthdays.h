@@ -45,11 +45,14 @@ QString greeting(const QString &signatureTag);
 // service description read, connected) and writes its request in the same
 // step, to those it recorded only (another till may have recorded some
 // meanwhile). The record is taken back when nobody got the batch: the
-// connection went before the request was written, or the gateway refused it
-// (a SOAP Fault, an HTTP 4xx); a take-back still waiting for the database
-// when the program ends is done on the way out. So no member is greeted
-// twice, and only a kill between a batch's record and its write leaves
-// members unsent. The day is logged in 生日短信记录 once nobody is left. The
+// connection went, or the gateway closed it or answered, before the request
+// was written, or the gateway refused it (a SOAP Fault, an HTTP 4xx or 503).
+// A take-back is first written down in a note beside the database; one
+// still waiting for the database when the program ends is tried once more
+// on the way out, and the next start of any till applies the notes left.
+// So no member is greeted twice, and only a kill between a batch's record
+// and its write, or between a refusal and its note, leaves members unsent.
+// The day is logged in 生日短信记录 once nobody is left. The
 // first failed batch stops the greeting and becomes a note for the status
 // bar; the next start greets those left. Every wait for the database is a
 // short one retried by a timer: the window goes on meanwhile. While a

@@ -12,7 +12,9 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <sys/socket.h>
 
 namespace SmsGateway {
 namespace {
@@ -280,6 +282,7 @@ public:
         : QObject(parent), m_finished(std::move(finished)), m_timeoutMs(config.timeoutMs)
     {
         const bool tls = url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+        m_tls = tls;
         if (!tls && url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) != 0) {
             fail(QStringLiteral("短信网关的地址不是 http 或 https：") + url.toString());
             return;
@@ -349,6 +352,14 @@ public:
     {
         if (m_done || !m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
             return false;
+        // A server that has closed the connection, or has already said
+        // something, before it got the request is not taking it: nothing is
+        // written, so it cannot have acted on it.
+        const QString spokeFirst = serverSpokeFirst();
+        if (!spokeFirst.isEmpty()) {
+            fail(spokeFirst);
+            return false;
+        }
         QByteArray request = (soapBody ? "POST " : "GET ") + m_path + " HTTP/1.1\r\nHost: " + m_host + "\r\n";
         if (soapBody) {
             // The charset is given by the XML declaration only.
@@ -375,6 +386,27 @@ public:
     }
 
 private:
+    // Looked at in the system's receive queue, because the connection's
+    // own notice of it may still wait in the event loop: the request is
+    // often written from inside the connected signal's handling.
+    QString serverSpokeFirst() const
+    {
+        if (m_socket->bytesAvailable() > 0)
+            return QStringLiteral("短信网关没有接收请求就先回答了");
+        const int fd = int(m_socket->socketDescriptor());
+        if (fd < 0)
+            return {};
+        char byte;
+        const ssize_t n = ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+            return QStringLiteral("短信网关没有接收请求就断开了连接");
+        // Over TLS the bytes waiting may be the session's own records (a
+        // TLS 1.3 server sends its tickets after the handshake), not an answer.
+        if (n > 0 && !m_tls)
+            return QStringLiteral("短信网关没有接收请求就先回答了");
+        return {};
+    }
+
     void received(bool closed)
     {
         if (m_done)
@@ -431,6 +463,7 @@ private:
     ResponseReader m_reader;
     bool m_written = false;
     bool m_done = false;
+    bool m_tls = false;
 };
 
 // The call address of service "info", port "infoHttpPort" (else the first
@@ -620,9 +653,11 @@ private:
         if (parsed.kind == Parsed::Fault)
             return {QString(), QStringLiteral("短信网关报告错误：") + parsed.text};
         // A 4xx status is the server turning the request away (wrong path,
-        // refused account) before the service acts on it; any other status
-        // outside 2xx may come after the gateway has sent the messages.
-        if (answer.status >= 400 && answer.status < 500)
+        // refused account) before the service acts on it, and so is 503: the
+        // server cannot handle requests now. Any other status outside 2xx
+        // (500, or 502 and 504 from a proxy whose gateway may have been
+        // reached) may come after the gateway has sent the messages.
+        if ((answer.status >= 400 && answer.status < 500) || answer.status == 503)
             return {QString(), QStringLiteral("短信网关返回 HTTP %1").arg(answer.status)};
         if (answer.status < 200 || answer.status >= 300)
             return unknown(QStringLiteral("短信网关返回 HTTP %1").arg(answer.status));

@@ -39,11 +39,13 @@ struct Result {
     QString out;
     QString error;  // empty when the call went through
     // A failed call whose request reached the gateway without being refused
-    // by it: the connection dropped, no answer came in time, or the answer
-    // was an HTTP error other than 4xx, unreadable or too large. The gateway
-    // may have acted on it, so it must not be posted again. False when the
-    // request never left (no connection, the service description not read)
-    // or the gateway refused it, with a SOAP Fault or an HTTP status 400-499.
+    // by it: the connection dropped after the request was written, no
+    // answer came in time, or the answer was an HTTP error other than 4xx
+    // and 503, unreadable or too large. The gateway may have acted on it,
+    // so it must not be posted again. False when the request never left (no
+    // connection, the service description not read, or the server closed
+    // the connection or answered before the request was written) or the
+    // gateway refused it, with a SOAP Fault, an HTTP status 400-499 or 503.
     bool outcomeUnknown = false;
     // The call's beforeWrite left it unwritten (write with no arguments):
     // nothing was sent, nothing failed.
@@ -55,8 +57,9 @@ using Done = std::function<void(const Result &)>;
 
 // Writes the call's request with these arguments at once: true once it is
 // handed to the connection, false (nothing sent, and nothing will be) when
-// the connection is gone meanwhile. No arguments: the call ends unwritten
-// (Result::dropped).
+// the connection is gone meanwhile, or the server has closed it or answered
+// before getting the request (the call then fails as never sent). No
+// arguments: the call ends unwritten (Result::dropped).
 using Write = std::function<bool(const QStringList &in)>;
 // Asked once the call's connection is up (the service description read,
 // connected, TLS done), right before its request would be written, with

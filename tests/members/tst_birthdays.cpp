@@ -6,7 +6,9 @@
 #include "platform/clock.h"
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
+#include "platform/programfolder.h"
 #include "platform/resultgrid.h"
+#include "platform/sqlfunctions.h"
 #include "sms/gatewayclient.h"
 #include "sms/sender.h"
 #include "tests/support/fakegateway.h"
@@ -17,10 +19,20 @@
 #include <QSqlQuery>
 #include <QComboBox>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QSocketNotifier>
 #include <QTabWidget>
 #include <QtTest>
+
+#include <iostream>
+#include <poll.h>
+#include <sqlite3.h>
+#include <string>
+
+Q_DECLARE_METATYPE(FakeGateway::Kind)
 
 namespace {
 void member(const QString &card, const QString &type, const QString &birthday, const QString &mobile = QString())
@@ -55,6 +67,91 @@ QStringList postedOnce(const FakeGateway &gateway)
     QStringList once = all;
     once.removeDuplicates();
     return all.size() == once.size() ? once : QStringList{QStringLiteral("posted twice")};
+}
+
+// Starts today's greeting, whose first batch the gateway refuses while
+// other holds the database's write lock: on return the refusal is noted,
+// and its take-back waits for the lock.
+void refuseWhileLocked(FakeGateway &gateway, OtherProgram &other, QPointer<QObject> *greeting)
+{
+    gateway.queue({FakeGateway::Kind::Fault, QStringLiteral("网关繁忙")});
+    gateway.holdAnswers(true);
+    QSignalSpy notes(Sms::Notices::instance(), &Sms::Notices::failed);
+    *greeting = Birthdays::startGreetings(Today);
+    QTRY_COMPARE_WITH_TIMEOUT(gateway.calls().size(), 1, 20000);
+    bool locked = false;
+    QTRY_VERIFY(locked = locked || other.exec(QStringLiteral("begin immediate")));
+    gateway.holdAnswers(false);
+    QTRY_COMPARE_WITH_TIMEOUT(notes.size(), 1, 20000);
+}
+
+// The notes of take-backs owed, beside the database.
+QStringList owedNotes(const TestProgram &program)
+{
+    return QDir(program.path(QStringLiteral("database")))
+        .entryList({QStringLiteral(".database.db-greetings-owed-*")}, QDir::Files | QDir::Hidden);
+}
+
+// Holds the record of a batch after the first until what the gateway did
+// at once to the batch's connection (closed it, answered) has reached this
+// end: the request would be written right after the record, and so comes
+// after it however busy the machine is. Once.
+class AfterTheGatewayActed
+{
+public:
+    explicit AfterTheGatewayActed(const FakeGateway &gateway) : m_gateway(gateway)
+    {
+        sqlite3_create_function(handle(), "gateway_acted", 0, SQLITE_UTF8, this, &wait, nullptr, nullptr);
+        shopDb->exec(QStringLiteral("create temp trigger wait_for_the_gateway before insert on 生日短信明细 "
+                                    "begin select gateway_acted(); end"));
+    }
+    ~AfterTheGatewayActed()
+    {
+        shopDb->exec(QStringLiteral("drop trigger if exists temp.wait_for_the_gateway"));
+        sqlite3_create_function(handle(), "gateway_acted", 0, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr);
+    }
+
+private:
+    static sqlite3 *handle() { return SqlFunctions::handleOf(shopDb->connection()); }
+    static void wait(sqlite3_context *context, int, sqlite3_value **)
+    {
+        auto *self = static_cast<AfterTheGatewayActed *>(sqlite3_user_data(context));
+        if (self->m_done || self->m_gateway.calls().isEmpty())
+            return;
+        self->m_done = true;
+        for (QAbstractSocket *socket : qApp->findChildren<QAbstractSocket *>()) {
+            if (socket->state() != QAbstractSocket::ConnectedState)
+                continue;
+            pollfd p{int(socket->socketDescriptor()), POLLIN | POLLRDHUP, 0};
+            ::poll(&p, 1, 20000);
+        }
+    }
+
+    const FakeGateway &m_gateway;
+    bool m_done = false;
+};
+
+// The program folder another till greets on, in a process of its own.
+const char *const GreetingTillFolder = "BIRTHDAYS_GREETING_TILL";
+
+// That till: it starts today's greeting on the folder's database, says
+// "failed" on its standard output at the greeting's first failure note, and
+// ends as the program ends at a line on its standard input.
+int greetingTill(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    ProgramFolder::setPath(qEnvironmentVariable(GreetingTillFolder));
+    shopDb = new ShopDatabase;
+    if (!shopDb->open(ShopDatabase::databasePath(), nullptr, false))
+        return 1;
+    QObject::connect(Sms::Notices::instance(), &Sms::Notices::failed, [] { std::cout << "failed" << std::endl; });
+    QSocketNotifier input(0, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [] { QCoreApplication::quit(); });
+    Birthdays::startGreetings(Today);
+    const int code = app.exec();
+    delete shopDb;
+    shopDb = nullptr;
+    return code;
 }
 
 QStringList cards()
@@ -286,16 +383,11 @@ private slots:
         FakeGateway gateway;
         program.openDatabase();
         readyToGreet(gateway, 150);
-        gateway.queue({FakeGateway::Kind::Fault, QStringLiteral("网关繁忙")});
-        gateway.holdAnswers(true);
-        QSignalSpy notes(Sms::Notices::instance(), &Sms::Notices::failed);
-        QPointer<QObject> greeting = Birthdays::startGreetings(Today);
-        QTRY_COMPARE_WITH_TIMEOUT(gateway.calls().size(), 1, 10000);
         OtherProgram other(shopDb->connection().databaseName());
-        bool locked = false;
-        QTRY_VERIFY(locked = locked || other.exec(QStringLiteral("begin immediate")));
-        gateway.holdAnswers(false);
-        QTRY_COMPARE_WITH_TIMEOUT(notes.size(), 1, 10000);  // refused; its take-back waits
+        QPointer<QObject> greeting;
+        refuseWhileLocked(gateway, other, &greeting);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(greeting);
         // The lock goes and the program ends in one go, before the next try.
         QTimer::singleShot(0, [&other] {
@@ -310,6 +402,156 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!next, 10000);
         QCOMPARE(gateway.batchSizes(), (QList<int>{100, 100, 50}));
         QCOMPARE(count(QStringLiteral("select count(*) from 生日短信明细")), 150);
+    }
+
+    // The gateway closes the second batch's connection, or answers 503,
+    // before it reads anything: nobody got it, so its members are not
+    // counted as greeted, and across two starts every member is greeted once.
+    void batchTheGatewayNeverReadGoesAtTheNextStart_data()
+    {
+        QTest::addColumn<FakeGateway::Kind>("kind");
+        QTest::newRow("closed at once") << FakeGateway::Kind::CloseAtOnce;
+        QTest::newRow("503 before reading") << FakeGateway::Kind::UnavailableAtOnce;
+    }
+    void batchTheGatewayNeverReadGoesAtTheNextStart()
+    {
+        QFETCH(FakeGateway::Kind, kind);
+        TestProgram program;
+        FakeGateway gateway;
+        program.openDatabase();
+        readyToGreet(gateway, 250);
+        gateway.queue({FakeGateway::Kind::Out, QStringLiteral("0")});
+        gateway.queue({kind});
+        QSignalSpy notes(Sms::Notices::instance(), &Sms::Notices::failed);
+        {
+            const AfterTheGatewayActed hold(gateway);
+            QPointer<QObject> greeting = Birthdays::startGreetings(Today);
+            QTRY_VERIFY_WITH_TIMEOUT(!greeting, 20000);
+        }
+        QCOMPARE(gateway.unreadConnections(), 1);
+        QCOMPARE(gateway.batchSizes(), (QList<int>{100}));
+        QCOMPARE(notes.size(), 1);
+        // The first batch stays recorded, the second is not.
+        QCOMPARE(count(QStringLiteral("select count(*) from 生日短信明细")), 100);
+        QCOMPARE(count(QStringLiteral("select count(*) from 生日短信明细 where 会员卡号 < 'C0100'")), 100);
+        QCOMPARE(count(QStringLiteral("select count(*) from 生日短信记录")), 0);
+        QVERIFY(owedNotes(program).isEmpty());
+
+        QPointer<QObject> next = Birthdays::startGreetings(Today);  // the next start
+        QTRY_VERIFY_WITH_TIMEOUT(!next, 20000);
+        QCOMPARE(gateway.batchSizes(), (QList<int>{100, 100, 50}));
+        QCOMPARE(postedOnce(gateway).size(), 250);
+        QCOMPARE(count(QStringLiteral("select count(*) from 生日短信明细")), 250);
+        QCOMPARE(count(QStringLiteral("select count(*) from 生日短信记录 where 日期='2026-12-12'")), 1);
+    }
+
+    // The gateway refuses the second batch while another program holds the
+    // database's write lock, so the take-back waits; the till is killed, or
+    // ended, meanwhile. The next start (of this till, here) still greets
+    // those members, and every member is greeted once.
+    void refusedTakeBackOutlivesTheTill_data()
+    {
+        QTest::addColumn<bool>("killed");  // else ended as the program ends
+        QTest::newRow("killed") << true;
+        QTest::newRow("ended") << false;
+    }
+    void refusedTakeBackOutlivesTheTill()
+    {
+        QFETCH(bool, killed);
+        TestProgram program;
+        FakeGateway gateway;
+        program.openDatabase();
+        readyToGreet(gateway, 250);
+        gateway.queue({FakeGateway::Kind::Out, QStringLiteral("0")});
+        gateway.queue({FakeGateway::Kind::Fault, QStringLiteral("网关繁忙")});
+        gateway.holdAnswers(true, 2);
+
+        QProcess till;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(GreetingTillFolder), program.folder());
+        till.setProcessEnvironment(environment);
+        till.start(QCoreApplication::applicationFilePath(), {});
+        const auto stop = qScopeGuard([&till] {
+            till.kill();
+            till.waitForFinished();
+        });
+        QVERIFY(till.waitForStarted());
+        QTRY_COMPARE_WITH_TIMEOUT(gateway.calls().size(), 2, 20000);  // the second recorded and posted
+        OtherProgram other(program.databasePath());
+        bool locked = false;
+        QTRY_VERIFY(locked = locked || other.exec(QStringLiteral("begin immediate")));
+        gateway.holdAnswers(false);
+        // Refused; its take-back waits for the lock.
+        QVERIFY(till.waitForReadyRead(20000));
+        QCOMPARE(till.readLine().trimmed(), QByteArray("failed"));
+        if (killed)
+            till.kill();
+        else
+            till.write("quit\n");
+        QVERIFY(till.waitForFinished(60000));
+        if (!killed) {
+            QCOMPARE(till.exitStatus(), QProcess::NormalExit);
+            QVERIFY2(till.exitCode() == 0, till.readAllStandardError().constData());
+        }
+        QVERIFY(other.exec(QStringLiteral("rollback")));
+
+        QPointer<QObject> next = Birthdays::startGreetings(Today);
+        QTRY_VERIFY_WITH_TIMEOUT(!next, 20000);
+        const auto calls = gateway.calls();
+        QCOMPARE(gateway.batchSizes(), (QList<int>{100, 100, 100, 50}));
+        QCOMPARE(calls[2].values.value(2), calls[1].values.value(2));  // the refused batch again
+        QStringList taken;
+        for (int i : {0, 2, 3})
+            taken += calls[i].values.value(2).split(QLatin1Char(','));
+        QCOMPARE(taken.size(), 250);
+        taken.removeDuplicates();
+        QCOMPARE(taken.size(), 250);
+        QCOMPARE(count(QStringLiteral("select count(*) from 生日短信明细")), 250);
+        QCOMPARE(count(QStringLiteral("select count(*) from 生日短信记录")), 1);
+        QVERIFY(owedNotes(program).isEmpty());
+    }
+
+    // A note applied once already (a till killed between its take-back and
+    // the note's removal) is found again after the next start greeted its
+    // members: it takes back nothing of that greeting.
+    void noteFoundAgainTakesNothingBack()
+    {
+        TestProgram program;
+        FakeGateway gateway;
+        program.openDatabase();
+        readyToGreet(gateway, 150);
+        QPointer<QObject> greeting;
+        QByteArray kept;
+        QString keptAs;
+        {
+            OtherProgram other(program.databasePath());
+            refuseWhileLocked(gateway, other, &greeting);
+            if (QTest::currentTestFailed())
+                return;
+            QCOMPARE(owedNotes(program).size(), 1);
+            keptAs = program.path(QStringLiteral("database/") + owedNotes(program).first());
+            QFile note(keptAs);
+            QVERIFY(note.open(QIODevice::ReadOnly));
+            kept = note.readAll();
+            QVERIFY(other.exec(QStringLiteral("rollback")));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!greeting, 20000);
+        QCOMPARE(count(QStringLiteral("select count(*) from 生日短信明细")), 0);
+        QVERIFY(owedNotes(program).isEmpty());
+
+        QPointer<QObject> next = Birthdays::startGreetings(Today);
+        QTRY_VERIFY_WITH_TIMEOUT(!next, 20000);
+        QCOMPARE(gateway.batchSizes(), (QList<int>{100, 100, 50}));
+
+        QFile again(keptAs);
+        QVERIFY(again.open(QIODevice::WriteOnly));
+        QCOMPARE(again.write(kept), kept.size());
+        again.close();
+        QPointer<QObject> third = Birthdays::startGreetings(Today);
+        QTRY_VERIFY_WITH_TIMEOUT(!third, 20000);
+        QVERIFY(owedNotes(program).isEmpty());
+        QCOMPARE(count(QStringLiteral("select count(*) from 生日短信明细")), 150);
+        QCOMPARE(gateway.calls().size(), 3);
     }
 
     // Two tills greet at once; the gateway refuses this till's batch, which
@@ -488,5 +730,16 @@ private slots:
     }
 };
 
-QTEST_MAIN(BirthdaysTest)
+int main(int argc, char **argv)
+{
+    // The tests start this program again as another till.
+    if (qEnvironmentVariableIsSet(GreetingTillFolder))
+        return greetingTill(argc, argv);
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    BirthdaysTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_birthdays.moc"

@@ -6,10 +6,11 @@
 #include "tests/support/fakegateway.h"
 #include "tests/support/fixture.h"
 
-#include <QElapsedTimer>
 #include <QTcpServer>
 #include <optional>
 #include <QtTest>
+
+#include <poll.h>
 
 Q_DECLARE_METATYPE(FakeGateway::Answer)
 Q_DECLARE_METATYPE(FakeGateway::Kind)
@@ -144,6 +145,10 @@ private slots:
         QTest::newRow("http 404 with answer") << A{K::Out, "0", true, 404} << send << false << "" << "HTTP 404" << false;
         QTest::newRow("http 500 with answer") << A{K::Out, "0", true, 500} << send << false << "" << "HTTP 500" << true;
         QTest::newRow("http 404 without out") << A{K::NoOut, "", true, 404} << send << false << "" << "HTTP 404" << false;
+        // The server could not take the request; a proxy's 502 may come
+        // after the gateway behind it acted.
+        QTest::newRow("http 503 with answer") << A{K::Out, "0", true, 503} << send << false << "" << "HTTP 503" << false;
+        QTest::newRow("http 502 with answer") << A{K::Out, "0", true, 502} << send << false << "" << "HTTP 502" << true;
         QTest::newRow("malformed") << A{K::Malformed} << send << false << "" << "无法识别" << true;
         QTest::newRow("closed without answer") << A{K::Close} << send << false << "" << "断开了连接" << true;
         QTest::newRow("stall") << A{K::Stall} << send << false << "" << "没有回答" << true;
@@ -166,23 +171,16 @@ private slots:
         // A resend of the same request would be answered properly.
         gateway.queue(answer);
         gateway.queue({FakeGateway::Kind::Out, QStringLiteral("second")});
-        const int timeoutMs = 500;
-        const SmsGateway::Config config = configFor(refused ? unusedPort() : gateway.server(), timeoutMs);
-
-        // The call returns at once and the window thread runs on meanwhile.
-        int ticks = 0;
-        QTimer ticker;
-        connect(&ticker, &QTimer::timeout, this, [&] { ++ticks; });
-        ticker.start(10);
-        QElapsedTimer clock;
-        clock.start();
+        // Only a stalled answer waits for the deadline; the others end by
+        // what comes, however long a loaded machine takes for it.
+        const int deadlineMs = answer.kind == FakeGateway::Kind::Stall ? 500 : 15000;
+        const SmsGateway::Config config = configFor(refused ? unusedPort() : gateway.server(), deadlineMs);
         const SmsGateway::Result r = await([&](QObject *context, SmsGateway::Done done) {
             if (operation == QLatin1String("sendSMS"))
                 SmsGateway::Client(config).sendSMS(QStringList(10, QStringLiteral("x")), context, done);
             else
                 SmsGateway::Client(config).getbalance("a", "b", context, done);
         });
-        const qint64 elapsed = clock.elapsed();
 
         if (errorHas.isEmpty()) {
             QVERIFY2(r.ok(), qPrintable(r.error));
@@ -192,11 +190,70 @@ private slots:
             QVERIFY2(r.error.contains(errorHas), qPrintable(r.error));
         }
         QCOMPARE(r.outcomeUnknown, unknown);
-        QVERIFY2(elapsed < timeoutMs + 1000, qPrintable(QString::number(elapsed)));
-        if (answer.kind == FakeGateway::Kind::Stall)
-            QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
-        QTest::qWait(100);  // room for a resend that must not come
-        QCOMPARE(gateway.calls().size(), refused ? 0 : 1);
+        // A later call of another operation: any resend of the first would
+        // have gone before it.
+        const SmsGateway::Result later = await([&](QObject *context, SmsGateway::Done done) {
+            SmsGateway::Client(configFor(gateway.server())).getbalance("later", "b", context, done);
+        });
+        QVERIFY2(later.ok(), qPrintable(later.error));
+        const auto calls = gateway.calls();
+        QCOMPARE(calls.size(), refused ? 1 : 2);
+        QCOMPARE(calls.last().values.value(0), QStringLiteral("later"));
+    }
+
+    // The window thread goes on while a call waits for its answer: the
+    // answer here comes only once this thread has let it go.
+    void callLeavesTheWindowThreadFree()
+    {
+        FakeGateway gateway;
+        gateway.holdAnswers(true);
+        QObject context;
+        std::optional<SmsGateway::Result> result;
+        SmsGateway::Client(configFor(gateway.server(), 60000))
+            .getbalance("a", "b", &context, [&](const SmsGateway::Result &r) { result = r; });
+        QTRY_COMPARE_WITH_TIMEOUT(gateway.calls().size(), 1, 20000);
+        QVERIFY(!result);
+        gateway.holdAnswers(false);
+        QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 20000);
+        QVERIFY2(result->ok(), qPrintable(result->error));
+    }
+
+    // The gateway closes a call's connection, or answers 503, before it
+    // reads anything, and that has reached this end before the request is
+    // written: the request is not written, and the call fails as never
+    // sent, so the same request may go again.
+    void requestNotWrittenToAServerThatSpokeFirst_data()
+    {
+        QTest::addColumn<FakeGateway::Kind>("kind");
+        QTest::addColumn<QString>("errorHas");
+        QTest::newRow("closed at once") << FakeGateway::Kind::CloseAtOnce << "没有接收请求就断开了连接";
+        QTest::newRow("503 before reading") << FakeGateway::Kind::UnavailableAtOnce << "没有接收请求就先回答了";
+    }
+    void requestNotWrittenToAServerThatSpokeFirst()
+    {
+        QFETCH(FakeGateway::Kind, kind);
+        QFETCH(QString, errorHas);
+        FakeGateway gateway;
+        gateway.queue({kind});
+        std::optional<bool> written;
+        const SmsGateway::Result r = await([&](QObject *context, SmsGateway::Done done) {
+            SmsGateway::Client(configFor(gateway.server()))
+                .sendSMS(QStringList(10, QStringLiteral("x")), context, done,
+                         [&](const QStringList &in, QObject *connection, SmsGateway::Write write) {
+                             // Without going back to the event loop: what the
+                             // gateway did is in the system's queue by now.
+                             auto *socket = connection->findChild<QAbstractSocket *>();
+                             pollfd p{int(socket->socketDescriptor()), POLLIN | POLLRDHUP, 0};
+                             QCOMPARE(::poll(&p, 1, 20000), 1);
+                             written = write(in);
+                         });
+        });
+        QCOMPARE(written, std::optional<bool>(false));
+        QVERIFY(!r.ok());
+        QVERIFY2(r.error.contains(errorHas), qPrintable(r.error));
+        QVERIFY(!r.outcomeUnknown);
+        QCOMPARE(gateway.unreadConnections(), 1);
+        QCOMPARE(gateway.calls().size(), 0);
     }
 
     // A server that streams without end, or announces more than 1 MB, is
@@ -217,23 +274,19 @@ private slots:
         QFETCH(FakeGateway::Kind, kind);
         FakeGateway gateway;
         gateway.queue({kind});
-        const int timeoutMs = 10000;
         const qint64 before = residentBytes();
         qint64 peak = before;
         QTimer sampler;
         connect(&sampler, &QTimer::timeout, this, [&] { peak = std::max(peak, residentBytes()); });
         sampler.start(5);
-        QElapsedTimer clock;
-        clock.start();
+        // The deadline would end the call with another text.
         const SmsGateway::Result r = await([&](QObject *context, SmsGateway::Done done) {
-            SmsGateway::Client(configFor(gateway.server(), timeoutMs))
+            SmsGateway::Client(configFor(gateway.server(), 60000))
                 .sendSMS(QStringList(10, QStringLiteral("x")), context, done);
         });
-        const qint64 elapsed = clock.elapsed();
         QVERIFY(!r.ok());
         QVERIFY2(r.error.contains(QStringLiteral("超过 1 MB")), qPrintable(r.error));
         QVERIFY(r.outcomeUnknown);
-        QVERIFY2(elapsed < timeoutMs / 2, qPrintable(QString::number(elapsed)));
         QVERIFY2(peak - before < 16 * 1024 * 1024, qPrintable(QString::number(peak - before)));
         QCOMPARE(gateway.calls().size(), 1);
     }

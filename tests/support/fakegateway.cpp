@@ -50,6 +50,7 @@ QByteArray httpResponse(int status, const QByteArray &contentType, const QByteAr
     const QByteArray reason = status == 200   ? "OK"
                               : status == 300 ? "Multiple Choices"
                               : status == 404 ? "Not Found"
+                              : status == 503 ? "Service Unavailable"
                                               : "Internal Server Error";
     return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\nContent-Type: " + contentType
            + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
@@ -142,10 +143,17 @@ void FakeGateway::holdDescription(bool hold)
     m_holdDescription = hold;
 }
 
-void FakeGateway::holdAnswers(bool hold)
+void FakeGateway::holdAnswers(bool hold, int fromCall)
 {
     QMutexLocker lock(&m_mutex);
     m_holdAnswers = hold;
+    m_holdFrom = fromCall;
+}
+
+int FakeGateway::unreadConnections() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_unread;
 }
 
 void FakeGateway::hangCalls(bool hang)
@@ -232,6 +240,8 @@ void FakeGateway::run()
                 buffers.remove(socket);
                 socket->deleteLater();
             });
+            if (actAtOnce(socket))
+                continue;
             connect(socket, &QTcpSocket::readyRead, socket, [this, &buffers, socket] {
                 QByteArray &buf = buffers[socket];
                 buf += socket->readAll();
@@ -274,6 +284,23 @@ void FakeGateway::run()
     server.close();
 }
 
+bool FakeGateway::actAtOnce(QTcpSocket *socket)
+{
+    Kind kind;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_descriptionFetches == 0 || m_answers.isEmpty()
+            || (m_answers.head().kind != Kind::CloseAtOnce && m_answers.head().kind != Kind::UnavailableAtOnce))
+            return false;
+        kind = m_answers.dequeue().kind;
+        ++m_unread;
+    }
+    if (kind == Kind::UnavailableAtOnce)
+        socket->write(httpResponse(503, "text/html", "<html><body><h1>Service Unavailable</h1></body></html>"));
+    socket->disconnectFromHost();
+    return true;
+}
+
 void FakeGateway::handle(QTcpSocket *socket, const Request &request)
 {
     if (request.method == "GET" && request.path == QLatin1String("/mms/services/info?wsdl")) {
@@ -293,24 +320,26 @@ void FakeGateway::handle(QTcpSocket *socket, const Request &request)
     Request r = request;
     readSoap(r);
     Answer a;
+    int number;
     {
         QMutexLocker lock(&m_mutex);
         m_calls.append(r);
+        number = int(m_calls.size());
         if (!m_answers.isEmpty())
             a = m_answers.dequeue();
         else
             a.text = QStringLiteral("0");
     }
-    answer(socket, r, a);
+    answer(socket, r, a, number);
 }
 
-void FakeGateway::answer(QTcpSocket *socket, const Request &r, const Answer &a)
+void FakeGateway::answer(QTcpSocket *socket, const Request &r, const Answer &a, int number)
 {
     {
         QMutexLocker lock(&m_mutex);
-        if (m_holdAnswers) {
+        if (m_holdAnswers && number >= m_holdFrom) {
             // Looked at again a moment later, on this thread.
-            QTimer::singleShot(5, socket, [this, socket, r, a] { answer(socket, r, a); });
+            QTimer::singleShot(5, socket, [this, socket, r, a, number] { answer(socket, r, a, number); });
             return;
         }
     }
@@ -401,6 +430,8 @@ void FakeGateway::answer(QTcpSocket *socket, const Request &r, const Answer &a)
         return;
     }
     case Kind::Close:
+    case Kind::CloseAtOnce:  // taken at the connection's start, never here
+    case Kind::UnavailableAtOnce:
         socket->abort();
         return;
     }

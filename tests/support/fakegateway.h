@@ -32,6 +32,11 @@ public:
         // A proper answer in one chunk whose size reads 2^64 plus its real
         // length: a size counted in 64 bits wraps to the real length.
         WrappingChunk,
+        // Taken when a call's connection is accepted, before anything is
+        // read (so the call is not recorded), once the service description
+        // has been served: the gateway is not taking requests.
+        CloseAtOnce,        // closes the connection
+        UnavailableAtOnce,  // answers 503 and closes
     };
     struct Answer {
         Kind kind = Kind::Out;
@@ -71,8 +76,11 @@ public:
     // The service description's requests get no answer while held; the
     // connection stays open.
     void holdDescription(bool hold);
-    // Calls are recorded as they arrive, but their answers wait while held.
-    void holdAnswers(bool hold);
+    // Calls are recorded as they arrive, but their answers wait while held:
+    // those of the fromCall-th call (from 1) on.
+    void holdAnswers(bool hold, int fromCall = 1);
+    // Connections closed or answered at once (CloseAtOnce, UnavailableAtOnce).
+    int unreadConnections() const;
     // The description names a call address whose connections are never
     // made (the server's queue is full): a connection that hangs.
     void hangCalls(bool hang);
@@ -85,7 +93,10 @@ protected:
 
 private:
     void handle(class QTcpSocket *socket, const Request &request);
-    void answer(QTcpSocket *socket, const Request &r, const Answer &a);
+    // number: the call's place among the calls, from 1.
+    void answer(QTcpSocket *socket, const Request &r, const Answer &a, int number);
+    // Takes a CloseAtOnce or UnavailableAtOnce answer for a new connection.
+    bool actAtOnce(QTcpSocket *socket);
 
     mutable QMutex m_mutex;
     QQueue<Answer> m_answers;
@@ -94,6 +105,8 @@ private:
     bool m_holdDescription = false;
     bool m_hangCalls = false;
     bool m_holdAnswers = false;
+    int m_holdFrom = 1;
+    int m_unread = 0;
     // A listening socket that accepts nothing, its queue filled.
     int m_hangListener = -1, m_hangFiller = -1;
     quint16 m_hangPort = 0;
