@@ -630,7 +630,9 @@ void ResultGrid::measureColumns()
     for (int c = 0; c < m_model->columnCount(); ++c)
         m_rowWidths.append(qMax(hfm.horizontalAdvance(m_model->headerData(c, Qt::Horizontal).toString()) + 24,
                                 before.value(c)));
-    widenForRows(0, qMin(m_model->rowCount(), 64) - 1);
+    m_measuredFirst = 0;
+    m_measuredLast = qMin(m_model->rowCount(), 64) - 1;
+    widenForRows(m_measuredFirst, m_measuredLast);
     measureFooter();
 }
 
@@ -663,7 +665,17 @@ void ResultGrid::measureRowsInView()
     int last = m_view->rowAt(m_view->viewport()->height() - 1);
     if (last < 0)
         last = m_model->rowCount() - 1;
-    if (widenForRows(first, last))
+    // A scroll by a few rows measures those few.
+    bool grew = widenForRows(first, qMin(last, m_measuredFirst - 1));
+    grew = widenForRows(qMax(first, m_measuredLast + 1), last) || grew;
+    if (first <= m_measuredLast + 1 && last >= m_measuredFirst - 1) {
+        m_measuredFirst = qMin(first, m_measuredFirst);
+        m_measuredLast = qMax(last, m_measuredLast);
+    } else {
+        m_measuredFirst = first;
+        m_measuredLast = last;
+    }
+    if (grew)
         measureFooter();
 }
 

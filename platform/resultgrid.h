@@ -174,6 +174,10 @@ private:
     // Per column: the title, the first rows and every row seen in view
     // since the result was opened (a sort keeps them).
     QList<int> m_rowWidths;
+    // The rows measured last (the first rows, or those in view), not
+    // measured again while they stay in view.
+    int m_measuredFirst = 0;
+    int m_measuredLast = -1;
     QList<int> m_naturalWidths;
     int m_lastSourceRow = -1;
     bool m_sorting = false;
