@@ -80,8 +80,8 @@ class MemberListWidthsTest : public QObject
 {
     Q_OBJECT
 private slots:
-    // Member 0150 current, then a click on 积分: the rows around it in view,
-    // the first rows short.
+    // Member 0150 current, then a sort by 积分 (its title clicked): the rows
+    // around it in view, the first rows short.
     void sortShowsTheKeptRowsNeighboursWhole()
     {
         TestProgram program;
