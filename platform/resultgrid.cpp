@@ -487,6 +487,7 @@ ResultGrid::ResultGrid(QWidget *parent)
     connect(header, &QHeaderView::sectionResized, this, repaintFooter);
     connect(header, &QHeaderView::sectionMoved, this, repaintFooter);
     connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, this, repaintFooter);
+    connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, this, &ResultGrid::measureRowsInView);
     connect(m_model, &QAbstractItemModel::modelReset, this, &ResultGrid::modelWasReset);
     connect(m_model, &GridModel::footerChanged, this, [this] {
         measureFooter();
@@ -538,6 +539,8 @@ void ResultGrid::setCurrentRow(int row)
     const QModelIndex i = m_model->index(row, qMax(0, sel->currentIndex().column()));
     sel->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     m_view->scrollTo(i);
+    // Also when the scroll stayed where it was: after a sort other rows are there.
+    measureRowsInView();
 }
 
 void ResultGrid::setCurrentSourceRow(int sourceRow)
@@ -618,18 +621,62 @@ void ResultGrid::measureColumns()
 {
     // Widths of the titles and of the first rows (a few screens of them:
     // measuring a text costs microseconds, and a quick search measures again
-    // at every key).
-    const QFontMetrics fm = m_view->fontMetrics();
+    // at every key). A sort shows the same rows in another order: the
+    // columns stay as wide as they were, so they neither jump nor cut what
+    // was shown whole.
     const QFontMetrics hfm = m_view->horizontalHeader()->fontMetrics();
+    const QList<int> before = m_sorting ? m_rowWidths : QList<int>();
     m_rowWidths.clear();
-    const int sample = qMin(m_model->rowCount(), 64);
-    for (int c = 0; c < m_model->columnCount(); ++c) {
-        int w = hfm.horizontalAdvance(m_model->headerData(c, Qt::Horizontal).toString()) + 24;
-        for (int r = 0; r < sample; ++r)
-            w = qMax(w, fm.horizontalAdvance(m_model->text(r, c)) + 12);
-        m_rowWidths.append(w);
-    }
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        m_rowWidths.append(qMax(hfm.horizontalAdvance(m_model->headerData(c, Qt::Horizontal).toString()) + 24,
+                                before.value(c)));
+    m_measuredFirst = 0;
+    m_measuredLast = qMin(m_model->rowCount(), 64) - 1;
+    widenForRows(m_measuredFirst, m_measuredLast);
     measureFooter();
+}
+
+bool ResultGrid::widenForRows(int first, int last)
+{
+    const QFontMetrics fm = m_view->fontMetrics();
+    bool grew = false;
+    for (int c = 0; c < m_rowWidths.size() && c < m_model->columnCount(); ++c) {
+        for (int r = qMax(first, 0); r <= last && r < m_model->rowCount(); ++r) {
+            const int w = fm.horizontalAdvance(m_model->text(r, c)) + 12;
+            if (w > m_rowWidths.at(c)) {
+                m_rowWidths[c] = w;
+                grew = true;
+            }
+        }
+    }
+    return grew;
+}
+
+void ResultGrid::measureRowsInView()
+{
+    // The rows in view after a sort (the kept row's neighbourhood) or a
+    // scroll may be wider than the first ones. Only rows being shown are
+    // measured, so nothing is read that painting would not read.
+    if (!m_view->isVisible() || m_rowWidths.size() != m_model->columnCount())
+        return;
+    const int first = m_view->rowAt(0);
+    if (first < 0)
+        return;
+    int last = m_view->rowAt(m_view->viewport()->height() - 1);
+    if (last < 0)
+        last = m_model->rowCount() - 1;
+    // A scroll by a few rows measures those few.
+    bool grew = widenForRows(first, qMin(last, m_measuredFirst - 1));
+    grew = widenForRows(qMax(first, m_measuredLast + 1), last) || grew;
+    if (first <= m_measuredLast + 1 && last >= m_measuredFirst - 1) {
+        m_measuredFirst = qMin(first, m_measuredFirst);
+        m_measuredLast = qMax(last, m_measuredLast);
+    } else {
+        m_measuredFirst = first;
+        m_measuredLast = last;
+    }
+    if (grew)
+        measureFooter();
 }
 
 // Natural widths: the title, the widest of the first rows or the footer,
@@ -693,7 +740,10 @@ bool ResultGrid::eventFilter(QObject *o, QEvent *e)
 {
     if (o == m_view->viewport() && e->type() == QEvent::Resize) {
         fitColumns();
+        measureRowsInView();
         m_footer->update();
+    } else if (o == m_view->viewport() && e->type() == QEvent::Show) {
+        measureRowsInView();
     }
     return QWidget::eventFilter(o, e);
 }

@@ -159,6 +159,11 @@ protected:
 private:
     void fitColumns();
     void measureColumns();
+    // Widens the columns for the texts of the rows now in view (rows a
+    // painting reads anyway); the widths grow only.
+    void measureRowsInView();
+    // Widens m_rowWidths for the rows first to last; true when one grew.
+    bool widenForRows(int first, int last);
     void measureFooter();
     void modelWasReset();
 
@@ -166,7 +171,13 @@ private:
     GridModel *m_model = nullptr;
     class GridFooter *m_footer = nullptr;
     QPointer<QDialog> m_findDialog;
-    QList<int> m_rowWidths;  // per column: the title and the first rows
+    // Per column: the title, the first rows and every row seen in view
+    // since the result was opened (a sort keeps them).
+    QList<int> m_rowWidths;
+    // The rows measured last (the first rows, or those in view), not
+    // measured again while they stay in view.
+    int m_measuredFirst = 0;
+    int m_measuredLast = -1;
     QList<int> m_naturalWidths;
     int m_lastSourceRow = -1;
     bool m_sorting = false;

@@ -495,8 +495,10 @@ void ExchangeWindow::deleteGift()
     const int row = giftGrid->currentRow();
     if (row < 0)
         return;
-    if (Msg::box(this, QStringLiteral("删除"), QStringLiteral("确实删除该行？"), Msg::Icon::Question,
-                 Msg::Ok | Msg::Cancel) != Msg::Ok)
+    if (giftGrid->ask([this] {
+            return Msg::box(this, QStringLiteral("删除"), QStringLiteral("确实删除该行？"), Msg::Icon::Question,
+                            Msg::Ok | Msg::Cancel);
+        }) != Msg::Ok)
         return;
     {
         const QSignalBlocker quiet(giftGrid);

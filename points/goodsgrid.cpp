@@ -312,8 +312,10 @@ void GoodsLinesPanel::deleteLine()
     const int row = goodsGrid->currentRow();
     if (row < 0 || row >= goodsGrid->rowCount())
         return;
-    if (Msg::box(this, QStringLiteral("删除"), QStringLiteral("确实删除该行？"), Msg::Icon::Question,
-                 Msg::Ok | Msg::Cancel) != Msg::Ok)
+    if (goodsGrid->ask([this] {
+            return Msg::box(this, QStringLiteral("删除"), QStringLiteral("确实删除该行？"), Msg::Icon::Question,
+                            Msg::Ok | Msg::Cancel);
+        }) != Msg::Ok)
         return;
     goodsGrid->removeRow(row);
     numberLines();

@@ -196,8 +196,12 @@ bool Grid::holds(const QWidget *w) const { return w && (w == this || isAncestorO
 
 void Grid::focusMoved(QWidget *old, QWidget *now)
 {
+    if (old && old == m_leftTo)
+        m_leftTo = nullptr;
     if (!holds(old) || !now || holds(now))
         return;
+    m_leftFrom = spotOf(old);
+    m_leftTo = now;
     // A click on what takes no focus (a button that never does, the empty
     // part of a sub-window) hands the focus to the sub-window, which gives
     // it back to the grid: no control was reached, nothing was left.
@@ -229,20 +233,87 @@ void Grid::setCurrentCellQuietly(int row, int column)
 
 void Grid::backToRefusedCell(int row, int column)
 {
-    // Not before the move that led here has ended: a click selects the cell
-    // it was made on, and Tab hands the focus on, only after the window has
-    // heard of the move; and a closing box gives the focus back to where the
-    // move had put it. Quietly, as the box has told the refusal.
+    Spot spot;
+    spot.row = row;
+    spot.column = column;
+    spot.editing = true;  // the text selected, so the next keys replace it
+    backTo(spot);
+}
+
+int Grid::ask(const std::function<int()> &question)
+{
+    QWidget *focus = QApplication::focusWidget();
+    // A click on a button that takes the focus has taken it from the grid
+    // just before: the cashier was in the grid.
+    const Spot spot = focus && focus == m_leftTo ? m_leftFrom : spotOf(focus);
+    const int answer = question();
+    backTo(spot);
+    return answer;
+}
+
+Grid::Spot Grid::spotOf(QWidget *w) const
+{
+    Spot spot;
+    if (!holds(w)) {
+        spot.elsewhere = w;
+        return spot;
+    }
+    spot.row = currentRow();
+    spot.column = currentColumn();
+    if (auto *editor = qobject_cast<QLineEdit *>(w); editor && viewport()->isAncestorOf(editor)) {
+        spot.editing = true;
+        spot.text = editor->text();
+        spot.cursor = editor->cursorPosition();
+        spot.selectionStart = editor->selectionStart();
+        spot.selectionLength = int(editor->selectedText().size());
+    }
+    return spot;
+}
+
+void Grid::backTo(const Spot &spot)
+{
+    // Not before the move or the box that led here has ended: a click
+    // selects the cell it was made on, and Tab hands the focus on, only
+    // after the window has heard of the move; a closing box gives the focus
+    // back to where it was when the box came, and an editor closed by the
+    // box's coming would take the caret along. Quietly: the box has said
+    // what there was to say.
     QMetaObject::invokeMethod(
         this,
-        [this, row, column] {
-            if (row < 0 || row >= rowCount() || column < 1 || column >= columnCount())
+        [this, spot] {
+            if (spot.row < 0) {
+                if (spot.elsewhere && spot.elsewhere->isVisible() && spot.elsewhere->isEnabled())
+                    spot.elsewhere->setFocus(Qt::OtherFocusReason);
                 return;
-            setCurrentCellQuietly(row, column);
+            }
+            // A deleted last line leaves the cashier on the line above.
+            const int row = std::min(spot.row, rowCount() - 1);
+            if (row < 0 || spot.column < 1 || spot.column >= columnCount())
+                return;
+            setCurrentCellQuietly(row, spot.column);
             setFocus(Qt::OtherFocusReason);
-            // Opens the cell's editor, text selected; a cell that takes no
-            // typing keeps the focus on the grid.
-            edit(currentIndex());
+            if (!spot.editing)
+                return;
+            // The cell's editor, opened again if the box closed it; a cell
+            // that takes no typing keeps the focus on the grid.
+            auto *editor = qobject_cast<QLineEdit *>(indexWidget(currentIndex()));
+            if (editor)
+                editor->setFocus(Qt::OtherFocusReason);
+            else if (edit(currentIndex(), AllEditTriggers, nullptr))
+                editor = qobject_cast<QLineEdit *>(indexWidget(currentIndex()));
+            if (!editor)
+                return;
+            if (spot.cursor < 0 || editor->text() != spot.text) {
+                editor->selectAll();
+            } else if (spot.selectionLength > 0) {
+                // The caret at whichever end of the selection it was.
+                const bool atStart = spot.cursor == spot.selectionStart;
+                editor->setSelection(atStart ? spot.selectionStart + spot.selectionLength : spot.selectionStart,
+                                     atStart ? -spot.selectionLength : spot.selectionLength);
+            } else {
+                editor->deselect();
+                editor->setCursorPosition(spot.cursor);
+            }
         },
         Qt::QueuedConnection);
 }

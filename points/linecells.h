@@ -3,6 +3,7 @@
 // return, the gifts of an exchange): the cell editor that hands every
 // keystroke to the window's line arithmetic, and the filter of the number
 // cells, which take only what a number is typed with.
+#include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <functional>
@@ -83,6 +84,13 @@ public:
     // selected in the cell's editor, so the next keys replace it, however the
     // cashier left the cell (Enter, Tab, a click in the grid or beside it).
     void backToRefusedCell(int row, int column);
+    // Asks a question about the lines (question shows the box and returns
+    // the button pressed) and then puts the focus back where the cashier
+    // was, whatever the answer and however it was given: in the same cell,
+    // its editor open with the caret where it was if it was open; on the
+    // control the cashier was on if it was not in the grid. A button that
+    // took the focus on its click leaves the cashier in the grid.
+    int ask(const std::function<int()> &question);
 
     // The columns' widths follow the grid's width (fitWidths): each column
     // shows its title and its sample text whole, and the stretch column takes
@@ -98,6 +106,25 @@ protected:
     void contextMenuEvent(QContextMenuEvent *e) override;
 
 private:
+    // Where the cashier was: a cell, with its editor's text and caret when
+    // it was open, or a control outside the grid.
+    struct Spot
+    {
+        int row = -1;
+        int column = -1;
+        bool editing = false;
+        QString text;
+        int cursor = -1;  // -1: the whole text selected
+        int selectionStart = -1;
+        int selectionLength = 0;
+        QPointer<QWidget> elsewhere;
+    };
+    // The spot of the focus widget w (an editor of the grid, the grid, or
+    // another control).
+    Spot spotOf(QWidget *w) const;
+    // From the event loop, once the move or the box that led here has
+    // ended: the focus back on the spot.
+    void backTo(const Spot &spot);
     // The grid's keys (Enter, Tab, Shift+Tab) and the number filter; true
     // when the key is taken.
     bool takeKey(int column, QKeyEvent *key);
@@ -110,6 +137,10 @@ private:
     QList<int> m_widths;
     QStringList m_samples;
     int m_stretch = -1;
+    // Where the focus was when it last left the grid, and the control it
+    // went to.
+    Spot m_leftFrom;
+    QPointer<QWidget> m_leftTo;
 };
 
 }  // namespace LineCells

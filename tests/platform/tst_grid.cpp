@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -130,6 +131,52 @@ private slots:
         QCOMPARE(counter.paints, 1);
         QVERIFY(m_grid->view()->columnWidth(0) > narrow);
         QCOMPARE(m_grid->view()->columnWidth(0), m_grid->view()->horizontalHeader()->sectionSize(0));
+    }
+
+    // A sort that leaves the current row in view scrolls nowhere, yet other
+    // rows come into view, past the first ones and wider than any shown
+    // before: they show whole too, while the grid has room.
+    void sortInPlaceShowsTheNewRowsWhole()
+    {
+        // Rows 0 to 149 short, 150 on long. The sort keeps row 105 where it
+        // is and brings the long rows round it.
+        QStandardItemModel rows;
+        rows.setHorizontalHeaderLabels({QStringLiteral("编号"), QStringLiteral("名称")});
+        for (int i = 0; i < 200; ++i) {
+            double key = i;
+            if (i >= 100 && i <= 110 && i != 105)
+                key = 1000 + i;
+            else if (i >= 150)
+                key = 100 + (i - 150) + 0.5;
+            else if (i > 110)
+                key = 2000 + i;
+            addRow(rows, {key, i >= 150 ? QString(15, u'长') : QStringLiteral("短")});
+        }
+        ResultGrid grid;
+        grid.setColumns({{QStringLiteral("编号")}, {QStringLiteral("名称")}});
+        grid.setSourceModel(&rows);
+        grid.resize(400, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QTableView *view = grid.view();
+        grid.setCurrentRow(105);
+        const int top = view->verticalScrollBar()->value();
+        QVERIFY(view->rowAt(0) > 64);
+
+        grid.titleClicked(0);
+        QCOMPARE(grid.currentSourceRow(), 105);
+        QCOMPARE(view->verticalScrollBar()->value(), top);
+        const int first = view->rowAt(0);
+        int last = view->rowAt(view->viewport()->height() - 1);
+        if (last < 0)
+            last = grid.model()->rowCount() - 1;
+        int wide = 0;
+        for (int r = first; r <= last; ++r) {
+            const QModelIndex i = view->model()->index(r, 1);
+            wide += i.data().toString().size() == 15;
+            QVERIFY2(view->sizeHintForIndex(i).width() + 1 <= view->columnWidth(1), qPrintable(QString::number(r)));
+        }
+        QVERIFY(wide > 0);
     }
 
     void currentRowFollowsSourceRows()

@@ -13,7 +13,7 @@
 
 namespace RealBoxes {
 
-QStringList answer(const std::function<void()> &act, const std::function<void()> &atFirstBox)
+QStringList answer(const std::function<void()> &act, const std::function<void()> &atFirstBox, const Answer &how)
 {
     QStringList shown;
     bool first = true;
@@ -27,7 +27,10 @@ QStringList answer(const std::function<void()> &act, const std::function<void()>
             first = false;
             atFirstBox();
         }
-        box->button(QMessageBox::Ok)->click();
+        if (how)
+            how(box);
+        else
+            box->button(QMessageBox::Ok)->click();
     });
     const bool wasTestMode = Msg::testMode();
     Msg::setTestMode(false);
@@ -46,7 +49,7 @@ QStringList answer(const std::function<void()> &act, const std::function<void()>
     return shown;
 }
 
-QStringList click(QWidget *w, QPoint at)
+QStringList click(QWidget *w, QPoint at, const Answer &how)
 {
     QWindow *window = w->window()->windowHandle();
     const QPoint in = w->mapTo(w->window(), at.isNull() ? w->rect().center() : at);
@@ -62,13 +65,13 @@ QStringList click(QWidget *w, QPoint at)
             QTest::mousePress(window, Qt::LeftButton, {}, in);
             release();
         },
-        release);
+        release, how);
 }
 
-QStringList key(QWidget *w, Qt::Key key, Qt::KeyboardModifiers modifiers)
+QStringList key(QWidget *w, Qt::Key key, Qt::KeyboardModifiers modifiers, const Answer &how)
 {
     QWindow *window = w->window()->windowHandle();
-    return answer([&] { QTest::keyClick(window, key, modifiers); });
+    return answer([&] { QTest::keyClick(window, key, modifiers); }, {}, how);
 }
 
 void type(QWidget *w, const QString &text)
