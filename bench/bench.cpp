@@ -1595,6 +1595,7 @@ void lookUpsWhileCountingRow()
     for (int i = 0; cards.size() < 20 && i < g_options.size.members; i += 11)
         if (!ShopGenerator::hasPhoto(i, g_options.size))
             cards << ShopGenerator::cardNumber(i);
+    bool looked = true;
     auto twenty = [&](bool counting, bool *stillCounting) {
         SharedQuery *list = counting ? countSpendingSummary() : nullptr;
         QThread::msleep(100);
@@ -1606,6 +1607,7 @@ void lookUpsWhileCountingRow()
             const double t = nowMs();
             QTest::keyClick(box, Qt::Key_Return);
             each << nowMs() - t;
+            looked = looked && sale->panel()->loadedCardNumber == card;
         }
         if (list) {
             *stillCounting = *stillCounting && list->countPending();
@@ -1618,11 +1620,12 @@ void lookUpsWhileCountingRow()
     Result r = Saves::timeTurns(
         op, [&] { return during << twenty(true, &stillCounting), during.last(); },
         [&] { return alone << twenty(false, &stillCounting), alone.last(); });
-    r.note = QStringLiteral("slowest of all runs %1 ms, alone %2 ms%3")
+    r.note = QStringLiteral("slowest of all runs %1 ms, alone %2 ms%3%4")
                  .arg(maxOf(during), 0, 'f', 1)
                  .arg(maxOf(alone), 0, 'f', 1)
-                 .arg(stillCounting ? QString() : QStringLiteral("; a count was over before the 20th"));
-    add(r, QStringLiteral("none > 50 ms"), maxOf(during) <= 50);
+                 .arg(stillCounting ? QString() : QStringLiteral("; a count was over before the 20th"))
+                 .arg(looked ? QString() : QStringLiteral("; a look-up did not load its member"));
+    add(r, QStringLiteral("none > 50 ms"), looked && maxOf(during) <= 50);
 }
 
 // A list window closed after a click on its 会员姓名 title and opened again

@@ -965,6 +965,9 @@ private slots:
             QVERIFY(m.hasRow(Rows - 1));
             QVERIFY(!m.hasRow(Rows));
         } else if (asked == u"totals") {
+            // Asked for with the count, which starts again with them.
+            QVariantList sums;
+            QVERIFY(!m.totalsIfKnown({QStringLiteral("积分")}, &sums));
             QCOMPARE(m.totals({QStringLiteral("积分")}).value(0).toDouble(), sum);
         } else if (asked == u"grid's allRowCount") {
             QCOMPARE(grid.rowCount(), Rows);
