@@ -1690,9 +1690,12 @@ void openWhileLockedRows()
                     closeChild(caption);
                 Measure::settle(300);
                 QProcess till;
-                till.start(QStringLiteral("sqlite3"), {ShopDatabase::databasePath(), QStringLiteral("begin exclusive;"),
-                                                        QStringLiteral(".print held"), QStringLiteral(".shell sleep 3"),
-                                                        QStringLiteral("commit;")});
+                // The shell's echo reaches the pipe at once (the tool's own
+                // output is buffered until it ends).
+                till.start(QStringLiteral("sqlite3"),
+                           {QStringLiteral("-cmd"), QStringLiteral(".timeout 20000"), ShopDatabase::databasePath(),
+                            QStringLiteral("begin exclusive;"), QStringLiteral(".shell echo held"),
+                            QStringLiteral(".shell sleep 3"), QStringLiteral("commit;")});
                 if (!till.waitForReadyRead(10000) || !till.readAll().contains("held")) {
                     std::fprintf(stderr, "bench: the other till could not take the write lock\n");
                     filled = false;
