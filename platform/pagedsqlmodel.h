@@ -229,8 +229,9 @@ private:
     static void runJob(Job &job);
     void finish(JobPtr job);
     void cancelJobs();
-    // Stops this model's jobs on other threads for a write, waiting until
-    // each has let go of the file, and starts them again.
+    // Stops this model's jobs on other threads for a write, noting what they
+    // were to work out (CountPause waits until every job on the file has let
+    // go of it), and starts them again.
     void pauseJobs();
     void resumeJobs();
     bool countNow(QString *error);

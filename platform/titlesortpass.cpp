@@ -276,6 +276,7 @@ bool PagedSqlModel::sortBy(const QList<SortKey> &keys, const QVariantList &keep,
         // figures stand for this order, in place of those worked out before
         // or still being worked out on an older view of the file.
         heard = countPending() || m_totalsJob || m_totalsPaused;
+        m_firstPageUnread = false;  // the pass read the rows
         for (const JobPtr &job : {m_countJob, m_totalsJob})
             if (job)
                 job->stop();
