@@ -14,6 +14,7 @@
 #include <QMdiSubWindow>
 #include <QTableView>
 #include <QtTest>
+#include <QScopeGuard>
 
 using namespace HistoryData;
 
@@ -82,6 +83,41 @@ private slots:
         QVERIFY(!again->model()->headerData(name, Qt::Horizontal).toString().contains(QStringLiteral("▲")));
         const QStringList pages = reads.filter(QStringLiteral(" limit "));
         QVERIFY2(pages.size() == 1 && reads.filter(QStringLiteral("pinyin_key")).isEmpty(), qPrintable(reads.join(u'\n')));
+    }
+
+    // Another till holds the file's write lock: the list window opens all
+    // the same (no error), says once that the database is busy, shows no
+    // row, and fills once the file is free. (How long the window waits
+    // meanwhile is a row of the benchmark.)
+    void openedWhileAnotherTillWritesFillsWhenFree_data() { reopenedAfterATitleSortReadsOnePageInItsOwnOrder_data(); }
+    void openedWhileAnotherTillWritesFillsWhenFree()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, caption);
+        TestProgram program;
+        program.startAsAdministrator();
+        member("1001", "张三", 100);
+        ledger("0000000001", "1001", "张三", 10, "会员消费-增加积分", "2026-12-01", 10);
+        line("0000000001", "1001", "张三", "牙膏", 1, 10, "2026-12-01");
+        showMain();
+        Msg::clearRecords();
+        ResultGrid *grid = nullptr;
+        {
+            OtherProgram other(shopDb->databasePath());
+            QVERIFY(other.holdWriteLock());
+            const auto release = qScopeGuard([&other] { other.releaseWriteLock(); });
+            mainWindow->click(item);
+            for (QMdiSubWindow *s : mainWindow->mdiArea()->subWindowList())
+                if (s->widget() && s->widget()->windowTitle() == caption)
+                    grid = s->widget()->findChild<ResultGrid *>();
+            QVERIFY(grid);
+            QCOMPARE(grid->model()->rowCount(), 0);
+            QTRY_COMPARE(Msg::records().size(), 1);
+            QCOMPARE(Msg::records().at(0).caption, QStringLiteral("提示"));
+        }
+        QTRY_COMPARE(grid->model()->rowCount(), 1);
+        QCOMPARE(grid->model()->text(0, 0), QStringLiteral("1001"));
+        QCOMPARE(Msg::records().size(), 1);
     }
 };
 
