@@ -1112,6 +1112,7 @@ private slots:
         constexpr int CountWaitMs = 20000;
         QSqlQuery q(m_db);
         QVERIFY(q.exec(QStringLiteral("create table gate (x)")));
+        auto dropGate = qScopeGuard([this] { QSqlQuery(m_db).exec(QStringLiteral("drop table gate")); });
         const QString name = QStringLiteral("patient");
         {
             QSqlDatabase patient = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
@@ -1156,6 +1157,7 @@ private slots:
             QCOMPARE(m.rowCount(), 1000);
         }
         QSqlDatabase::removeDatabase(name);
+        dropGate.dismiss();
         QVERIFY(q.exec(QStringLiteral("drop table gate")));
     }
 
@@ -1170,6 +1172,7 @@ private slots:
     {
         QSqlQuery q(m_db);
         QVERIFY(q.exec(QStringLiteral("create table gate (x)")));
+        auto dropGate = qScopeGuard([this] { QSqlQuery(m_db).exec(QStringLiteral("drop table gate")); });
         const QString file = m_db.databaseName();
         const QString endless = QStringLiteral("with recursive n(x) as (select 1 union all select x + 1 from n "
                                                "where x < 1000 or not exists (select 1 from gate)) select x from n");
@@ -1199,6 +1202,7 @@ private slots:
             QCOMPARE(later.rowCount(), 1000);
             QCOMPARE(m.totals({QStringLiteral("x")}).value(0).toDouble(), 500500.0);
         }
+        dropGate.dismiss();
         QVERIFY(q.exec(QStringLiteral("drop table gate")));
     }
 };
