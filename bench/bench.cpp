@@ -68,6 +68,7 @@
 #include <QThread>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QSet>
 #include <QTimer>
 #include <QElapsedTimer>
@@ -902,14 +903,20 @@ void memberListRows()
     closeChild(caption);
 }
 
-void saleWindowRows()
+// 会员消费-增加积分 opened from the menu (or the one open already).
+SaleOrReturnWindow *openSaleWindow()
 {
     mainWindow->click(QStringLiteral("saleItem"));
     Measure::settle(200);
-    SaleOrReturnWindow *sale = nullptr;
     for (QMdiSubWindow *s : mainWindow->mdiArea()->subWindowList())
-        if ((sale = qobject_cast<SaleOrReturnWindow *>(s->widget())))
-            break;
+        if (auto *sale = qobject_cast<SaleOrReturnWindow *>(s->widget()))
+            return sale;
+    return nullptr;
+}
+
+void saleWindowRows()
+{
+    SaleOrReturnWindow *sale = openSaleWindow();
     if (!sale) {
         std::fprintf(stderr, "bench: the sale window did not open\n");
         return;
@@ -1516,6 +1523,211 @@ void writeDuringCountRows()
         });
 }
 
+
+// ------------------------------------------------- a busy till: waits and stops
+//
+// Rows for a till that is also doing other work. Run them pinned to one core
+// beside two busy loops at nice 0 (the README says how) for the contended
+// figures, and without for the quiet ones: the rows are the same.
+
+double longestStallMs(const std::function<void()> &work, double *totalMs);
+
+namespace BusyTill {
+
+double maxOf(const QList<double> &values) { return values.isEmpty() ? 0 : *std::max_element(values.begin(), values.end()); }
+
+// A single bonus saved while the totals per member are counted (200 ms into
+// the count), and right after such a count was stopped (its list closed),
+// each against the same save with no list open, in turns.
+void saveWhileCountingRows()
+{
+    for (const bool stopped : {false, true}) {
+        const QString op = stopped ? QStringLiteral("single bonus right after a count was stopped")
+                                   : QStringLiteral("single bonus while 消费金额按会员汇总查询 counts, slowest save");
+        if (!wanted(op))
+            continue;
+        bool saved = true, counting = true;
+        QList<double> during, alone;
+        auto save = [&] {
+            return Saves::timedSave([](QString *error) { return !Bonus::toOne(Saves::bonusInput(), error).isEmpty(); },
+                                    &saved);
+        };
+        Result r = Saves::timeTurns(
+            op,
+            [&] {
+                SharedQuery *list = countSpendingSummary();
+                QThread::msleep(200);
+                counting = counting && list->countPending();
+                if (stopped)
+                    list->close();
+                during << save();
+                if (!stopped)
+                    list->close();
+                return during.last();
+            },
+            [&] {
+                QThread::msleep(200);
+                alone << save();
+                return alone.last();
+            });
+        r.note = QStringLiteral("slowest %1 ms, alone %2 ms%3")
+                     .arg(maxOf(during), 0, 'f', 1)
+                     .arg(maxOf(alone), 0, 'f', 1)
+                     .arg(!saved ? QStringLiteral("; a save failed")
+                                 : counting ? QString() : QStringLiteral("; the count was over before the save"));
+        add(r, QStringLiteral("≤ 2× alone + 40 ms, none > 250 ms"),
+            saved && counting && r.program <= 2 * r.raw + 40 && maxOf(during) <= 250);
+    }
+}
+
+// 20 card look-ups in the sale window (the Enter key in the card box) while
+// the totals per member are counted, against 20 with no list open: the
+// slowest of each.
+void lookUpsWhileCountingRow()
+{
+    const QString op = QStringLiteral("20 card look-ups while 消费金额按会员汇总查询 counts, slowest");
+    if (!wanted(op))
+        return;
+    SaleOrReturnWindow *sale = openSaleWindow();
+    if (!sale)
+        return;
+    QStringList cards;
+    for (int i = 0; cards.size() < 20 && i < g_options.size.members; i += 11)
+        if (!ShopGenerator::hasPhoto(i, g_options.size))
+            cards << ShopGenerator::cardNumber(i);
+    bool looked = true;
+    auto twenty = [&](bool counting, bool *stillCounting) {
+        SharedQuery *list = counting ? countSpendingSummary() : nullptr;
+        QThread::msleep(100);
+        QList<double> each;
+        for (const QString &card : std::as_const(cards)) {
+            QLineEdit *box = sale->panel()->cardBox();
+            box->setFocus();
+            box->setText(card);
+            const double t = nowMs();
+            QTest::keyClick(box, Qt::Key_Return);
+            each << nowMs() - t;
+            looked = looked && sale->panel()->loadedCardNumber == card;
+        }
+        if (list) {
+            *stillCounting = *stillCounting && list->countPending();
+            list->close();
+        }
+        return maxOf(each);
+    };
+    bool stillCounting = true;
+    QList<double> during, alone;
+    Result r = Saves::timeTurns(
+        op, [&] { return during << twenty(true, &stillCounting), during.last(); },
+        [&] { return alone << twenty(false, &stillCounting), alone.last(); });
+    r.note = QStringLiteral("slowest of all runs %1 ms, alone %2 ms%3%4")
+                 .arg(maxOf(during), 0, 'f', 1)
+                 .arg(maxOf(alone), 0, 'f', 1)
+                 .arg(stillCounting ? QString() : QStringLiteral("; a count was over before the 20th"))
+                 .arg(looked ? QString() : QStringLiteral("; a look-up did not load its member"));
+    add(r, QStringLiteral("none > 50 ms"), looked && maxOf(during) <= 50);
+}
+
+// A list window closed after a click on its 会员姓名 title and opened again
+// from the menu: the longest time the window thread answers nothing from the
+// click on the menu item until the list has painted.
+void reopenAfterSortRows()
+{
+    struct L
+    {
+        const char *item, *caption;
+    };
+    for (const L &l : {L{"ledgerHistoryItem", "会员积分增减历史记录"}, L{"consumptionHistoryItem", "查询会员消费记录"},
+                       L{"memberListItem", "会员档案管理"}}) {
+        const QString caption = QString::fromUtf8(l.caption);
+        const QString op = caption + QStringLiteral(" reopened after a title sort, longest stall of the window thread");
+        if (!wanted(op))
+            continue;
+        bool sorted = true;
+        Result r = timeRow(
+            op, qMin(g_options.runs, 5),
+            [&](int) {
+                QWidget *w = openChild(QString::fromLatin1(l.item), caption);
+                Measure::settle(300);
+                sorted = w && clickTitle(w, QStringLiteral("会员姓名")) && sorted;
+                Measure::settle(100);
+                closeChild(caption);
+                Measure::trimHeap();
+                double total = 0;
+                return longestStallMs(
+                    [&] {
+                        mainWindow->click(QString::fromLatin1(l.item));
+                        Measure::settle(300);
+                    },
+                    &total);
+            },
+            nullptr);
+        r.note = sorted ? QStringLiteral("from the menu click until painted") : QStringLiteral("a title click did not sort");
+        add(r, QStringLiteral("≤ 100 ms"), sorted && r.program <= 100);
+        closeChild(caption);
+    }
+}
+
+// Another till (a process of its own) holding the shop file's write lock for
+// 3 s: 会员积分增减历史记录 opened from the menu, and 开始查询 clicked in it,
+// the longest stop of the window thread until its list is filled.
+void openWhileLockedRows()
+{
+    const QString caption = QStringLiteral("会员积分增减历史记录");
+    const QString opened = caption + QStringLiteral(" opened while another till holds the write lock, longest stall");
+    const QString queried = caption + QStringLiteral(" 开始查询 while another till holds the write lock, longest stall");
+    for (const QString &op : {opened, queried}) {
+        if (!wanted(op))
+            continue;
+        bool filled = true;
+        Result r = timeRow(
+            op, qMin(g_options.runs, 5),
+            [&](int) {
+                QWidget *w = nullptr;
+                if (op == queried)
+                    w = openChild(QStringLiteral("ledgerHistoryItem"), caption);
+                else
+                    closeChild(caption);
+                Measure::settle(300);
+                QProcess till;
+                // The shell's echo reaches the pipe at once (the tool's own
+                // output is buffered until it ends).
+                till.start(QStringLiteral("sqlite3"),
+                           {QStringLiteral("-cmd"), QStringLiteral(".timeout 20000"), ShopDatabase::databasePath(),
+                            QStringLiteral("begin exclusive;"), QStringLiteral(".shell echo held"),
+                            QStringLiteral(".shell sleep 3"), QStringLiteral("commit;")});
+                if (!till.waitForReadyRead(10000) || !till.readAll().contains("held")) {
+                    std::fprintf(stderr, "bench: the other till could not take the write lock\n");
+                    filled = false;
+                    return -1.0;
+                }
+                double total = 0;
+                const double stall = longestStallMs(
+                    [&] {
+                        Msg::clearRecords();
+                        if (op == queried)
+                            buttonWithText(w, QStringLiteral("开始查询"))->click();
+                        else
+                            mainWindow->click(QStringLiteral("ledgerHistoryItem"));
+                        QWidget *shown = subWindow(caption) ? subWindow(caption)->widget() : nullptr;
+                        ResultGrid *grid = shown ? shown->findChild<ResultGrid *>() : nullptr;
+                        filled = grid && Measure::waitFor([grid] { return grid->model()->rowCount() > 0; }, 20000) && filled;
+                        Measure::settle(100);
+                    },
+                    &total);
+                till.waitForFinished(10000);
+                return stall;
+            },
+            nullptr);
+        r.note = filled ? QStringLiteral("until the list is filled, once the lock is gone")
+                        : QStringLiteral("the list did not fill");
+        add(r, QStringLiteral("≤ 1200 ms"), filled && r.program <= 1200);
+    }
+    closeChild(caption);
+}
+
+}  // namespace BusyTill
+
 void memoryRows()
 {
     const QString op = QStringLiteral("memory, every work window open");
@@ -1980,6 +2192,10 @@ int main(int argc, char **argv)
     saveRows();
     saveDuringCountRows();
     writeDuringCountRows();
+    BusyTill::saveWhileCountingRows();
+    BusyTill::lookUpsWhileCountingRow();
+    BusyTill::reopenAfterSortRows();
+    BusyTill::openWhileLockedRows();
     memoryRows();
     backupAndRestoreRows();
     ledgerOneCardRows();

@@ -447,6 +447,15 @@ bool ShopDatabase::isOpen() const
 
 QSqlDatabase ShopDatabase::connection() const { return QSqlDatabase::database(m_connection, false); }
 
+QSqlRecord ShopDatabase::tableColumns(const QString &table) const
+{
+    // Prepared, never run: preparing needs only the schema already read.
+    QString name = table;
+    name.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    SqlStatement q(connection(), QStringLiteral("select * from \"%1\"").arg(name));
+    return q.isValid() ? q.fields() : QSqlRecord();
+}
+
 // Held while one statement runs: a statement that writes and commits by
 // itself (a save's transaction holds one pause for all its statements, see
 // transaction()) stops the lists' counts on other connections until SQLite

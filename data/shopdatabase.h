@@ -107,6 +107,11 @@ public:
     void close();
     bool isOpen() const;
     QSqlDatabase connection() const;
+    // The columns of a table (names only), from the schema the connection
+    // holds: unlike QSqlDatabase::record it reads nothing of the file, so it
+    // never waits while another till holds the file's write lock. Empty for
+    // an unknown table.
+    QSqlRecord tableColumns(const QString &table) const;
 
     // Every copy of the program holds a shared lock on this file beside the
     // database for as long as it has the database open: a copy that would

@@ -54,7 +54,7 @@ std::optional<QString> searchColumn(const QString &listText)
         if (f.compare(t, Qt::CaseInsensitive) == 0)
             return f;
     // Any real column; the statement gets the table's own name for it.
-    const QSqlRecord columns = shopDb->connection().record(QStringLiteral("会员卡信息"));
+    const QSqlRecord columns = shopDb->tableColumns(QStringLiteral("会员卡信息"));
     for (int i = 0; i < columns.count(); ++i)
         if (columns.fieldName(i).compare(t, Qt::CaseInsensitive) == 0)
             return columns.fieldName(i);

@@ -6,7 +6,8 @@
 // when the statement is opened. A result bigger than one page shows its first
 // page at once: its row count and footer sums are worked out on a thread of
 // their own (with a read-only connection to the same file) and come in later
-// (countReady); whoever needs the exact figures at once gets them by waiting.
+// (countReady); whoever needs the exact figures at once has them worked out
+// on the model's own connection, never waiting for that thread.
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QSet>
@@ -62,23 +63,30 @@ public:
 
     // Runs a SELECT (it may end in ORDER BY) with bound values, counts its
     // rows and reads the first page. False with the database's error text;
-    // the model is then empty.
+    // the model is then empty. While another program holds the file for
+    // longer than a page read waits (PageReadWaitMs), the model opens with
+    // its columns and no row, says so once (rowsUnreadable) and reads its
+    // first page once the file is free (a model reset, then countReady).
     bool openSql(const QString &sql, const QVariantList &binds, QString *error = nullptr);
     // Empties the model (no statement).
     void clearRows();
     bool isOpen() const { return !m_base.isEmpty(); }
 
-    // The exact number of rows: waits for a count still being worked out.
+    // The exact number of rows: a count still being worked out on another
+    // thread is dropped and made here (completeCount).
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    // The rows known so far, never waiting: the first page while the count
+    // The rows known so far, never counting: the first page while the count
     // of a big result is still being worked out.
     int knownRowCount() const { return m_count; }
-    bool countPending() const { return m_countJob != nullptr || m_countPaused; }
-    // Whether the result has this row; waits for the count only when the row
-    // lies past the rows known so far.
+    bool countPending() const { return m_countJob != nullptr || m_countPaused || m_firstPageUnread; }
+    // Whether the result has this row; counts (completeCount) only when the
+    // row lies past the rows known so far.
     bool hasRow(int row) const;
-    // Waits until the count (and the sums asked for with it) are in.
-    void waitForCount() const;
+    // Makes the count (and the sums asked for with it) known now, on the
+    // model's own connection: a thread that may get no turn for a while on
+    // a busy till is never waited for. Nothing while the first page is
+    // still unread.
+    void completeCount() const;
     QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -126,7 +134,7 @@ public:
 
     // The sum of each column over every row (numbers in text count, other
     // text counts as 0); null values when a column is unknown.
-    // Waits for sums being worked out, or works them out at once.
+    // Worked out at once, here, unless known.
     QVariantList totals(const QStringList &columns) const;
     // The same without waiting: false while the sums of a big result are still
     // being worked out (they are asked for if need be; countReady follows).
@@ -146,8 +154,9 @@ public:
 
     // Held by a write on a database file: stops the counts and sums that
     // models over that file work out on connections of their own, waits until
-    // each has let go of the file, and starts them again once the last pause
-    // on that file goes (pauses may overlap in any order); a count asked for
+    // each has let go of the file, and starts them again ResumeAfterWriteMs
+    // after the last pause on that file goes (pauses may overlap in any
+    // order), once the write's answer has been drawn; a count asked for
     // meanwhile waits for that too. A reader's lock would make the write's
     // commit wait for the whole count. While it is held, whoever needs a
     // count at once gets it worked out on the model's own connection.
@@ -162,6 +171,8 @@ public:
     private:
         QString m_file;
     };
+    // How long after a write the counts it paused start again.
+    static constexpr int ResumeAfterWriteMs = 250;
     // Whether a count or sum of a model over file may be reading it on a
     // connection of its own now (or is about to); exposed for tests.
     static bool readingAside(const QString &file);
@@ -205,16 +216,22 @@ private:
     using Page = QList<QVariantList>;
     bool canCountAside() const;
     JobPtr startJob(bool count, const QStringList &columns) const;
+    // Every job not yet handed back, of every model (window thread only).
+    static QList<JobPtr> &unfinishedJobs();
+    // Every model, for the pauses of writes (window thread only).
+    static QList<PagedSqlModel *> &liveModels();
+    static void resumeCounts(const QString &file);
+    void stopOwnJobs();
     // Starts the count (with these sums) or the sums alone on a thread of
     // their own, or notes them for later while a write pauses the file.
     void countAside(bool count, const QStringList &columns) const;
     bool pausedForWrite() const;
     static void runJob(Job &job);
-    void wait(JobPtr job) const;
     void finish(JobPtr job);
     void cancelJobs();
-    // Stops this model's jobs on other threads for a write, waiting until
-    // each has let go of the file, and starts them again.
+    // Stops this model's jobs on other threads for a write, noting what they
+    // were to work out (CountPause waits until every job on the file has let
+    // go of it), and starts them again.
     void pauseJobs();
     void resumeJobs();
     bool countNow(QString *error);
@@ -251,7 +268,17 @@ private:
     // program's lock; busy tells whether that lock was the reason of a failure.
     bool fetchPageWaiting(int page, int waitMs, Page *rows, bool *busy, QString *error) const;
     void keepPage(int page, const Page &rows) const;
+    // Notes a page another program's lock kept from being read, to be read
+    // again by a timer; the first such page is told (rowsUnreadable).
+    void markUnread(int page, const QString &why) const;
     void readUnreadPages();
+    // The first page of an opening, its count asked for; false with the
+    // error text when a count made here fails.
+    bool takeFirstPage(const Page &first, QString *error);
+    // An opening whose first page another program's lock kept from being
+    // read; false when not even the columns could be known.
+    bool openUnread();
+    void readFirstPageAgain();
     QStringList totalTerms(const QStringList &columns) const;
     QVariantList totalsOf(const QVariantList &sums, const QStringList &columns) const;
 
@@ -284,7 +311,9 @@ private:
     quint64 m_generation = 0;
     mutable JobPtr m_countJob;
     mutable JobPtr m_totalsJob;
-    mutable QList<JobPtr> m_jobs;
+    // The opening's first page is still to be read (another program held
+    // the file).
+    bool m_firstPageUnread = false;
     // Jobs stopped for a write, with the sums they were to work out.
     mutable bool m_countPaused = false;
     mutable bool m_totalsPaused = false;

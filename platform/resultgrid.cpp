@@ -169,8 +169,12 @@ int GridModel::rowCount(const QModelIndex &parent) const
 
 int GridModel::allRowCount() const
 {
-    if (m_paged)
-        m_paged->waitForCount();  // the rows come in through syncRows
+    if (m_paged && m_paged->countPending()) {
+        // Counted now on the list's own connection; the rows come in
+        // through syncRows.
+        m_paged->completeCount();
+        const_cast<GridModel *>(this)->syncRows();
+    }
     return rowCount();
 }
 int GridModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_columns.size()); }
@@ -326,9 +330,9 @@ bool GridModel::hasFooter() const
 int GridModel::sourceRow(int row) const
 {
     if (m_paged) {
-        // A row past those shown so far waits for the count.
-        if (row >= m_pagedRows)
-            m_paged->hasRow(row);
+        // A row past those shown so far is counted for.
+        if (row >= m_pagedRows && m_paged->hasRow(row))
+            const_cast<GridModel *>(this)->syncRows();
         return row >= 0 && row < m_pagedRows ? row : -1;
     }
     return row >= 0 && row < m_order.size() ? m_order.at(row) : -1;
@@ -693,6 +697,42 @@ void ResultGrid::measureFooter()
 
 void ResultGrid::modelWasReset()
 {
+    if (m_model->isPaged() && !isVisible()) {
+        // Measured once shown: a window opens its list again as it shows,
+        // and the rows of the list as it stands now would be read for
+        // nothing (in a title sort's order, a sort of every row).
+        m_measureWhenShown = true;
+    } else {
+        m_measureWhenShown = false;
+        measureAndLayOut();
+    }
+    if (!m_sorting) {
+        m_lastSourceRow = -1;
+        if (m_model->rowCount() > 0)
+            setCurrentRow(0);
+    }
+}
+
+void ResultGrid::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (!m_measureWhenShown)
+        return;
+    // After the window's own show, which may open the list again (and then
+    // has it measured already).
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!m_measureWhenShown)
+                return;
+            m_measureWhenShown = false;
+            measureAndLayOut();
+        },
+        Qt::QueuedConnection);
+}
+
+void ResultGrid::measureAndLayOut()
+{
     {
         // The rows are laid out for their new widths now, and painted once:
         // told of each width by the header, the view would paint the rows,
@@ -702,11 +742,6 @@ void ResultGrid::modelWasReset()
     }
     m_view->doItemsLayout();
     m_footer->update();
-    if (!m_sorting) {
-        m_lastSourceRow = -1;
-        if (m_model->rowCount() > 0)
-            setCurrentRow(0);
-    }
 }
 
 void ResultGrid::fitColumns()

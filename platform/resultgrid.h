@@ -154,6 +154,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
+    void showEvent(QShowEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
@@ -166,6 +167,7 @@ private:
     bool widenForRows(int first, int last);
     void measureFooter();
     void modelWasReset();
+    void measureAndLayOut();
 
     QTableView *m_view = nullptr;
     GridModel *m_model = nullptr;
@@ -181,4 +183,5 @@ private:
     QList<int> m_naturalWidths;
     int m_lastSourceRow = -1;
     bool m_sorting = false;
+    bool m_measureWhenShown = false;  // a list reset while hidden
 };

@@ -26,7 +26,7 @@ void open(SharedQuery *q, const QString &table, const HistoryConditions &c, cons
 {
     q->close();
     QStringList columns;
-    const QSqlRecord record = shopDb->connection().record(table);
+    const QSqlRecord record = shopDb->tableColumns(table);
     for (int i = 0; i < record.count(); ++i)
         columns << record.fieldName(i);
     QString error;

@@ -8,6 +8,7 @@
 #include "platform/sqlfunctions.h"
 #include "platform/resultgrid.h"
 #include "tests/support/fixture.h"
+#include "tests/support/statementtrace.h"
 
 #include <QApplication>
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <QMap>
 #include <QKeyEvent>
 #include <QRandomGenerator>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QThread>
@@ -652,7 +654,7 @@ private slots:
         m.setPageRows(EdgePageRows);
         m.setRowKey(rowKey);
         QVERIFY(m.openSql(select, {}));
-        m.waitForCount();
+        m.completeCount();
         QList<GridColumn> columns;
         for (int c = 0; c < m.record().count(); ++c)
             columns.append({m.record().fieldName(c), {}, c == 1 ? GridColumn::Footer::Count : GridColumn::Footer::None, {},
@@ -669,17 +671,8 @@ private slots:
         QCOMPARE(grid.model()->text(grid.currentRow(), cardColumn), card);
         QVERIFY(grid.view()->viewport()->height() < grid.view()->rowHeight(0) * EdgePageRows / 2);
 
-        QStringList windowReads;
-        sqlite3 *h = SqlFunctions::handleOf(m_db);
-        sqlite3_trace_v2(
-            h, SQLITE_TRACE_STMT,
-            [](unsigned, void *reads, void *statement, void *) {
-                static_cast<QStringList *>(reads)->append(
-                    QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt *>(statement))));
-                return 0;
-            },
-            &windowReads);
-        const auto untrace = qScopeGuard([h] { sqlite3_trace_v2(h, 0, nullptr, nullptr); });
+        const StatementTrace trace(m_db);
+        const QStringList &windowReads = trace.statements();
         grid.titleClicked(int(m.record().indexOf(select.contains(u"等级, 姓名") ? QStringLiteral("等级")
                                                                                  : QStringLiteral("姓名"))));
         grid.grab();
@@ -733,7 +726,7 @@ private slots:
     {
         PagedSqlModel m(m_db);
         QVERIFY(m.openSql(QStringLiteral("select * from t order by 卡号"), {}));
-        m.waitForCount();
+        m.completeCount();
         ResultGrid grid;
         grid.setColumns({{QStringLiteral("卡号"), {}, GridColumn::Footer::None, {}, GridColumn::Kind::Text}});
         grid.setSourceModel(&m);
@@ -923,56 +916,203 @@ private slots:
         QVERIFY(!m.value(0, 0).isValid());
     }
 
-    // A write while a count waits for another program's lock: SQLite calls
-    // no progress handler during that wait, yet the count gives way at once
-    // rather than at the end of its own wait (a long one here), so a write
-    // waits at most for its own busy timeout. The count starts again after
-    // the write; it ends only once it reads the other program's row.
-    // A count runs behind the window at a lower priority, so that on a busy
-    // till it does not take the core that paints a save's success box; the
-    // window thread keeps its own.
-    void countRunsBelowTheWindowThread()
+    // Whoever needs an exact figure at once (the count, a row past those
+    // known, the footer's sums, the grid's whole count) has it worked out on
+    // the window's connection, never waiting for the count's thread: here
+    // that thread cannot even open its connection until the test lets it.
+    void exactFiguresNeverWaitForTheCountThread_data()
+    {
+        QTest::addColumn<QString>("asked");
+        for (const char *asked : {"rowCount", "hasRow", "totals", "grid's allRowCount", "footer's count"})
+            QTest::newRow(asked) << QString::fromLatin1(asked);
+    }
+    void exactFiguresNeverWaitForTheCountThread()
+    {
+        QFETCH(QString, asked);
+        static QSemaphore gate;
+        static std::atomic_bool opened{false};
+        opened = false;
+        PagedSqlModel::setOpenAside([](const QString &name, const QString &file, PagedSqlModel::Aside, LockWait &) {
+            gate.tryAcquire(1, 20000);
+            opened = true;
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(file);
+            db.open();
+            return db;
+        });
+        // Let go whatever happens, and the count's thread ended before the
+        // next test.
+        const auto cleanUp = qScopeGuard([] {
+            gate.release(1000);
+            QTRY_COMPARE(PagedSqlModel::countsRunning(), 0);
+            gate.tryAcquire(gate.available());
+            PagedSqlModel::setOpenAside(nullptr);
+        });
+        double sum = 0;
+        for (int i = 0; i < Rows; ++i)
+            if (i % 7 != 0)
+                sum += i * 0.5;
+        PagedSqlModel m(m_db);
+        QVERIFY(m.openSql(QStringLiteral("select * from t order by 卡号"), {}));
+        QVERIFY(m.countPending());
+        QTRY_COMPARE(PagedSqlModel::countsRunning(), 1);
+        ResultGrid grid;
+        setFooterColumns(grid);
+        grid.setSourceModel(&m);
+        if (asked == u"rowCount") {
+            QCOMPARE(m.rowCount(), Rows);
+        } else if (asked == u"hasRow") {
+            QVERIFY(m.hasRow(Rows - 1));
+            QVERIFY(!m.hasRow(Rows));
+        } else if (asked == u"totals") {
+            // Asked for with the count, which starts again with them.
+            QVariantList sums;
+            QVERIFY(!m.totalsIfKnown({QStringLiteral("积分")}, &sums));
+            QCOMPARE(m.totals({QStringLiteral("积分")}).value(0).toDouble(), sum);
+        } else if (asked == u"grid's allRowCount") {
+            QCOMPARE(grid.rowCount(), Rows);
+            QCOMPARE(grid.model()->rowCount(), Rows);
+        } else {
+            QCOMPARE(grid.model()->footerValue(1), QVariant(double(Rows)));
+        }
+        QVERIFY(!opened);
+    }
+
+    // A write's pause lets the counts go on only once its answer has been
+    // drawn: right after the pause no count has started again, one is about
+    // to (readingAside), and it comes in once the event loop gets there. The
+    // counts' threads run at the window thread's own priority (whatever the
+    // process's nice value), so a write that waits for one to let go of the
+    // file waits for work that runs.
+    void countsStartAgainAfterTheWritesAnswer()
     {
         auto nices = [] {
-            QMap<QString, int> byThread;
+            QList<int> all;
             for (const QString &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
                 QFile f(QStringLiteral("/proc/self/task/%1/stat").arg(task));
                 if (!f.open(QIODevice::ReadOnly))
                     continue;
                 // The fields after the name in parentheses; nice is the 19th.
                 const QByteArray stat = f.readAll();
-                const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-                byThread.insert(task, fields.value(16).toInt());
+                all.append(stat.mid(stat.lastIndexOf(')') + 2).split(' ').value(16).toInt());
             }
-            return byThread;
+            return all;
         };
         QSqlQuery q(m_db);
         QVERIFY(q.exec(QStringLiteral("create table gate (x)")));
+        const auto dropGate = qScopeGuard([this] { QSqlQuery(m_db).exec(QStringLiteral("drop table gate")); });
+        const QString file = m_db.databaseName();
+        PagedSqlModel m(m_db);
+        QSignalSpy ready(&m, &PagedSqlModel::countReady);
+        QVERIFY(m.openSql(QStringLiteral("with recursive n(x) as (select 1 union all select x + 1 from n "
+                                         "where x < 1000 or not exists (select 1 from gate)) select x from n"),
+                          {}));
+        QTRY_VERIFY(PagedSqlModel::readingAside(file) && PagedSqlModel::countsRunning() == 1);
+        const QList<int> running = nices();
+        QVERIFY(running.size() > 1);
+        QCOMPARE(running.count(running.first()), running.size());
         {
-            PagedSqlModel m(m_db);
-            QSignalSpy ready(&m, &PagedSqlModel::countReady);
-            QVERIFY(m.openSql(QStringLiteral("with recursive n(x) as (select 1 union all select x + 1 from n "
-                                             "where x < 1000 or not exists (select 1 from gate)) select x from n"),
-                              {}));
-            QTRY_COMPARE(PagedSqlModel::countsRunning(), 1);
-            const QMap<QString, int> running = nices();
-            QCOMPARE(running.value(QString::number(QCoreApplication::applicationPid())), 0);
-            QVERIFY(running.values().contains(19));
-            {
-                const PagedSqlModel::CountPause pause(m_db.databaseName());
-                QVERIFY(q.exec(QStringLiteral("insert into gate values (1)")));
-            }
-            QTRY_COMPARE(ready.count(), 1);
-            QCOMPARE(m.rowCount(), 1000);
+            const PagedSqlModel::CountPause pause(file);
+            QVERIFY(!PagedSqlModel::readingAside(file));
+            QVERIFY(q.exec(QStringLiteral("insert into gate values (1)")));
+            // The stopped count's thread ends.
+            QTRY_COMPARE(PagedSqlModel::countsRunning(), 0);
         }
-        QVERIFY(q.exec(QStringLiteral("drop table gate")));
+        QCOMPARE(PagedSqlModel::countsRunning(), 0);
+        QVERIFY(m.countPending());
+        QVERIFY(PagedSqlModel::readingAside(file));
+        QCOMPARE(ready.count(), 0);
+        QTRY_COMPARE(ready.count(), 1);
+        QCOMPARE(m.knownRowCount(), 1000);
     }
 
+    // A list opened while another program holds the file's write lock waits
+    // no longer than a page does: it opens with its columns and no row, says
+    // once that the database is busy, shows no figure it does not know, and
+    // fills (rows, count, footer) once the file is free.
+    void openingWhileAnotherProgramWritesFillsWhenFree()
+    {
+        double sum = 0;
+        for (int i = 0; i < Rows; ++i)
+            if (i % 7 != 0)
+                sum += i * 0.5;
+        PagedSqlModel m(m_db);
+        QSignalSpy unreadable(&m, &PagedSqlModel::rowsUnreadable);
+        ResultGrid grid;
+        setFooterColumns(grid);
+        grid.setSourceModel(&m);
+        {
+            OtherProgram other(m_db.databaseName());
+            QVERIFY(other.holdWriteLock());
+            const auto release = qScopeGuard([&other] { other.releaseWriteLock(); });
+            QVERIFY(m.openSql(QStringLiteral("select * from t order by 卡号"), {}));
+            QCOMPARE(m.columnCount(), 3);
+            QCOMPARE(m.knownRowCount(), 0);
+            QVERIFY(m.countPending());
+            QCOMPARE(grid.model()->rowCount(), 0);
+            QVERIFY(grid.model()->footerValue(1, false).isNull());
+            QVERIFY(grid.model()->footerValue(2, false).isNull());
+            QTRY_COMPARE(unreadable.count(), 1);
+        }
+        QTRY_COMPARE(grid.model()->rowCount(), Rows);
+        QCOMPARE(grid.model()->text(0, 0), QStringLiteral("000000"));
+        QTRY_COMPARE(grid.model()->footerValue(2, false).toDouble(), sum);
+        QCOMPARE(grid.model()->footerValue(1, false), QVariant(double(Rows)));
+        QCOMPARE(unreadable.count(), 1);
+    }
+
+    // A window that opens its list again as it shows (every list window does)
+    // reads one page, the new one: nothing of the list as it stood, which a
+    // title sort had left in its order (a sort of every row to read it).
+    void reopenedListReadsOnlyItsNewFirstPage()
+    {
+        PagedSqlModel m(m_db);
+        m.setRowKey({QStringLiteral("卡号")});
+        QVERIFY(m.openSql(QStringLiteral("select * from t order by 卡号"), {}));
+        {
+            ResultGrid first;
+            setFooterColumns(first);
+            first.setSourceModel(&m);
+            first.show();
+            first.titleClicked(1);
+            QVERIFY(first.model()->headerData(1, Qt::Horizontal).toString().endsWith(QStringLiteral("▲")));
+        }
+        struct Window : QWidget
+        {
+            PagedSqlModel *model = nullptr;
+            ResultGrid *grid = new ResultGrid(this);
+            void showEvent(QShowEvent *e) override
+            {
+                QWidget::showEvent(e);
+                model->openSql(QStringLiteral("select * from t order by 卡号"), {});
+            }
+        } window;
+        window.model = &m;
+        const StatementTrace trace(m_db);
+        const QStringList &reads = trace.statements();
+        setFooterColumns(*window.grid);
+        window.grid->setSourceModel(&m);
+        window.resize(600, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.grid->grab();
+        QCOMPARE(window.grid->model()->text(0, 0), QStringLiteral("000000"));
+        QVERIFY(!window.grid->model()->headerData(1, Qt::Horizontal).toString().contains(QStringLiteral("▲")));
+        const QStringList pages = reads.filter(QStringLiteral("limit"));
+        QVERIFY2(pages.size() == 1 && !pages.first().contains(QStringLiteral("pinyin_key")), qPrintable(reads.join(u'\n')));
+    }
+
+    // A write while a count waits for another program's lock: SQLite calls
+    // no progress handler during that wait, yet the count gives way at once
+    // rather than at the end of its own wait (a long one here), so a write
+    // waits at most for its own busy timeout. The count starts again after
+    // the write; it ends only once it reads the other program's row.
     void pauseStopsACountWaitingForALock()
     {
         constexpr int CountWaitMs = 20000;
         QSqlQuery q(m_db);
         QVERIFY(q.exec(QStringLiteral("create table gate (x)")));
+        auto dropGate = qScopeGuard([this] { QSqlQuery(m_db).exec(QStringLiteral("drop table gate")); });
         const QString name = QStringLiteral("patient");
         {
             QSqlDatabase patient = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
@@ -1017,6 +1157,7 @@ private slots:
             QCOMPARE(m.rowCount(), 1000);
         }
         QSqlDatabase::removeDatabase(name);
+        dropGate.dismiss();
         QVERIFY(q.exec(QStringLiteral("drop table gate")));
     }
 
@@ -1031,6 +1172,7 @@ private slots:
     {
         QSqlQuery q(m_db);
         QVERIFY(q.exec(QStringLiteral("create table gate (x)")));
+        auto dropGate = qScopeGuard([this] { QSqlQuery(m_db).exec(QStringLiteral("drop table gate")); });
         const QString file = m_db.databaseName();
         const QString endless = QStringLiteral("with recursive n(x) as (select 1 union all select x + 1 from n "
                                                "where x < 1000 or not exists (select 1 from gate)) select x from n");
@@ -1060,6 +1202,7 @@ private slots:
             QCOMPARE(later.rowCount(), 1000);
             QCOMPARE(m.totals({QStringLiteral("x")}).value(0).toDouble(), 500500.0);
         }
+        dropGate.dismiss();
         QVERIFY(q.exec(QStringLiteral("drop table gate")));
     }
 };
