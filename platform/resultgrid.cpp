@@ -660,8 +660,10 @@ void ResultGrid::measureRowsInView()
 {
     // The rows in view after a sort (the kept row's neighbourhood) or a
     // scroll may be wider than the first ones. Only rows being shown are
-    // measured, so nothing is read that painting would not read.
-    if (!m_view->isVisible() || m_rowWidths.size() != m_model->columnCount())
+    // measured, so nothing is read that painting would not read; nor
+    // before a list that waits for its window's show has been measured
+    // (the window may open it again as it shows).
+    if (m_measureWhenShown || !m_view->isVisible() || m_rowWidths.size() != m_model->columnCount())
         return;
     const int first = m_view->rowAt(0);
     if (first < 0)
