@@ -1063,7 +1063,9 @@ private slots:
         QTimer look;
         QObject::connect(&look, &QTimer::timeout, [&] {
             ProgressWindow *w = progressWindow();
-            if (!w || !wanted || (!bar.isEmpty() && w->progressBar->value() == bar.last()))
+            // What the window shows once its own poll has caught up with
+            // the part counted (it may still show the earlier part).
+            if (!w || !wanted || w->progressBar->value() == (bar.isEmpty() ? 0 : bar.last()))
                 return;
             bar << w->progressBar->value();
             texts << w->progressLabel->text();
