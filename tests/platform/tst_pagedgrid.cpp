@@ -37,6 +37,16 @@ constexpr int Rows = PagedSqlModel::PageRows * PagedSqlModel::MaxPages + 700;
 
 // Small pages for sorts keeping a row at a page's edge (no smaller than the
 // rows a grid measures its columns by); the last row is the first of its page.
+// The 积分 of every row of t, as the fixture writes them (every seventh empty).
+double allPoints()
+{
+    double sum = 0;
+    for (int i = 0; i < Rows; ++i)
+        if (i % 7 != 0)
+            sum += i * 0.5;
+    return sum;
+}
+
 constexpr int EdgePageRows = 64;
 constexpr int EdgeRows = 5 * EdgePageRows + 1;
 
@@ -189,10 +199,7 @@ private slots:
         ResultGrid grid;
         setFooterColumns(grid);
         grid.setSourceModel(&m);
-        double sum = 0;
-        for (int i = 0; i < Rows; ++i)
-            if (i % 7 != 0)
-                sum += i * 0.5;
+        const double sum = allPoints();
         QCOMPARE(grid.model()->footerValue(1), QVariant(double(Rows)));
         QCOMPARE(grid.model()->footerValue(2).toDouble(), sum);
 
@@ -768,10 +775,7 @@ private slots:
     // and the footer sums come from another thread.
     void countsBigResultAside()
     {
-        double sum = 0;
-        for (int i = 0; i < Rows; ++i)
-            if (i % 7 != 0)
-                sum += i * 0.5;
+        const double sum = allPoints();
         PagedSqlModel m(m_db);
         QSignalSpy ready(&m, &PagedSqlModel::countReady);
         QVERIFY(m.openSql(QStringLiteral("select * from t order by 卡号"), {}));
@@ -948,10 +952,7 @@ private slots:
             gate.tryAcquire(gate.available());
             PagedSqlModel::setOpenAside(nullptr);
         });
-        double sum = 0;
-        for (int i = 0; i < Rows; ++i)
-            if (i % 7 != 0)
-                sum += i * 0.5;
+        const double sum = allPoints();
         PagedSqlModel m(m_db);
         QVERIFY(m.openSql(QStringLiteral("select * from t order by 卡号"), {}));
         QVERIFY(m.countPending());
@@ -1032,10 +1033,7 @@ private slots:
     // fills (rows, count, footer) once the file is free.
     void openingWhileAnotherProgramWritesFillsWhenFree()
     {
-        double sum = 0;
-        for (int i = 0; i < Rows; ++i)
-            if (i % 7 != 0)
-                sum += i * 0.5;
+        const double sum = allPoints();
         PagedSqlModel m(m_db);
         QSignalSpy unreadable(&m, &PagedSqlModel::rowsUnreadable);
         ResultGrid grid;
